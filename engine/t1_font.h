@@ -1,0 +1,53 @@
+// Records of one parsed Type 1 font: its Subrs and CharStrings tables, indexed into the decrypted
+// font buffer, and the stem lists collected from its Subrs. Shared by the parser, the decoder and the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// A character name field holds 79 characters and its NUL; longer names are cut.
+constexpr int t1_name_size = 80;
+
+// Plain (decrypted) charstring bytes of one Subrs slot; data points into the font buffer.
+struct t1_subr {
+    const uint8_t *data = nullptr;
+    int32_t number = 0;   // the number that follows dup
+    int32_t length = 0;   // declared length minus the 4 skipped bytes
+};
+
+// One stored CharStrings entry; data points into the font buffer.
+struct t1_charstring_entry {
+    const uint8_t *data = nullptr;
+    char name[t1_name_size] = {};
+    int32_t length = 0;          // declared length minus the 4 skipped bytes
+    int16_t present = 0;         // 1 for every stored entry
+    int16_t standard_code = -1;  // StandardEncoding code, -1 when none
+};
+
+// One outline point of the decoder's point store.
+struct t1_point {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t code = 0;  // 12 contour start, 13 line anchor, 14 control point, 15 curve anchor
+};
+
+struct t1_font {
+    int32_t subr_count = 0;                         // Subrs slots: the declared count, at least 3
+    std::vector<t1_subr> subrs;                     // one per slot, unused slots zero
+    int32_t charstring_count = 0;                   // declared count of the kept CharStrings dictionary
+    std::vector<t1_charstring_entry> charstrings;   // stored entries in file order
+    t1_point *points = nullptr;                     // decoder point store, owned by the run
+    int16_t point_count = 0;                        // points of the last decoded character
+    int16_t contour_count = 0;                      // contours of the last decoded character
+    int32_t point_capacity = 0;                     // size of the point store
+    int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
+    int16_t stored_count = 0;                       // entries stored
+};
+
+// Stem hints held in one Subrs slot, used by hint replacement: pairs of {position, width}.
+struct t1_subr_stems {
+    int32_t number = 0;
+    std::vector<std::array<int32_t, 2>> hstems;
+    std::vector<std::array<int32_t, 2>> vstems;
+};
