@@ -1,0 +1,2 @@
+// Helpers shared by the engine tests: fixture font paths and small file utilities.
+#pragma once
