@@ -32,3 +32,19 @@ inline int16_t round_to_word(double v)
 }
 
 } // namespace glyphlib
+
+namespace glyphlib {
+
+// Doubles from callers become float header values; a finite double beyond float range would be
+// undefined to convert, so it saturates. NaN and infinities pass through as themselves.
+inline float to_float(double v)
+{
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    if (v > kMax && v != std::numeric_limits<double>::infinity())
+        return std::numeric_limits<float>::max();
+    if (v < -kMax && v != -std::numeric_limits<double>::infinity())
+        return -std::numeric_limits<float>::max();
+    return static_cast<float>(v);
+}
+
+} // namespace glyphlib
