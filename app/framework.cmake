@@ -3,4 +3,13 @@
 target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/qkvtclipboard.h
   ${CMAKE_CURRENT_LIST_DIR}/qkvtclipboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtffcharcolors.h
+  ${CMAKE_CURRENT_LIST_DIR}/settings.h
+  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtdisplay.h
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtdisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtidcombobox.h
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtidcombobox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgethelpers.h
+  ${CMAKE_CURRENT_LIST_DIR}/widgethelpers.cpp
 )
