@@ -12,4 +12,9 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/qkvtidcombobox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgethelpers.h
   ${CMAKE_CURRENT_LIST_DIR}/widgethelpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtlogview.h
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtlogview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtmessenger.h
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtmessenger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qkvtmessenger.ui
 )
