@@ -88,6 +88,13 @@ protected:
 
 TEST_F(LogView, TwoAddedLinesLeaveAnOpenThirdLineAndSaveAsTwoLines)
 {
+    const QFont font = view.viewport()->font();
+    EXPECT_EQ(font.family(), QStringLiteral("Courier"));
+    EXPECT_EQ(font.pointSize(), 10);
+    EXPECT_EQ(font.weight(), QFont::Normal);
+    EXPECT_FALSE(font.italic());
+    EXPECT_EQ(view.lineCount(), 0);
+
     view.addLine(QStringLiteral("a"));
     view.addLine(QStringLiteral("b"));
     EXPECT_EQ(view.lines(), QStringList({"a", "b", ""}));
