@@ -1,8 +1,20 @@
-# The shell's own part of the `app` library (application object; the dialog and start-up follow).
+# The shell's own part of the `app` library (application object, comparison dialog; start-up follows).
 target_sources(app PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/qkvtapplication.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/qkvtapplication.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/qkvtapplication.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/t1diffwidget.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/t1diffwidget.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/t1diffwidget.ui)
 
-# Headers of classes built on a form include the generated form header, so users of the library need the
-# directory uic writes to as well.
-target_include_directories(app PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/app_autogen/include)
+# The dialog includes the engine's entry as "engine/t1diff.h".
+target_include_directories(app PUBLIC ${PROJECT_SOURCE_DIR})
+
+# Until the engine is part of the build, a stand-in keeps the dialog linkable and refuses every run.
+if(TARGET engine)
+  target_link_libraries(app PUBLIC engine)
+  set(ZEN_ENGINE_BUILT ON)
+else()
+  target_sources(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/engine_absent.cpp)
+  set(ZEN_ENGINE_BUILT OFF)
+endif()
+set(ZEN_ENGINE_BUILT ${ZEN_ENGINE_BUILT} CACHE INTERNAL "Whether the comparison engine is linked into the program")
