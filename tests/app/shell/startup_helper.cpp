@@ -1,0 +1,72 @@
+// Runs the program's start-up, reports what the dialog shows once the event loop runs, and quits through the
+// dialog's Quit button, so a test can check the run from the outside. With T1DIFF_HELPER_SCREENSHOT set to a
+// file name it saves a picture of the screen first, and one more after a click has taken the splash screen away.
+#include <QPixmap>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "qkvtapplication.h"
+#include "t1diffstartup.h"
+#include "t1diffwidget.h"
+
+namespace {
+
+// Long enough for a real window system to map and paint the windows before the picture is taken.
+constexpr int screenshotDelayMs = 1500;
+
+QSplashScreen *splashScreen()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *splash = qobject_cast<QSplashScreen *>(widget))
+            return splash;
+    return nullptr;
+}
+
+bool splashVisible()
+{
+    QSplashScreen *splash = splashScreen();
+    return splash && splash->isVisible();
+}
+
+void saveScreen(const QString &fileName)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(fileName);
+}
+
+void reportAndQuit(T1diffWidget &dialog)
+{
+    const QString compareText = dialog.m_button_compare->text();
+    QString pane = dialog.m_log_edit->toPlainText();
+    pane.replace(QLatin1Char('\n'), QLatin1Char('|'));
+    QKVTApplication::message(QStringLiteral("Log pane: %1").arg(pane), true);
+    QKVTApplication::message(QStringLiteral("Compare button: %1").arg(compareText), true);
+    QKVTApplication::message(
+        QStringLiteral("Splash screen: %1").arg(splashVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")),
+        true);
+    dialog.m_button_quit->click();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runT1diff(argc, argv, [](QKVTApplication &, T1diffWidget &dialog) {
+        const QString screenshot = qEnvironmentVariable("T1DIFF_HELPER_SCREENSHOT");
+        if (screenshot.isEmpty()) {
+            QTimer::singleShot(0, &dialog, [&dialog] { reportAndQuit(dialog); });
+            return;
+        }
+        QTimer::singleShot(screenshotDelayMs, &dialog, [screenshot] {
+            saveScreen(screenshot);
+            if (QSplashScreen *splash = splashScreen())
+                QTest::mouseClick(splash, Qt::LeftButton);
+        });
+        QTimer::singleShot(2 * screenshotDelayMs, &dialog, [&dialog, screenshot] {
+            saveScreen(QString(screenshot).replace(QStringLiteral(".png"), QStringLiteral("-dialog.png")));
+            reportAndQuit(dialog);
+        });
+    });
+}

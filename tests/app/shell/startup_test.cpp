@@ -1,0 +1,116 @@
+// Program start-up seen from outside: a helper process runs the start-up routine and quits through the dialog.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HelperRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+// Long enough for a sanitised build on a busy machine.
+constexpr int helperTimeoutMs = 120000;
+
+HelperRun runHelper(const QString &workingDirectory, const QString &locale)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("T1DIFF_HELPER_SCREENSHOT"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(T1DIFF_STARTUP_HELPER), {});
+    HelperRun run;
+    if (!process.waitForFinished(helperTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (!run.lines.isEmpty() && run.lines.last().isEmpty())
+        run.lines.removeLast();
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const QRegularExpression openNote(QStringLiteral("^\\[NOTE\\] Open log for Zendiffo Orvo 2\\.0\\.000  on .+\\.$"));
+const QRegularExpression closeNote(QStringLiteral("^\\[NOTE\\] Close log for Zendiffo Orvo 2\\.0\\.000  on .+\\.$"));
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(workDir.isValid()); }
+    // Puts the compiled test translation where the helper looks for it: the working directory.
+    void installTestTranslation()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(T1DIFF_HELPER_DE_QM),
+                                workDir.filePath(QFileInfo(QStringLiteral(T1DIFF_HELPER_DE_QM)).fileName())));
+    }
+    QTemporaryDir workDir;
+};
+
+TEST_F(StartupTest, RunIsFramedByOneOpenAndOneCloseNoteAndQuitEndsItWithZero)
+{
+    const HelperRun run = runHelper(workDir.path(), QStringLiteral("C"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_GE(run.lines.size(), 2);
+    EXPECT_TRUE(openNote.match(run.lines.first()).hasMatch()) << run.lines.first().toStdString();
+    EXPECT_TRUE(closeNote.match(run.lines.last()).hasMatch()) << run.lines.last().toStdString();
+    EXPECT_EQ(run.lines.filter(QRegularExpression(QStringLiteral("^\\[NOTE\\] Open log"))).size(), 1);
+    EXPECT_EQ(run.lines.filter(QRegularExpression(QStringLiteral("^\\[NOTE\\] Close log"))).size(), 1);
+    // The log pane starts with the open note as its only line.
+    const QStringList pane = run.lines.filter(QStringLiteral("Log pane: "));
+    ASSERT_EQ(pane.size(), 1);
+    EXPECT_TRUE(openNote.match(pane[0].mid(10).section(QLatin1Char('|'), 0, 0)).hasMatch());
+    EXPECT_EQ(pane[0].count(QLatin1Char('|')), 1);
+    EXPECT_TRUE(pane[0].endsWith(QLatin1Char('|')));
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Compare button: Compare")));
+    // Quit closed the dialog while the splash screen was still up.
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Splash screen: shown")));
+}
+
+struct LocaleRow {
+    const char *locale;
+    bool translationInstalled;
+    const char *compareText;
+};
+
+TEST_F(StartupTest, TranslationIsChosenByTheLocaleFromTheWorkingDirectory)
+{
+    const LocaleRow rows[] = {
+        {"de_DE.UTF-8", false, "Compare"},
+        {"de_AT.UTF-8", true, "Vergleichen (Test)"},
+        {"en_GB.UTF-8", true, "Compare"},
+        {"fr_FR.UTF-8", true, "Compare"},
+    };
+    for (const LocaleRow &row : rows) {
+        SCOPED_TRACE(row.locale);
+        if (row.translationInstalled && !QFileInfo::exists(workDir.filePath(
+                                            QFileInfo(QStringLiteral(T1DIFF_HELPER_DE_QM)).fileName())))
+            installTestTranslation();
+        const HelperRun run = runHelper(workDir.path(), QString::fromUtf8(row.locale));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.lines.contains(QStringLiteral("Compare button: ") + QString::fromUtf8(row.compareText)))
+            << run.lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(ProgramTranslations, BuildPutsBothTranslationsBesideTheProgram)
+{
+    const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
+    EXPECT_GT(QFileInfo(programDir.filePath(QStringLiteral("t1diff_de.qm"))).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(programDir.filePath(QStringLiteral("t1diff_en.qm"))));
+}
+
+} // namespace
