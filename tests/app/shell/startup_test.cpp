@@ -106,6 +106,21 @@ TEST_F(StartupTest, TranslationIsChosenByTheLocaleFromTheWorkingDirectory)
     }
 }
 
+TEST_F(StartupTest, ShippedGermanTranslationTranslatesTheDialogAndTheNotes)
+{
+    const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
+    // The helper looks for its own base name, so the program's translation is put there under that name.
+    ASSERT_TRUE(QFile::copy(programDir.filePath(QStringLiteral("t1diff_de.qm")),
+                            workDir.filePath(QFileInfo(QStringLiteral(T1DIFF_HELPER_DE_QM)).fileName())));
+    const HelperRun run = runHelper(workDir.path(), QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Compare button: Vergleichen")))
+        << run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(run.lines.isEmpty());
+    EXPECT_TRUE(run.lines.first().startsWith(QStringLiteral("[NOTE] Protokoll f\u00fcr Zendiffo Orvo 2.0.000  ge")))
+        << run.lines.first().toStdString();
+}
+
 TEST(ProgramTranslations, BuildPutsBothTranslationsBesideTheProgram)
 {
     const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
