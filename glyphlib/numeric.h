@@ -1,0 +1,50 @@
+// Rounding and range conversions shared by the library: halves away from zero, and no NaN or
+// out-of-range float ever reaches an integer conversion.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace glyphlib {
+
+// Rounds halves away from zero and clamps to [lo, hi]; NaN becomes 0.
+inline long long round_clamped(double v, long long lo, long long hi)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::round(v); // std::round rounds halves away from zero
+    if (r <= static_cast<double>(lo))
+        return lo;
+    if (r >= static_cast<double>(hi))
+        return hi;
+    return static_cast<long long>(r);
+}
+
+inline int round_to_int(double v)
+{
+    return static_cast<int>(round_clamped(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+inline int16_t round_to_word(double v)
+{
+    return static_cast<int16_t>(round_clamped(v, INT16_MIN, INT16_MAX));
+}
+
+} // namespace glyphlib
+
+namespace glyphlib {
+
+// Doubles from callers become float header values; a finite double beyond float range would be
+// undefined to convert, so it saturates. NaN and infinities pass through as themselves.
+inline float to_float(double v)
+{
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    if (v > kMax && v != std::numeric_limits<double>::infinity())
+        return std::numeric_limits<float>::max();
+    if (v < -kMax && v != -std::numeric_limits<double>::infinity())
+        return -std::numeric_limits<float>::max();
+    return static_cast<float>(v);
+}
+
+} // namespace glyphlib
