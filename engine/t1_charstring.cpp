@@ -96,7 +96,10 @@ int16_t wrap16(int64_t value)
 int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
 {
     if (i >= count) return 0;
-    return wrap16(static_cast<int64_t>(std::floor(operands[static_cast<std::size_t>(i)] + 0.5)));
+    const double v = operands[static_cast<std::size_t>(i)];
+    double r = std::floor(v);
+    if (v - r >= 0.5) r += 1.0;
+    return wrap16(static_cast<int64_t>(r));
 }
 
 int16_t add16(int16_t a, int16_t b) { return wrap16(static_cast<int64_t>(a) + b); }
