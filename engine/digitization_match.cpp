@@ -2,6 +2,8 @@
 // per comparison mode, and the matching of points and hints between the two characters.
 #include "digitization_match.h"
 
+#include "contour_table.h"
+#include "geometry.h"
 #include "t1diff.h"
 
 #include <algorithm>
@@ -95,6 +97,84 @@ uint64_t hint_hash(int32_t type, int32_t position, int32_t width)
            mix(static_cast<uint32_t>(type));
 }
 
+// Turning angle below which an anchor between two control points is a smooth join of two curves.
+constexpr double smooth_join_degrees = 10.0;
+// Words of the contour table before the first contour, and words per contour with the offsets used here.
+constexpr int table_header_words = 2;
+constexpr int table_contour_words = 6;
+constexpr int table_points_word = 5;
+
+void mark_control_points(int32_t count, const int16_t *codes, int16_t *ignore)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (codes[i] == code_control) ignore[i] = 1;
+}
+
+// Turning angle at point p (1-based) of the contour first..last, with its neighbours taken around the
+// contour: at the closing anchor the next point is the one after the start, never the next contour's.
+float contour_turning_angle(const int16_t *codes, const float *x, const float *y, int first, int last, int p,
+                            int prev, int next)
+{
+    int before_prev = 0;
+    int after_next = 0;
+    contour_step(first, last, -1, prev, before_prev);
+    contour_step(first, last, 1, next, after_next);
+    const std::array<int, 5> around = {before_prev, prev, p, next, after_next};
+    std::array<int16_t, 5> c{};
+    std::array<float, 5> px{};
+    std::array<float, 5> py{};
+    for (std::size_t k = 0; k < around.size(); ++k) {
+        c[k] = codes[around[k] - 1];
+        px[k] = x[around[k] - 1];
+        py[k] = y[around[k] - 1];
+    }
+    float angle = 0.0f;
+    const int centre = 3;
+    tangent_angle(c.data(), px.data(), py.data(), centre, centre, angle);
+    return angle;
+}
+
+void mark_curves(int32_t count, const int16_t *codes, const float *x, const float *y, int16_t *ignore,
+                 int16_t *table, int32_t table_words)
+{
+    int status = 1;
+    const int n = count;
+    const int capacity = table_words;
+    if (table != nullptr && table_words >= table_header_words)
+        contour_table_build(codes, x, y, n, table, capacity, status);
+    if (status != 0) {
+        // More contours than the table holds: its contents are incomplete, so no anchor is judged.
+        mark_control_points(count, codes, ignore);
+        return;
+    }
+    const int contours = contour_count(table);
+    for (int c = 1; c <= contours; ++c) {
+        // Read from the contour's own words: contour_get adds up all earlier contours on every call.
+        const int16_t *words = table + table_header_words + table_contour_words * (c - 1);
+        const int first = (contour_read_pair(words) - 3) / 2 + 1;
+        const int last = std::min(first + static_cast<uint16_t>(words[table_points_word]) - 1, n);
+        for (int p = first; p <= last; ++p) {
+            const int16_t code = codes[p - 1];
+            if (code == code_control) {
+                ignore[p - 1] = 1;
+                continue;
+            }
+            if (code != code_line && code != code_curve_end) continue;
+            int next = 0;
+            int prev = 0;
+            contour_step(first, last, 1, p, next);
+            contour_step(first, last, -1, p, prev);
+            if (codes[next - 1] != code_control || codes[prev - 1] != code_control) continue;
+            const float px = x[p - 1];
+            const float py = y[p - 1];
+            if ((px == x[prev - 1] && px == x[next - 1]) || (py == y[prev - 1] && py == y[next - 1]))
+                continue;  // a vertical or horizontal extreme
+            const float angle = contour_turning_angle(codes, x, y, first, last, p, prev, next);
+            if (std::fabs(angle) * 180.0 / 3.1415 < smooth_join_degrees) ignore[p - 1] = 1;
+        }
+    }
+}
+
 int32_t match_digs_by_scan(int32_t n1, const int16_t *codes1, const float *x1, const float *y1,
                            const int16_t *ignore1, uint8_t *found1, int32_t n2, const int16_t *codes2,
                            const float *x2, const float *y2, const int16_t *ignore2)
@@ -164,13 +244,18 @@ void t1_glyph_points(const t1_point *points, const t1_font &font, const t1_char_
     }
 }
 
-int MarkIgnoredDigs(int mode, int32_t count, const int16_t *codes, const float *, const float *, int16_t *ignore,
-                    int16_t *, int32_t)
+int MarkIgnoredDigs(int mode, int32_t count, const int16_t *codes, const float *x, const float *y,
+                    int16_t *ignore, int16_t *contour_table, int32_t table_words)
 {
-    if (codes == nullptr || ignore == nullptr) return 0;
-    if (mode != IgnoreControlPoints && mode != IgnoreCurves) return 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (codes[i] == code_control) ignore[i] = 1;
+    if (codes == nullptr || ignore == nullptr || count <= 0) return 0;
+    if (mode == IgnoreControlPoints) {
+        mark_control_points(count, codes, ignore);
+    } else if (mode == IgnoreCurves) {
+        if (x == nullptr || y == nullptr)
+            mark_control_points(count, codes, ignore);
+        else
+            mark_curves(count, codes, x, y, ignore, contour_table, table_words);
+    }
     return 0;
 }
 

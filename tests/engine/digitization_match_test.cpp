@@ -97,6 +97,28 @@ struct digs {
     std::vector<int16_t> table;
 };
 
+// A contour of curves: an anchor on a straight tangent, a right-angle corner, a vertical extreme and
+// an anchor ending in a line.
+void add_shapes(digs &d)
+{
+    d.add(12, 0, 0);
+    d.add(14, 10, 10), d.add(14, 90, 90), d.add(15, 100, 100);
+    d.add(14, 110, 110), d.add(14, 200, 150), d.add(15, 210, 150);
+    d.add(14, 210, 140), d.add(14, 300, 100), d.add(15, 300, 50);
+    d.add(14, 300, 0), d.add(14, 200, -50), d.add(15, 100, -50);
+    d.add(13, 0, 0);
+}
+const std::vector<int16_t> shapes_ignored = {0, 1, 1, 1, 1, 1, 0, 1, 1, 0, 1, 1, 0, 0};
+
+// A contour whose closing anchor joins its last curve smoothly to its first.
+void add_smooth_close(digs &d, float dx)
+{
+    d.add(12, dx, 0);
+    d.add(14, dx + 10, 10), d.add(14, dx + 20, 30), d.add(15, dx + 40, 30);
+    d.add(14, dx + 60, 30), d.add(14, dx - 10, -10), d.add(15, dx, 0);
+}
+const std::vector<int16_t> smooth_close_ignored = {0, 1, 1, 0, 1, 1, 1};
+
 int32_t match(digs &first, const digs &second)
 {
     return MatchDigs(first.n(), first.codes.data(), first.x.data(), first.y.data(), first.ignore.data(),
@@ -118,6 +140,59 @@ TEST(mark_ignored, ModesWithoutGeometry)
     }
     d.mark(IgnoreControlPoints);
     EXPECT_EQ(d.ignore, (std::vector<int16_t>{0, 1, 1, 0, 0}));
+}
+
+TEST(mark_ignored, IgnoreCurvesLeavesOutSmoothJoins)
+{
+    digs d;
+    add_shapes(d);
+    d.mark(IgnoreCurves);
+    EXPECT_EQ(d.ignore, shapes_ignored);
+}
+
+TEST(mark_ignored, ClosingAnchorIsJudgedWithItsOwnContoursNeighbours)
+{
+    // As the last contour (nothing behind it), then followed by another contour.
+    for (bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "followed by a contour" : "last contour");
+        digs d;
+        add_shapes(d);
+        add_smooth_close(d, 1000);
+        if (followed) add_shapes(d);
+        d.mark(IgnoreCurves);
+        std::vector<int16_t> expected = shapes_ignored;
+        expected.insert(expected.end(), smooth_close_ignored.begin(), smooth_close_ignored.end());
+        if (followed) expected.insert(expected.end(), shapes_ignored.begin(), shapes_ignored.end());
+        EXPECT_EQ(d.ignore, expected);
+    }
+}
+
+TEST(mark_ignored, PointsBeforeTheFirstMovetoShiftNoContour)
+{
+    digs d;
+    d.add(13, 5, 5);
+    add_smooth_close(d, 0);
+    d.mark(IgnoreCurves);
+    std::vector<int16_t> expected = {0};
+    expected.insert(expected.end(), smooth_close_ignored.begin(), smooth_close_ignored.end());
+    EXPECT_EQ(d.ignore, expected);
+}
+
+TEST(mark_ignored, MoreContoursThanTheTableHoldsKeepEveryAnchor)
+{
+    const int fits = (t1_contour_table_words - 2) / 6;
+    for (int contours : {fits, fits + 1}) {
+        SCOPED_TRACE(contours);
+        digs d;
+        for (int k = 0; k < contours; ++k) add_smooth_close(d, 100.0f * static_cast<float>(k));
+        d.mark(IgnoreCurves);
+        const bool judged = contours == fits;
+        for (int k = 0; k < contours; ++k) {
+            ASSERT_EQ(d.ignore[7 * k + 6], judged ? 1 : 0) << "contour " << k;
+            ASSERT_EQ(d.ignore[7 * k + 3], 0);
+            ASSERT_EQ(d.ignore[7 * k + 1], 1);
+        }
+    }
 }
 
 TEST(match_digs, AnchorsOfEitherKindMatchAtExactlyTheSamePlace)
