@@ -2,10 +2,17 @@
 // charstrings written as text and assembled here.
 #include "t1_charstring.h"
 
+#include "engine_test_support.h"
+#include "t1_font_loader.h"
+#include "t1_font_values.h"
+#include "t1_private_parser.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -462,6 +469,128 @@ TEST_F(flex, WithTheOptionOffTheClosingCallNamesTheFlexHeight)
     testing::internal::CaptureStdout();
     EXPECT_EQ(run(g, t1_flex_off), t1_status_no_subr);
     testing::internal::GetCapturedStdout();
+}
+
+// A real font read and parsed as the run does it, with its stem table and a point store.
+struct real_font {
+    std::unique_ptr<uint8_t[]> data;
+    size_t length = 0;
+    t1_font font;
+    std::vector<t1_subr_stems> stems;
+    std::vector<t1_point> store;
+    std::vector<int32_t> bbox;
+    t1_hint_output hints;
+    t1_char_header header;
+
+    explicit real_font(const std::string &path)
+    {
+        t1_source source;
+        source.path = path.c_str();
+        if (t1_load_file(source, data, length) != 0 || length == 0) {
+            ADD_FAILURE() << "cannot read " << path;
+            return;
+        }
+        data[length - 1] = 0;
+        if (t1_parse_private(data.get(), length, font) != 0) {
+            ADD_FAILURE() << "cannot parse " << path;
+            return;
+        }
+        stems.resize(font.subrs.size());
+        for (std::size_t i = 0; i < font.subrs.size(); ++i) {
+            stems[i].number = font.subrs[i].number;
+            CollectStems(font.subrs[i].data, font.subrs[i].length, stems[i]);
+        }
+        int count = 0;
+        if (GetVals(data.get(), length, "/FontBBox", bbox, 100, count) != 0 || count != 4)
+            ADD_FAILURE() << "no FontBBox in " << path;
+        store.assign(t1_point_store_size, t1_point{});
+        font.points = store.data();
+        font.point_capacity = t1_point_store_size;
+        EXPECT_EQ(t1_allocate_hints(hints, t1_hint_capacity), 0);
+    }
+    int16_t decode(int32_t index, int flex = t1_flex_on)
+    {
+        t1_init_char_header(header);
+        return t1_run_charstring(index, header, font, flex, t1_hint_replacement, stems, hints, t1_hint_capacity);
+    }
+    int32_t index_of(const std::string &name) const
+    {
+        for (int32_t i = 0; i < font.stored_count; ++i)
+            if (name == font.charstrings[i].name) return i;
+        return -1;
+    }
+    std::vector<int32_t> codes() const
+    {
+        std::vector<int32_t> out;
+        for (int i = 0; i < font.point_count; ++i) out.push_back(store[i].code);
+        return out;
+    }
+};
+
+// Every glyph decodes; control points come in pairs ending in a curve anchor; every point lies in
+// the FontBBox. Returns the box of all points.
+std::array<int32_t, 4> decode_all(real_font &f)
+{
+    std::array<int32_t, 4> box{0, 0, 0, 0};
+    testing::internal::CaptureStdout();
+    for (int32_t i = 0; i < f.font.stored_count; ++i) {
+        const char *name = f.font.charstrings[i].name;
+        EXPECT_EQ(f.decode(i), 0) << name;
+        const auto codes = f.codes();
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            const t1_point &p = f.store[k];
+            if (codes[k] == 14) {
+                EXPECT_TRUE(k + 2 < codes.size() && codes[k + 1] == 14 && codes[k + 2] == 15) << name << " point " << k;
+                k += 2;
+            }
+            EXPECT_TRUE(p.x >= f.bbox[0] && p.y >= f.bbox[1] && p.x <= f.bbox[2] && p.y <= f.bbox[3])
+                << name << " point " << k << " at " << p.x << " " << p.y;
+        }
+        for (int k = 0; k < f.font.point_count; ++k) {
+            box[0] = std::min(box[0], f.store[k].x);
+            box[1] = std::min(box[1], f.store[k].y);
+            box[2] = std::max(box[2], f.store[k].x);
+            box[3] = std::max(box[3], f.store[k].y);
+        }
+    }
+    // The stem table agrees with the Subrs: no complaint from hint replacement.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    return box;
+}
+
+TEST(real_fonts, PalatinoCloneDecodesWithItsFlexCurves)
+{
+    real_font f(zen_test::texgyre_font("qplr.pfb"));
+    ASSERT_GT(f.font.stored_count, 1000);
+    decode_all(f);
+    // "P" begins its bowl with a flex: the two curves follow the line, as curves.
+    const int32_t p = f.index_of("P");
+    ASSERT_GE(p, 0);
+    ASSERT_EQ(f.decode(p), 0);
+    const auto codes = f.codes();
+    const std::vector<int32_t> flex_curves = {14, 14, 15, 14, 14, 15};
+    EXPECT_NE(std::search(codes.begin(), codes.end(), flex_curves.begin(), flex_curves.end()), codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 12), f.font.contour_count);
+}
+
+TEST(real_fonts, LatinModernWidthsMadeWithDiv)
+{
+    real_font f(zen_test::lmodern_font("lmr10.pfb"));
+    decode_all(f);
+    // "32 8125 9 div hsbw": 902.78 rounds to 903.
+    const int32_t ae = f.index_of("AE");
+    ASSERT_GE(ae, 0);
+    ASSERT_EQ(f.decode(ae), 0);
+    EXPECT_EQ(f.header.values[t1_header_width], 903);
+    EXPECT_EQ(f.store[0].code, 12);
+}
+
+TEST(real_fonts, NimbusSansFillsExactlyItsFontBBox)
+{
+    // Contours after an implicitly closed one (the dot of "i") must start from the last point drawn.
+    real_font f(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    const auto box = decode_all(f);
+    EXPECT_EQ(std::vector<int32_t>(box.begin(), box.end()), f.bbox);
 }
 
 }  // namespace
