@@ -2,13 +2,16 @@
 // report, with the font-wide values, the character loop and the list of second-font-only characters.
 #include "t1diff.h"
 
+#include "char_compare.h"
 #include "compare_run.h"
+#include "digitization_match.h"
 #include "t1_font_loader.h"
 #include "t1_font_values.h"
 #include "t1_private_parser.h"
 
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -107,9 +110,18 @@ bool allocate_character_arrays(t1_run &run)
 {
     try {
         for (t1_font_side *side : {&run.first, &run.second}) {
-            side->points.assign(t1_point_capacity, t1_point{});
+            side->points.assign(t1_point_store_size, t1_point{});
             side->font.points = side->points.data();
-            side->font.point_capacity = t1_point_capacity;
+            side->font.point_capacity = t1_point_store_size;
+            t1_char_arrays &a = side->arrays;
+            if (t1_allocate_hints(a.hints, t1_hint_capacity) != 0)
+                return false;
+            a.codes.assign(t1_comparison_capacity, 0);
+            a.x.assign(t1_comparison_capacity, 0.0f);
+            a.y.assign(t1_comparison_capacity, 0.0f);
+            a.ignore.assign(t1_comparison_capacity, 0);
+            a.found.assign(t1_comparison_capacity, 0);
+            a.contour_table.assign(t1_contour_table_words, 0);
         }
         run.seen.assign(run.second.font.charstrings.size(), 0);
     } catch (const std::bad_alloc &) {
@@ -177,6 +189,8 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
             continue;
         }
         run.seen[static_cast<size_t>(found)] = 1;
+        if (CompareCharacterPair(run, i, found) == t1_pair_outcome::end_run)
+            return;
     }
 
     if (name_count <= 0) {
@@ -205,7 +219,8 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
     try {
         t1_run run;
         run.report = report;
-        run.options.mode = mode;
+        run.options.mode = mode == IgnoreControlPoints || mode == IgnoreCurves || mode == SummaryOnly ? mode
+                                                                                                    : CompareAllDigs;
         run.options.plot = plotFlag != 0;
         run.options.svg = svgFlag == 1;
         run.options.marks = marksFlag != 0;
@@ -215,7 +230,8 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
         run.second.path = text_or_empty(secondFontPath);
         write_banner(report, run.first.path, run.second.path, reportPath, run.options);
         run_comparison(run, characterNames, nameCount);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
+        // Only memory can run out in here; whatever was allocated is released on the way out.
         std::fprintf(report, "+++ allocation error\n");
     }
     std::fprintf(report, "\nEnd of report. \n");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -195,13 +196,19 @@ int16_t t1_font_matrix(std::string_view text, double &a, double &b, double &c, d
 
 int16_t t1_standard_code(const char *name)
 {
-    if (name == nullptr || std::strcmp(name, ".notdef") == 0)
+    // Every CharStrings entry asks once; a map keeps that from scanning the vector each time.
+    static const std::unordered_map<std::string_view, int16_t> codes = [] {
+        std::unordered_map<std::string_view, int16_t> map;
+        for (size_t code = 32; code < standard_encoding.size(); ++code) {
+            if (standard_encoding[code] != nullptr)
+                map.emplace(standard_encoding[code], static_cast<int16_t>(code));
+        }
+        return map;
+    }();
+    if (name == nullptr)
         return -1;
-    for (size_t code = 32; code < standard_encoding.size(); ++code) {
-        if (standard_encoding[code] != nullptr && std::strcmp(standard_encoding[code], name) == 0)
-            return static_cast<int16_t>(code);
-    }
-    return -1;
+    auto it = codes.find(name);
+    return it == codes.end() ? -1 : it->second;
 }
 
 void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)

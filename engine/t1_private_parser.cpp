@@ -129,8 +129,11 @@ uint8_t private_parser::decrypt(size_t index, decryptor &eexec)
 
 void private_parser::decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring)
 {
-    for (size_t i = from; i < from + count; ++i)
-        (void)bytes_.put(i, charstring(eexec(bytes_.at_or(i, 0))));
+    uint8_t *body = bytes_.range(from, count);
+    if (body == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        body[i] = charstring(eexec(body[i]));
 }
 
 size_t private_parser::find_eexec(size_t from)

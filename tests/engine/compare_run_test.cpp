@@ -12,7 +12,6 @@ using namespace zen_test;
 namespace {
 
 const std::string end_line = "\nEnd of report. \n";
-const char *const value_keys[] = {"FontBBox", "BlueValues", "StdHW", "StdVW", "StemSnapH", "StemSnapV"};
 
 std::string run_report(const std::string &first, const std::string &second, const TempDir &dir,
                        const CompareCall &call = {})
@@ -27,27 +26,6 @@ std::string font_values_text(const std::string &report)
     size_t from = report.find("Comparing FontBBox");
     size_t to = report.find("\nNumber of characters");
     return from == std::string::npos ? "" : report.substr(from, to - from);
-}
-
-// A font compared with itself: the frame of a report without differences.
-void expect_self_report(const std::string &report, const std::string &font)
-{
-    SCOPED_TRACE(font);
-    for (const char *key : value_keys)
-        EXPECT_NE(report.find(std::string("Comparing ") + key + " ...... identical.\n"), std::string::npos) << key;
-    std::smatch counts;
-    ASSERT_TRUE(std::regex_search(report, counts,
-                                  std::regex("\nNumber of characters: \n(\\d+) chars in first font \n(\\d+) chars in "
-                                             "second font\n\nChecking characters ......\n")));
-    EXPECT_EQ(counts[1], counts[2]);
-    SplitReport split = split_report(report);
-    ASSERT_EQ(split.blocks.size(), std::stoul(counts[1]));
-    for (size_t i = 0; i < split.blocks.size(); ++i)
-        ASSERT_EQ(split.blocks[i].index, static_cast<int>(i));
-    EXPECT_EQ(report.find("+++"), std::string::npos);
-    EXPECT_EQ(report.find("Could not find char"), std::string::npos);
-    EXPECT_EQ(report.find("Character only in second font"), std::string::npos);
-    EXPECT_EQ(split.tail, end_line);
 }
 
 }  // namespace
@@ -77,7 +55,7 @@ TEST(CompareRun, BannerAndFrame)
     EXPECT_EQ(lines[14], std::string(54, '-'));
     EXPECT_EQ(lines[15], "");
     EXPECT_EQ(lines[16].rfind("Comparing FontBBox ......", 0), 0u);
-    expect_self_report(report, font);
+    expect_identical_self_report(report, font);
     EXPECT_EQ(split_report(report).blocks.size(), 6u);  // .notdef is not stored
 }
 
@@ -98,12 +76,16 @@ TEST(CompareRun, EveryUrwFontAgainstItselfAsPfbAndPfa)
 {
     std::vector<std::string> fonts = urw_base35_fonts();
     ASSERT_EQ(fonts.size(), 35u) << "fonts-urw-base35 not complete in " << ZEN_URW_DIR;
+    // PFB against PFB in every mode is the self-comparison tests' part; here the hexadecimal form
+    // made with t1ascii is read against the PFB and against itself.
     TempDir dir;
+    CompareCall summary;
+    summary.mode = 3;
     for (const std::string &pfb : fonts) {
-        expect_self_report(run_report(pfb, pfb, dir), pfb);
         std::string pfa = make_pfa(pfb, dir);
         ASSERT_FALSE(pfa.empty()) << pfb;
-        expect_self_report(run_report(pfa, pfb, dir), pfa);
+        expect_identical_self_report(run_report(pfa, pfb, dir), pfa);
+        expect_identical_self_report(run_report(pfa, pfa, dir, summary), pfa + " summary");
     }
 }
 

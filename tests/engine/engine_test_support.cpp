@@ -3,6 +3,8 @@
 
 #include "t1diff.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +63,13 @@ bool file_exists(const std::string &path)
 
 std::string read_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return "";
+    std::string content(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    return content;
 }
 
 bool write_file(const std::string &path, const std::string &content)
@@ -193,6 +200,53 @@ SplitReport split_report(const std::string &report)
         }
     }
     return split;
+}
+
+void expect_identical_self_report(const std::string &report, const std::string &label)
+{
+    static const char *const keys[] = {"FontBBox", "BlueValues", "StdHW", "StdVW", "StemSnapH", "StemSnapV"};
+    static const std::string identical_block = "    Comparing Metrics ...... identical.\n"
+                                               "    Comparing Digitizations......  identical.\n"
+                                               "    Comparing Hints ...... identical.\n";
+    SCOPED_TRACE(label);
+    for (const char *key : keys) {
+        EXPECT_NE(report.find(std::string("Comparing ") + key + " ...... identical.\n"), std::string::npos) << key;
+    }
+    size_t counts = report.find("\nNumber of characters: \n");
+    ASSERT_NE(counts, std::string::npos);
+    int first = 0;
+    int second = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + counts, "\nNumber of characters: \n%d chars in first font \n%d", &first,
+                          &second),
+              2);
+    EXPECT_EQ(first, second);
+    SplitReport split = split_report(report);
+    ASSERT_EQ(split.blocks.size(), static_cast<size_t>(first));
+    size_t wrong = 0;
+    for (size_t i = 0; i < split.blocks.size(); ++i) {
+        const ReportBlock &block = split.blocks[i];
+        if (block.index != static_cast<int>(i) || block.body != identical_block) {
+            if (++wrong <= 3)
+                ADD_FAILURE() << "block " << i << " \"" << block.name << "\":\n" << block.body;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(report.find("+++"), std::string::npos);
+    EXPECT_EQ(split.tail, "\nEnd of report. \n");
+}
+
+void expect_fonts_identical_to_themselves(const std::vector<std::string> &fonts, const std::vector<int> &modes)
+{
+    TempDir dir;
+    std::string report = dir.file("report.txt");
+    for (const std::string &font : fonts) {
+        for (int mode : modes) {
+            CompareCall call;
+            call.mode = mode;
+            ASSERT_EQ(compare(font, font, report, call), 0);
+            expect_identical_self_report(read_file(report), font + " mode " + std::to_string(mode));
+        }
+    }
 }
 
 size_t count_of(const std::string &text, const std::string &part)

@@ -75,6 +75,12 @@ struct SplitReport {
     std::string tail;  // the second-font-only list and the end line, cut from the last block
 };
 SplitReport split_report(const std::string &report);
+// A font compared with itself without listings: the six font values, every character's three
+// sections " identical.", equal counts, no "+++", nothing only in one font, and the end line.
+void expect_identical_self_report(const std::string &report, const std::string &label);
+// Self-comparison of every font in every given mode, each checked as above.
+void expect_fonts_identical_to_themselves(const std::vector<std::string> &fonts, const std::vector<int> &modes);
+
 size_t count_of(const std::string &text, const std::string &part);
 std::vector<std::string> lines_of(const std::string &text);
 
