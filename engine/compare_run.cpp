@@ -20,6 +20,7 @@ namespace {
 
 // GetVals reads at most this many numbers of one font-wide value.
 constexpr int font_value_limit = 100;
+constexpr size_t report_buffer_size = 1 << 16;
 constexpr const char *font_value_keys[] = {"FontBBox", "BlueValues", "StdHW", "StdVW", "StemSnapH", "StemSnapV"};
 
 const char *text_or_empty(const char *text) { return text != nullptr ? text : ""; }
@@ -179,7 +180,9 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
         std::fprintf(report, "\n\nProcessing character %d,  CharacterName \"%s\"\n", i, entry.name);
         int found = -1;
         for (int j = 0; j < second.stored_count; ++j) {
-            if (std::strcmp(second.charstrings[static_cast<size_t>(j)].name, entry.name) == 0) {
+            const char *name = second.charstrings[static_cast<size_t>(j)].name;
+            // The first byte rules out almost every entry before a full comparison is needed.
+            if (name[0] == entry.name[0] && std::strcmp(name, entry.name) == 0) {
                 found = j;
                 break;
             }
@@ -215,6 +218,8 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
         std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
         return 1;
     }
+    // Reports of differing fonts run to many thousand short lines.
+    std::setvbuf(report, nullptr, _IOFBF, report_buffer_size);
 
     try {
         t1_run run;
