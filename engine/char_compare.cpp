@@ -52,7 +52,7 @@ struct side_view {
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
-[[nodiscard]] int16_t decode(t1_font_side &side, int32_t index, const char *label, const t1_run &run)
+[[nodiscard]] int16_t decode(t1_font_side &side, int32_t index, bool first_font, const t1_run &run)
 {
     t1_char_arrays &a = side.arrays;
     t1_init_char_header(a.header);
@@ -62,16 +62,21 @@ struct side_view {
     if (run.options.listing) {
         for (int32_t k = 0; k < a.hints.count; ++k) {
             auto i = static_cast<size_t>(k);
-            std::fprintf(run.report, " t1 %s: hinttype %d hintabs %d hintrel %d istart %d iend %d\n", label,
-                         a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
-                         a.hints.group_last[i]);
+            if (first_font)
+                std::fprintf(run.report, " t1 first: hinttype %d hintabs %d hintrel %d istart %d iend %d\n",
+                             a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
+                             a.hints.group_last[i]);
+            else
+                std::fprintf(run.report, " t1 second: hinttype %d hintabs %d hintrel %d istart %d iend %d\n",
+                             a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
+                             a.hints.group_last[i]);
         }
     }
     return status;
 }
 
 // Transforms and copies the decoded points; false when they do not fit the comparison arrays.
-bool take_points(side_view &v)
+[[nodiscard]] bool take_points(side_view &v)
 {
     t1_font_side &side = v.side;
     t1_char_arrays &a = v.a;
@@ -187,7 +192,7 @@ void compare_digitizations(const t1_run &run, const side_view &f, const side_vie
 }
 
 // Writes the plot file; false when it cannot be opened (the run then ends).
-bool write_plot(const t1_run &run, const side_view &f, const side_view &s)
+[[nodiscard]] bool write_plot(const t1_run &run, const side_view &f, const side_view &s)
 {
     const t1_run_options &o = run.options;
     std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
@@ -295,8 +300,8 @@ t1_pair_outcome CompareCharacterPair(t1_run &run, int32_t first_index, int32_t s
     side_view f{run.first, run.first.font.charstrings[static_cast<size_t>(first_index)], run.first.arrays};
     side_view s{run.second, run.second.font.charstrings[static_cast<size_t>(second_index)], run.second.arrays};
 
-    int16_t first_status = decode(run.first, first_index, "first", run);
-    int16_t second_status = decode(run.second, second_index, "second", run);
+    int16_t first_status = decode(run.first, first_index, true, run);
+    int16_t second_status = decode(run.second, second_index, false, run);
     if (first_status != 0 || second_status != 0) {
         std::fprintf(run.report, "+++ error in character-decoding\n");
         return t1_pair_outcome::next_character;

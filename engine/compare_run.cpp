@@ -48,7 +48,7 @@ void write_banner(std::FILE *report, const char *first_path, const char *second_
 }
 
 // Reads, decrypts and indexes one font; false after writing the failure line.
-bool read_font(std::FILE *report, t1_font_side &side)
+[[nodiscard]] bool read_font(std::FILE *report, t1_font_side &side)
 {
     t1_source source;
     source.path = side.path;
@@ -107,7 +107,7 @@ void compare_font_values(std::FILE *report, const t1_run &run)
     }
 }
 
-bool allocate_character_arrays(t1_run &run)
+[[nodiscard]] bool allocate_character_arrays(t1_run &run)
 {
     try {
         for (t1_font_side *side : {&run.first, &run.second}) {
@@ -131,7 +131,7 @@ bool allocate_character_arrays(t1_run &run)
     return true;
 }
 
-bool read_font_matrix(t1_font_side &side)
+[[nodiscard]] bool read_font_matrix(t1_font_side &side)
 {
     std::string_view text(reinterpret_cast<const char *>(side.data.get()), side.length);
     std::array<double, 6> &m = side.matrix;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <string_view>
 
 class t1_byte_cursor {
@@ -111,6 +112,31 @@ public:
                 return start;
         }
         return npos;
+    }
+
+    // Decimal integer with an optional sign (white space in front allowed) in [position, limit); the
+    // position moves behind it. Magnitudes are cut at INT32_MAX: no count or length in a font comes close.
+    [[nodiscard]] bool read_decimal(size_t &position, size_t limit, int64_t &value) const
+    {
+        auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+        auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+        limit = std::min(limit, size_);
+        size_t p = position;
+        while (p < limit && blank(data_[p]))
+            ++p;
+        bool negative = false;
+        if (p < limit && (data_[p] == '-' || data_[p] == '+')) {
+            negative = data_[p] == '-';
+            ++p;
+        }
+        if (p >= limit || !digit(data_[p]))
+            return false;
+        int64_t v = 0;
+        for (; p < limit && digit(data_[p]); ++p)
+            v = std::min<int64_t>(v * 10 + (data_[p] - '0'), INT32_MAX);
+        value = negative ? -v : v;
+        position = p;
+        return true;
     }
 
     // Pointer to index for handing a checked range on; null when index + n reaches past the end.

@@ -16,8 +16,6 @@ namespace {
 constexpr size_t matrix_bracket_window = 20;
 // Enough text behind the bracket for six numbers written in any usual way.
 constexpr size_t matrix_text_limit = 256;
-// Values beyond 32 bits are cut; no font-wide value comes close.
-constexpr int64_t value_limit = INT32_MAX;
 
 // The published StandardEncoding vector, codes 32-255; null where the code has no name.
 constexpr std::array<const char *, 256> standard_encoding = [] {
@@ -54,30 +52,6 @@ constexpr std::array<const char *, 256> standard_encoding = [] {
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool is_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// Reads an optionally signed decimal integer at position (leading white space allowed); the
-// position moves behind it. False when no digit follows.
-bool read_integer(const t1_byte_cursor &bytes, size_t &position, size_t limit, int64_t &value)
-{
-    size_t p = position;
-    while (p < limit && is_space(bytes.at_or(p, 0)))
-        ++p;
-    bool negative = false;
-    if (p < limit && (bytes.at_or(p, 0) == '-' || bytes.at_or(p, 0) == '+')) {
-        negative = bytes.at_or(p, 0) == '-';
-        ++p;
-    }
-    if (p >= limit || !is_digit(bytes.at_or(p, 0)))
-        return false;
-    int64_t v = 0;
-    while (p < limit && is_digit(bytes.at_or(p, 0))) {
-        v = std::min<int64_t>(v * 10 + (bytes.at_or(p, 0) - '0'), value_limit);
-        ++p;
-    }
-    value = negative ? -v : v;
-    position = p;
-    return true;
-}
 
 }  // namespace
 
@@ -160,7 +134,7 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
         while (p < closing && is_space(bytes.at_or(p, 0)))
             ++p;
         int64_t v = 0;
-        if (p >= closing || !read_integer(bytes, p, closing, v))
+        if (p >= closing || !bytes.read_decimal(p, closing, v))
             return 0;
         ++count;
         if (count > maximum) {

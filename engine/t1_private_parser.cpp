@@ -24,8 +24,6 @@ constexpr size_t len_iv = 4;
 constexpr size_t closefile_window = 600;
 // The hexadecimal trailer: at least 512 '0' digits in a row in front of cleartomark.
 constexpr size_t hex_trailer_zeros = 512;
-// Numbers read from font text are cut here; no count or length in a font buffer comes close.
-constexpr int64_t number_limit = INT32_MAX;
 constexpr size_t subrs_min_slots = 3;
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -55,30 +53,6 @@ public:
 private:
     uint16_t r_;
 };
-
-// Decimal integer (optional sign, leading white space allowed) in [position, limit); moves behind it.
-bool read_number(const t1_byte_cursor &bytes, size_t &position, size_t limit, int64_t &value)
-{
-    limit = std::min(limit, bytes.size());
-    size_t p = position;
-    while (p < limit && is_blank(bytes.at_or(p, 0)))
-        ++p;
-    bool negative = false;
-    if (p < limit && (bytes.at_or(p, 0) == '-' || bytes.at_or(p, 0) == '+')) {
-        negative = bytes.at_or(p, 0) == '-';
-        ++p;
-    }
-    if (p >= limit || !is_digit(bytes.at_or(p, 0)))
-        return false;
-    int64_t v = 0;
-    while (p < limit && is_digit(bytes.at_or(p, 0))) {
-        v = std::min<int64_t>(v * 10 + (bytes.at_or(p, 0) - '0'), number_limit);
-        ++p;
-    }
-    value = negative ? -v : v;
-    position = p;
-    return true;
-}
 
 enum class table_state { not_met, passing, kept };
 
@@ -238,7 +212,7 @@ int16_t private_parser::charstring_token(size_t token, size_t start, size_t end,
         return t1_parse_bad_length;
     int64_t length = 0;
     size_t p = first;
-    if (!read_number(bytes_, p, last + 1, length) || length < static_cast<int64_t>(len_iv))
+    if (!bytes_.read_decimal(p, last + 1, length) || length < static_cast<int64_t>(len_iv))
         return t1_parse_bad_length;
 
     // The separator behind the token, then the random bytes of the charstring.
@@ -273,7 +247,7 @@ int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start,
             return t1_parse_no_subrs;
         size_t p = at + key.size();
         int64_t count = 0;
-        if (!read_number(bytes_, p, bytes_.size(), count))
+        if (!bytes_.read_decimal(p, bytes_.size(), count))
             return t1_parse_no_subrs;
         if (count <= 0 || count > t1_max_table_count)
             return t1_parse_subrs_count;
@@ -297,7 +271,7 @@ int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start,
         ++p;
     p += 3;  // "dup"
     int64_t number = 0;
-    bool numbered = read_number(bytes_, p, token, number);
+    bool numbered = bytes_.read_decimal(p, token, number);
     if (subrs_state_ == table_state::kept) {
         if (numbered && subrs_stored_ < static_cast<size_t>(subrs_declared_)) {
             t1_subr &slot = subrs_[subrs_stored_++];
@@ -326,7 +300,7 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
             if (at == t1_byte_cursor::npos)
                 return t1_parse_no_charstrings;
             size_t p = at + key.size();
-            if (!read_number(bytes_, p, bytes_.size(), count))
+            if (!bytes_.read_decimal(p, bytes_.size(), count))
                 return t1_parse_no_charstrings;
         } else {
             // "... 229 dict dup begin": the whole number in front of dict.
@@ -339,7 +313,7 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
             size_t digits = digits_end;
             while (digits > 0 && is_digit(bytes_.at_or(digits - 1, 0)))
                 --digits;
-            if (digits == digits_end || !read_number(bytes_, digits, digits_end, count))
+            if (digits == digits_end || !bytes_.read_decimal(digits, digits_end, count))
                 return t1_parse_no_charstrings;
         }
         if (count <= 0 || count > t1_max_table_count)
