@@ -12,9 +12,11 @@
 #include "t1diff.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -298,16 +300,36 @@ inline void remove_tree(const std::string &path)
     rmdir(path.c_str());
 }
 
+constexpr std::string_view scratch_prefix = "zen-fuzz-";
+
+// A run that crashed or timed out leaves its scratch directory behind; those of processes that no
+// longer live are removed (the process id is part of the name).
+inline void remove_stale_scratch(const std::string &base)
+{
+    for (const std::string &name : directory_entries(base)) {
+        if (name.compare(0, scratch_prefix.size(), scratch_prefix) != 0)
+            continue;
+        long pid = std::strtol(name.c_str() + scratch_prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            remove_tree(base + "/" + name);
+    }
+}
+
 // A fresh scratch parent under /dev/shm (memory, so millions of runs spare the disk), else under
 // the temporary directory.
 inline std::string make_scratch_parent()
 {
+    static bool swept = false;
     for (const char *base : {"/dev/shm", "/tmp"}) {
-        std::string pattern = std::string(base) + "/zen-fuzz-XXXXXX";
+        if (!swept)
+            remove_stale_scratch(base);
+        std::string pattern = std::string(base) + "/" + std::string(scratch_prefix) + std::to_string(getpid()) + "-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        if (mkdtemp(name.data()) != nullptr)
+        if (mkdtemp(name.data()) != nullptr) {
+            swept = true;
             return std::string(name.data());
+        }
     }
     return "";
 }

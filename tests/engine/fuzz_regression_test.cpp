@@ -183,6 +183,10 @@ TEST(FuzzHarness, WriteGuardAllowsOnlyReportAndPlotFiles)
         EXPECT_EQ(zen_fuzz::write_allowed(c.path), c.allowed) << c.path;
     zen_fuzz::active_layout = nullptr;
     EXPECT_TRUE(zen_fuzz::write_allowed("/anywhere/at/all"));
+    // Without -artifact_prefix libFuzzer writes its crash inputs under bare names; the engine
+    // never opens a path without a directory.
+    EXPECT_TRUE(zen_fuzz::fuzzer_artifact("crash-4cd44a0e"));
+    EXPECT_FALSE(zen_fuzz::fuzzer_artifact("/s/run/crash-4cd44a0e"));
     EXPECT_TRUE(zen_fuzz::opens_for_writing("w"));
     EXPECT_TRUE(zen_fuzz::opens_for_writing("r+"));
     EXPECT_TRUE(zen_fuzz::opens_for_writing("ab"));
