@@ -1,0 +1,327 @@
+// Comparison of one character pair: decodes both characters, compares their metrics, points and
+// hints, writes the listings and the plot file. Every array is the run's; nothing here is allocated
+// per character except what grows with the character's own hints.
+#include "char_compare.h"
+
+#include "digitization_match.h"
+#include "geometry.h"
+#include "plot_writer.h"
+#include "t1diff.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t code_start = 12;
+constexpr int32_t code_line = 13;
+constexpr int32_t code_control = 14;
+constexpr int32_t code_curve_end = 15;
+constexpr int32_t hint_horizontal = 1;
+constexpr int32_t hint_vertical = 2;
+// The FontMatrix maps 1000 units to one; the run works in the font's own units.
+constexpr double matrix_scale = 1000.0;
+
+const char *point_type_name(int32_t code)
+{
+    switch (code) {
+    case code_start: return "<Start >";
+    case code_line: return "<Anchor>";
+    case code_control: return "<Cntrol>";
+    case code_curve_end: return "<Anchor>";
+    default: return "";
+    }
+}
+
+const char *hint_type_name(int32_t type)
+{
+    switch (type) {
+    case hint_horizontal: return "HorizontalStem";
+    case hint_vertical: return "VerticalStem";
+    default: return "";
+    }
+}
+
+// The report prints coordinates truncated toward zero.
+int trunc_int(float v) { return static_cast<int>(v); }
+
+struct side_view {
+    t1_font_side &side;
+    const t1_charstring_entry &entry;
+    t1_char_arrays &a;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+[[nodiscard]] int16_t decode(t1_font_side &side, int32_t index, bool first_font, const t1_run &run)
+{
+    t1_char_arrays &a = side.arrays;
+    t1_init_char_header(a.header);
+    int16_t status = t1_run_charstring(index, a.header, side.font, t1_flex_on, t1_hint_replacement, side.stems,
+                                       a.hints, t1_hint_capacity);
+    (void)SortHints(a.hints.count, a.hints.type.data(), a.hints.position.data(), a.hints.width.data());
+    if (run.options.listing) {
+        for (int32_t k = 0; k < a.hints.count; ++k) {
+            auto i = static_cast<size_t>(k);
+            if (first_font)
+                std::fprintf(run.report, " t1 first: hinttype %d hintabs %d hintrel %d istart %d iend %d\n",
+                             a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
+                             a.hints.group_last[i]);
+            else
+                std::fprintf(run.report, " t1 second: hinttype %d hintabs %d hintrel %d istart %d iend %d\n",
+                             a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
+                             a.hints.group_last[i]);
+        }
+    }
+    return status;
+}
+
+// Transforms and copies the decoded points; false when they do not fit the comparison arrays.
+[[nodiscard]] bool take_points(side_view &v)
+{
+    t1_font_side &side = v.side;
+    t1_char_arrays &a = v.a;
+    const std::array<double, 6> &m = side.matrix;
+    t1_transform_points(side.font.points, m[0] * matrix_scale, m[1] * matrix_scale, m[2] * matrix_scale,
+                        m[3] * matrix_scale, m[4] * matrix_scale, m[5] * matrix_scale, side.font.point_count);
+    int16_t overflow = 0;
+    t1_glyph_points(side.font.points, side.font, a.header, t1_comparison_capacity, a.count, a.codes.data(),
+                    a.x.data(), a.y.data(), a.advance_width, overflow);
+    if (overflow != 0)
+        return false;
+    std::fill_n(a.ignore.begin(), a.count, int16_t{0});
+    int n = a.count;
+    coord_min_max(a.codes.data(), a.x.data(), n, v.xmin, v.xmax);
+    coord_min_max(a.codes.data(), a.y.data(), n, v.ymin, v.ymax);
+    return true;
+}
+
+void compare_metrics(std::FILE *report, int mode, const side_view &f, const side_view &s)
+{
+    int width1 = static_cast<int>(static_cast<float>(trunc_int(f.xmax)) - f.xmin);
+    int width2 = static_cast<int>(static_cast<float>(trunc_int(s.xmax)) - s.xmin);
+    int total1 = f.a.header.values[t1_header_width];
+    int total2 = s.a.header.values[t1_header_width];
+    bool box_equal = f.xmin == s.xmin && f.xmax == s.xmax && f.ymin == s.ymin && f.ymax == s.ymax;
+    std::fprintf(report, "    Comparing Metrics ......");
+    if (total1 == total2 && width1 == width2 && box_equal) {
+        std::fprintf(report, " identical.\n");
+        return;
+    }
+    if (mode == SummaryOnly) {
+        std::fprintf(report, "different.\n");
+        return;
+    }
+    std::fprintf(report, "\n");
+    if (total1 != total2)
+        std::fprintf(report, "        TotalWidth %d / %d\n", total1, total2);
+    if (width1 != width2)
+        std::fprintf(report, "        Width %d / %d\n", width1, width2);
+    if (!box_equal)
+        std::fprintf(report, "        Xmin: %d %d Xmax %d %d Ymin %d %d Ymax %d %d\n", trunc_int(f.xmin),
+                     trunc_int(s.xmin), trunc_int(f.xmax), trunc_int(s.xmax), trunc_int(f.ymin), trunc_int(s.ymin),
+                     trunc_int(f.ymax), trunc_int(s.ymax));
+}
+
+void list_points(std::FILE *report, const t1_char_arrays &a, bool with_ignore)
+{
+    for (int32_t i = 0; i < a.count; ++i) {
+        auto k = static_cast<size_t>(i);
+        if (with_ignore)
+            std::fprintf(report, "        %5d type %s x %5d y %5d ignore %d\n", i, point_type_name(a.codes[k]),
+                         trunc_int(a.x[k]), trunc_int(a.y[k]), a.ignore[k]);
+        else
+            std::fprintf(report, "        %5d type %s x %5d y %5d \n", i, point_type_name(a.codes[k]),
+                         trunc_int(a.x[k]), trunc_int(a.y[k]));
+    }
+}
+
+int32_t compared_points(const t1_char_arrays &a)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < a.count; ++i)
+        n += a.ignore[static_cast<size_t>(i)] == 0;
+    return n;
+}
+
+void report_digs(std::FILE *report, int mode, int32_t found, int32_t checked, const t1_char_arrays &a,
+                 const char *name, const char *path, const char *other_path)
+{
+    std::fprintf(report, "        found %d of %d digs to be checked (total: %d) of char %s from %s in %s\n", found,
+                 checked, a.count, name, path, other_path);
+    if (mode == SummaryOnly || found == checked)
+        return;
+    std::fprintf(report, "        Digs unique in %s from %s\n", name, path);
+    for (int32_t i = 0; i < a.count; ++i) {
+        auto k = static_cast<size_t>(i);
+        if (a.ignore[k] == 0 && a.found[k] == 0)
+            std::fprintf(report, "        DigNum %5d type %s x %5d y %5d \n", i, point_type_name(a.codes[k]),
+                         trunc_int(a.x[k]), trunc_int(a.y[k]));
+    }
+}
+
+void compare_digitizations(const t1_run &run, const side_view &f, const side_view &s)
+{
+    std::FILE *report = run.report;
+    int mode = run.options.mode;
+    t1_char_arrays &a1 = f.a;
+    t1_char_arrays &a2 = s.a;
+    std::fprintf(report, "    Comparing Digitizations...... ");
+    for (t1_char_arrays *a : {&a1, &a2})
+        MarkIgnoredDigs(mode, a->count, a->codes.data(), a->x.data(), a->y.data(), a->ignore.data(),
+                        a->contour_table.data(), t1_contour_table_words);
+    if (run.options.listing) {
+        std::fprintf(report, "\nListing of Digitizations first char...... \n");
+        list_points(report, a1, true);
+        std::fprintf(report, "\nListing of Digitizations second char...... \n");
+        list_points(report, a2, true);
+        std::fprintf(report, "    End of Listing remaining Digitizations\n");
+    }
+    int32_t n1 = compared_points(a1);
+    int32_t n2 = compared_points(a2);
+    int32_t f1 = MatchDigs(a1.count, a1.codes.data(), a1.x.data(), a1.y.data(), a1.ignore.data(), a1.found.data(),
+                           a2.count, a2.codes.data(), a2.x.data(), a2.y.data(), a2.ignore.data());
+    int32_t f2 = MatchDigs(a2.count, a2.codes.data(), a2.x.data(), a2.y.data(), a2.ignore.data(), a2.found.data(),
+                           a1.count, a1.codes.data(), a1.x.data(), a1.y.data(), a1.ignore.data());
+    if (n1 == f1 && n1 == n2) {
+        std::fprintf(report, " identical.\n");
+        return;
+    }
+    std::fprintf(report, "\n");
+    report_digs(report, mode, f1, n1, a1, f.entry.name, f.side.path, s.side.path);
+    report_digs(report, mode, f2, n2, a2, s.entry.name, s.side.path, f.side.path);
+}
+
+// Writes the plot file; false when it cannot be opened (the run then ends).
+[[nodiscard]] bool write_plot(const t1_run &run, const side_view &f, const side_view &s)
+{
+    const t1_run_options &o = run.options;
+    std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
+    std::FILE *plot = std::fopen(name.c_str(), "w");
+    if (plot == nullptr) {
+        std::fprintf(stderr, "plot file %s could not be opened.\n", name.c_str());
+        std::fprintf(run.report, "plot file %s could not be opened.\n", name.c_str());
+        return false;
+    }
+    const t1_char_arrays &a1 = f.a;
+    const t1_char_arrays &a2 = s.a;
+    if (o.svg) {
+        svg_open(plot);
+        svg_path(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, "red");
+        if (o.marks)
+            svg_marks(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, a2.ignore.data(), "red");
+        svg_path(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, "black");
+        if (o.marks)
+            svg_marks(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, a1.ignore.data(), "black");
+        svg_close(&plot);
+    } else {
+        ps_open(plot);
+        std::fprintf(plot, "1 0 0 setrgbcolor\n");
+        ps_path(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count);
+        if (o.marks)
+            ps_marks(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, a2.ignore.data());
+        std::fprintf(plot, "0 0 0 setrgbcolor\n");
+        ps_path(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count);
+        if (o.marks)
+            ps_marks(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, a1.ignore.data());
+        ps_close(&plot, 1);
+    }
+    return true;
+}
+
+void report_hints(std::FILE *report, int mode, int32_t found, const t1_char_arrays &a, const char *name,
+                  const char *path, const char *other_path, bool first_font)
+{
+    std::fprintf(report, "        found %d of %d hints of char %s from %s in %s\n", found, a.hints.count, name, path,
+                 other_path);
+    if (mode == SummaryOnly || found == a.hints.count)
+        return;
+    std::fprintf(report, "        Hints unique in %s from %s\n", name, path);
+    for (int32_t k = 0; k < a.hints.count; ++k) {
+        auto i = static_cast<size_t>(k);
+        if (a.hint_found[i] != 0)
+            continue;
+        if (first_font)
+            std::fprintf(report, "        %d type %s AbsVal %d thickness %d \n", k, hint_type_name(a.hints.type[i]),
+                         a.hints.position[i], a.hints.width[i]);
+        else
+            std::fprintf(report, "        %d type %s AbsVal %d Thickness %d \n", k, hint_type_name(a.hints.type[i]),
+                         a.hints.position[i], a.hints.width[i]);
+    }
+}
+
+void compare_hints(const t1_run &run, const side_view &f, const side_view &s)
+{
+    std::FILE *report = run.report;
+    t1_char_arrays &a1 = f.a;
+    t1_char_arrays &a2 = s.a;
+    a1.hint_found.assign(static_cast<size_t>(a1.hints.count) + 1, 0);
+    a2.hint_found.assign(static_cast<size_t>(a2.hints.count) + 1, 0);
+    std::fprintf(report, "    Comparing Hints ......");
+    int32_t h1 = MatchHints(a1.hints.count, a1.hints.type.data(), a1.hints.position.data(), a1.hints.width.data(),
+                            a1.hint_found.data(), a2.hints.count, a2.hints.type.data(), a2.hints.position.data(),
+                            a2.hints.width.data());
+    int32_t h2 = MatchHints(a2.hints.count, a2.hints.type.data(), a2.hints.position.data(), a2.hints.width.data(),
+                            a2.hint_found.data(), a1.hints.count, a1.hints.type.data(), a1.hints.position.data(),
+                            a1.hints.width.data());
+    if (h1 == a1.hints.count && h1 == a2.hints.count) {
+        std::fprintf(report, " identical.\n");
+        return;
+    }
+    std::fprintf(report, "\n        Differences in hints:\n");
+    int mode = run.options.mode;
+    report_hints(report, mode, h1, a1, f.entry.name, f.side.path, s.side.path, true);
+    report_hints(report, mode, h2, a2, s.entry.name, s.side.path, f.side.path, false);
+}
+
+}  // namespace
+
+std::string t1_plot_file_name(const std::string &directory, const char *name, bool svg)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string glyph = name != nullptr ? name : "";
+    std::string safe;
+    bool dots_only = glyph == "." || glyph == "..";
+    for (char ch : glyph) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F || c == '/' || c == '\\' || c == '%' || (dots_only && c == '.')) {
+            safe += '%';
+            safe += hex[c >> 4];
+            safe += hex[c & 0x0F];
+        } else {
+            safe += ch;
+        }
+    }
+    bool upper = !glyph.empty() && glyph[0] >= 'A' && glyph[0] <= 'Z';
+    return directory + (upper ? "uc_" : "") + safe + (svg ? ".svg" : ".ps");
+}
+
+t1_pair_outcome CompareCharacterPair(t1_run &run, int32_t first_index, int32_t second_index)
+{
+    side_view f{run.first, run.first.font.charstrings[static_cast<size_t>(first_index)], run.first.arrays};
+    side_view s{run.second, run.second.font.charstrings[static_cast<size_t>(second_index)], run.second.arrays};
+
+    int16_t first_status = decode(run.first, first_index, true, run);
+    int16_t second_status = decode(run.second, second_index, false, run);
+    if (first_status != 0 || second_status != 0) {
+        std::fprintf(run.report, "+++ error in character-decoding\n");
+        return t1_pair_outcome::next_character;
+    }
+    if (!take_points(f) || !take_points(s)) {
+        std::fprintf(run.report, "+++ data overflow\n");
+        return t1_pair_outcome::next_character;
+    }
+
+    compare_metrics(run.report, run.options.mode, f, s);
+    if (run.options.listing) {
+        std::fprintf(run.report, "    Listing Digitizations first char...... \n");
+        list_points(run.report, f.a, false);
+        std::fprintf(run.report, "    Listing Digitizations second char...... \n");
+        list_points(run.report, s.a, false);
+        std::fprintf(run.report, "    End of Listing Digitizations\n");
+    }
+    compare_digitizations(run, f, s);
+    if (run.options.plot && !write_plot(run, f, s))
+        return t1_pair_outcome::end_run;
+    compare_hints(run, f, s);
+    return t1_pair_outcome::next_character;
+}

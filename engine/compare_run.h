@@ -1,0 +1,60 @@
+// State of one comparison run, shared by the run's frame and the comparison of one character pair:
+// both fonts with their tables, the report, the caller's options and the arrays reused per character.
+#pragma once
+
+#include "t1_charstring.h"
+#include "t1_font.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// Room of the comparison arrays per font: as many points as the decoder's point store holds.
+constexpr int32_t t1_comparison_capacity = t1_point_store_size;
+
+// The arrays one character of one font fills; allocated once per run and reused.
+struct t1_char_arrays {
+    t1_char_header header;
+    t1_hint_output hints;
+    std::vector<int16_t> codes;
+    std::vector<float> x;
+    std::vector<float> y;
+    std::vector<int16_t> ignore;
+    std::vector<uint8_t> found;
+    std::vector<int16_t> contour_table;
+    std::vector<uint8_t> hint_found;  // hint count + 1 entries for the character being compared
+    int32_t count = 0;                // points in the comparison arrays
+    float advance_width = 0;
+};
+
+// One font of the run.
+struct t1_font_side {
+    const char *path = "";
+    std::unique_ptr<uint8_t[]> data;
+    size_t length = 0;
+    t1_font font;
+    std::vector<t1_subr_stems> stems;  // one per Subrs slot
+    std::array<double, 6> matrix{};
+    std::vector<t1_point> points;      // the decoder's point store
+    t1_char_arrays arrays;
+};
+
+struct t1_run_options {
+    int mode = 0;  // CompareMode; any other value is taken as CompareAllDigs
+    bool plot = false;
+    bool svg = false;
+    bool marks = false;
+    bool listing = false;
+    const char *plot_directory = "";
+};
+
+struct t1_run {
+    std::FILE *report = nullptr;
+    t1_run_options options;
+    t1_font_side first;
+    t1_font_side second;
+    std::vector<uint8_t> seen;  // per stored second-font entry: a first-font character found it
+};

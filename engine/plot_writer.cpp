@@ -1,0 +1,202 @@
+// Plot files of one compared character as PostScript or SVG: the outline walk shared by both formats,
+// the marks at compared points, and each format's prolog and trailer.
+#include "plot_writer.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The SVG canvas puts y = 0 at the top; the plot mirrors the glyph at this height.
+constexpr long long svg_mirror = 1000;
+// Stroke width of a start point's mark in SVG (other marks use 1).
+constexpr int svg_start_mark_width = 5;
+
+constexpr int16_t code_start = 12;
+constexpr int16_t code_line = 13;
+constexpr int16_t code_curve_end = 15;
+
+// Coordinates are written as integers, truncated toward zero.
+long long coordinate(float value)
+{
+    if (std::isnan(value)) return 0;
+    constexpr double low = std::numeric_limits<int32_t>::min();
+    constexpr double high = std::numeric_limits<int32_t>::max();
+    const double v = static_cast<double>(value);
+    if (v <= low) return static_cast<long long>(low);
+    if (v >= high) return static_cast<long long>(high);
+    return static_cast<long long>(v);
+}
+
+struct outline_items {
+    virtual ~outline_items() = default;
+    virtual void move(long long x, long long y) = 0;
+    virtual void line(long long x, long long y) = 0;
+    virtual void curve(long long x1, long long y1, long long x2, long long y2, long long x3, long long y3) = 0;
+};
+
+void walk_outline(const int16_t *codes, const float *x, const float *y, int32_t count, outline_items &out)
+{
+    if (codes == nullptr || x == nullptr || y == nullptr) return;
+    const int32_t last = count - 1;
+    int32_t i = 0;
+    while (i <= last) {
+        const int16_t code = codes[i];
+        if (code == code_start) {
+            out.move(coordinate(x[i]), coordinate(y[i]));
+            i += 1;
+        } else if (code == code_line || code == code_curve_end || i + 2 > last) {
+            // A control point too near the end for a whole curve is drawn to with a line.
+            out.line(coordinate(x[i]), coordinate(y[i]));
+            i += 1;
+        } else {
+            out.curve(coordinate(x[i]), coordinate(y[i]), coordinate(x[i + 1]), coordinate(y[i + 1]),
+                      coordinate(x[i + 2]), coordinate(y[i + 2]));
+            i += 3;
+        }
+    }
+}
+
+struct ps_items final : outline_items {
+    explicit ps_items(FILE *f) : file(f) {}
+    void move(long long x, long long y) override { std::fprintf(file, "%lld %lld M\n", x, y); }
+    void line(long long x, long long y) override { std::fprintf(file, "%lld %lld L S %lld %lld M\n", x, y, x, y); }
+    void curve(long long x1, long long y1, long long x2, long long y2, long long x3, long long y3) override
+    {
+        std::fprintf(file, "%lld %lld %lld %lld %lld %lld C S %lld %lld M\n", x1, y1, x2, y2, x3, y3, x3, y3);
+    }
+    FILE *file;
+};
+
+struct svg_items final : outline_items {
+    explicit svg_items(FILE *f) : file(f) {}
+    void move(long long x, long long y) override { std::fprintf(file, "M %lld %lld ", x, svg_mirror - y); }
+    void line(long long x, long long y) override { std::fprintf(file, "L %lld %lld ", x, svg_mirror - y); }
+    void curve(long long x1, long long y1, long long x2, long long y2, long long x3, long long y3) override
+    {
+        std::fprintf(file, "C %lld %lld %lld %lld %lld %lld ", x1, svg_mirror - y1, x2, svg_mirror - y2, x3,
+                     svg_mirror - y3);
+    }
+    FILE *file;
+};
+
+void ps_square(FILE *file, long long x, long long y, long long half)
+{
+    std::fprintf(file, "%lld %lld  M\n", x - half, y + half);
+    std::fprintf(file, "%lld %lld  L\n", x + half, y + half);
+    std::fprintf(file, "%lld %lld  L\n", x + half, y - half);
+    std::fprintf(file, "%lld %lld  L\n", x - half, y - half);
+    std::fputs("closepath stroke \n", file);
+}
+
+int close_file(FILE **file)
+{
+    if (file != nullptr && *file != nullptr) {
+        std::fclose(*file);
+        *file = nullptr;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ps_open(FILE *file)
+{
+    if (file == nullptr) return 0;
+    std::fputs("%!\n"
+               "%%Pages: (atend)\n"
+               "%%BeginProcSet: KVT plot-procs 1.0\n"
+               "/L {lineto} bind def\n"
+               "/M {moveto} bind def\n"
+               "/S {stroke} bind def\n"
+               "/C {curveto} bind def\n"
+               "/T {show} bind def\n"
+               "%%EndProcSet: KVT plot-procs 1.0\n"
+               "/Courier findfont 25.00 scalefont setfont\n"
+               "%%Page: 1 1\n"
+               "0 setlinewidth\n"
+               "100 200 translate\n"
+               "0.6 0.6 scale\n",
+               file);
+    return 0;
+}
+
+int ps_path(FILE *file, const int16_t *codes, const float *x, const float *y, int32_t count)
+{
+    if (file == nullptr) return 0;
+    ps_items items(file);
+    walk_outline(codes, x, y, count, items);
+    return 0;
+}
+
+int ps_marks(FILE *file, const int16_t *codes, const float *x, const float *y, int32_t count,
+             const int16_t *ignore)
+{
+    if (file == nullptr || codes == nullptr || x == nullptr || y == nullptr || ignore == nullptr) return 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ignore[i] != 0) continue;
+        const long long px = coordinate(x[i]);
+        const long long py = coordinate(y[i]);
+        ps_square(file, px, py, t1_plot_mark);
+        if (codes[i] == code_start) ps_square(file, px, py, t1_plot_inner_mark);
+    }
+    return 0;
+}
+
+int ps_close(FILE **file, int32_t pages)
+{
+    if (file == nullptr || *file == nullptr) return 0;
+    std::fprintf(*file, "showpage\n%%%%Trailer\n%%%%Pages: %" PRId32 "\n", pages);
+    return close_file(file);
+}
+
+int svg_open(FILE *file)
+{
+    if (file == nullptr) return 0;
+    std::fputs("<?xml version=\"1.0\" standalone=\"no\" ?>\n"
+               "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20010904//EN\"\n"
+               "\"http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg10.dtd\">\n"
+               "<svg width=\"1200\" height=\"1200\" xmlns=\"http://www.w3.org/2000/svg\"\n"
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n",
+               file);
+    return 0;
+}
+
+int svg_path(FILE *file, const int16_t *codes, const float *x, const float *y, int32_t count, const char *colour)
+{
+    if (file == nullptr) return 0;
+    std::fprintf(file, "<path stroke=\"%s\" stroke-width=\"1\" fill=\"none\" d=\"", colour != nullptr ? colour : "");
+    svg_items items(file);
+    walk_outline(codes, x, y, count, items);
+    std::fputs("\"/>\n", file);
+    return 0;
+}
+
+int svg_marks(FILE *file, const int16_t *codes, const float *x, const float *y, int32_t count,
+              const int16_t *ignore, const char *colour)
+{
+    if (file == nullptr || codes == nullptr || x == nullptr || y == nullptr || ignore == nullptr) return 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ignore[i] != 0) continue;
+        const long long px = coordinate(x[i]);
+        const long long py = coordinate(y[i]);
+        const long long top = svg_mirror + t1_plot_mark - py;
+        const long long bottom = svg_mirror - t1_plot_mark - py;
+        const long long left = px - t1_plot_mark;
+        const long long right = px + t1_plot_mark;
+        std::fprintf(file,
+                     "<path stroke=\"%s\" stroke-width=\"%d\" fill=\"none\" d=\"M %lld %lld L %lld %lld L %lld %lld "
+                     "L %lld %lld L %lld %lld \"/>\n",
+                     colour != nullptr ? colour : "", codes[i] == code_start ? svg_start_mark_width : 1, left, top,
+                     right, top, right, bottom, left, bottom, left, top);
+    }
+    return 0;
+}
+
+int svg_close(FILE **file)
+{
+    if (file == nullptr || *file == nullptr) return 0;
+    std::fputs("</svg>\n", *file);
+    return close_file(file);
+}

@@ -1,0 +1,618 @@
+// Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
+// that runs the operators that draw outlines and carry hints.
+#include "t1_charstring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <new>
+
+namespace {
+
+// The font record publishes point and contour counts as 16-bit values.
+constexpr int32_t max_published_count = std::numeric_limits<int16_t>::max();
+// Operands an operator may clear (the rest of the stack is left as it stands).
+constexpr int cleared_operands = 6;
+
+// Operator codes: bytes 0-31 as they are, escape n as 32 + n.
+enum : int32_t {
+    op_hstem = 1,
+    op_vstem = 3,
+    op_vmoveto = 4,
+    op_rlineto = 5,
+    op_hlineto = 6,
+    op_vlineto = 7,
+    op_rrcurveto = 8,
+    op_closepath = 9,
+    op_callsubr = 10,
+    op_return = 11,
+    op_escape = 12,
+    op_hsbw = 13,
+    op_endchar = 14,
+    op_rmoveto = 21,
+    op_hmoveto = 22,
+    op_vhcurveto = 30,
+    op_hvcurveto = 31,
+    op_seac = 32 + 6,
+    op_sbw = 32 + 7,
+    op_div = 32 + 12,
+    op_callothersubr = 32 + 16,
+    op_first_unknown = 32 + 18,
+    op_last_unknown = 32 + 32,
+    op_setcurrentpoint = 32 + 33,
+};
+
+constexpr int32_t code_start = 12;
+constexpr int32_t code_line = 13;
+constexpr int32_t code_control = 14;
+constexpr int32_t code_curve_end = 15;
+
+// Flex: the counter values of the seven moves after "1 callsubr", and the value at which the closing
+// "fh x y 0 callsubr" is expected.
+constexpr uint16_t flex_reference = 1;
+constexpr uint16_t flex_last_move = 8;
+constexpr uint16_t flex_closing = 9;
+
+// Everything the decoder keeps while it runs one character; reset at the start of each one.
+struct decoder_state {
+    t1_operands operands{};
+    int32_t operand_count = 0;
+    t1_cursor cursor;
+    int16_t x = 0;
+    int16_t y = 0;
+    int32_t point_count = 0;
+    int32_t point_capacity = 0;
+    int32_t contour_points = 0;
+    int32_t contour_count = 0;
+    int32_t contour_start = 0;
+    int16_t closed = 1;
+    std::array<t1_cursor, t1_return_stack_size> returns{};
+    int32_t depth = 0;
+    uint16_t flex_counter = 0;
+    int16_t flex_flag = 0;
+    // Accented character: the composite's cursor is saved while base and accent run.
+    bool composite_running = false;
+    t1_cursor composite;
+    bool accent_pending = false;
+    t1_cursor accent;
+    int16_t accent_x = 0;
+    int16_t accent_y = 0;
+    int32_t work = 0;
+    // Subrs slots 0..ordered_subrs-1 are known to hold their own numbers, so a lookup is direct.
+    int32_t ordered_subrs = 0;
+};
+
+decoder_state state;
+
+int16_t wrap16(int64_t value)
+{
+    const auto low = static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFFu);
+    return static_cast<int16_t>(low >= 0x8000u ? static_cast<int32_t>(low) - 0x10000 : static_cast<int32_t>(low));
+}
+
+// An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
+int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
+{
+    if (i >= count) return 0;
+    const double v = operands[static_cast<std::size_t>(i)];
+    double r = std::floor(v);
+    if (v - r >= 0.5) r += 1.0;
+    return wrap16(static_cast<int64_t>(r));
+}
+
+int16_t add16(int16_t a, int16_t b) { return wrap16(static_cast<int64_t>(a) + b); }
+
+void set_group_first(t1_hint_output &hints, int32_t index)
+{
+    const int32_t g = hints.group_counter;
+    if (g < hints.capacity && hints.group_first[static_cast<std::size_t>(g)] == -1)
+        hints.group_first[static_cast<std::size_t>(g)] = index;
+}
+
+void set_group_value(std::vector<int32_t> &array, const t1_hint_output &hints, int32_t value)
+{
+    if (hints.group_counter < hints.capacity) array[static_cast<std::size_t>(hints.group_counter)] = value;
+}
+
+[[nodiscard]] int16_t add_point(t1_font &font, t1_hint_output &hints, int16_t x, int16_t y, int32_t code)
+{
+    if (state.point_count >= state.point_capacity) return t1_status_point_overflow;
+    font.points[state.point_count] = t1_point{x, y, code};
+    set_group_first(hints, state.point_count);
+    ++state.point_count;
+    ++state.contour_points;
+    state.x = x;
+    state.y = y;
+    return 0;
+}
+
+[[nodiscard]] int16_t add_relative(t1_font &font, t1_hint_output &hints, int16_t dx, int16_t dy, int32_t code)
+{
+    return add_point(font, hints, add16(state.x, dx), add16(state.y, dy), code);
+}
+
+[[nodiscard]] int16_t add_curve(t1_font &font, t1_hint_output &hints, int16_t dx1, int16_t dy1, int16_t dx2,
+                                int16_t dy2, int16_t dx3, int16_t dy3)
+{
+    int16_t status = add_relative(font, hints, dx1, dy1, code_control);
+    if (status == 0) status = add_relative(font, hints, dx2, dy2, code_control);
+    if (status == 0) status = add_relative(font, hints, dx3, dy3, code_curve_end);
+    return status;
+}
+
+void publish_counts(t1_font &font)
+{
+    font.point_count = static_cast<int16_t>(std::min(state.point_count, max_published_count));
+    font.contour_count = static_cast<int16_t>(std::min(state.contour_count, max_published_count));
+}
+
+[[nodiscard]] int16_t close_contour(t1_font &font, t1_hint_output &hints)
+{
+    // Before any point of the character there is nothing to compare the start point with.
+    if (state.point_count > 0 && state.contour_start < state.point_count) {
+        const t1_point last = font.points[state.point_count - 1];
+        const t1_point start = font.points[state.contour_start];
+        if (last.x != start.x || last.y != start.y) {
+            // The closing point does not move the current point: in Type 1 the next moveto is
+            // relative to the last point drawn (the dot of an "i" sits above its stem's end).
+            const int16_t x = state.x;
+            const int16_t y = state.y;
+            const int16_t status = add_point(font, hints, static_cast<int16_t>(start.x),
+                                             static_cast<int16_t>(start.y), code_line);
+            if (status != 0) return status;
+            state.x = x;
+            state.y = y;
+        }
+    }
+    state.contour_count = std::min(state.contour_count + 1, max_published_count);
+    state.contour_points = 0;
+    state.closed = 1;
+    return 0;
+}
+
+[[nodiscard]] int16_t moveto(t1_font &font, t1_hint_output &hints, int flex_option, int16_t dx, int16_t dy)
+{
+    if (flex_option != t1_flex_off && state.flex_counter > 0) {
+        // Inside a flex the moves give the two curves' points; the first is only the reference point.
+        const int16_t x = add16(state.x, dx);
+        const int16_t y = add16(state.y, dy);
+        state.x = x;
+        state.y = y;
+        switch (state.flex_counter) {
+        case 2: case 3: case 5: case 6: return add_point(font, hints, x, y, code_control);
+        case 4: case 7: return add_point(font, hints, x, y, code_curve_end);
+        default: return 0;
+        }
+    }
+    if (state.closed == 0) {
+        if (state.contour_points < 3) {
+            if (state.point_count > 0) --state.point_count;
+            if (state.contour_points > 0) --state.contour_points;
+        } else {
+            const int16_t status = close_contour(font, hints);
+            if (status != 0) return status;
+        }
+    }
+    state.closed = 0;
+    const int16_t status = add_relative(font, hints, dx, dy, code_start);
+    if (status != 0) return status;
+    state.contour_start = state.point_count - 1;
+    return 0;
+}
+
+void set_width(t1_char_header &header, int16_t width)
+{
+    header.values[t1_header_width] = width;
+    header.values[t1_header_width_copy] = width;
+}
+
+void side_bearing_and_width(t1_char_header &header, t1_hint_output &hints, int16_t sbx, int16_t sby, int16_t width)
+{
+    if (!state.composite_running) {
+        state.x = sbx;
+        state.y = sby;
+        state.depth = 0;
+        state.point_count = 0;
+        state.contour_count = 0;
+        state.contour_points = 0;
+        set_group_value(hints.group_first, hints, 0);
+        set_width(header, width);
+    } else if (state.accent_pending) {
+        // The base character of a composite: its width is the composite's.
+        set_width(header, width);
+        state.x = sbx;
+        state.y = sby;
+    } else {
+        state.x = state.accent_x;
+        state.y = state.accent_y;
+    }
+}
+
+[[nodiscard]] bool subr_slot_usable(const t1_font &font, std::size_t slot, int32_t number)
+{
+    const t1_subr &subr = font.subrs[slot];
+    return subr.data != nullptr && subr.number == number;
+}
+
+// The first filled Subrs slot that holds number, or -1. Fonts list their Subrs in order, so slot n
+// usually holds n; the ordered prefix is confirmed once per character, other numbers are searched.
+int32_t find_subr(const t1_font &font, int32_t number)
+{
+    const auto slots = static_cast<int32_t>(std::min<std::size_t>(
+        font.subrs.size(), static_cast<std::size_t>(std::max<int32_t>(font.subr_count, 0))));
+    if (number >= 0 && number < slots) {
+        while (state.ordered_subrs <= number &&
+               subr_slot_usable(font, static_cast<std::size_t>(state.ordered_subrs), state.ordered_subrs))
+            ++state.ordered_subrs;
+        if (number < state.ordered_subrs) return number;
+    }
+    for (int32_t i = 0; i < slots; ++i)
+        if (subr_slot_usable(font, static_cast<std::size_t>(i), number)) return i;
+    return -1;
+}
+
+[[nodiscard]] int16_t callsubr(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font,
+                               int flex_option)
+{
+    int32_t number = arg(operands, count, 0);
+    if (flex_option != t1_flex_off) {
+        if (number == 1) {
+            state.flex_flag = 1;
+            ++state.flex_counter;
+        } else if (number == 2) {
+            ++state.flex_counter;
+        }
+        if (state.flex_counter == flex_closing) {
+            // "fh x y 0 callsubr" ends the flex: the Subr number is the fourth operand.
+            state.flex_counter = 0;
+            state.flex_flag = 0;
+            number = arg(operands, count, 3);
+        }
+        if (state.flex_counter == flex_last_move) state.flex_counter = flex_closing;
+    }
+    if (state.depth >= t1_return_stack_size) return t1_status_subr_depth;
+    const int32_t slot = find_subr(font, number);
+    if (slot < 0) return t1_status_no_subr;
+    state.returns[static_cast<std::size_t>(state.depth)] = cursor;
+    ++state.depth;
+    const t1_subr &subr = font.subrs[static_cast<std::size_t>(slot)];
+    cursor = t1_cursor{subr.data, 1, subr.length};
+    return 0;
+}
+
+[[nodiscard]] int16_t append_hint(t1_hint_output &hints, int32_t type, int32_t position, int32_t width)
+{
+    if (hints.count >= hints.capacity) return t1_status_hint_overflow;
+    const auto k = static_cast<std::size_t>(hints.count);
+    hints.type[k] = type;
+    hints.group[k] = hints.group_counter;
+    hints.position[k] = position;
+    hints.width[k] = width;
+    ++hints.count;
+    return 0;
+}
+
+[[nodiscard]] int16_t next_hint_group(t1_hint_output &hints)
+{
+    set_group_value(hints.group_last, hints, state.point_count - 1);
+    if (hints.group_counter + 1 >= hints.capacity) return t1_status_hint_overflow;
+    ++hints.group_counter;
+    return 0;
+}
+
+[[nodiscard]] int16_t collect_counter_args(std::vector<int32_t> &array, int32_t &fill, int32_t count,
+                                           const t1_operands &operands)
+{
+    const int32_t n = arg(operands, count, count - 2);
+    for (int32_t k = 0, i = count - 3; k < n && i >= 0; ++k, --i) {
+        if (fill <= 0 || fill - 1 >= static_cast<int32_t>(array.size())) return t1_status_hint_overflow;
+        --fill;
+        array[static_cast<std::size_t>(fill)] = arg(operands, count, i);
+    }
+    return 0;
+}
+
+[[nodiscard]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
+                                    const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+{
+    const int32_t a0 = arg(operands, count, 0);
+    if (hint_mode == t1_hint_replacement) {
+        // Every othersubr call, flex ones included, starts a new hint group.
+        int16_t status = next_hint_group(hints);
+        if (status != 0) return status;
+        if (a0 < 0 || a0 >= static_cast<int32_t>(stems.size())) {
+            std::fputs("ERROR: helparray[0] > ssi->num_of_subroutines\n", stdout);
+            return 0;
+        }
+        const t1_subr_stems &entry = stems[static_cast<std::size_t>(a0)];
+        if (entry.number != a0) {
+            std::fputs("ERROR: pss->subroutine_number != helparray[0]\n", stdout);
+            return 0;
+        }
+        for (const auto &stem : entry.hstems)
+            if ((status = append_hint(hints, 1, stem[0], stem[1])) != 0) return status;
+        for (const auto &stem : entry.vstems)
+            if ((status = append_hint(hints, 2, stem[0], stem[1])) != 0) return status;
+        return 0;
+    }
+    if (a0 == 3 && arg(operands, count, 1) == 1 && arg(operands, count, 2) == 3) {
+        const int16_t status = next_hint_group(hints);
+        if (status != 0) return status;
+    }
+    if (count < 1) return 0;
+    const int32_t other = arg(operands, count, count - 1);
+    if (other == 12) return collect_counter_args(hints.othersubr12, hints.fill12, count, operands);
+    if (other == 13) return collect_counter_args(hints.othersubr13, hints.fill13, count, operands);
+    return 0;
+}
+
+[[nodiscard]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font)
+{
+    // The base and accent run inside the composite; a second seac there has no place to go.
+    if (state.composite_running) return t1_status_seac;
+    const int32_t adx = arg(operands, count, 1);
+    const int32_t ady = arg(operands, count, 2);
+    const int32_t base_code = arg(operands, count, 3);
+    const int32_t accent_code = arg(operands, count, 4);
+    const t1_charstring_entry *base = nullptr;
+    const t1_charstring_entry *accent = nullptr;
+    const std::size_t stored =
+        std::min(font.charstrings.size(), static_cast<std::size_t>(std::max<int16_t>(font.stored_count, 0)));
+    for (std::size_t i = 0; i < stored && (base == nullptr || accent == nullptr); ++i) {
+        const t1_charstring_entry &entry = font.charstrings[i];
+        if (entry.standard_code == base_code) base = &entry;
+        if (entry.standard_code == accent_code) accent = &entry;
+    }
+    if (base == nullptr || accent == nullptr) return t1_status_seac;
+    state.composite = cursor;
+    state.composite_running = true;
+    cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
+    state.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
+    state.accent_pending = true;
+    // The accent is placed at adx from the composite's current point; its own asb is not used.
+    state.accent_x = add16(static_cast<int16_t>(adx), state.x);
+    state.accent_y = static_cast<int16_t>(ady);
+    return 0;
+}
+
+void endchar(t1_cursor &cursor, t1_font &font, t1_hint_output &hints)
+{
+    if (!state.composite_running) {
+        publish_counts(font);
+        state.closed = 1;
+    } else if (state.accent_pending) {
+        cursor = state.accent;
+        state.accent_pending = false;
+    } else {
+        cursor = state.composite;
+        state.composite_running = false;
+        state.accent_x = 0;
+        state.accent_y = 0;
+        publish_counts(font);
+    }
+    if (hints.group_counter < hints.capacity &&
+        hints.group_last[static_cast<std::size_t>(hints.group_counter)] == -1)
+        hints.group_last[static_cast<std::size_t>(hints.group_counter)] = state.point_count - 1;
+}
+
+[[nodiscard]] int16_t divide(int32_t count, t1_operands &operands)
+{
+    if (count < 2) return t1_status_bad_div;
+    const double numerator = operands[static_cast<std::size_t>(count - 2)];
+    const double denominator = operands[static_cast<std::size_t>(count - 1)];
+    if (denominator == 0.0) return t1_status_bad_div;
+    const double quotient = numerator / denominator;
+    // Kept within 32 bits so that every later rounding of an operand is well defined.
+    if (!(std::fabs(quotient) <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        return t1_status_bad_div;
+    operands[static_cast<std::size_t>(count - 2)] = quotient;
+    operands[static_cast<std::size_t>(count - 1)] = 0.0;
+    return 0;
+}
+
+void fill_range(std::vector<int32_t> &array, int32_t from, int32_t to, int32_t value)
+{
+    const auto size = static_cast<int32_t>(std::min<std::size_t>(array.size(), std::numeric_limits<int32_t>::max()));
+    from = std::clamp(from, 0, size);
+    to = std::clamp(to, from, size);
+    std::fill(array.begin() + from, array.begin() + to, value);
+}
+
+void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
+{
+    const std::size_t smallest =
+        std::min({hints.type.size(), hints.group.size(), hints.position.size(), hints.width.size(),
+                  hints.group_first.size(), hints.group_last.size(), hints.othersubr12.size(),
+                  hints.othersubr13.size()});
+    if (smallest != hints.prepared_size) {
+        std::fill(hints.type.begin(), hints.type.end(), 0);
+        std::fill(hints.group.begin(), hints.group.end(), 0);
+        std::fill(hints.position.begin(), hints.position.end(), 0);
+        std::fill(hints.width.begin(), hints.width.end(), 0);
+        std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
+        std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
+        std::fill(hints.othersubr12.begin(), hints.othersubr12.end(), 0);
+        std::fill(hints.othersubr13.begin(), hints.othersubr13.end(), 0);
+        hints.prepared_size = smallest;
+    } else {
+        // Only what the previous decoding wrote needs clearing; the rest is still clear.
+        fill_range(hints.type, 0, hints.dirty_hints, 0);
+        fill_range(hints.group, 0, hints.dirty_hints, 0);
+        fill_range(hints.position, 0, hints.dirty_hints, 0);
+        fill_range(hints.width, 0, hints.dirty_hints, 0);
+        fill_range(hints.group_first, 0, hints.dirty_groups, -1);
+        fill_range(hints.group_last, 0, hints.dirty_groups, -1);
+        fill_range(hints.othersubr12, hints.dirty_fill12, t1_othersubr_fill_start, 0);
+        fill_range(hints.othersubr13, hints.dirty_fill13, t1_othersubr_fill_start, 0);
+    }
+    hints.capacity = static_cast<int32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(hint_capacity, 0)),
+                              std::min({hints.type.size(), hints.group.size(), hints.position.size(),
+                                        hints.width.size(), hints.group_first.size(), hints.group_last.size()})));
+    hints.count = 0;
+    hints.group_counter = 0;
+    hints.fill12 = t1_othersubr_fill_start;
+    hints.fill13 = t1_othersubr_fill_start;
+}
+
+void note_written_hints(t1_hint_output &hints)
+{
+    hints.dirty_hints = hints.count;
+    hints.dirty_groups = std::min(hints.group_counter + 1, hints.capacity);
+    hints.dirty_fill12 = hints.fill12;
+    hints.dirty_fill13 = hints.fill13;
+}
+
+}  // namespace
+
+int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
+{
+    try {
+        const auto size = static_cast<std::size_t>(std::max(capacity, 0)) + 1;
+        for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
+                            &hints.group_last, &hints.othersubr12, &hints.othersubr13})
+            array->assign(size, 0);
+    } catch (const std::exception &) {
+        return t1_status_hint_alloc;
+    }
+    hints.prepared_size = 0;
+    clear_hints(hints, capacity);
+    note_written_hints(hints);
+    return 0;
+}
+
+int t1_init_char_header(t1_char_header &header)
+{
+    header.values.fill(0);
+    header.values[2] = 3;
+    header.values[5] = 12;
+    header.values[16] = 1;
+    return 0;
+}
+
+void t1_clear_args(t1_operands &operands)
+{
+    std::fill(operands.begin(), operands.begin() + cleared_operands, 0.0);
+}
+
+int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
+                         t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
+                         const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+{
+    const auto a = [&](int32_t i) { return arg(operands, operand_count, i); };
+    switch (op) {
+    case op_hstem: return append_hint(hints, 1, a(0), a(1));
+    case op_vstem: return append_hint(hints, 2, a(0), a(1));
+    case op_vmoveto: return moveto(font, hints, flex_option, 0, a(0));
+    case op_rmoveto: return moveto(font, hints, flex_option, a(0), a(1));
+    case op_hmoveto: return moveto(font, hints, flex_option, a(0), 0);
+    case op_rlineto: return add_relative(font, hints, a(0), a(1), code_line);
+    case op_hlineto: return add_relative(font, hints, a(0), 0, code_line);
+    case op_vlineto: return add_relative(font, hints, 0, a(0), code_line);
+    case op_rrcurveto: return add_curve(font, hints, a(0), a(1), a(2), a(3), a(4), a(5));
+    case op_vhcurveto: return add_curve(font, hints, 0, a(0), a(1), a(2), a(3), 0);
+    case op_hvcurveto: return add_curve(font, hints, a(0), 0, a(1), a(2), 0, a(3));
+    case op_closepath: return close_contour(font, hints);
+    case op_callsubr: return callsubr(operand_count, operands, cursor, font, flex_option);
+    case op_return:
+        if (state.depth <= 0) return t1_status_return_underflow;
+        --state.depth;
+        cursor = state.returns[static_cast<std::size_t>(state.depth)];
+        return 0;
+    case op_hsbw: side_bearing_and_width(header, hints, a(0), 0, a(1)); return 0;
+    case op_sbw: side_bearing_and_width(header, hints, a(0), a(1), a(2)); return 0;
+    case op_endchar: endchar(cursor, font, hints); return 0;
+    case op_seac: return seac(operand_count, operands, cursor, font);
+    case op_div: return divide(operand_count, operands);
+    case op_callothersubr: return callothersubr(operand_count, operands, hint_mode, stems, hints);
+    default:
+        if ((op >= op_first_unknown && op <= op_last_unknown) || op > op_setcurrentpoint)
+            return t1_status_unknown_op;
+        // dotsection, vstem3, hstem3, pop, setcurrentpoint and the reserved codes draw nothing.
+        return 0;
+    }
+}
+
+int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &font, int flex_option,
+                          int hint_mode, const std::vector<t1_subr_stems> &stems, t1_hint_output &hints,
+                          int32_t hint_capacity)
+{
+    // Nothing of the previous character (a failure inside a composite, a missing endchar) may leak.
+    state = decoder_state{};
+    state.point_capacity = font.points != nullptr ? std::clamp(font.point_capacity, 0, max_published_count) : 0;
+    clear_hints(hints, hint_capacity);
+
+    const std::size_t stored =
+        std::min(font.charstrings.size(), static_cast<std::size_t>(std::max<int16_t>(font.stored_count, 0)));
+    if (entry_index < 0 || static_cast<std::size_t>(entry_index) >= stored) {
+        publish_counts(font);
+        note_written_hints(hints);
+        return t1_status_no_entry;
+    }
+    const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
+    state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
+
+    int16_t status = 0;
+    t1_cursor &cursor = state.cursor;
+    while (status == 0 && cursor.position <= cursor.length) {
+        if (++state.work > t1_work_budget) {
+            status = t1_status_work_budget;
+            break;
+        }
+        const int32_t v = cursor.data[cursor.position - 1];
+        ++cursor.position;
+        if (v >= 32) {
+            double value = 0.0;
+            if (v <= 246) {
+                value = v - 139;
+            } else if (v <= 254) {
+                if (cursor.position > cursor.length) {
+                    status = t1_status_truncated;
+                    break;
+                }
+                const int32_t w = cursor.data[cursor.position - 1];
+                ++cursor.position;
+                value = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
+            } else {
+                if (cursor.length - cursor.position < 3) {
+                    status = t1_status_truncated;
+                    break;
+                }
+                const uint8_t *b = cursor.data + (cursor.position - 1);
+                const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+                cursor.position += 4;
+                // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
+                value = static_cast<int32_t>(bits);
+            }
+            if (state.operand_count >= t1_operand_capacity) {
+                status = t1_status_operand_overflow;
+                break;
+            }
+            state.operands[static_cast<std::size_t>(state.operand_count++)] = value;
+            continue;
+        }
+        int32_t op = v;
+        if (v == op_escape) {
+            if (cursor.position > cursor.length) {
+                status = t1_status_truncated;
+                break;
+            }
+            op = 32 + cursor.data[cursor.position - 1];
+            ++cursor.position;
+        }
+        status = t1_charstring_op(op, state.operand_count, state.operands, cursor, header, font, flex_option,
+                                  hint_mode, stems, hints);
+        if (op == op_div) {
+            // The quotient stays for the next operator.
+            if (status == 0) --state.operand_count;
+        } else {
+            t1_clear_args(state.operands);
+            state.operand_count = 0;
+        }
+    }
+    publish_counts(font);
+    note_written_hints(hints);
+    return status;
+}

@@ -1,0 +1,113 @@
+// Type 1 charstring decoder: runs one CharStrings entry (with its Subrs calls and accented-character
+// composition) into the font's point store, its advance width and its stem hints grouped by hint replacement.
+#pragma once
+
+#include "t1_font.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Values of the character header; the layout follows the character buffer's header values.
+constexpr int t1_char_header_size = 19;
+// Index of the advance width (TWidth); hsbw also stores it at t1_header_width_copy.
+constexpr int t1_header_width = 8;
+constexpr int t1_header_width_copy = 11;
+
+struct t1_char_header {
+    std::array<int32_t, t1_char_header_size> values{};
+};
+
+// Point store size the run allocates per font (the comparison arrays hold the same number of points).
+constexpr int32_t t1_point_store_size = 30000;
+// Hints per character the run makes room for; its arrays hold one entry more.
+constexpr int32_t t1_hint_capacity = 10000;
+// Numbers pushed before one operator; deeper stacks are not produced by any font tool.
+constexpr int t1_operand_capacity = 256;
+// Nested Subrs calls; the format allows 10, some fonts use a few more.
+constexpr int t1_return_stack_size = 20;
+// Bytes a character may execute, Subrs included: far above any real glyph, low enough that a Subr
+// calling itself over and over ends in milliseconds.
+constexpr int32_t t1_work_budget = 1000000;
+// First fill index of the counter-control argument arrays; the arrays fill downward from it.
+constexpr int32_t t1_othersubr_fill_start = 1000;
+
+// Decoder options as the run passes them.
+constexpr int t1_flex_off = 0;
+constexpr int t1_flex_on = 1;
+constexpr int t1_hint_replacement = 1;  // any other hint mode collects counter-control arguments
+
+// Statuses of the decoder; any of them ends the character's decoding.
+constexpr int16_t t1_status_no_subr = 1007;           // callsubr names a number no filled slot holds
+constexpr int16_t t1_status_seac = 1008;              // seac: base or accent not found, or seac inside seac
+constexpr int16_t t1_status_unknown_op = 1009;        // escape 18-32 or above 33
+constexpr int16_t t1_status_operand_overflow = 1010;  // more than t1_operand_capacity numbers
+constexpr int16_t t1_status_subr_depth = 1011;        // Subrs nested deeper than t1_return_stack_size
+constexpr int16_t t1_status_return_underflow = 1012;  // return with an empty return stack
+constexpr int16_t t1_status_truncated = 1013;         // a number or escape runs past the charstring's end
+constexpr int16_t t1_status_hint_overflow = 1014;     // more hints or hint groups than the capacity
+constexpr int16_t t1_status_work_budget = 1015;       // t1_work_budget exhausted
+constexpr int16_t t1_status_bad_div = 1016;           // div with a missing operand, by zero, or out of range
+constexpr int16_t t1_status_no_entry = 1017;          // entry index outside the stored CharStrings
+constexpr int16_t t1_status_point_overflow = 3013;    // a point beyond the point store's capacity
+constexpr int16_t t1_status_hint_alloc = 3014;        // hint arrays could not be allocated
+
+// Hint output of one character. Arrays are indexed by hint (type, group, position, width), by hint
+// group (group_first, group_last: -1 until set) and by fill index (othersubr12, othersubr13).
+struct t1_hint_output {
+    int32_t count = 0;          // hints stored
+    int32_t group_counter = 0;  // current hint group
+    int32_t capacity = 0;       // hints and groups usable in this decoding (set by t1_run_charstring)
+    int32_t fill12 = t1_othersubr_fill_start;
+    int32_t fill13 = t1_othersubr_fill_start;
+    std::vector<int32_t> type;      // 1 horizontal stem, 2 vertical stem
+    std::vector<int32_t> group;
+    std::vector<int32_t> position;
+    std::vector<int32_t> width;
+    std::vector<int32_t> group_first;
+    std::vector<int32_t> group_last;
+    std::vector<int32_t> othersubr12;
+    std::vector<int32_t> othersubr13;
+    // Bookkeeping so that each decoding clears only what the previous one wrote.
+    int32_t dirty_hints = 0;
+    int32_t dirty_groups = 0;
+    int32_t dirty_fill12 = t1_othersubr_fill_start;
+    int32_t dirty_fill13 = t1_othersubr_fill_start;
+    std::size_t prepared_size = 0;
+};
+
+// Makes room for capacity hints (arrays of capacity + 1) in their cleared state.
+// Returns 0, or t1_status_hint_alloc when memory runs out.
+[[nodiscard]] int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity);
+
+// Where the decoder reads: data, the 1-based position of the next byte, and the length.
+struct t1_cursor {
+    const uint8_t *data = nullptr;
+    int32_t position = 1;
+    int32_t length = 0;
+};
+
+// Operands pushed since the last operator, a0 first. Values are kept whole (a 5-byte number, a
+// quotient of div); operators take them rounded to the nearest integer, as 16-bit values.
+using t1_operands = std::array<double, t1_operand_capacity>;
+
+// Resets the character header: all 0 except value 2 = 3, value 5 = 12, value 16 = 1. Returns 0.
+int t1_init_char_header(t1_char_header &header);
+
+// Decodes stored CharStrings entry entry_index of font into font.points, publishing point and
+// contour counts in font; hints go into hints (cleared first, at most hint_capacity of them).
+// stems is the run's stem table, one entry per Subrs slot. Returns 0 or the first failing status.
+int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &font, int flex_option,
+                          int hint_mode, const std::vector<t1_subr_stems> &stems, t1_hint_output &hints,
+                          int32_t hint_capacity);
+
+// Executes the operator with code op (0-31, or 32 + escape byte) on the operand_count operands; may
+// replace the cursor (Subrs call and return, accented character). Works on the decoder state that
+// t1_run_charstring set up. Returns 0 or a status.
+int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
+                         t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
+                         const std::vector<t1_subr_stems> &stems, t1_hint_output &hints);
+
+// Clears the first six operands.
+void t1_clear_args(t1_operands &operands);

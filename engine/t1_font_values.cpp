@@ -1,0 +1,229 @@
+// Readers of font-wide values: searches, integer arrays, FontMatrix, StandardEncoding, Subrs stems.
+#include "t1_font_values.h"
+
+#include "t1_byte_cursor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// The FontMatrix bracket must open within this many bytes from the start of the key.
+constexpr size_t matrix_bracket_window = 20;
+// Enough text behind the bracket for six numbers written in any usual way.
+constexpr size_t matrix_text_limit = 256;
+
+// The published StandardEncoding vector, codes 32-255; null where the code has no name.
+constexpr std::array<const char *, 256> standard_encoding = [] {
+    std::array<const char *, 256> t{};
+    const char *ascii[] = {
+        "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quoteright",
+        "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash",
+        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+        "colon", "semicolon", "less", "equal", "greater", "question", "at",
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
+        "T", "U", "V", "W", "X", "Y", "Z",
+        "bracketleft", "backslash", "bracketright", "asciicircum", "underscore", "quoteleft",
+        "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s",
+        "t", "u", "v", "w", "x", "y", "z",
+        "braceleft", "bar", "braceright", "asciitilde"};
+    for (size_t i = 0; i < sizeof ascii / sizeof ascii[0]; ++i)
+        t[32 + i] = ascii[i];
+    t[161] = "exclamdown"; t[162] = "cent"; t[163] = "sterling"; t[164] = "fraction";
+    t[165] = "yen"; t[166] = "florin"; t[167] = "section"; t[168] = "currency";
+    t[169] = "quotesingle"; t[170] = "quotedblleft"; t[171] = "guillemotleft";
+    t[172] = "guilsinglleft"; t[173] = "guilsinglright"; t[174] = "fi"; t[175] = "fl";
+    t[177] = "endash"; t[178] = "dagger"; t[179] = "daggerdbl"; t[180] = "periodcentered";
+    t[182] = "paragraph"; t[183] = "bullet"; t[184] = "quotesinglbase"; t[185] = "quotedblbase";
+    t[186] = "quotedblright"; t[187] = "guillemotright"; t[188] = "ellipsis";
+    t[189] = "perthousand"; t[191] = "questiondown";
+    t[193] = "grave"; t[194] = "acute"; t[195] = "circumflex"; t[196] = "tilde"; t[197] = "macron";
+    t[198] = "breve"; t[199] = "dotaccent"; t[200] = "dieresis"; t[202] = "ring"; t[203] = "cedilla";
+    t[205] = "hungarumlaut"; t[206] = "ogonek"; t[207] = "caron"; t[208] = "emdash";
+    t[225] = "AE"; t[227] = "ordfeminine"; t[232] = "Lslash"; t[233] = "Oslash"; t[234] = "OE";
+    t[235] = "ordmasculine"; t[241] = "ae"; t[245] = "dotlessi"; t[248] = "lslash";
+    t[249] = "oslash"; t[250] = "oe"; t[251] = "germandbls";
+    return t;
+}();
+
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+size_t find_text(std::string_view text, std::string_view key, size_t &position)
+{
+    text = text.substr(0, text.find('\0'));
+    if (key.empty())
+        return 0;
+    for (size_t start = 0; start + key.size() < text.size(); ++start) {
+        if (text.compare(start, key.size(), key) == 0) {
+            position = start;
+            return key.size();
+        }
+    }
+    return 0;
+}
+
+const uint8_t *find_bytes(const uint8_t *data, size_t length, const char *key, size_t key_length)
+{
+    if (data == nullptr || key == nullptr || key_length == 0 || key_length > length)
+        return nullptr;
+    const uint8_t *end = data + length;
+    const uint8_t *hit = std::search(data, end, key, key + key_length,
+                                     [](uint8_t b, char k) { return b == static_cast<uint8_t>(k); });
+    return hit == end ? nullptr : hit;
+}
+
+int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int32_t> &values, int maximum,
+            int &count)
+{
+    values.clear();
+    count = 0;
+    if (key == nullptr)
+        return 1;
+    size_t key_length = std::strlen(key);
+    const uint8_t *hit = find_bytes(data, length, key, key_length);
+    if (hit == nullptr)
+        return 1;
+    t1_byte_cursor bytes(data, length);
+    size_t behind = static_cast<size_t>(hit - data) + key_length;
+    if (behind >= length)
+        return 1;
+
+    size_t opening = t1_byte_cursor::npos;
+    size_t closing = t1_byte_cursor::npos;
+    bool digit_seen = false;
+    for (size_t p = behind; p < length && (opening == t1_byte_cursor::npos || closing == t1_byte_cursor::npos); ++p) {
+        uint8_t c = bytes.at_or(p, 0);
+        if (c == '[' || c == '{') {
+            if (opening == t1_byte_cursor::npos)
+                opening = p;
+        } else if (c == ']' || c == '}') {
+            if (closing == t1_byte_cursor::npos)
+                closing = p;
+        } else if (is_digit(c)) {
+            digit_seen = true;
+        } else if (c != ' ' && c != '+' && c != '-') {
+            return 1;
+        }
+    }
+    if (opening == t1_byte_cursor::npos)
+        return 1;
+    if (!digit_seen) {
+        // "/StemSnapV [] def" is a value, an empty one (many URW fonts write it); anything else
+        // without a digit is not.
+        if (closing == t1_byte_cursor::npos || closing < opening)
+            return 1;
+        for (size_t p = opening + 1; p < closing; ++p) {
+            if (bytes.at_or(p, 0) != ' ')
+                return 1;
+        }
+        return 0;
+    }
+    if (closing == t1_byte_cursor::npos)
+        closing = length;
+
+    // Every number that starts before the closing mark is kept, also the one that ends at it.
+    size_t p = opening + 1;
+    for (;;) {
+        while (p < closing && is_space(bytes.at_or(p, 0)))
+            ++p;
+        int64_t v = 0;
+        if (p >= closing || !bytes.read_decimal(p, closing, v))
+            return 0;
+        ++count;
+        if (count > maximum) {
+            std::fprintf(stderr, "GetVals buffer Overflow !\n");
+            return 1;
+        }
+        values.push_back(static_cast<int32_t>(v));
+    }
+}
+
+int16_t t1_font_matrix(std::string_view text, double &a, double &b, double &c, double &d, double &e, double &f)
+{
+    size_t position = 0;
+    if (find_text(text, "/FontMatrix", position) == 0)
+        return t1_matrix_no_key;
+    std::string_view window = text.substr(position, matrix_bracket_window);
+    size_t bracket = window.find('[');
+    if (bracket == std::string_view::npos)
+        return t1_matrix_no_bracket;
+    std::string numbers(text.substr(position + bracket + 1, matrix_text_limit));
+    numbers = numbers.substr(0, numbers.find('\0'));
+    double m[6] = {};
+    if (std::sscanf(numbers.c_str(), "%lf %lf %lf %lf %lf %lf", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]) < 6)
+        return t1_matrix_short;
+    a = m[0];
+    b = m[1];
+    c = m[2];
+    d = m[3];
+    e = m[4];
+    f = m[5];
+    return 0;
+}
+
+int16_t t1_standard_code(const char *name)
+{
+    // Every CharStrings entry asks once; a map keeps that from scanning the vector each time.
+    static const std::unordered_map<std::string_view, int16_t> codes = [] {
+        std::unordered_map<std::string_view, int16_t> map;
+        for (size_t code = 32; code < standard_encoding.size(); ++code) {
+            if (standard_encoding[code] != nullptr)
+                map.emplace(standard_encoding[code], static_cast<int16_t>(code));
+        }
+        return map;
+    }();
+    if (name == nullptr)
+        return -1;
+    auto it = codes.find(name);
+    return it == codes.end() ? -1 : it->second;
+}
+
+void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
+{
+    if (bytes == nullptr || length <= 0)
+        return;
+    t1_byte_cursor in(bytes, static_cast<size_t>(length));
+    int32_t older = 0;
+    int32_t newer = 0;
+    auto push = [&](int32_t v) {
+        older = newer;
+        newer = v;
+    };
+    uint8_t v = 0;
+    while (in.read_u8(v)) {
+        uint8_t w = 0;
+        if (v >= 32 && v <= 246) {
+            push(v - 139);
+        } else if (v >= 247 && v <= 250) {
+            if (!in.read_u8(w))
+                return;
+            push((v - 247) * 256 + w + 108);
+        } else if (v >= 251 && v <= 254) {
+            if (!in.read_u8(w))
+                return;
+            push(-(v - 251) * 256 - w - 108);
+        } else if (v == 255) {
+            uint32_t n = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (!in.read_u8(w))
+                    return;
+                n = (n << 8) | w;
+            }
+            push(static_cast<int32_t>(n));
+        } else if (v == 12) {
+            if (!in.read_u8(w))
+                return;
+        } else if (v == 1) {
+            stems.hstems.push_back({older, newer});
+        } else if (v == 3) {
+            stems.vstems.push_back({older, newer});
+        }
+    }
+}

@@ -1,0 +1,36 @@
+// Small readers of font-wide values in a parsed Type 1 font buffer: text and byte searches, integer
+// arrays after a key, the FontMatrix, StandardEncoding codes and the stems held in Subrs entries.
+#pragma once
+
+#include "t1_font.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// FontMatrix status codes.
+constexpr int16_t t1_matrix_no_key = 2015;
+constexpr int16_t t1_matrix_no_bracket = 2016;
+constexpr int16_t t1_matrix_short = 2017;
+
+// Length of key when it occurs in text (position = start of the first occurrence), else 0. The
+// text ends at its first NUL; a match that would end exactly at the text's end is not found.
+size_t find_text(std::string_view text, std::string_view key, size_t &position);
+
+// Start of the first occurrence of the key's bytes in data, or null.
+const uint8_t *find_bytes(const uint8_t *data, size_t length, const char *key, size_t key_length);
+
+// The integers in the brackets or braces behind key: 0 success, 1 failure (key missing or followed
+// by anything but blanks, signs and digits, no digit, or more than maximum values).
+int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int32_t> &values, int maximum,
+            int &count);
+
+// The six FontMatrix numbers: 0, or one of the FontMatrix codes above.
+int16_t t1_font_matrix(std::string_view text, double &a, double &b, double &c, double &d, double &e, double &f);
+
+// StandardEncoding code (32-255) of a character name, -1 when the name has none.
+int16_t t1_standard_code(const char *name);
+
+// Appends the hstem and vstem pairs of one plain charstring to the entry's two lists.
+void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems);

@@ -1,0 +1,438 @@
+// Decrypts the eexec part of a Type 1 font buffer in place and indexes its Subrs and CharStrings.
+// Every byte of the encrypted part passes the eexec key chain in file order; charstring bytes then
+// pass a second layer with a key that restarts for each charstring.
+#include "t1_private_parser.h"
+
+#include "t1_byte_cursor.h"
+#include "t1_font_values.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t eexec_key = 55665;
+constexpr uint16_t charstring_key = 4330;
+constexpr uint16_t cipher_c1 = 52845;
+constexpr uint16_t cipher_c2 = 22719;
+// lenIV is taken as 4 whatever the font says: the random bytes in front of every encrypted string.
+constexpr size_t len_iv = 4;
+// "closefile" ends a section only near its end, so the word inside a charstring's text is no end.
+constexpr size_t closefile_window = 600;
+// The hexadecimal trailer: at least 512 '0' digits in a row in front of cleartomark.
+constexpr size_t hex_trailer_zeros = 512;
+constexpr size_t subrs_min_slots = 3;
+
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+int hex_value(uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+class decryptor {
+public:
+    explicit decryptor(uint16_t key) : r_(key) {}
+    uint8_t operator()(uint8_t cipher)
+    {
+        auto plain = static_cast<uint8_t>(cipher ^ (r_ >> 8));
+        r_ = static_cast<uint16_t>((static_cast<uint32_t>(cipher) + r_) * cipher_c1 + cipher_c2);
+        return plain;
+    }
+
+private:
+    uint16_t r_;
+};
+
+enum class table_state { not_met, passing, kept };
+
+class private_parser {
+public:
+    private_parser(uint8_t *buffer, size_t length) : bytes_(buffer, length) {}
+
+    [[nodiscard]] int16_t run();
+    void store(t1_font &font);
+
+private:
+    size_t find_eexec(size_t from);
+    [[nodiscard]] int16_t walk_section(size_t start, size_t end, size_t &resume);
+    [[nodiscard]] int16_t charstring_token(size_t token, size_t start, size_t end, size_t line_start,
+                                           size_t &pos, decryptor &eexec);
+    [[nodiscard]] int16_t subrs_entry(size_t token, size_t end, size_t line_start, int64_t body, size_t &pos,
+                                      decryptor &eexec, decryptor &charstring);
+    [[nodiscard]] int16_t charstrings_entry(size_t token, size_t end, size_t line_start, int64_t body,
+                                            size_t &pos, decryptor &eexec, decryptor &charstring);
+    void decide_hires();
+    uint8_t decrypt(size_t index, decryptor &eexec);
+    void decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring);
+
+    t1_byte_cursor bytes_;
+    bool hires_decided_ = false;
+    bool hires_ = false;
+
+    table_state subrs_state_ = table_state::not_met;
+    int64_t subrs_declared_ = 0;
+    int64_t subrs_to_pass_ = 0;
+    size_t subrs_stored_ = 0;
+    std::vector<t1_subr> subrs_;
+
+    table_state charstrings_state_ = table_state::not_met;
+    int64_t charstrings_declared_ = 0;
+    int64_t charstrings_to_pass_ = 0;
+    size_t charstrings_stored_ = 0;
+    int64_t charstrings_skipped_ = 0;
+    std::vector<t1_charstring_entry> charstrings_;
+};
+
+uint8_t private_parser::decrypt(size_t index, decryptor &eexec)
+{
+    uint8_t plain = eexec(bytes_.at_or(index, 0));
+    (void)bytes_.put(index, plain);
+    return plain;
+}
+
+void private_parser::decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring)
+{
+    uint8_t *body = bytes_.range(from, count);
+    if (body == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        body[i] = charstring(eexec(body[i]));
+}
+
+size_t private_parser::find_eexec(size_t from)
+{
+    static constexpr std::string_view word = "eexec";
+    size_t matched = 0;
+    for (size_t p = from; p < bytes_.size(); ++p) {
+        if (bytes_.at_or(p, 0) == static_cast<uint8_t>(word[matched])) {
+            if (++matched == word.size())
+                return p + 1;
+            continue;
+        }
+        matched = 0;
+        // NULs in the clear text (left by some converters) would end the text searches early.
+        if (p + 1 < bytes_.size() - 1 && bytes_.at_or(p + 1, 1) == 0)
+            (void)bytes_.put(p + 1, ' ');
+    }
+    return t1_byte_cursor::npos;
+}
+
+void private_parser::decide_hires()
+{
+    if (hires_decided_)
+        return;
+    hires_decided_ = true;
+    const uint8_t *all = bytes_.range(0, bytes_.size());
+    size_t position = 0;
+    hires_ = all != nullptr &&
+             find_text(std::string_view(reinterpret_cast<const char *>(all), bytes_.size()), "hires", position) > 0;
+}
+
+int16_t private_parser::run()
+{
+    size_t from = 0;
+    for (;;) {
+        size_t behind = find_eexec(from);
+        if (behind == t1_byte_cursor::npos)
+            return 0;
+        uint8_t next = bytes_.at_or(behind, 0);
+        if (next == '\r' || next == '\n')
+            ++behind;
+        size_t rest = bytes_.size() - behind;
+        size_t new_length = 0;
+        if (int16_t rc = t1_hex_to_binary(bytes_.range(behind, rest), rest, new_length); rc != 0)
+            return rc;
+        size_t resume = t1_byte_cursor::npos;
+        if (int16_t rc = walk_section(behind, behind + new_length, resume); rc != 0)
+            return rc;
+        if (resume == t1_byte_cursor::npos)
+            return 0;
+        from = resume;
+    }
+}
+
+int16_t private_parser::walk_section(size_t start, size_t end, size_t &resume)
+{
+    static constexpr std::string_view closefile = "closefile";
+    decryptor eexec(eexec_key);
+    size_t pos = start;
+    for (size_t i = 0; i < len_iv && pos < end; ++i)
+        decrypt(pos++, eexec);
+    size_t line_start = pos;
+
+    while (pos < end) {
+        size_t current = pos++;
+        uint8_t plain = decrypt(current, eexec);
+        if (plain == '\r' || plain == '\n') {
+            line_start = pos;
+            continue;
+        }
+        if (plain == 'e' && end - current <= closefile_window && current >= start + closefile.size() - 1 &&
+            bytes_.matches(current + 1 - closefile.size(), closefile)) {
+            (void)bytes_.put(current + 1, '\r');
+            size_t zero = bytes_.find(current + 1, "0");
+            resume = zero == t1_byte_cursor::npos ? bytes_.size() : zero;
+            return 0;
+        }
+        if ((plain == 'D' || plain == '|') && current >= start + 2) {
+            uint8_t before = bytes_.at_or(current - 1, 0);
+            if ((before == 'R' || before == '-' || before == 'V') && bytes_.at_or(current - 2, 0) == ' ') {
+                if (int16_t rc = charstring_token(current, start, end, line_start, pos, eexec); rc != 0)
+                    return rc;
+            }
+        }
+    }
+    return 0;
+}
+
+int16_t private_parser::charstring_token(size_t token, size_t start, size_t end, size_t line_start, size_t &pos,
+                                         decryptor &eexec)
+{
+    // The length ends in front of the blank that precedes the token ("5 RD", "1234 -|").
+    if (token < start + 3)
+        return t1_parse_bad_length;
+    size_t last = token - 3;
+    if (bytes_.at_or(last, ' ') == ' ')
+        return t1_parse_bad_length;
+    size_t first = last;
+    while (first > start && bytes_.at_or(first - 1, ' ') != ' ')
+        --first;
+    if (first == start)
+        return t1_parse_bad_length;
+    int64_t length = 0;
+    size_t p = first;
+    if (!bytes_.read_decimal(p, last + 1, length) || length < static_cast<int64_t>(len_iv))
+        return t1_parse_bad_length;
+
+    // The separator behind the token, then the random bytes of the charstring.
+    if (pos >= end)
+        return t1_parse_bad_length;
+    decrypt(pos++, eexec);
+    if (end - pos < len_iv)
+        return t1_parse_bad_length;
+    decryptor charstring(charstring_key);
+    decrypt_body(pos, len_iv, eexec, charstring);
+    pos += len_iv;
+    int64_t body = length - static_cast<int64_t>(len_iv);
+
+    if (bytes_.matches(line_start, "dup ") || bytes_.matches(line_start, " dup "))
+        return subrs_entry(token, end, line_start, body, pos, eexec, charstring);
+    if (bytes_.at_or(line_start, 0) == '/')
+        return charstrings_entry(token, end, line_start, body, pos, eexec, charstring);
+    return 0;
+}
+
+int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start, int64_t body, size_t &pos,
+                                    decryptor &eexec, decryptor &charstring)
+{
+    static constexpr std::string_view key = "/Subrs ";
+    if (static_cast<uint64_t>(body) > end - pos)
+        return t1_parse_bad_length;
+
+    if (subrs_state_ == table_state::not_met || (subrs_state_ == table_state::passing && subrs_to_pass_ <= 0)) {
+        decide_hires();
+        size_t at = bytes_.rfind(line_start, key);
+        if (at == t1_byte_cursor::npos)
+            return t1_parse_no_subrs;
+        size_t p = at + key.size();
+        int64_t count = 0;
+        if (!bytes_.read_decimal(p, bytes_.size(), count))
+            return t1_parse_no_subrs;
+        if (count <= 0 || count > t1_max_table_count)
+            return t1_parse_subrs_count;
+        // A hires font holds a second Subrs table; the first one is only counted off.
+        if (hires_ && subrs_state_ == table_state::not_met) {
+            subrs_state_ = table_state::passing;
+            subrs_to_pass_ = count;
+        } else {
+            try {
+                subrs_.assign(std::max<size_t>(static_cast<size_t>(count), subrs_min_slots), t1_subr{});
+            } catch (const std::bad_alloc &) {
+                return t1_parse_subrs_memory;
+            }
+            subrs_state_ = table_state::kept;
+            subrs_declared_ = count;
+        }
+    }
+
+    size_t p = line_start;
+    while (p < token && bytes_.at_or(p, 0) == ' ')
+        ++p;
+    p += 3;  // "dup"
+    int64_t number = 0;
+    bool numbered = bytes_.read_decimal(p, token, number);
+    if (subrs_state_ == table_state::kept) {
+        if (numbered && subrs_stored_ < static_cast<size_t>(subrs_declared_)) {
+            t1_subr &slot = subrs_[subrs_stored_++];
+            slot.data = bytes_.range(pos, static_cast<size_t>(body));
+            slot.number = static_cast<int32_t>(number);
+            slot.length = static_cast<int32_t>(body);
+        }
+    } else {
+        --subrs_to_pass_;
+    }
+    decrypt_body(pos, static_cast<size_t>(body), eexec, charstring);
+    pos += static_cast<size_t>(body);
+    return 0;
+}
+
+int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_start, int64_t body, size_t &pos,
+                                          decryptor &eexec, decryptor &charstring)
+{
+    static constexpr std::string_view key = "/CharStrings ";
+    if (charstrings_state_ == table_state::not_met ||
+        (charstrings_state_ == table_state::passing && charstrings_to_pass_ <= 0)) {
+        decide_hires();
+        int64_t count = 0;
+        if (!hires_) {
+            size_t at = bytes_.rfind(line_start, key);
+            if (at == t1_byte_cursor::npos)
+                return t1_parse_no_charstrings;
+            size_t p = at + key.size();
+            if (!bytes_.read_decimal(p, bytes_.size(), count))
+                return t1_parse_no_charstrings;
+        } else {
+            // "... 229 dict dup begin": the whole number in front of dict.
+            size_t at = bytes_.rfind(line_start, "dict");
+            if (at == t1_byte_cursor::npos)
+                return t1_parse_no_charstrings;
+            size_t digits_end = at;
+            while (digits_end > 0 && bytes_.at_or(digits_end - 1, 0) == ' ')
+                --digits_end;
+            size_t digits = digits_end;
+            while (digits > 0 && is_digit(bytes_.at_or(digits - 1, 0)))
+                --digits;
+            if (digits == digits_end || !bytes_.read_decimal(digits, digits_end, count))
+                return t1_parse_no_charstrings;
+        }
+        if (count <= 0 || count > t1_max_table_count)
+            return t1_parse_charstrings_count;
+        // A hires font holds a second CharStrings dictionary; the first one is only passed over.
+        if (hires_ && charstrings_state_ == table_state::not_met) {
+            charstrings_state_ = table_state::passing;
+            charstrings_to_pass_ = count;
+        } else {
+            try {
+                charstrings_.assign(static_cast<size_t>(count), t1_charstring_entry{});
+            } catch (const std::bad_alloc &) {
+                return t1_parse_charstrings_memory;
+            }
+            charstrings_state_ = table_state::kept;
+            charstrings_declared_ = count;
+        }
+    }
+
+    // The name runs from behind '/' to the next blank; the token's own blank bounds it.
+    size_t name_start = line_start + 1;
+    size_t name_end = name_start;
+    while (name_end < token - 2 && bytes_.at_or(name_end, ' ') != ' ')
+        ++name_end;
+    bool kept = charstrings_state_ == table_state::kept;
+    if (!kept)
+        --charstrings_to_pass_;
+
+    if (bytes_.at_or(name_start, 0) == '.') {
+        // Its bytes are walked on like text: only the eexec layer touches them.
+        if (kept)
+            ++charstrings_skipped_;
+        return 0;
+    }
+    if (static_cast<uint64_t>(body) > end - pos)
+        return t1_parse_bad_length;
+    if (kept && charstrings_stored_ < static_cast<size_t>(charstrings_declared_)) {
+        t1_charstring_entry &entry = charstrings_[charstrings_stored_++];
+        size_t name_length = std::min<size_t>(name_end - name_start, t1_name_size - 1);
+        const uint8_t *name = bytes_.range(name_start, name_length);
+        if (name != nullptr)
+            std::memcpy(entry.name, name, name_length);
+        entry.name[name_length] = '\0';
+        entry.data = bytes_.range(pos, static_cast<size_t>(body));
+        entry.length = static_cast<int32_t>(body);
+        entry.present = 1;
+        entry.standard_code = t1_standard_code(entry.name);
+    }
+    decrypt_body(pos, static_cast<size_t>(body), eexec, charstring);
+    pos += static_cast<size_t>(body);
+    return 0;
+}
+
+void private_parser::store(t1_font &font)
+{
+    font.subr_count = static_cast<int32_t>(subrs_.size());
+    font.subrs = std::move(subrs_);
+    font.charstring_count = static_cast<int32_t>(charstrings_declared_);
+    font.charstrings = std::move(charstrings_);
+    font.named_count = static_cast<int16_t>(charstrings_declared_ - charstrings_skipped_);
+    font.stored_count = static_cast<int16_t>(charstrings_stored_);
+}
+
+}  // namespace
+
+int16_t t1_hex_to_binary(uint8_t *start, size_t length, size_t &new_length)
+{
+    t1_byte_cursor text(start, length);
+    size_t p = 0;
+    while (p < length && is_blank(text.at_or(p, 0)))
+        ++p;
+    for (size_t i = 0; i < 4; ++i) {
+        if (hex_value(text.at_or(p + i, 'x')) < 0) {
+            new_length = length;
+            return 0;
+        }
+    }
+
+    size_t out = 0;
+    int high = -1;
+    size_t zeros = 0;
+    for (size_t in = 0; in < length; ++in) {
+        uint8_t c = text.at_or(in, 0);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
+            continue;
+        int v = hex_value(c);
+        if (v < 0)
+            return t1_parse_bad_hex;
+        if (c == 'c' && zeros >= hex_trailer_zeros) {
+            // The 512 zero digits made 256 zero bytes: replace them by the digits as text and keep
+            // the rest (cleartomark ...) behind them.
+            if (out < hex_trailer_zeros / 2)
+                return t1_parse_bad_hex;
+            out -= hex_trailer_zeros / 2;
+            if (out + hex_trailer_zeros > in)
+                return t1_parse_bad_hex;
+            std::memset(start + out, '0', hex_trailer_zeros);
+            out += hex_trailer_zeros;
+            std::memmove(start + out, start + in, length - in);
+            new_length = out + (length - in);
+            return 0;
+        }
+        zeros = c == '0' ? zeros + 1 : 0;
+        if (high < 0) {
+            high = v;
+        } else {
+            (void)text.put(out++, static_cast<uint8_t>(high * 16 + v));
+            high = -1;
+        }
+    }
+    return t1_parse_bad_hex;
+}
+
+int16_t t1_parse_private(uint8_t *buffer, size_t length, t1_font &font)
+{
+    if (buffer == nullptr)
+        return 0;
+    private_parser parser(buffer, length);
+    int16_t rc = parser.run();
+    parser.store(font);
+    return rc;
+}

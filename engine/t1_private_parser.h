@@ -1,0 +1,28 @@
+// Finds the encrypted part of a Type 1 font buffer, turns hexadecimal into binary, decrypts it in
+// place and indexes its Subrs and CharStrings entries into the font record.
+#pragma once
+
+#include "t1_font.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Parse status codes.
+constexpr int16_t t1_parse_bad_length = 2002;     // charstring token without a usable length
+constexpr int16_t t1_parse_no_subrs = 2004;       // no Subrs count, or no number behind "/Subrs "
+constexpr int16_t t1_parse_subrs_count = 2005;    // Subrs count 0 or above the table limit
+constexpr int16_t t1_parse_no_charstrings = 2006; // no CharStrings count found
+constexpr int16_t t1_parse_charstrings_count = 2007;
+constexpr int16_t t1_parse_subrs_memory = 3001;
+constexpr int16_t t1_parse_charstrings_memory = 3002;
+constexpr int16_t t1_parse_bad_hex = 5208;        // hexadecimal section invalid or without its trailer
+
+// Declared table counts above this are refused as damaged.
+constexpr int32_t t1_max_table_count = 20000;
+
+// Decrypts the eexec part of buffer in place and fills the tables of font. Returns 0 or a code above.
+int16_t t1_parse_private(uint8_t *buffer, size_t length, t1_font &font);
+
+// Converts a hexadecimal eexec section (start, length) to binary in place, keeping the trailer from
+// cleartomark on behind 512 '0' characters; a binary section is left as it is. 0 or 5208.
+int16_t t1_hex_to_binary(uint8_t *start, size_t length, size_t &new_length);

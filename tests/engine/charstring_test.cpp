@@ -1,0 +1,596 @@
+// Charstring decoder: outlines, widths, hints, accented characters, flex and the decoder's limits, on
+// charstrings written as text and assembled here.
+#include "t1_charstring.h"
+
+#include "engine_test_support.h"
+#include "t1_font_loader.h"
+#include "t1_font_values.h"
+#include "t1_private_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Turns "50 500 hsbw 0 0 rmoveto ..." into charstring bytes. Besides numbers and operator names it
+// takes escN (escape N), opN (operator byte N) and byteN (one raw byte).
+std::vector<uint8_t> assemble(const std::string &text)
+{
+    static const std::map<std::string, std::vector<uint8_t>> ops = {
+        {"hstem", {1}},         {"vstem", {3}},           {"vmoveto", {4}},     {"rlineto", {5}},
+        {"hlineto", {6}},       {"vlineto", {7}},         {"rrcurveto", {8}},   {"closepath", {9}},
+        {"callsubr", {10}},     {"return", {11}},         {"hsbw", {13}},       {"endchar", {14}},
+        {"rmoveto", {21}},      {"hmoveto", {22}},        {"vhcurveto", {30}},  {"hvcurveto", {31}},
+        {"dotsection", {12, 0}}, {"vstem3", {12, 1}},     {"hstem3", {12, 2}},  {"seac", {12, 6}},
+        {"sbw", {12, 7}},       {"div", {12, 12}},        {"callothersubr", {12, 16}}, {"pop", {12, 17}},
+        {"setcurrentpoint", {12, 33}},
+    };
+    std::vector<uint8_t> out;
+    std::istringstream in(text);
+    std::string token;
+    while (in >> token) {
+        if (const auto it = ops.find(token); it != ops.end()) {
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        } else if (token.rfind("esc", 0) == 0) {
+            out.push_back(12);
+            out.push_back(static_cast<uint8_t>(std::stoi(token.substr(3))));
+        } else if (token.rfind("op", 0) == 0) {
+            out.push_back(static_cast<uint8_t>(std::stoi(token.substr(2))));
+        } else if (token.rfind("byte", 0) == 0) {
+            out.push_back(static_cast<uint8_t>(std::stoi(token.substr(4))));
+        } else {
+            const long v = std::stol(token);
+            if (v >= -107 && v <= 107) {
+                out.push_back(static_cast<uint8_t>(v + 139));
+            } else if (v >= 108 && v <= 1131) {
+                out.push_back(static_cast<uint8_t>((v - 108) / 256 + 247));
+                out.push_back(static_cast<uint8_t>((v - 108) % 256));
+            } else if (v <= -108 && v >= -1131) {
+                out.push_back(static_cast<uint8_t>((-v - 108) / 256 + 251));
+                out.push_back(static_cast<uint8_t>((-v - 108) % 256));
+            } else {
+                const auto u = static_cast<uint32_t>(static_cast<int32_t>(v));
+                out.insert(out.end(), {255, static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16),
+                                       static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)});
+            }
+        }
+    }
+    return out;
+}
+
+using pt = std::tuple<int32_t, int32_t, int32_t>;  // x, y, code
+
+// A font record built from charstring text, with the run's point store, stem table and hint arrays.
+class decoder : public testing::Test {
+protected:
+    void subr(int32_t number, const std::string &text)
+    {
+        subrs_.push_back({number, assemble(text)});
+        built_ = false;
+    }
+    int32_t glyph(const std::string &name, int16_t code, const std::string &text)
+    {
+        glyphs_.push_back({name, code, assemble(text)});
+        built_ = false;
+        return static_cast<int32_t>(glyphs_.size()) - 1;
+    }
+    void stems(int32_t number, std::vector<std::array<int32_t, 2>> h, std::vector<std::array<int32_t, 2>> v)
+    {
+        if (stem_table_.size() <= static_cast<std::size_t>(number)) stem_table_.resize(number + 1);
+        stem_table_[number] = t1_subr_stems{number, std::move(h), std::move(v)};
+    }
+    // Builds the record over the texts given so far (they must not change afterwards).
+    void build()
+    {
+        font_ = t1_font{};
+        font_.subr_count = std::max<int32_t>(static_cast<int32_t>(subrs_.size()), 3);
+        font_.subrs.assign(font_.subr_count, t1_subr{});
+        for (std::size_t i = 0; i < subrs_.size(); ++i)
+            font_.subrs[i] = t1_subr{subrs_[i].bytes.data(), subrs_[i].number,
+                                     static_cast<int32_t>(subrs_[i].bytes.size())};
+        for (const auto &g : glyphs_) {
+            t1_charstring_entry e;
+            e.data = g.bytes.data();
+            e.length = static_cast<int32_t>(g.bytes.size());
+            std::snprintf(e.name, sizeof e.name, "%s", g.name.c_str());
+            e.present = 1;
+            e.standard_code = g.code;
+            font_.charstrings.push_back(e);
+        }
+        font_.charstring_count = font_.stored_count = font_.named_count = static_cast<int16_t>(glyphs_.size());
+        store_.assign(t1_point_store_size, t1_point{});
+        font_.points = store_.data();
+        font_.point_capacity = t1_point_store_size;
+        if (stem_table_.size() < static_cast<std::size_t>(font_.subr_count)) stem_table_.resize(font_.subr_count);
+        ASSERT_EQ(t1_allocate_hints(hints_, t1_hint_capacity), 0);
+        built_ = true;
+    }
+    int16_t run(int32_t index, int flex = t1_flex_on, int mode = t1_hint_replacement,
+                int32_t capacity = t1_hint_capacity)
+    {
+        if (!built_) build();
+        t1_init_char_header(header_);
+        return t1_run_charstring(index, header_, font_, flex, mode, stem_table_, hints_, capacity);
+    }
+    // Decodes a charstring given as text as the only glyph of a fresh font.
+    int16_t run_text(const std::string &text, int flex = t1_flex_on)
+    {
+        glyphs_.clear();
+        built_ = false;
+        return run(glyph("g", -1, text), flex);
+    }
+    std::vector<pt> points() const
+    {
+        std::vector<pt> out;
+        for (int i = 0; i < font_.point_count; ++i) out.emplace_back(store_[i].x, store_[i].y, store_[i].code);
+        return out;
+    }
+    int32_t width() const { return header_.values[t1_header_width]; }
+
+    struct subr_text {
+        int32_t number;
+        std::vector<uint8_t> bytes;
+    };
+    struct glyph_text {
+        std::string name;
+        int16_t code;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<subr_text> subrs_;
+    std::vector<glyph_text> glyphs_;
+    std::vector<t1_subr_stems> stem_table_;
+    std::vector<t1_point> store_;
+    t1_font font_;
+    t1_hint_output hints_;
+    t1_char_header header_;
+    bool built_ = false;
+};
+
+const std::string square = "50 500 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar";
+const std::vector<pt> square_points = {{50, 0, 12}, {150, 0, 13}, {150, 100, 13}, {50, 0, 13}};
+
+TEST(charstring_header, InitSetsTheFixedValues)
+{
+    t1_char_header h;
+    h.values.fill(7);
+    EXPECT_EQ(t1_init_char_header(h), 0);
+    for (int i = 0; i < t1_char_header_size; ++i)
+        EXPECT_EQ(h.values[i], i == 2 ? 3 : i == 5 ? 12 : i == 16 ? 1 : 0) << "value " << i;
+}
+
+TEST_F(decoder, SquareWithClosepath)
+{
+    ASSERT_EQ(run_text(square), 0);
+    EXPECT_EQ(points(), square_points);
+    EXPECT_EQ(width(), 500);
+    EXPECT_EQ(header_.values[t1_header_width_copy], 500);
+    EXPECT_EQ(font_.contour_count, 1);
+}
+
+struct outline_case {
+    const char *name;
+    std::string text;
+    std::vector<pt> expected;
+    int16_t contours;
+};
+
+TEST_F(decoder, OutlineOperators)
+{
+    const std::vector<outline_case> cases = {
+        {"closing line already on the start: no copy",
+         "0 0 hsbw 10 10 rmoveto 100 0 rlineto 0 100 rlineto -100 -100 rlineto closepath endchar",
+         {{10, 10, 12}, {110, 10, 13}, {110, 110, 13}, {10, 10, 13}}, 1},
+        {"two movetos: the lone point goes", "0 0 hsbw 5 5 rmoveto 10 0 rmoveto 0 7 rlineto endchar",
+         {{15, 5, 12}, {15, 12, 13}}, 0},
+        {"moveto on a two-point contour drops only its last point",
+         "0 0 hsbw 0 0 rmoveto 10 0 rlineto 0 10 rmoveto endchar", {{0, 0, 12}, {10, 10, 12}}, 0},
+        {"moveto on a longer open contour closes it",
+         "0 0 hsbw 0 0 rmoveto 10 0 rlineto 0 10 rlineto 50 50 rmoveto endchar",
+         {{0, 0, 12}, {10, 0, 13}, {10, 10, 13}, {0, 0, 13}, {60, 60, 12}}, 1},
+        {"endchar leaves an open contour open", "0 0 hsbw 0 0 rmoveto 10 0 rlineto 0 10 rlineto endchar",
+         {{0, 0, 12}, {10, 0, 13}, {10, 10, 13}}, 0},
+        {"rrcurveto", "0 0 hsbw 0 0 rmoveto 1 2 3 4 5 6 rrcurveto endchar",
+         {{0, 0, 12}, {1, 2, 14}, {4, 6, 14}, {9, 12, 15}}, 0},
+        {"vhcurveto and hvcurveto", "0 0 hsbw 0 0 rmoveto 10 20 30 40 vhcurveto 1 2 3 4 hvcurveto endchar",
+         {{0, 0, 12}, {0, 10, 14}, {20, 40, 14}, {60, 40, 15}, {61, 40, 14}, {63, 43, 14}, {63, 47, 15}}, 0},
+        {"hmoveto vmoveto hlineto vlineto", "7 0 hsbw 3 hmoveto 4 vmoveto 5 hlineto 6 vlineto endchar",
+         {{10, 4, 12}, {15, 4, 13}, {15, 10, 13}}, 0},
+        {"closepath leaves the current point at the last point drawn",
+         "66 222 hsbw 84 524 rmoveto -83 hlineto -524 vlineto 83 hlineto closepath "
+         "729 vmoveto -84 hlineto -105 vlineto 84 hlineto closepath endchar",
+         {{150, 524, 12}, {67, 524, 13}, {67, 0, 13}, {150, 0, 13}, {150, 524, 13},
+          {150, 729, 12}, {66, 729, 13}, {66, 624, 13}, {150, 624, 13}, {150, 729, 13}}, 2},
+        {"closepath before any point only counts", "0 0 hsbw closepath endchar", {}, 1},
+        {"hints and passed-over operators draw nothing",
+         "0 0 hsbw 1 2 hstem 3 4 vstem dotsection 1 2 3 4 5 6 vstem3 1 2 3 4 5 6 hstem3 pop "
+         "1 2 setcurrentpoint 0 0 rmoveto 1 1 rlineto endchar",
+         {{0, 0, 12}, {1, 1, 13}}, 0},
+        {"a 5-byte number counts with its low 16 bits", "0 0 hsbw 100000 0 rmoveto endchar",
+         {{-31072, 0, 12}}, 0},
+        {"coordinates wrap as 16-bit values", "0 0 hsbw 32767 0 rmoveto 1 0 rlineto endchar",
+         {{32767, 0, 12}, {-32768, 0, 13}}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run_text(c.text), 0);
+        EXPECT_EQ(points(), c.expected);
+        EXPECT_EQ(font_.contour_count, c.contours);
+    }
+}
+
+TEST_F(decoder, DivLeavesTheQuotientForTheNextOperator)
+{
+    // Latin Modern writes widths this way: 8125 / 9 = 902.78.
+    ASSERT_EQ(run_text("32 8125 9 div hsbw 0 0 rmoveto endchar"), 0);
+    EXPECT_EQ(width(), 903);
+    EXPECT_EQ(points(), (std::vector<pt>{{32, 0, 12}}));
+
+    // A 5-byte numerator keeps its whole value; a rounded quotient can serve as a coordinate.
+    ASSERT_EQ(run_text("0 100000 100 div hsbw 0 0 rmoveto 7 2 div -7 2 div rlineto endchar"), 0);
+    EXPECT_EQ(width(), 1000);
+    EXPECT_EQ(points(), (std::vector<pt>{{0, 0, 12}, {4, -3, 13}}));
+
+    // Chained divisions work on the exact quotients.
+    ASSERT_EQ(run_text("0 1000 3 div 3 div hsbw endchar"), 0);
+    EXPECT_EQ(width(), 111);
+}
+
+TEST_F(decoder, SbwStartsTheCharacterLikeHsbw)
+{
+    const int32_t first = glyph("a", -1, square);
+    const int32_t second = glyph("b", -1, "10 20 600 0 sbw 0 0 rmoveto 5 0 rlineto endchar");
+    ASSERT_EQ(run(first), 0);
+    ASSERT_EQ(run(second), 0);
+    EXPECT_EQ(points(), (std::vector<pt>{{10, 20, 12}, {15, 20, 13}}));
+    EXPECT_EQ(width(), 600);
+}
+
+TEST_F(decoder, AccentedCharacterComposesBaseAndAccent)
+{
+    glyph("A", 65, "20 600 hsbw 0 0 rmoveto 300 0 rlineto 0 500 rlineto closepath endchar");
+    glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto endchar");
+    const int32_t aacute = glyph("Aacute", -1, "15 650 hsbw 30 100 80 65 194 seac");
+    ASSERT_EQ(run(aacute), 0);
+    // The accent starts at (adx + current x, ady) = (100 + 15, 80); its own hsbw is not applied.
+    EXPECT_EQ(points(), (std::vector<pt>{{20, 0, 12}, {320, 0, 13}, {320, 500, 13}, {20, 0, 13},
+                                         {115, 680, 12}, {165, 730, 13}}));
+    EXPECT_EQ(width(), 600);
+    EXPECT_EQ(font_.contour_count, 1);
+}
+
+TEST_F(decoder, NothingOfAFailedCharacterLeaksIntoTheNext)
+{
+    glyph("A", 65, "20 600 hsbw 0 0 rmoveto 300 0 rlineto esc20 endchar");
+    glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto endchar");
+    const int32_t aacute = glyph("Aacute", -1, "15 650 hsbw 30 100 80 65 194 seac");
+    const int32_t plain = glyph("a", -1, square);
+    const int32_t open = glyph("b", -1, "0 0 hsbw 0 0 rmoveto 10 0 rlineto");
+    const int32_t no_endchar = glyph("c", -1, "0 0 hsbw 0 0 rmoveto 7 0 rlineto 0 7 rlineto");
+    ASSERT_EQ(run(aacute), t1_status_unknown_op);
+    // Before, the pending accent ran at the plain character's endchar.
+    ASSERT_EQ(run(plain), 0);
+    EXPECT_EQ(points(), square_points);
+    EXPECT_EQ(width(), 500);
+    // Without endchar the counts are still this character's, and the open contour does not reach the next.
+    ASSERT_EQ(run(open), 0);
+    EXPECT_EQ(points(), (std::vector<pt>{{0, 0, 12}, {10, 0, 13}}));
+    ASSERT_EQ(run(no_endchar), 0);
+    EXPECT_EQ(points(), (std::vector<pt>{{0, 0, 12}, {7, 0, 13}, {7, 7, 13}}));
+}
+
+struct failure_case {
+    const char *name;
+    std::string text;
+    int16_t status;
+};
+
+TEST_F(decoder, FailuresEndTheCharacterWithTheirStatus)
+{
+    subr(0, "0 callsubr return");         // calls itself without end
+    subr(1, "1 0 rlineto return");
+    // Subrs 11-29 each call the one below twice: 2^19 calls within the nesting limit.
+    subr(10, "return");
+    for (int n = 11; n < 30; ++n) subr(n, std::to_string(n - 1) + " callsubr " + std::to_string(n - 1) + " callsubr return");
+    std::string many_numbers = "0 0 hsbw";
+    for (int i = 0; i < t1_operand_capacity + 1; ++i) many_numbers += " 1";
+    const std::vector<failure_case> cases = {
+        {"unknown escape 18", "0 0 hsbw esc18 endchar", t1_status_unknown_op},
+        {"unknown escape 32", "0 0 hsbw esc32 endchar", t1_status_unknown_op},
+        {"unknown escape 34", "0 0 hsbw esc34 endchar", t1_status_unknown_op},
+        {"callsubr of a number no slot holds", "0 0 hsbw 7 callsubr endchar", t1_status_no_subr},
+        {"more operands than the stack holds", many_numbers, t1_status_operand_overflow},
+        {"Subrs nested too deep", "0 0 hsbw 0 callsubr endchar", t1_status_subr_depth},
+        {"return without a call", "0 0 hsbw return endchar", t1_status_return_underflow},
+        {"escape as the last byte", "0 0 hsbw op12", t1_status_truncated},
+        {"two-byte number cut off", "0 0 hsbw byte247", t1_status_truncated},
+        {"five-byte number cut off", "0 0 hsbw byte255 byte0 byte0 byte1", t1_status_truncated},
+        {"div by zero", "0 5 0 div hsbw endchar", t1_status_bad_div},
+        {"div with one operand", "5 div hsbw endchar", t1_status_bad_div},
+        {"seac without its base", "0 0 hsbw 0 0 0 99 98 seac", t1_status_seac},
+        {"a Subr that keeps calling itself twice", "0 0 hsbw 29 callsubr endchar", t1_status_work_budget},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphs_.clear();
+        const int32_t bad = glyph("bad", -1, c.text);
+        const int32_t good = glyph("good", -1, square);
+        built_ = false;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run(bad), c.status);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ASSERT_EQ(run(good), 0);
+        EXPECT_EQ(points(), square_points);
+    }
+}
+
+TEST_F(decoder, CallsubrIntoAnEmptySlotFails)
+{
+    // Three slots, only the first filled (with Subr 1): slots 1 and 2 are empty and hold number 0.
+    subr(1, "return");
+    const int32_t g = glyph("g", -1, "0 0 hsbw 1 callsubr 0 callsubr endchar");
+    ASSERT_EQ(run(g, t1_flex_off), t1_status_no_subr);
+}
+
+TEST_F(decoder, SeacInsideAnAccentedCharacterFails)
+{
+    glyph("A", 65, "0 600 hsbw 0 0 0 65 194 seac");
+    glyph("acute", 194, "0 300 hsbw endchar");
+    const int32_t composite = glyph("Aacute", -1, "0 650 hsbw 0 0 0 65 194 seac");
+    EXPECT_EQ(run(composite), t1_status_seac);
+}
+
+TEST_F(decoder, PointStoreCapacity)
+{
+    std::string text = "0 0 hsbw 0 0 rmoveto";
+    for (int i = 1; i < t1_point_store_size; ++i) text += " 1 0 rlineto";
+    glyph("full", -1, text + " endchar");
+    glyph("over", -1, text + " 1 0 rlineto endchar");
+    ASSERT_EQ(run(0), 0);
+    EXPECT_EQ(font_.point_count, t1_point_store_size);
+    EXPECT_EQ(run(1), t1_status_point_overflow);
+}
+
+TEST_F(decoder, HintReplacementGroupsTheStemsOfTheNamedSubr)
+{
+    subr(5, "20 30 hstem return");
+    stems(5, {{20, 30}}, {{40, 50}});
+    const int32_t g = glyph("g", -1,
+                            "0 0 hsbw 1 2 hstem 0 0 rmoveto 10 0 rlineto 5 1 3 callothersubr pop 0 10 rlineto "
+                            "3 4 vstem endchar");
+    ASSERT_EQ(run(g), 0);
+    ASSERT_EQ(hints_.count, 4);
+    const std::vector<std::array<int32_t, 4>> expected = {{1, 0, 1, 2}, {1, 1, 20, 30}, {2, 1, 40, 50}, {2, 1, 3, 4}};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ((std::array<int32_t, 4>{hints_.type[k], hints_.group[k], hints_.position[k], hints_.width[k]}),
+                  expected[k])
+            << "hint " << k;
+    EXPECT_EQ(hints_.group_counter, 1);
+    EXPECT_EQ(hints_.group_first[0], 0);
+    EXPECT_EQ(hints_.group_last[0], 1);
+    EXPECT_EQ(hints_.group_first[1], 2);
+    EXPECT_EQ(hints_.group_last[1], 2);
+    EXPECT_EQ(hints_.group_first[2], -1);
+}
+
+TEST_F(decoder, HintReplacementWithAStemEntryOfAnotherNumberAddsNothing)
+{
+    stems(1, {{20, 30}}, {});
+    stem_table_[1].number = 4;
+    const int32_t g = glyph("g", -1, "0 0 hsbw 1 1 3 callothersubr 9 1 3 callothersubr -1 1 3 callothersubr endchar");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run(g), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: pss->subroutine_number != helparray[0]\n"
+              "ERROR: helparray[0] > ssi->num_of_subroutines\n"
+              "ERROR: helparray[0] > ssi->num_of_subroutines\n");
+    EXPECT_EQ(hints_.count, 0);
+    EXPECT_EQ(hints_.group_counter, 3);
+}
+
+TEST_F(decoder, MoreHintsThanTheCapacityFail)
+{
+    const int32_t g = glyph("g", -1, "0 0 hsbw 1 2 hstem 3 4 hstem 5 6 hstem endchar");
+    EXPECT_EQ(run(g, t1_flex_on, t1_hint_replacement, 2), t1_status_hint_overflow);
+    EXPECT_EQ(run(g, t1_flex_on, t1_hint_replacement, 3), 0);
+    const int32_t groups = glyph("h", -1, "0 0 hsbw 0 1 3 callothersubr 0 1 3 callothersubr endchar");
+    EXPECT_EQ(run(groups, t1_flex_on, t1_hint_replacement, 2), t1_status_hint_overflow);
+}
+
+TEST_F(decoder, EachDecodingStartsFromClearedHints)
+{
+    subr(3, "return");
+    stems(3, {}, {});
+    const int32_t many = glyph("many", -1, "0 0 hsbw 1 2 hstem 3 4 hstem 0 0 rmoveto 3 1 3 callothersubr endchar");
+    const int32_t one = glyph("one", -1, "0 0 hsbw 9 9 vstem endchar");
+    ASSERT_EQ(run(many), 0);
+    ASSERT_EQ(run(one), 0);
+    EXPECT_EQ(hints_.count, 1);
+    EXPECT_EQ((std::array<int32_t, 3>{hints_.type[1], hints_.position[1], hints_.width[1]}),
+              (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(hints_.group_first[0], 0);
+    EXPECT_EQ(hints_.group_last[0], -1);
+    EXPECT_EQ(hints_.group_first[1], -1);
+    EXPECT_EQ(hints_.group_last[1], -1);
+}
+
+TEST_F(decoder, CounterControlCollectsOthersubrArguments)
+{
+    const int32_t g = glyph("g", -1, "0 0 hsbw 7 8 9 3 12 callothersubr 3 1 3 callothersubr 5 1 13 callothersubr endchar");
+    ASSERT_EQ(run(g, t1_flex_on, 0), 0);
+    EXPECT_EQ(hints_.fill12, 997);
+    EXPECT_EQ((std::array<int32_t, 3>{hints_.othersubr12[999], hints_.othersubr12[998], hints_.othersubr12[997]}),
+              (std::array<int32_t, 3>{9, 8, 7}));
+    EXPECT_EQ(hints_.fill13, 999);
+    EXPECT_EQ(hints_.othersubr13[999], 5);
+    EXPECT_EQ(hints_.group_counter, 1);
+}
+
+// The flex of the Type 1 format: Subrs 0-2 as fonts carry them, then a horizontal flex.
+class flex : public decoder {
+protected:
+    void SetUp() override
+    {
+        subr(0, "3 0 callothersubr pop pop setcurrentpoint return");
+        subr(1, "0 1 callothersubr return");
+        subr(2, "0 2 callothersubr return");
+        subr(3, "return");
+        for (int i = 0; i < 4; ++i) stems(i, {}, {});
+    }
+    const std::string text = "0 500 hsbw 0 0 rmoveto 100 0 rlineto "
+                             "1 callsubr 50 0 rmoveto 2 callsubr -20 10 rmoveto 2 callsubr "
+                             "20 0 rmoveto 2 callsubr 20 0 rmoveto 2 callsubr 20 0 rmoveto 2 callsubr "
+                             "20 0 rmoveto 2 callsubr 20 -10 rmoveto 2 callsubr 50 210 0 0 callsubr "
+                             "0 -100 rlineto closepath endchar";
+};
+
+TEST_F(flex, BothCurvesComeOutWithTheirPoints)
+{
+    const int32_t g = glyph("g", -1, text);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run(g, t1_flex_on), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(points(), (std::vector<pt>{{0, 0, 12}, {100, 0, 13}, {130, 10, 14}, {150, 10, 14}, {170, 10, 15},
+                                         {190, 10, 14}, {210, 10, 14}, {230, 0, 15}, {230, -100, 13},
+                                         {0, 0, 13}}));
+    EXPECT_EQ(font_.contour_count, 1);
+}
+
+TEST_F(flex, WithTheOptionOffTheClosingCallNamesTheFlexHeight)
+{
+    const int32_t g = glyph("g", -1, text);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(g, t1_flex_off), t1_status_no_subr);
+    testing::internal::GetCapturedStdout();
+}
+
+// A real font read and parsed as the run does it, with its stem table and a point store.
+struct real_font {
+    std::unique_ptr<uint8_t[]> data;
+    size_t length = 0;
+    t1_font font;
+    std::vector<t1_subr_stems> stems;
+    std::vector<t1_point> store;
+    std::vector<int32_t> bbox;
+    t1_hint_output hints;
+    t1_char_header header;
+
+    explicit real_font(const std::string &path)
+    {
+        t1_source source;
+        source.path = path.c_str();
+        if (t1_load_file(source, data, length) != 0 || length == 0) {
+            ADD_FAILURE() << "cannot read " << path;
+            return;
+        }
+        data[length - 1] = 0;
+        if (t1_parse_private(data.get(), length, font) != 0) {
+            ADD_FAILURE() << "cannot parse " << path;
+            return;
+        }
+        stems.resize(font.subrs.size());
+        for (std::size_t i = 0; i < font.subrs.size(); ++i) {
+            stems[i].number = font.subrs[i].number;
+            CollectStems(font.subrs[i].data, font.subrs[i].length, stems[i]);
+        }
+        int count = 0;
+        if (GetVals(data.get(), length, "/FontBBox", bbox, 100, count) != 0 || count != 4)
+            ADD_FAILURE() << "no FontBBox in " << path;
+        store.assign(t1_point_store_size, t1_point{});
+        font.points = store.data();
+        font.point_capacity = t1_point_store_size;
+        EXPECT_EQ(t1_allocate_hints(hints, t1_hint_capacity), 0);
+    }
+    int16_t decode(int32_t index, int flex = t1_flex_on)
+    {
+        t1_init_char_header(header);
+        return t1_run_charstring(index, header, font, flex, t1_hint_replacement, stems, hints, t1_hint_capacity);
+    }
+    int32_t index_of(const std::string &name) const
+    {
+        for (int32_t i = 0; i < font.stored_count; ++i)
+            if (name == font.charstrings[i].name) return i;
+        return -1;
+    }
+    std::vector<int32_t> codes() const
+    {
+        std::vector<int32_t> out;
+        for (int i = 0; i < font.point_count; ++i) out.push_back(store[i].code);
+        return out;
+    }
+};
+
+// Every glyph decodes; control points come in pairs ending in a curve anchor; every point lies in
+// the FontBBox. Returns the box of all points.
+std::array<int32_t, 4> decode_all(real_font &f)
+{
+    std::array<int32_t, 4> box{0, 0, 0, 0};
+    testing::internal::CaptureStdout();
+    for (int32_t i = 0; i < f.font.stored_count; ++i) {
+        const char *name = f.font.charstrings[i].name;
+        EXPECT_EQ(f.decode(i), 0) << name;
+        const auto codes = f.codes();
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            const t1_point &p = f.store[k];
+            if (codes[k] == 14) {
+                EXPECT_TRUE(k + 2 < codes.size() && codes[k + 1] == 14 && codes[k + 2] == 15) << name << " point " << k;
+                k += 2;
+            }
+            EXPECT_TRUE(p.x >= f.bbox[0] && p.y >= f.bbox[1] && p.x <= f.bbox[2] && p.y <= f.bbox[3])
+                << name << " point " << k << " at " << p.x << " " << p.y;
+        }
+        for (int k = 0; k < f.font.point_count; ++k) {
+            box[0] = std::min(box[0], f.store[k].x);
+            box[1] = std::min(box[1], f.store[k].y);
+            box[2] = std::max(box[2], f.store[k].x);
+            box[3] = std::max(box[3], f.store[k].y);
+        }
+    }
+    // The stem table agrees with the Subrs: no complaint from hint replacement.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    return box;
+}
+
+TEST(real_fonts, PalatinoCloneDecodesWithItsFlexCurves)
+{
+    real_font f(zen_test::texgyre_font("qplr.pfb"));
+    ASSERT_GT(f.font.stored_count, 1000);
+    decode_all(f);
+    // "P" begins its bowl with a flex: the two curves follow the line, as curves.
+    const int32_t p = f.index_of("P");
+    ASSERT_GE(p, 0);
+    ASSERT_EQ(f.decode(p), 0);
+    const auto codes = f.codes();
+    const std::vector<int32_t> flex_curves = {14, 14, 15, 14, 14, 15};
+    EXPECT_NE(std::search(codes.begin(), codes.end(), flex_curves.begin(), flex_curves.end()), codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 12), f.font.contour_count);
+}
+
+TEST(real_fonts, LatinModernWidthsMadeWithDiv)
+{
+    real_font f(zen_test::lmodern_font("lmr10.pfb"));
+    decode_all(f);
+    // "32 8125 9 div hsbw": 902.78 rounds to 903.
+    const int32_t ae = f.index_of("AE");
+    ASSERT_GE(ae, 0);
+    ASSERT_EQ(f.decode(ae), 0);
+    EXPECT_EQ(f.header.values[t1_header_width], 903);
+    EXPECT_EQ(f.store[0].code, 12);
+}
+
+TEST(real_fonts, NimbusSansFillsExactlyItsFontBBox)
+{
+    // Contours after an implicitly closed one (the dot of "i") must start from the last point drawn.
+    real_font f(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    const auto box = decode_all(f);
+    EXPECT_EQ(std::vector<int32_t>(box.begin(), box.end()), f.bbox);
+}
+
+}  // namespace

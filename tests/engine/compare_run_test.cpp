@@ -1,0 +1,287 @@
+// Whole comparison runs: the report frame (banner, font-wide values, counts, one block per selected
+// character, second-font-only list, end line) and every way a run can end early.
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace zen_test;
+
+namespace {
+
+const std::string end_line = "\nEnd of report. \n";
+
+std::string run_report(const std::string &first, const std::string &second, const TempDir &dir,
+                       const CompareCall &call = {})
+{
+    std::string report = dir.file("report.txt");
+    EXPECT_EQ(compare(first, second, report, call), 0);
+    return read_file(report);
+}
+
+std::string font_values_text(const std::string &report)
+{
+    size_t from = report.find("Comparing FontBBox");
+    size_t to = report.find("\nNumber of characters");
+    return from == std::string::npos ? "" : report.substr(from, to - from);
+}
+
+}  // namespace
+
+TEST(CompareRun, BannerAndFrame)
+{
+    TempDir dir;
+    std::string font = built_font("zen_mini_a.pfb");
+    ASSERT_TRUE(file_exists(font)) << "missing font " << font;
+    std::string report_path = dir.file("report.txt");
+    std::string report = run_report(font, font, dir);
+    std::vector<std::string> lines = lines_of(report);
+    ASSERT_GT(lines.size(), 16u);
+    EXPECT_EQ(lines[0], "HVN_Zendiffo 2.0 Orvo - List differences in PostScript-T1 fonts");
+    EXPECT_EQ(lines[1], std::string(69, '-'));
+    EXPECT_EQ(lines[4], std::string(54, '-'));
+    EXPECT_EQ(lines[5], "Comparing:");
+    EXPECT_EQ(lines[6], font + " (\"first\" font) ");
+    EXPECT_EQ(lines[7], font + " (\"second\" font) ");
+    EXPECT_EQ(lines[8], "");
+    EXPECT_TRUE(std::regex_match(lines[9], std::regex("Date \\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}")))
+        << lines[9];
+    EXPECT_EQ(lines[10], "");
+    EXPECT_EQ(lines[11], "This logfile's name is " + report_path);
+    EXPECT_EQ(lines[12], "No plots files were created");
+    EXPECT_EQ(lines[13], "");
+    EXPECT_EQ(lines[14], std::string(54, '-'));
+    EXPECT_EQ(lines[15], "");
+    EXPECT_EQ(lines[16].rfind("Comparing FontBBox ......", 0), 0u);
+    expect_identical_self_report(report, font);
+    EXPECT_EQ(split_report(report).blocks.size(), 6u);  // .notdef is not stored
+}
+
+TEST(CompareRun, PlotLineNamesTheDirectory)
+{
+    TempDir dir;
+    std::string font = built_font("zen_mini_a.pfb");
+    CompareCall call;
+    call.plot = 1;
+    call.plot_directory = dir.path() + "/";
+    call.names = {"no-such-glyph"};
+    std::string report = run_report(font, font, dir, call);
+    EXPECT_NE(report.find("\nPlot files are stored in " + dir.path() + "/\n\n"), std::string::npos);
+    EXPECT_EQ(report.find("No plots files were created"), std::string::npos);
+}
+
+TEST(CompareRun, EveryUrwFontAgainstItselfAsPfbAndPfa)
+{
+    std::vector<std::string> fonts = urw_base35_fonts();
+    ASSERT_EQ(fonts.size(), 35u) << "fonts-urw-base35 not complete in " << ZEN_URW_DIR;
+    // PFB against PFB in every mode is the self-comparison tests' part; here the hexadecimal form
+    // made with t1ascii is read against the PFB and against itself.
+    TempDir dir;
+    CompareCall summary;
+    summary.mode = 3;
+    for (const std::string &pfb : fonts) {
+        std::string pfa = make_pfa(pfb, dir);
+        ASSERT_FALSE(pfa.empty()) << pfb;
+        expect_identical_self_report(run_report(pfa, pfb, dir), pfa);
+        expect_identical_self_report(run_report(pfa, pfa, dir, summary), pfa + " summary");
+    }
+}
+
+TEST(CompareRun, BlocksFollowTheFirstFontsFileOrder)
+{
+    TempDir dir;
+    std::string font = urw_font("NimbusRoman-Italic.pfb");
+    std::vector<std::string> names = t1disasm_glyph_names(font, dir);
+    ASSERT_GT(names.size(), 800u);
+    SplitReport split = split_report(run_report(font, font, dir));
+    ASSERT_EQ(split.blocks.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(split.blocks[i].name, names[i]) << i;
+}
+
+TEST(CompareRun, TwoDifferentRealFonts)
+{
+    TempDir dir;
+    std::string nimbus = urw_font("NimbusSans-Regular.pfb");
+    std::string heros = texgyre_font("qhvr.pfb");
+    ASSERT_TRUE(file_exists(heros)) << "missing font " << heros;
+    std::vector<std::string> first_names = t1disasm_glyph_names(nimbus, dir);
+    std::vector<std::string> second_names = t1disasm_glyph_names(heros, dir);
+    std::string report = run_report(nimbus, heros, dir);
+
+    // Font-wide values: every difference with both fonts' values, in key order.
+    std::string values = font_values_text(report);
+    EXPECT_NE(values.find("Comparing FontBBox ...... different: \nFontBBox first font -210\nFontBBox first font -299\n"
+                          "FontBBox first font 1032\nFontBBox first font 1075\nFontBBox second font "),
+              std::string::npos)
+        << values;
+    EXPECT_NE(values.find("BlueValues first font 723\n"), std::string::npos) << values;
+    EXPECT_NE(values.find("Comparing StdHW ...... different: \nStdHW first font 81\nStdHW second font "),
+              std::string::npos)
+        << values;
+
+    std::set<std::string> in_second(second_names.begin(), second_names.end());
+    std::set<std::string> in_first(first_names.begin(), first_names.end());
+    SplitReport split = split_report(report);
+    ASSERT_EQ(split.blocks.size(), first_names.size());
+    size_t missing = 0;
+    for (size_t i = 0; i < first_names.size(); ++i) {
+        const ReportBlock &block = split.blocks[i];
+        EXPECT_EQ(block.name, first_names[i]);
+        bool lacks = in_second.count(block.name) == 0;
+        missing += lacks;
+        if (lacks) {
+            EXPECT_EQ(block.body, "Could not find char \"" + block.name + "\" in second font.\n");
+        } else {
+            EXPECT_EQ(block.body.find("Could not find char"), std::string::npos) << block.name;
+        }
+    }
+    EXPECT_GT(missing, 0u);
+    std::string expected_tail;
+    for (const std::string &name : second_names) {
+        if (in_first.count(name) == 0)
+            expected_tail += "Character only in second font, not compared : " + name + "\n";
+    }
+    EXPECT_FALSE(expected_tail.empty());
+    EXPECT_EQ(split.tail, expected_tail + end_line);
+}
+
+TEST(CompareRun, HandMadeFontsWithMissingValueAndCharacters)
+{
+    TempDir dir;
+    std::string first = built_font("zen_mini_a.pfb");
+    std::string second = built_font("zen_mini_b.pfa");
+    std::string report = run_report(first, second, dir);
+    EXPECT_EQ(font_values_text(report),
+              "Comparing FontBBox ...... identical.\n"
+              "Comparing BlueValues ...... different: \n"
+              "BlueValues first font -10\nBlueValues first font 0\nBlueValues first font 500\n"
+              "BlueValues first font 510\nBlueValues first font 700\nBlueValues first font 710\n"
+              "BlueValues second font -12\nBlueValues second font 0\nBlueValues second font 500\n"
+              "BlueValues second font 512\nBlueValues second font 700\nBlueValues second font 710\n"
+              "Comparing StdHW ...... identical.\n"
+              "Comparing StdVW ...... identical.\n"
+              "Comparing StemSnapH ...... identical.\n"
+              "Comparing StemSnapV ......Cannot find correct values for StemSnapV in second font.\n");
+    EXPECT_NE(report.find("\nNumber of characters: \n6 chars in first font \n7 chars in second font\n"
+                          "\nChecking characters ......\n"),
+              std::string::npos);
+    SplitReport split = split_report(report);
+    ASSERT_EQ(split.blocks.size(), 6u);
+    EXPECT_EQ(split.blocks[3].name, "b");
+    EXPECT_EQ(split.blocks[3].body, "Could not find char \"b\" in second font.\n");
+    EXPECT_EQ(split.tail, "Character only in second font, not compared : d\n"
+                          "Character only in second font, not compared : c\n" +
+                              end_line);
+
+    CompareCall summary;
+    summary.mode = 3;
+    std::string short_report = run_report(first, second, dir, summary);
+    EXPECT_NE(font_values_text(short_report).find("Comparing BlueValues ...... different. \nComparing StdHW"),
+              std::string::npos);
+    EXPECT_EQ(short_report.find("BlueValues first font"), std::string::npos);
+}
+
+TEST(CompareRun, NameList)
+{
+    TempDir dir;
+    std::string first = built_font("zen_mini_a.pfb");
+    std::string second = built_font("zen_mini_b.pfb");
+    CompareCall call;
+    call.names = {"b", "A", "Aacute", "a ", "AACUTE"};
+    SplitReport split = split_report(run_report(first, second, dir, call));
+    ASSERT_EQ(split.blocks.size(), 3u);
+    EXPECT_EQ(split.blocks[0].index, 0);
+    EXPECT_EQ(split.blocks[0].name, "A");
+    EXPECT_EQ(split.blocks[1].index, 3);
+    EXPECT_EQ(split.blocks[1].name, "b");
+    EXPECT_EQ(split.blocks[2].index, 5);
+    EXPECT_EQ(split.blocks[2].name, "Aacute");
+    EXPECT_EQ(split.tail, end_line);  // no second-font-only list with a name list
+
+    call.names = {"nothing"};
+    std::string report = run_report(first, second, dir, call);
+    size_t checking = report.find("\nChecking characters ......\n");
+    ASSERT_NE(checking, std::string::npos);
+    EXPECT_EQ(report.substr(checking), "\nChecking characters ......\n" + end_line);
+}
+
+TEST(CompareRun, HiresFontKeepsItsSecondDictionary)
+{
+    TempDir dir;
+    std::string font = built_font("zen_hires.pfb");
+    SplitReport split = split_report(run_report(font, font, dir));
+    ASSERT_EQ(split.blocks.size(), 3u);
+    EXPECT_EQ(split.blocks[0].name, "A");
+    EXPECT_EQ(split.blocks[1].name, "C");
+    EXPECT_EQ(split.blocks[2].name, "D");
+}
+
+TEST(CompareRun, ReportThatCannotBeOpened)
+{
+    TempDir dir;
+    std::string font = built_font("zen_mini_a.pfb");
+    std::string report = dir.file("missing/report.txt");
+    testing::internal::CaptureStderr();
+    int result = compare(font, font, report);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "logfile " + report + " could not be opened.\n");
+    EXPECT_NE(result, 0);
+    EXPECT_FALSE(file_exists(report));
+}
+
+TEST(CompareRun, FailuresEndTheReport)
+{
+    TempDir dir;
+    std::string good = built_font("zen_mini_a.pfb");
+    std::string text = read_file(data_file("zen_mini_a.t1d"));
+    auto variant = [&](const std::string &from, const std::string &to, const std::string &name) {
+        std::string changed = text;
+        size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        changed.replace(at, from.size(), to);
+        return t1asm_font(changed, name, dir);
+    };
+    std::string no_end = dir.file("no_end.pfb");
+    std::string pfb = read_file(good);
+    ASSERT_TRUE(write_file(no_end, pfb.substr(0, pfb.size() - 2)));
+    std::string short_trailer = dir.file("short_trailer.pfa");
+    std::string pfa = read_file(built_font("zen_mini_a.pfa"));
+    size_t zeros = pfa.find(std::string(64, '0'));
+    ASSERT_NE(zeros, std::string::npos);
+    ASSERT_TRUE(write_file(short_trailer, pfa.substr(0, zeros) + std::string(256, '0') + "\ncleartomark\n"));
+
+    struct Case {
+        const char *what;
+        std::string first;
+        std::string second;
+        std::string line;
+        bool after_values;
+    } cases[] = {
+        {"PFB without end segment", no_end, good, "+++ error reading type1-font " + no_end + "\n", false},
+        {"second font missing", good, dir.file("none.pfb"), "+++ error reading type1-font " + dir.file("none.pfb") + "\n",
+         false},
+        {"256 zeros", short_trailer, good, "+++ error decrypting type1-font " + short_trailer + "\n", false},
+        {"CharStrings 0", good, variant("/CharStrings 8 dict", "/CharStrings 0 dict", "cs0.pfb"),
+         "+++ error decrypting type1-font " + dir.file("cs0.pfb") + "\n", false},
+        {"Subrs 20001", variant("/Subrs 6 array", "/Subrs 20001 array", "subrs.pfb"), good,
+         "+++ error decrypting type1-font " + dir.file("subrs.pfb") + "\n", false},
+        {"no FontMatrix", good, variant("/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n", "", "nomatrix.pfb"),
+         "+++ error finding FontMatrix\n", true},
+        {"RD length past the end", built_font("zen_hostile_length.pfb"), good,
+         "+++ error decrypting type1-font " + built_font("zen_hostile_length.pfb") + "\n", false},
+    };
+    for (const Case &c : cases) {
+        std::string report = run_report(c.first, c.second, dir);
+        size_t banner_end = report.find(std::string(54, '-') + "\n\n", report.find("This logfile's name"));
+        ASSERT_NE(banner_end, std::string::npos) << c.what;
+        std::string rest = report.substr(banner_end + 56);
+        if (c.after_values) {
+            EXPECT_EQ(rest.substr(0, 18), "Comparing FontBBox") << c.what;
+            EXPECT_EQ(rest.substr(rest.size() - c.line.size() - end_line.size()), c.line + end_line) << c.what;
+        } else {
+            EXPECT_EQ(rest, c.line + end_line) << c.what;
+        }
+    }
+}

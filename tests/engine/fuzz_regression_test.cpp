@@ -1,0 +1,232 @@
+// Replays every input the fuzzers once failed on (tests/data/fuzz) through the same paths as the
+// fuzz targets, under the normal sanitizer build, and checks the harness's own font synthesis and
+// write guard, on which the targets' reach and their file check rest.
+#include "../../fuzz/fuzz_harness.h"
+#include "../../fuzz/write_guard.h"
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace zen_test;
+
+namespace {
+
+// A reproducer of a hang must end well within this; the fuzz build allows one second per input,
+// the debug build with its sanitizers is several times slower.
+constexpr double reproducer_seconds_limit = 10.0;
+
+const std::string reproducer_dir = std::string(ZEN_TEST_DATA_DIR) + "/fuzz";
+const std::string corpus_dir = std::string(ZEN_TEST_DATA_DIR) + "/../../fuzz/corpus";
+
+// Reproducers lie in one folder per fuzz target, named after the target that found them.
+struct Reproducer {
+    std::string target;
+    std::string name;
+};
+
+std::vector<Reproducer> reproducers()
+{
+    std::vector<Reproducer> found;
+    for (const char *target : {"font_reader_fuzzer", "compare_run_fuzzer"}) {
+        std::vector<std::string> names = zen_fuzz::directory_entries(reproducer_dir + "/" + target);
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names)
+            found.push_back({target, name});
+    }
+    return found;
+}
+
+class FuzzReproducer : public ::testing::TestWithParam<Reproducer> {};
+
+TEST_P(FuzzReproducer, RunsCleanAndInTime)
+{
+    const Reproducer &r = GetParam();
+    std::string input = read_file(reproducer_dir + "/" + r.target + "/" + r.name);
+    ASSERT_FALSE(input.empty()) << r.name;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(input.data());
+    auto start = std::chrono::steady_clock::now();
+    if (r.target == "font_reader_fuzzer")
+        zen_fuzz::read_font(bytes, input.size());
+    else
+        zen_fuzz::compare_run(bytes, input.size());
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), reproducer_seconds_limit) << r.name;
+}
+
+std::string test_name(const ::testing::TestParamInfo<Reproducer> &info)
+{
+    std::string out = info.param.target == "font_reader_fuzzer" ? "reader_" : "compare_";
+    for (char c : info.param.name)
+        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzReproducer);
+INSTANTIATE_TEST_SUITE_P(Reproducers, FuzzReproducer, ::testing::ValuesIn(reproducers()), test_name);
+
+// Names, lengths and decoded points of every stored charstring of a font given as fuzz input.
+struct DecodedFont {
+    int16_t parse_status = -1;
+    std::vector<std::string> names;
+    std::vector<int16_t> statuses;
+    std::vector<std::vector<int32_t>> points;  // x, y, code per point
+};
+
+DecodedFont decode(const std::string &font)
+{
+    DecodedFont out;
+    t1_source source;
+    source.path = "";
+    source.length = static_cast<uint32_t>(font.size());
+    source.data = reinterpret_cast<const uint8_t *>(font.data());
+    std::unique_ptr<uint8_t[]> data;
+    size_t length = 0;
+    if (t1_load_file(source, data, length) != t1_load_ok)
+        return out;
+    data[length - 1] = '\0';
+    t1_font parsed;
+    out.parse_status = t1_parse_private(data.get(), length, parsed);
+    std::vector<t1_subr_stems> stems(parsed.subrs.size());
+    for (size_t i = 0; i < stems.size(); ++i) {
+        stems[i].number = parsed.subrs[i].number;
+        CollectStems(parsed.subrs[i].data, parsed.subrs[i].length, stems[i]);
+    }
+    std::vector<t1_point> store(t1_point_store_size);
+    parsed.points = store.data();
+    parsed.point_capacity = t1_point_store_size;
+    t1_hint_output hints;
+    EXPECT_EQ(t1_allocate_hints(hints, t1_hint_capacity), 0);
+    for (int32_t i = 0; i < parsed.stored_count; ++i) {
+        t1_char_header header;
+        t1_init_char_header(header);
+        out.names.push_back(parsed.charstrings[static_cast<size_t>(i)].name);
+        out.statuses.push_back(t1_run_charstring(i, header, parsed, t1_flex_off, t1_hint_replacement, stems,
+                                                 hints, t1_hint_capacity));
+        std::vector<int32_t> p;
+        for (int16_t k = 0; k < parsed.point_count; ++k)
+            p.insert(p.end(), {store[k].x, store[k].y, store[k].code});
+        out.points.push_back(p);
+    }
+    return out;
+}
+
+std::string without_flag_byte(const std::string &input) { return input.substr(1); }
+
+// The plain seed of a real font, encrypted by the harness in each layout, must give the same
+// tables and outlines as the font assembled by t1asm: otherwise the fuzzer's plain inputs would
+// not reach what real fonts reach.
+TEST(FuzzHarness, PlainFontDecodesLikeTheAssembledFont)
+{
+    std::string assembled = read_file(corpus_dir + "/font_reader_fuzzer/seed-nimbussans.pfb");
+    std::string plain = read_file(corpus_dir + "/font_reader_fuzzer/seed-nimbussans.plain");
+    ASSERT_FALSE(assembled.empty());
+    ASSERT_FALSE(plain.empty());
+    DecodedFont expected = decode(without_flag_byte(assembled));
+    ASSERT_EQ(expected.parse_status, 0);
+    ASSERT_EQ(expected.names.size(), 10u);
+    for (unsigned flags : {zen_fuzz::font_plain, zen_fuzz::font_plain | zen_fuzz::font_hex,
+                           zen_fuzz::font_plain | zen_fuzz::font_pfb,
+                           zen_fuzz::font_plain | zen_fuzz::font_hex | zen_fuzz::font_pfb}) {
+        SCOPED_TRACE(flags);
+        DecodedFont got = decode(zen_fuzz::build_font(without_flag_byte(plain), flags));
+        EXPECT_EQ(got.parse_status, 0);
+        EXPECT_EQ(got.names, expected.names);
+        EXPECT_EQ(got.statuses, expected.statuses);
+        EXPECT_EQ(got.points, expected.points);
+    }
+}
+
+// A plain font without eexec gets the default clear text; a declared length longer than the
+// bytes behind it is written as declared, so the parser still meets a length it must refuse.
+TEST(FuzzHarness, PlainFontRulesForMissingEexecAndShortBodies)
+{
+    std::string glyph = cs_number(0) + cs_number(500) + cs_op(13) + cs_number(10) + cs_number(20) + cs_op(21) +
+                        cs_number(100) + cs_op(6) + cs_op(9) + cs_op(14);
+    std::string text = "/Subrs 1 array\ndup 0 1 RD " + cs_op(11) + " NP\nND\n2 index /CharStrings 1 dict dup begin\n/A " +
+                       std::to_string(glyph.size()) + " RD " + glyph + " ND\nend\nmark currentfile closefile\n";
+    DecodedFont font = decode(zen_fuzz::build_font(text, zen_fuzz::font_plain));
+    EXPECT_EQ(font.parse_status, 0);
+    ASSERT_EQ(font.names, std::vector<std::string>{"A"});
+    EXPECT_EQ(font.statuses, std::vector<int16_t>{0});
+    EXPECT_EQ(font.points[0], (std::vector<int32_t>{10, 20, 12, 110, 20, 13, 10, 20, 13}));
+
+    std::string cut = "/Subrs 1 array\ndup 0 900 RD " + cs_op(11);
+    std::string built = zen_fuzz::build_font(cut, zen_fuzz::font_plain);
+    EXPECT_EQ(decode(built).parse_status, t1_parse_bad_length);
+}
+
+// The write guard: the report and plain file names directly in the plot directory pass, anything
+// that leaves the plot directory or names another place does not; reads are never checked.
+TEST(FuzzHarness, WriteGuardAllowsOnlyReportAndPlotFiles)
+{
+    zen_fuzz::run_layout layout;
+    layout.report = "/s/run/report.txt";
+    layout.plots = "/s/run/plots/";
+    zen_fuzz::active_layout = &layout;
+    struct Case {
+        const char *path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"/s/run/report.txt", true},       {"/s/run/plots/uc_A.ps", true},  {"/s/run/plots/a%2F..%2Fb.svg", true},
+        {"/s/run/plots/../x.ps", false},   {"/s/run/plots/sub/a.ps", false}, {"/s/run/plots/..", false},
+        {"/s/run/plots/", false},          {"/s/run/other.txt", false},     {"/tmp/zen_escape.ps", false},
+        {"/s/run/plotsx/a.ps", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(zen_fuzz::write_allowed(c.path), c.allowed) << c.path;
+    zen_fuzz::active_layout = nullptr;
+    EXPECT_TRUE(zen_fuzz::write_allowed("/anywhere/at/all"));
+    // Without -artifact_prefix libFuzzer writes its crash inputs under bare names; the engine
+    // never opens a path without a directory.
+    EXPECT_TRUE(zen_fuzz::fuzzer_artifact("crash-4cd44a0e"));
+    EXPECT_FALSE(zen_fuzz::fuzzer_artifact("/s/run/crash-4cd44a0e"));
+    EXPECT_TRUE(zen_fuzz::opens_for_writing("w"));
+    EXPECT_TRUE(zen_fuzz::opens_for_writing("r+"));
+    EXPECT_TRUE(zen_fuzz::opens_for_writing("ab"));
+    EXPECT_FALSE(zen_fuzz::opens_for_writing("rb"));
+}
+
+// The death of the process is the guard's answer to a write outside: a fopen through the guard
+// while a run is active, on a path beside the plot directory, aborts.
+TEST(FuzzHarnessDeathTest, WriteGuardAbortsOnEscapingOpen)
+{
+    TempDir dir;
+    zen_fuzz::run_layout layout;
+    layout.report = dir.file("report.txt");
+    layout.plots = dir.path() + "/plots/";
+    std::string outside = dir.file("escaped.ps");
+    EXPECT_DEATH(
+        {
+            zen_fuzz::active_layout = &layout;
+            std::FILE *f = std::fopen(outside.c_str(), "w");
+            if (f != nullptr)
+                std::fclose(f);
+        },
+        "write outside the report and plot paths");
+    EXPECT_FALSE(file_exists(outside));
+}
+
+// The seeds of the comparison target run clean through the whole comparison, their character
+// names that climb out of the plot directory included (zen_hostile_glyphs).
+TEST(FuzzHarness, ComparisonSeedsRunClean)
+{
+    std::vector<std::string> seeds = zen_fuzz::directory_entries(corpus_dir + "/compare_run_fuzzer");
+    std::sort(seeds.begin(), seeds.end());
+    ASSERT_FALSE(seeds.empty());
+    for (const std::string &seed : seeds) {
+        if (seed.rfind("seed-", 0) != 0)
+            continue;
+        SCOPED_TRACE(seed);
+        std::string input = read_file(corpus_dir + "/compare_run_fuzzer/" + seed);
+        zen_fuzz::compare_run(reinterpret_cast<const uint8_t *>(input.data()), input.size());
+    }
+}
+
+}  // namespace

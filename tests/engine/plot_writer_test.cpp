@@ -1,0 +1,205 @@
+// Plot writers: exact bytes of outlines, marks, prolog and trailer; a whole PostScript plot renders.
+#include "plot_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct glyph {
+    std::vector<int16_t> codes;
+    std::vector<float> x;
+    std::vector<float> y;
+    std::vector<int16_t> ignore;
+    void add(int16_t code, float px, float py, int16_t ignored = 0)
+    {
+        codes.push_back(code);
+        x.push_back(px);
+        y.push_back(py);
+        ignore.push_back(ignored);
+    }
+    int32_t count() const { return static_cast<int32_t>(codes.size()); }
+};
+
+glyph square()
+{
+    glyph g;
+    g.add(12, 0, 0);
+    g.add(13, 100, 0);
+    g.add(13, 100, 100);
+    g.add(13, 0, 100);
+    g.add(13, 0, 0);
+    return g;
+}
+
+glyph curve()
+{
+    glyph g;
+    g.add(12, 10, 20);
+    g.add(14, 30, 40, 1);
+    g.add(14, 50, 60, 1);
+    g.add(15, 70, 80);
+    return g;
+}
+
+class plot_file : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        path_ = testing::TempDir() + "plot_writer_test_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
+        file_ = std::fopen(path_.c_str(), "w");
+        ASSERT_NE(file_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (file_ != nullptr) std::fclose(file_);
+        std::remove(path_.c_str());
+    }
+    std::string contents()
+    {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string path_;
+    FILE *file_ = nullptr;
+};
+
+const std::string ps_prolog = "%!\n%%Pages: (atend)\n%%BeginProcSet: KVT plot-procs 1.0\n/L {lineto} bind def\n"
+                              "/M {moveto} bind def\n/S {stroke} bind def\n/C {curveto} bind def\n/T {show} bind def\n"
+                              "%%EndProcSet: KVT plot-procs 1.0\n/Courier findfont 25.00 scalefont setfont\n"
+                              "%%Page: 1 1\n0 setlinewidth\n100 200 translate\n0.6 0.6 scale\n";
+
+TEST_F(plot_file, PostScriptSquareStrokesEachSegment)
+{
+    const glyph g = square();
+    ps_path(file_, g.codes.data(), g.x.data(), g.y.data(), g.count());
+    EXPECT_EQ(contents(), "0 0 M\n100 0 L S 100 0 M\n100 100 L S 100 100 M\n0 100 L S 0 100 M\n0 0 L S 0 0 M\n");
+}
+
+TEST_F(plot_file, PostScriptCurveRepeatsItsEndPoint)
+{
+    const glyph g = curve();
+    ps_path(file_, g.codes.data(), g.x.data(), g.y.data(), g.count());
+    EXPECT_EQ(contents(), "10 20 M\n30 40 50 60 70 80 C S 70 80 M\n");
+}
+
+TEST_F(plot_file, CoordinatesAreTruncatedTowardZero)
+{
+    glyph g;
+    g.add(12, 10.9f, -20.9f);
+    g.add(13, -0.5f, 99.99f);
+    ps_path(file_, g.codes.data(), g.x.data(), g.y.data(), g.count());
+    EXPECT_EQ(contents(), "10 -20 M\n0 99 L S 0 99 M\n");
+}
+
+TEST_F(plot_file, ControlPointsWithoutAWholeCurveAreDrawnWithLines)
+{
+    // Ends after a lone control point, then after two: nothing is read past the list.
+    glyph g;
+    g.add(12, 0, 0);
+    g.add(14, 1, 1);
+    g.add(14, 2, 2);
+    ps_path(file_, g.codes.data(), g.x.data(), g.y.data(), g.count());
+    EXPECT_EQ(contents(), "0 0 M\n1 1 L S 1 1 M\n2 2 L S 2 2 M\n");
+}
+
+TEST_F(plot_file, PostScriptMarksOnlyComparedPointsWithInnerSquareAtStart)
+{
+    const glyph g = curve();
+    ps_marks(file_, g.codes.data(), g.x.data(), g.y.data(), g.count(), g.ignore.data());
+    EXPECT_EQ(contents(), "7 23  M\n13 23  L\n13 17  L\n7 17  L\nclosepath stroke \n"
+                          "8 22  M\n12 22  L\n12 18  L\n8 18  L\nclosepath stroke \n"
+                          "67 83  M\n73 83  L\n73 77  L\n67 77  L\nclosepath stroke \n");
+}
+
+TEST_F(plot_file, SvgPathMirrorsY)
+{
+    glyph g;
+    g.add(12, 100, 700);
+    g.add(14, 0, 0);
+    g.add(14, 10, 10);
+    g.add(15, 20, 1200);
+    g.add(13, 100, 700);
+    svg_path(file_, g.codes.data(), g.x.data(), g.y.data(), g.count(), "red");
+    EXPECT_EQ(contents(), "<path stroke=\"red\" stroke-width=\"1\" fill=\"none\" d=\"M 100 300 C 0 1000 10 990 20 -200 "
+                          "L 100 300 \"/>\n");
+}
+
+TEST_F(plot_file, SvgMarksWidenTheStartPoint)
+{
+    const glyph g = curve();
+    svg_marks(file_, g.codes.data(), g.x.data(), g.y.data(), g.count(), g.ignore.data(), "black");
+    EXPECT_EQ(contents(),
+              "<path stroke=\"black\" stroke-width=\"5\" fill=\"none\" d=\"M 7 983 L 13 983 L 13 977 L 7 977 L 7 983 \"/>\n"
+              "<path stroke=\"black\" stroke-width=\"1\" fill=\"none\" d=\"M 67 923 L 73 923 L 73 917 L 67 917 L 67 923 \"/>\n");
+}
+
+TEST_F(plot_file, EmptyCharactersGivePrologColoursAndTrailerOnly)
+{
+    ps_open(file_);
+    std::fputs("1 0 0 setrgbcolor\n", file_);
+    ps_path(file_, nullptr, nullptr, nullptr, 0);
+    std::fputs("0 0 0 setrgbcolor\n", file_);
+    ps_path(file_, nullptr, nullptr, nullptr, 0);
+    ps_close(&file_, 1);
+    EXPECT_EQ(file_, nullptr);
+    EXPECT_EQ(contents(), ps_prolog + "1 0 0 setrgbcolor\n0 0 0 setrgbcolor\nshowpage\n%%Trailer\n%%Pages: 1\n");
+}
+
+TEST_F(plot_file, SvgDocumentOfAnEmptyCharacter)
+{
+    svg_open(file_);
+    svg_path(file_, nullptr, nullptr, nullptr, 0, "red");
+    svg_path(file_, nullptr, nullptr, nullptr, 0, "black");
+    svg_close(&file_);
+    EXPECT_EQ(file_, nullptr);
+    EXPECT_EQ(contents(), "<?xml version=\"1.0\" standalone=\"no\" ?>\n"
+                          "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20010904//EN\"\n"
+                          "\"http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg10.dtd\">\n"
+                          "<svg width=\"1200\" height=\"1200\" xmlns=\"http://www.w3.org/2000/svg\"\n"
+                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+                          "<path stroke=\"red\" stroke-width=\"1\" fill=\"none\" d=\"\"/>\n"
+                          "<path stroke=\"black\" stroke-width=\"1\" fill=\"none\" d=\"\"/>\n"
+                          "</svg>\n");
+}
+
+TEST_F(plot_file, ClosingAnAlreadyClosedHandleDoesNothing)
+{
+    ps_close(&file_, 1);
+    ASSERT_EQ(file_, nullptr);
+    EXPECT_EQ(ps_close(&file_, 1), 0);
+    EXPECT_EQ(svg_close(&file_), 0);
+}
+
+// A whole plot as the character comparison writes it must be valid PostScript.
+TEST_F(plot_file, GhostscriptRendersAPlotWithMarks)
+{
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    const glyph first = square();
+    const glyph second = curve();
+    ps_open(file_);
+    std::fputs("1 0 0 setrgbcolor\n", file_);
+    ps_path(file_, second.codes.data(), second.x.data(), second.y.data(), second.count());
+    ps_marks(file_, second.codes.data(), second.x.data(), second.y.data(), second.count(), second.ignore.data());
+    std::fputs("0 0 0 setrgbcolor\n", file_);
+    ps_path(file_, first.codes.data(), first.x.data(), first.y.data(), first.count());
+    ps_marks(file_, first.codes.data(), first.x.data(), first.y.data(), first.count(), first.ignore.data());
+    ps_close(&file_, 1);
+    const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + path_ + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace

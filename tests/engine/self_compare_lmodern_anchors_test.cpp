@@ -1,0 +1,14 @@
+// Every lmodern font compared with itself without control points, with nothing but " identical." in the report
+// (one mode per executable: 92 fonts keep each under a minute with the sanitizers).
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zen_test;
+
+TEST(SelfCompareLmodernWithoutControlPoints, EveryFont)
+{
+    std::vector<std::string> fonts = fonts_in(ZEN_LMODERN_DIR);
+    ASSERT_GE(fonts.size(), 90u) << "lmodern fonts missing in " << ZEN_LMODERN_DIR;
+    expect_fonts_identical_to_themselves(fonts, {1});
+}
