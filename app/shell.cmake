@@ -13,15 +13,7 @@ target_sources(app PRIVATE
 # The dialog includes the engine's entry as "engine/t1diff.h".
 target_include_directories(app PUBLIC ${PROJECT_SOURCE_DIR})
 
-# Until the engine is part of the build, a stand-in keeps the dialog linkable and refuses every run.
-if(TARGET engine)
-  target_link_libraries(app PUBLIC engine)
-  set(ZEN_ENGINE_BUILT ON)
-else()
-  target_sources(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/engine_absent.cpp)
-  set(ZEN_ENGINE_BUILT OFF)
-endif()
-set(ZEN_ENGINE_BUILT ${ZEN_ENGINE_BUILT} CACHE INTERNAL "Whether the comparison engine is linked into the program")
+target_link_libraries(app PUBLIC engine)
 
 add_executable(t1diff ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(t1diff PRIVATE app)

@@ -591,9 +591,6 @@ TEST_F(DialogTest, QuitClosesTheDialog)
 
 TEST_F(DialogTest, RealEngineComparesTwoDebianFontsAndWritesThePlots)
 {
-#ifndef ZEN_ENGINE_BUILT
-    GTEST_SKIP() << "the comparison engine is not part of this build";
-#else
     const QString first = QStringLiteral(ZEN_URW_DIR "/NimbusSans-Regular.pfb");
     const QString second = QStringLiteral(ZEN_TEXGYRE_DIR "/qhvr.pfb");
     ASSERT_TRUE(QFileInfo::exists(first)) << "missing font " << first.toStdString();
@@ -622,7 +619,6 @@ TEST_F(DialogTest, RealEngineComparesTwoDebianFontsAndWritesThePlots)
     EXPECT_EQ(lines.mid(lines.size() - 3),
               (QStringList{QStringLiteral("[NOTE] Comparison is done: "), QStringLiteral("Created logfile: ") + report,
                            QStringLiteral("Created plot files in: ") + plots + QLatin1Char('/')}));
-#endif
 }
 
 } // namespace
