@@ -21,6 +21,9 @@ constexpr int16_t code_control = 14;
 constexpr int16_t code_curve_end = 15;
 
 // Nearest integer, halves upward (2.5 gives 3, -2.5 gives -2), kept within 32 bits.
+// Most glyphs are small: below this many pairs the plain scan is cheaper than building an index.
+constexpr int64_t scan_pair_limit = 1024;
+
 int32_t round_half_up(double v)
 {
     if (std::isnan(v)) return 0;
@@ -266,6 +269,8 @@ int32_t MatchDigs(int32_t n1, const int16_t *codes1, const float *x1, const floa
     if (n1 <= 0 || found1 == nullptr) return 0;
     std::fill(found1, found1 + n1, uint8_t{0});
     if (n2 <= 0) return 0;
+    if (int64_t{n1} * n2 <= scan_pair_limit)
+        return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
     try {
         index_set second(n2);
         for (int32_t j = 0; j < n2; ++j) {
@@ -331,6 +336,8 @@ int32_t MatchHints(int32_t n1, const int32_t *type1, const int32_t *position1, c
     if (n1 <= 0 || found1 == nullptr) return 0;
     std::fill(found1, found1 + n1, uint8_t{0});
     if (n2 <= 0) return 0;
+    if (int64_t{n1} * n2 <= scan_pair_limit)
+        return match_hints_by_scan(n1, type1, position1, width1, found1, n2, type2, position2, width2);
     try {
         index_set second(n2);
         for (int32_t j = 0; j < n2; ++j)

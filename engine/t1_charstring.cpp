@@ -80,8 +80,6 @@ struct decoder_state {
     int16_t accent_x = 0;
     int16_t accent_y = 0;
     int32_t work = 0;
-    // Subrs slots 0..ordered_subrs-1 are known to hold their own numbers, so a lookup is direct.
-    int32_t ordered_subrs = 0;
 };
 
 decoder_state state;
@@ -236,18 +234,13 @@ void side_bearing_and_width(t1_char_header &header, t1_hint_output &hints, int16
     return subr.data != nullptr && subr.number == number;
 }
 
-// The first filled Subrs slot that holds number, or -1. Fonts list their Subrs in order, so slot n
-// usually holds n; the ordered prefix is confirmed once per character, other numbers are searched.
+// The first filled Subrs slot that holds number, or -1. In the ordered prefix that the parser found,
+// slot n holds Subr n and no earlier slot can; other numbers are searched.
 int32_t find_subr(const t1_font &font, int32_t number)
 {
     const auto slots = static_cast<int32_t>(std::min<std::size_t>(
         font.subrs.size(), static_cast<std::size_t>(std::max<int32_t>(font.subr_count, 0))));
-    if (number >= 0 && number < slots) {
-        while (state.ordered_subrs <= number &&
-               subr_slot_usable(font, static_cast<std::size_t>(state.ordered_subrs), state.ordered_subrs))
-            ++state.ordered_subrs;
-        if (number < state.ordered_subrs) return number;
-    }
+    if (number >= 0 && number < std::min(slots, font.ordered_subrs)) return number;
     for (int32_t i = 0; i < slots; ++i)
         if (subr_slot_usable(font, static_cast<std::size_t>(i), number)) return i;
     return -1;

@@ -35,6 +35,8 @@ struct t1_point {
 struct t1_font {
     int32_t subr_count = 0;                         // Subrs slots: the declared count, at least 3
     std::vector<t1_subr> subrs;                     // one per slot, unused slots zero
+    int32_t ordered_subrs = 0;                      // leading slots that hold their own numbers, so
+                                                    // Subr n is found at slot n without a search
     int32_t charstring_count = 0;                   // declared count of the kept CharStrings dictionary
     std::vector<t1_charstring_entry> charstrings;   // stored entries in file order
     t1_point *points = nullptr;                     // decoder point store, owned by the run

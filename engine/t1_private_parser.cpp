@@ -371,6 +371,12 @@ void private_parser::store(t1_font &font)
 {
     font.subr_count = static_cast<int32_t>(subrs_.size());
     font.subrs = std::move(subrs_);
+    // Fonts list their Subrs in order; the decoder then finds each one directly.
+    font.ordered_subrs = 0;
+    while (static_cast<size_t>(font.ordered_subrs) < font.subrs.size() &&
+           font.subrs[static_cast<size_t>(font.ordered_subrs)].data != nullptr &&
+           font.subrs[static_cast<size_t>(font.ordered_subrs)].number == font.ordered_subrs)
+        ++font.ordered_subrs;
     font.charstring_count = static_cast<int32_t>(charstrings_declared_);
     font.charstrings = std::move(charstrings_);
     font.named_count = static_cast<int16_t>(charstrings_declared_ - charstrings_skipped_);
