@@ -4,6 +4,7 @@
 
 #include "contour_table.h"
 #include "geometry.h"
+#include "t1_rounding.h"
 #include "t1diff.h"
 
 #include <algorithm>
@@ -20,17 +21,15 @@ constexpr int16_t code_line = 13;
 constexpr int16_t code_control = 14;
 constexpr int16_t code_curve_end = 15;
 
-// Nearest integer, halves upward (2.5 gives 3, -2.5 gives -2), kept within 32 bits.
 // Most glyphs are small: below this many pairs the plain scan is cheaper than building an index.
 constexpr int64_t scan_pair_limit = 1024;
 
+// Nearest integer, halves upward, kept within 32 bits.
 int32_t round_half_up(double v)
 {
     if (std::isnan(v)) return 0;
-    double r = std::floor(v);
-    if (v - r >= 0.5) r += 1.0;
-    r = std::clamp(r, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                   static_cast<double>(std::numeric_limits<int32_t>::max()));
+    const double r = std::clamp(t1_round_half_up(v), static_cast<double>(std::numeric_limits<int32_t>::min()),
+                                static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(r);
 }
 

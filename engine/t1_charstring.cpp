@@ -1,6 +1,7 @@
 // Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
 // that runs the operators that draw outlines and carry hints.
 #include "t1_charstring.h"
+#include "t1_rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,10 +95,7 @@ int16_t wrap16(int64_t value)
 int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
 {
     if (i >= count) return 0;
-    const double v = operands[static_cast<std::size_t>(i)];
-    double r = std::floor(v);
-    if (v - r >= 0.5) r += 1.0;
-    return wrap16(static_cast<int64_t>(r));
+    return wrap16(static_cast<int64_t>(t1_round_half_up(operands[static_cast<std::size_t>(i)])));
 }
 
 int16_t add16(int16_t a, int16_t b) { return wrap16(static_cast<int64_t>(a) + b); }
