@@ -8,8 +8,10 @@
 #include "plot_writer.h"
 #include "t1diff.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -42,8 +44,19 @@ const char *hint_type_name(int32_t type)
     }
 }
 
-// The report prints coordinates truncated toward zero.
-int trunc_int(float v) { return static_cast<int>(v); }
+// The report prints coordinates truncated toward zero. A huge FontMatrix drives them to the
+// 32-bit limit, whose float (2^31) no int holds: such values saturate, as in the plot files.
+int trunc_int(float v)
+{
+    constexpr float int_range = 2147483648.0f;  // 2^31, exact as a float
+    if (std::isnan(v))
+        return 0;
+    if (v >= int_range)
+        return std::numeric_limits<int>::max();
+    if (v < -int_range)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
 
 struct side_view {
     t1_font_side &side;
@@ -97,8 +110,8 @@ struct side_view {
 
 void compare_metrics(std::FILE *report, int mode, const side_view &f, const side_view &s)
 {
-    int width1 = static_cast<int>(static_cast<float>(trunc_int(f.xmax)) - f.xmin);
-    int width2 = static_cast<int>(static_cast<float>(trunc_int(s.xmax)) - s.xmin);
+    int width1 = trunc_int(static_cast<float>(trunc_int(f.xmax)) - f.xmin);
+    int width2 = trunc_int(static_cast<float>(trunc_int(s.xmax)) - s.xmin);
     int total1 = f.a.header.values[t1_header_width];
     int total2 = s.a.header.values[t1_header_width];
     bool box_equal = f.xmin == s.xmin && f.xmax == s.xmax && f.ymin == s.ymin && f.ymax == s.ymax;

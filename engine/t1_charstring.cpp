@@ -92,9 +92,11 @@ int16_t wrap16(int64_t value)
 }
 
 // An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
+// Operands that were not pushed read as 0; operators count back from the top ("count - 2"), so
+// a short stack asks for negative positions too.
 int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
 {
-    if (i >= count) return 0;
+    if (i < 0 || i >= count) return 0;
     return wrap16(static_cast<int64_t>(t1_round_half_up(operands[static_cast<std::size_t>(i)])));
 }
 
@@ -456,6 +458,15 @@ void note_written_hints(t1_hint_output &hints)
     hints.dirty_fill13 = hints.fill13;
 }
 
+// The decoder steps all characters of a font may take together, from the size of its charstrings.
+int64_t font_work_allowance(const t1_font &font)
+{
+    int64_t bytes = 0;
+    for (const t1_subr &subr : font.subrs) bytes += std::max<int32_t>(subr.length, 0);
+    for (const t1_charstring_entry &entry : font.charstrings) bytes += std::max<int32_t>(entry.length, 0);
+    return t1_font_work_base + t1_font_work_per_byte * bytes;
+}
+
 }  // namespace
 
 int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
@@ -544,11 +555,13 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     }
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
     state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
+    if (font.work_left < 0) font.work_left = font_work_allowance(font);
+    const int64_t budget = std::min<int64_t>(t1_work_budget, font.work_left);
 
     int16_t status = 0;
     t1_cursor &cursor = state.cursor;
     while (status == 0 && cursor.position <= cursor.length) {
-        if (++state.work > t1_work_budget) {
+        if (++state.work > budget) {
             status = t1_status_work_budget;
             break;
         }
@@ -603,6 +616,7 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
             state.operand_count = 0;
         }
     }
+    font.work_left -= std::min<int64_t>(state.work, font.work_left);
     publish_counts(font);
     note_written_hints(hints);
     return status;

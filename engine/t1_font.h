@@ -45,6 +45,7 @@ struct t1_font {
     int32_t point_capacity = 0;                     // size of the point store
     int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
     int16_t stored_count = 0;                       // entries stored
+    int64_t work_left = -1;                         // decoder steps left for all its characters; -1 until the first
 };
 
 // Stem hints held in one Subrs slot, used by hint replacement: pairs of {position, width}.

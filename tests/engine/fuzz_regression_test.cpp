@@ -76,9 +76,10 @@ struct DecodedFont {
     std::vector<std::string> names;
     std::vector<int16_t> statuses;
     std::vector<std::vector<int32_t>> points;  // x, y, code per point
+    std::vector<std::vector<int32_t>> counter12;  // othersubr-12 arguments collected, in fill order
 };
 
-DecodedFont decode(const std::string &font)
+DecodedFont decode(const std::string &font, int hint_mode = t1_hint_replacement)
 {
     DecodedFont out;
     t1_source source;
@@ -106,8 +107,10 @@ DecodedFont decode(const std::string &font)
         t1_char_header header;
         t1_init_char_header(header);
         out.names.push_back(parsed.charstrings[static_cast<size_t>(i)].name);
-        out.statuses.push_back(t1_run_charstring(i, header, parsed, t1_flex_off, t1_hint_replacement, stems,
-                                                 hints, t1_hint_capacity));
+        out.statuses.push_back(
+            t1_run_charstring(i, header, parsed, t1_flex_off, hint_mode, stems, hints, t1_hint_capacity));
+        out.counter12.emplace_back(hints.othersubr12.begin() + hints.fill12,
+                                   hints.othersubr12.begin() + t1_othersubr_fill_start);
         std::vector<int32_t> p;
         for (int16_t k = 0; k < parsed.point_count; ++k)
             p.insert(p.end(), {store[k].x, store[k].y, store[k].code});
@@ -227,6 +230,102 @@ TEST(FuzzHarness, ComparisonSeedsRunClean)
         std::string input = read_file(corpus_dir + "/compare_run_fuzzer/" + seed);
         zen_fuzz::compare_run(reinterpret_cast<const uint8_t *>(input.data()), input.size());
     }
+}
+
+// Plain font text with the given Subrs and glyphs, each body given as plain charstring bytes.
+std::string plain_font(const std::string &matrix, const std::vector<std::string> &subrs,
+                       const std::vector<std::pair<std::string, std::string>> &glyphs)
+{
+    std::string text = "%!PS-AdobeFont-1.0: ZenRegression 001.000\n/FontMatrix [" + matrix +
+                       "] readonly def\ncurrentfile eexec\n/Subrs " + std::to_string(subrs.size()) + " array\n";
+    for (size_t i = 0; i < subrs.size(); ++i)
+        text += "dup " + std::to_string(i) + " " + std::to_string(subrs[i].size()) + " RD " + subrs[i] + " NP\n";
+    text += "ND\n2 index /CharStrings " + std::to_string(glyphs.size()) + " dict dup begin\n";
+    for (const auto &[name, body] : glyphs)
+        text += "/" + name + " " + std::to_string(body.size()) + " RD " + body + " ND\n";
+    return text + "end\nmark currentfile closefile\n";
+}
+
+std::string call(int number) { return cs_number(number) + cs_op(10); }
+const std::string hsbw_0_500 = cs_number(0) + cs_number(500) + cs_op(13);
+const std::string square_glyph = hsbw_0_500 + cs_number(0) + cs_number(0) + cs_op(21) + cs_number(100) + cs_op(6) +
+                                 cs_number(100) + cs_op(7) + cs_op(9) + cs_op(14);
+
+// Subrs 0-4 plain returns, then Subr 5 + k calling Subr 6 + k twice, 19 levels deep: one call of
+// Subr 5 executes far more than a character may, without ever nesting too deep.
+std::vector<std::string> call_tree_subrs()
+{
+    std::vector<std::string> subrs(5, cs_op(11));
+    for (int k = 0; k < 19; ++k)
+        subrs.push_back(call(6 + k) + call(6 + k) + cs_op(11));
+    subrs.push_back(cs_op(11));
+    return subrs;
+}
+
+// A small font whose every glyph runs a Subr call tree once took the per-character budget times
+// the number of glyphs (minutes for a few kilobytes): the font's characters now share one budget
+// that grows with the font's size, so the whole font ends quickly, each glyph with the budget
+// status, and the comparison goes on to report them.
+TEST(FuzzRegression, GlyphsRunningSubrCallTreesShareTheFontsBudget)
+{
+    std::vector<std::pair<std::string, std::string>> glyphs;
+    for (int i = 0; i < 200; ++i)
+        glyphs.emplace_back("g" + std::to_string(i), hsbw_0_500 + call(5) + cs_op(14));
+    auto start = std::chrono::steady_clock::now();
+    DecodedFont font = decode(zen_fuzz::build_font(plain_font("0.001 0 0 0.001 0 0", call_tree_subrs(), glyphs),
+                                                   zen_fuzz::font_plain));
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(font.statuses.size(), 200u);
+    EXPECT_EQ(std::count(font.statuses.begin(), font.statuses.end(), t1_status_work_budget), 200);
+    EXPECT_LT(took.count(), reproducer_seconds_limit);
+}
+
+// One character that exhausts its own budget leaves the rest of the font enough to decode.
+TEST(FuzzRegression, OneRunawayGlyphLeavesTheOthersDecodable)
+{
+    DecodedFont font = decode(zen_fuzz::build_font(
+        plain_font("0.001 0 0 0.001 0 0", call_tree_subrs(),
+                   {{"bomb", hsbw_0_500 + call(5) + cs_op(14)}, {"A", square_glyph}, {"B", square_glyph}}),
+        zen_fuzz::font_plain));
+    EXPECT_EQ(font.statuses, (std::vector<int16_t>{t1_status_work_budget, 0, 0}));
+    EXPECT_EQ(font.points[1], (std::vector<int32_t>{0, 0, 12, 100, 0, 13, 100, 100, 13, 0, 0, 13}));
+}
+
+// A FontMatrix that scales outlines past the 32-bit range: the report's coordinates saturate at
+// the int limits (they were converted from a float no int holds, which is undefined).
+TEST(FuzzRegression, HugeFontMatrixSaturatesReportedCoordinates)
+{
+    TempDir dir;
+    std::vector<std::string> subrs(5, cs_op(11));
+    std::string first = dir.file("first.pfa");
+    std::string second = dir.file("second.pfa");
+    std::string report = dir.file("report.txt");
+    ASSERT_TRUE(write_file(first, zen_fuzz::build_font(plain_font("100000 0 0 100000 0 0", subrs, {{"A", square_glyph}}),
+                                                       zen_fuzz::font_plain)));
+    ASSERT_TRUE(write_file(second, zen_fuzz::build_font(plain_font("0.001 0 0 0.001 0 0", subrs, {{"A", square_glyph}}),
+                                                        zen_fuzz::font_plain)));
+    ASSERT_EQ(compare(first, second, report), 0);
+    std::string text = read_file(report);
+    EXPECT_NE(text.find("        Width 2147483647 / 100\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("        Xmin: 0 0 Xmax 2147483647 100 Ymin 0 0 Ymax 2147483647 100\n"), std::string::npos)
+        << text;
+}
+
+// A counter-control othersubr call with a single operand (12 callothersubr) asks for the operand
+// below the stack's bottom: it collects nothing; a call with its count collects its arguments.
+TEST(FuzzRegression, CounterControlCallWithoutItsCountCollectsNothing)
+{
+    std::string lone = hsbw_0_500 + cs_number(12) + cs_op(32 + 16) + cs_op(14);
+    std::string counted = hsbw_0_500 + cs_number(7) + cs_number(8) + cs_number(2) + cs_number(12) + cs_op(32 + 16) +
+                          cs_op(14);
+    DecodedFont font = decode(
+        zen_fuzz::build_font(plain_font("0.001 0 0 0.001 0 0", std::vector<std::string>(5, cs_op(11)),
+                                        {{"lone", lone}, {"counted", counted}}),
+                             zen_fuzz::font_plain),
+        t1_hint_replacement + 1);
+    EXPECT_EQ(font.statuses, (std::vector<int16_t>{0, 0}));
+    EXPECT_TRUE(font.counter12[0].empty());
+    EXPECT_EQ(font.counter12[1], (std::vector<int32_t>{7, 8}));
 }
 
 }  // namespace
