@@ -33,8 +33,8 @@ namespace zen_fuzz {
 // A "plain" font is a font whose private part is written in clear: the text behind the first
 // "eexec" (and one CR or LF) is the private dictionary, and every "<n> RD <n bytes>" in it (also
 // "-|" and "VD") holds n plain charstring bytes. The harness adds the four lenIV bytes, encrypts
-// both layers and writes the true lengths, so every mutation of the clear text reaches the parser
-// and the decoder as a well-formed encrypted font.
+// both layers and counts lenIV in every length, so every mutation of the clear text reaches the
+// parser and the decoder as an encrypted font (a length that runs past the end stays too long).
 
 // Font-building flags of one font (low three bits of a flag byte).
 constexpr unsigned font_plain = 1u;  // the bytes are a plain font, else they are used as they are
