@@ -111,18 +111,18 @@ void compare_font_values(std::FILE *report, const t1_run &run)
 {
     try {
         for (t1_font_side *side : {&run.first, &run.second}) {
-            side->points.assign(t1_point_store_size, t1_point{});
+            side->points = zeroed_array<t1_point>(t1_point_store_size);
             side->font.points = side->points.data();
             side->font.point_capacity = t1_point_store_size;
             t1_char_arrays &a = side->arrays;
             if (t1_allocate_hints(a.hints, t1_hint_capacity) != 0)
                 return false;
-            a.codes.assign(t1_comparison_capacity, 0);
-            a.x.assign(t1_comparison_capacity, 0.0f);
-            a.y.assign(t1_comparison_capacity, 0.0f);
-            a.ignore.assign(t1_comparison_capacity, 0);
-            a.found.assign(t1_comparison_capacity, 0);
-            a.contour_table.assign(t1_contour_table_words, 0);
+            a.codes = zeroed_array<int16_t>(t1_comparison_capacity);
+            a.x = zeroed_array<float>(t1_comparison_capacity);
+            a.y = zeroed_array<float>(t1_comparison_capacity);
+            a.ignore = zeroed_array<int16_t>(t1_comparison_capacity);
+            a.found = zeroed_array<uint8_t>(t1_comparison_capacity);
+            a.contour_table = zeroed_array<int16_t>(t1_contour_table_words);
         }
         run.seen.assign(run.second.font.charstrings.size(), 0);
     } catch (const std::bad_alloc &) {

@@ -4,6 +4,7 @@
 
 #include "t1_charstring.h"
 #include "t1_font.h"
+#include "zeroed_array.h"
 
 #include <array>
 #include <cstddef>
@@ -19,12 +20,12 @@ constexpr int32_t t1_comparison_capacity = t1_point_store_size;
 struct t1_char_arrays {
     t1_char_header header;
     t1_hint_output hints;
-    std::vector<int16_t> codes;
-    std::vector<float> x;
-    std::vector<float> y;
-    std::vector<int16_t> ignore;
-    std::vector<uint8_t> found;
-    std::vector<int16_t> contour_table;
+    zeroed_array<int16_t> codes;
+    zeroed_array<float> x;
+    zeroed_array<float> y;
+    zeroed_array<int16_t> ignore;
+    zeroed_array<uint8_t> found;
+    zeroed_array<int16_t> contour_table;
     std::vector<uint8_t> hint_found;  // hint count + 1 entries for the character being compared
     int32_t count = 0;                // points in the comparison arrays
     float advance_width = 0;
@@ -38,7 +39,7 @@ struct t1_font_side {
     t1_font font;
     std::vector<t1_subr_stems> stems;  // one per Subrs slot
     std::array<double, 6> matrix{};
-    std::vector<t1_point> points;      // the decoder's point store
+    zeroed_array<t1_point> points;     // the decoder's point store
     t1_char_arrays arrays;
 };
 

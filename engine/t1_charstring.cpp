@@ -109,7 +109,7 @@ void set_group_first(t1_hint_output &hints, int32_t index)
         hints.group_first[static_cast<std::size_t>(g)] = index;
 }
 
-void set_group_value(std::vector<int32_t> &array, const t1_hint_output &hints, int32_t value)
+void set_group_value(zeroed_array<int32_t> &array, const t1_hint_output &hints, int32_t value)
 {
     if (hints.group_counter < hints.capacity) array[static_cast<std::size_t>(hints.group_counter)] = value;
 }
@@ -295,7 +295,7 @@ int32_t find_subr(const t1_font &font, int32_t number)
     return 0;
 }
 
-[[nodiscard]] int16_t collect_counter_args(std::vector<int32_t> &array, int32_t &fill, int32_t count,
+[[nodiscard]] int16_t collect_counter_args(zeroed_array<int32_t> &array, int32_t &fill, int32_t count,
                                            const t1_operands &operands)
 {
     const int32_t n = arg(operands, count, count - 2);
@@ -405,7 +405,7 @@ void endchar(t1_cursor &cursor, t1_font &font, t1_hint_output &hints)
     return 0;
 }
 
-void fill_range(std::vector<int32_t> &array, int32_t from, int32_t to, int32_t value)
+void fill_range(zeroed_array<int32_t> &array, int32_t from, int32_t to, int32_t value)
 {
     const auto size = static_cast<int32_t>(std::min<std::size_t>(array.size(), std::numeric_limits<int32_t>::max()));
     from = std::clamp(from, 0, size);
@@ -471,15 +471,22 @@ int64_t font_work_allowance(const t1_font &font)
 
 int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
 {
+    const auto size = static_cast<std::size_t>(std::max(capacity, 0)) + 1;
     try {
-        const auto size = static_cast<std::size_t>(std::max(capacity, 0)) + 1;
         for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
                             &hints.group_last, &hints.othersubr12, &hints.othersubr13})
-            array->assign(size, 0);
+            *array = zeroed_array<int32_t>(size);
+        std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
+        std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
     } catch (const std::exception &) {
         return t1_status_hint_alloc;
     }
-    hints.prepared_size = 0;
+    // In their cleared state already: nothing is left for a decoding to clear.
+    hints.prepared_size = size;
+    hints.dirty_hints = 0;
+    hints.dirty_groups = 0;
+    hints.dirty_fill12 = t1_othersubr_fill_start;
+    hints.dirty_fill13 = t1_othersubr_fill_start;
     clear_hints(hints, capacity);
     note_written_hints(hints);
     return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "t1_font.h"
+#include "zeroed_array.h"
 
 #include <array>
 #include <cstddef>
@@ -68,14 +69,14 @@ struct t1_hint_output {
     int32_t capacity = 0;       // hints and groups usable in this decoding (set by t1_run_charstring)
     int32_t fill12 = t1_othersubr_fill_start;
     int32_t fill13 = t1_othersubr_fill_start;
-    std::vector<int32_t> type;      // 1 horizontal stem, 2 vertical stem
-    std::vector<int32_t> group;
-    std::vector<int32_t> position;
-    std::vector<int32_t> width;
-    std::vector<int32_t> group_first;
-    std::vector<int32_t> group_last;
-    std::vector<int32_t> othersubr12;
-    std::vector<int32_t> othersubr13;
+    zeroed_array<int32_t> type;      // 1 horizontal stem, 2 vertical stem
+    zeroed_array<int32_t> group;
+    zeroed_array<int32_t> position;
+    zeroed_array<int32_t> width;
+    zeroed_array<int32_t> group_first;
+    zeroed_array<int32_t> group_last;
+    zeroed_array<int32_t> othersubr12;
+    zeroed_array<int32_t> othersubr13;
     // Bookkeeping so that each decoding clears only what the previous one wrote.
     int32_t dirty_hints = 0;
     int32_t dirty_groups = 0;
