@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "geometry.h"
+#include "point_list.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
-struct Points {
-    std::vector<int16_t> codes;
-    std::vector<float> x;
-    std::vector<float> y;
-    void add(int16_t code, float px, float py)
-    {
-        codes.push_back(code);
-        x.push_back(px);
-        y.push_back(py);
-    }
-};
+using Points = PointList;
 
 float angle_at(const Points &pts, int p, int q)
 {

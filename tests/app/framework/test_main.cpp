@@ -1,26 +1,9 @@
-// Test entry for the framework pieces: one QApplication with the program's names and a settings
-// directory of its own, so that parallel test processes never share a settings file.
+// Test entry for the framework pieces: a plain QApplication is all they need.
 #include <QApplication>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
+#include "../qt_test_main.h"
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    // Must be in place before the first settings call creates the store.
-    QTemporaryDir configHome;
-    if (!configHome.isValid())
-        return EXIT_FAILURE;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("HVN"));
-    QCoreApplication::setApplicationName(QStringLiteral("Zendiffo Orvo"));
-    return RUN_ALL_TESTS();
+    return run_qt_tests<QApplication>(argc, argv);
 }
