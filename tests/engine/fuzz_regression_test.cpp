@@ -1,6 +1,6 @@
 // Replays every input the fuzzers once failed on (tests/data/fuzz) through the same paths as the
-// fuzz targets, under the normal sanitizer build, and checks the harness's own font synthesis and
-// write guard, on which the targets' reach and their file check rest.
+// fuzz targets under the normal sanitizer build, checks the behaviour each fix restored, and
+// checks the harness's own font synthesis and write guard, on which the targets' reach rests.
 #include "../../fuzz/fuzz_harness.h"
 #include "../../fuzz/write_guard.h"
 #include "engine_test_support.h"
