@@ -13,10 +13,12 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
 
+constexpr int16_t code_start = 12;
 constexpr int16_t code_line = 13;
 constexpr int16_t code_control = 14;
 constexpr int16_t code_curve_end = 15;
@@ -104,7 +106,8 @@ constexpr double smooth_join_degrees = 10.0;
 // Words of the contour table before the first contour, and words per contour with the offsets used here.
 constexpr int table_header_words = 2;
 constexpr int table_contour_words = 6;
-constexpr int table_points_word = 5;
+// A contour's point count is one 16-bit word of the contour table.
+constexpr int contour_points_limit = 65535;
 
 void mark_control_points(int32_t count, const int16_t *codes, int16_t *ignore)
 {
@@ -136,25 +139,49 @@ float contour_turning_angle(const int16_t *codes, const float *x, const float *y
     return angle;
 }
 
-void mark_curves(int32_t count, const int16_t *codes, const float *x, const float *y, int16_t *ignore,
-                 int16_t *table, int32_t table_words)
+// The contours of a point list (first and last point, 1-based) as the contour table divides them:
+// each runs from a start point up to the point before the next start, points before the first
+// start belong to none, a lone point is one contour. Found here rather than with
+// contour_table_build, whose nesting pass weighs every contour against every other: a glyph of a
+// few thousand small contours kept a comparison busy for minutes, and the marking needs no more
+// than where each contour begins and ends. False when the table would not hold them all.
+bool contour_spans(int32_t count, const int16_t *codes, int max_contours, std::vector<std::pair<int, int>> &spans)
 {
-    int status = 1;
-    const int n = count;
-    const int capacity = table_words;
-    if (table != nullptr && table_words >= table_header_words)
-        contour_table_build(codes, x, y, n, table, capacity, status);
-    if (status != 0) {
-        // More contours than the table holds: its contents are incomplete, so no anchor is judged.
+    spans.clear();
+    if (count == 1) {
+        spans.emplace_back(1, 1);
+        return max_contours >= 1;
+    }
+    int start = 1;
+    while (start <= count && codes[start - 1] != code_start) ++start;
+    for (int first = start; first <= count;) {
+        int last = first + 1;
+        while (last <= count && codes[last - 1] != code_start) ++last;
+        --last;
+        if (static_cast<int>(spans.size()) >= max_contours || last - first + 1 > contour_points_limit) return false;
+        spans.emplace_back(first, last);
+        first = last + 1;
+    }
+    return true;
+}
+
+void mark_curves(int32_t count, const int16_t *codes, const float *x, const float *y, int16_t *ignore,
+                 const int16_t *table, int32_t table_words)
+{
+    std::vector<std::pair<int, int>> spans;
+    bool complete = table != nullptr && table_words >= table_header_words;
+    try {
+        complete = complete &&
+                   contour_spans(count, codes, (table_words - table_header_words) / table_contour_words, spans);
+    } catch (const std::exception &) {
+        complete = false;
+    }
+    if (!complete) {
+        // More contours than the table holds: no anchor is judged.
         mark_control_points(count, codes, ignore);
         return;
     }
-    const int contours = contour_count(table);
-    for (int c = 1; c <= contours; ++c) {
-        // Read from the contour's own words: contour_get adds up all earlier contours on every call.
-        const int16_t *words = table + table_header_words + table_contour_words * (c - 1);
-        const int first = (contour_read_pair(words) - 3) / 2 + 1;
-        const int last = std::min(first + static_cast<uint16_t>(words[table_points_word]) - 1, n);
+    for (const auto &[first, last] : spans) {
         for (int p = first; p <= last; ++p) {
             const int16_t code = codes[p - 1];
             if (code == code_control) {

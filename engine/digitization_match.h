@@ -24,8 +24,9 @@ void t1_glyph_points(const t1_point *points, const t1_font &font, const t1_char_
 
 // Sets ignore[i] = 1 for the points the comparison mode leaves out (ignore must be cleared before):
 // CompareAllDigs and SummaryOnly none; IgnoreControlPoints every control point; IgnoreCurves every
-// control point and every anchor that joins two curves smoothly. contour_table (table_words words)
-// is working storage for IgnoreCurves. Returns 0.
+// control point and every anchor that joins two curves smoothly. The contours are those a contour
+// table of table_words words holds (more contours: only the control points are ignored); the table
+// itself is left as it is. Returns 0.
 int MarkIgnoredDigs(int mode, int32_t count, const int16_t *codes, const float *x, const float *y,
                     int16_t *ignore, int16_t *contour_table, int32_t table_words);
 

@@ -50,9 +50,8 @@ constexpr int32_t code_line = 13;
 constexpr int32_t code_control = 14;
 constexpr int32_t code_curve_end = 15;
 
-// Flex: the counter values of the seven moves after "1 callsubr", and the value at which the closing
-// "fh x y 0 callsubr" is expected.
-constexpr uint16_t flex_reference = 1;
+// Flex: the counter value at the last of the seven moves after "1 callsubr", and the value at which
+// the closing "fh x y 0 callsubr" is expected.
 constexpr uint16_t flex_last_move = 8;
 constexpr uint16_t flex_closing = 9;
 
@@ -234,16 +233,43 @@ void side_bearing_and_width(t1_char_header &header, t1_hint_output &hints, int16
     return subr.data != nullptr && subr.number == number;
 }
 
+int32_t subr_slots(const t1_font &font)
+{
+    return static_cast<int32_t>(std::min<std::size_t>(font.subrs.size(),
+                                                      static_cast<std::size_t>(std::max<int32_t>(font.subr_count, 0))));
+}
+
 // The first filled Subrs slot that holds number, or -1. In the ordered prefix that the parser found,
-// slot n holds Subr n and no earlier slot can; other numbers are searched.
+// slot n holds Subr n and no earlier slot can; other numbers are looked up in the font's index (a
+// scan of every slot per call let a font of thousands of Subrs numbered out of order keep the
+// decoder busy for minutes).
 int32_t find_subr(const t1_font &font, int32_t number)
 {
-    const auto slots = static_cast<int32_t>(std::min<std::size_t>(
-        font.subrs.size(), static_cast<std::size_t>(std::max<int32_t>(font.subr_count, 0))));
+    const int32_t slots = subr_slots(font);
     if (number >= 0 && number < std::min(slots, font.ordered_subrs)) return number;
+    if (!font.subr_index.empty()) {
+        const auto hit = std::lower_bound(font.subr_index.begin(), font.subr_index.end(),
+                                          std::pair<int32_t, int32_t>{number, std::numeric_limits<int32_t>::min()});
+        return hit != font.subr_index.end() && hit->first == number ? hit->second : -1;
+    }
     for (int32_t i = 0; i < slots; ++i)
         if (subr_slot_usable(font, static_cast<std::size_t>(i), number)) return i;
     return -1;
+}
+
+// The sorted {number, slot} pairs of the filled Subrs slots; the first slot of a number sorts first.
+void build_subr_index(t1_font &font)
+{
+    font.subr_index.clear();
+    try {
+        const int32_t slots = subr_slots(font);
+        for (int32_t i = 0; i < slots; ++i)
+            if (font.subrs[static_cast<std::size_t>(i)].data != nullptr)
+                font.subr_index.emplace_back(font.subrs[static_cast<std::size_t>(i)].number, i);
+        std::sort(font.subr_index.begin(), font.subr_index.end());
+    } catch (const std::exception &) {
+        font.subr_index.clear();  // without memory the slots are searched one by one
+    }
 }
 
 [[nodiscard]] int16_t callsubr(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font,
@@ -562,7 +588,10 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     }
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
     state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
-    if (font.work_left < 0) font.work_left = font_work_allowance(font);
+    if (font.work_left < 0) {
+        font.work_left = font_work_allowance(font);
+        build_subr_index(font);
+    }
     const int64_t budget = std::min<int64_t>(t1_work_budget, font.work_left);
 
     int16_t status = 0;

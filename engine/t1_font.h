@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A character name field holds 79 characters and its NUL; longer names are cut.
@@ -45,7 +46,10 @@ struct t1_font {
     int32_t point_capacity = 0;                     // size of the point store
     int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
     int16_t stored_count = 0;                       // entries stored
-    int64_t work_left = -1;                         // decoder steps left for all its characters; -1 until the first
+    // Set up by the decoder when it first runs a character of this font: the steps left for all its
+    // characters, and the {number, slot} pairs of the filled Subrs slots in order, for lookups by number.
+    int64_t work_left = -1;
+    std::vector<std::pair<int32_t, int32_t>> subr_index;
 };
 
 // Stem hints held in one Subrs slot, used by hint replacement: pairs of {position, width}.

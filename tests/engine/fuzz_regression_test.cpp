@@ -1,6 +1,6 @@
 // Replays every input the fuzzers once failed on (tests/data/fuzz) through the same paths as the
-// fuzz targets, under the normal sanitizer build, and checks the harness's own font synthesis and
-// write guard, on which the targets' reach and their file check rest.
+// fuzz targets under the normal sanitizer build, checks the behaviour each fix restored, and
+// checks the harness's own font synthesis and write guard, on which the targets' reach rests.
 #include "../../fuzz/fuzz_harness.h"
 #include "../../fuzz/write_guard.h"
 #include "engine_test_support.h"
@@ -232,18 +232,29 @@ TEST(FuzzHarness, ComparisonSeedsRunClean)
     }
 }
 
-// Plain font text with the given Subrs and glyphs, each body given as plain charstring bytes.
-std::string plain_font(const std::string &matrix, const std::vector<std::string> &subrs,
+// Plain font text with the given Subrs ({number, body} in slot order) and glyphs, each body given
+// as plain charstring bytes.
+std::string plain_font(const std::string &matrix, const std::vector<std::pair<int, std::string>> &subrs,
                        const std::vector<std::pair<std::string, std::string>> &glyphs)
 {
     std::string text = "%!PS-AdobeFont-1.0: ZenRegression 001.000\n/FontMatrix [" + matrix +
                        "] readonly def\ncurrentfile eexec\n/Subrs " + std::to_string(subrs.size()) + " array\n";
-    for (size_t i = 0; i < subrs.size(); ++i)
-        text += "dup " + std::to_string(i) + " " + std::to_string(subrs[i].size()) + " RD " + subrs[i] + " NP\n";
+    for (const auto &[number, body] : subrs)
+        text += "dup " + std::to_string(number) + " " + std::to_string(body.size()) + " RD " + body + " NP\n";
     text += "ND\n2 index /CharStrings " + std::to_string(glyphs.size()) + " dict dup begin\n";
     for (const auto &[name, body] : glyphs)
         text += "/" + name + " " + std::to_string(body.size()) + " RD " + body + " ND\n";
     return text + "end\nmark currentfile closefile\n";
+}
+
+// Subrs numbered by their slots.
+std::string plain_font(const std::string &matrix, const std::vector<std::string> &subrs,
+                       const std::vector<std::pair<std::string, std::string>> &glyphs)
+{
+    std::vector<std::pair<int, std::string>> numbered;
+    for (size_t i = 0; i < subrs.size(); ++i)
+        numbered.emplace_back(static_cast<int>(i), subrs[i]);
+    return plain_font(matrix, numbered, glyphs);
 }
 
 std::string call(int number) { return cs_number(number) + cs_op(10); }
@@ -326,6 +337,72 @@ TEST(FuzzRegression, CounterControlCallWithoutItsCountCollectsNothing)
     EXPECT_EQ(font.statuses, (std::vector<int16_t>{0, 0}));
     EXPECT_TRUE(font.counter12[0].empty());
     EXPECT_EQ(font.counter12[1], (std::vector<int32_t>{7, 8}));
+}
+
+// Subrs in reverse order of their numbers: every call is a lookup by number, which once scanned
+// all slots (minutes for a font of thousands of Subrs). The first slot holding a number wins.
+TEST(FuzzRegression, SubrsOutOfOrderAreFoundByNumberFirstSlotFirst)
+{
+    constexpr int subr_total = 19999;  // with the second slot for 7, the most a Subrs table may declare
+    std::vector<std::pair<int, std::string>> subrs;
+    for (int number = subr_total - 1; number >= 0; --number) {
+        std::string body = cs_op(11);
+        if (number == 1) {
+            body.clear();
+            for (int i = 0; i < 30; ++i)
+                body += call(0);
+            body += cs_op(11);
+        }
+        if (number == 7)
+            body = cs_number(100) + cs_number(0) + cs_op(5) + cs_op(11);
+        subrs.emplace_back(number, body);
+    }
+    subrs.emplace_back(7, cs_number(0) + cs_number(100) + cs_op(5) + cs_op(11));  // a later slot for 7: unused
+    std::string drawn = hsbw_0_500 + cs_number(0) + cs_number(0) + cs_op(21) + call(7) + cs_op(9) + cs_op(14);
+    std::string calls = hsbw_0_500;
+    for (int i = 0; i < 60; ++i)
+        calls += call(1);
+    calls += cs_op(14);
+    std::vector<std::pair<std::string, std::string>> glyphs = {{"A", drawn}};
+    for (int i = 0; i < 60; ++i)
+        glyphs.emplace_back("B" + std::to_string(i), calls);
+    auto start = std::chrono::steady_clock::now();
+    DecodedFont font = decode(zen_fuzz::build_font(plain_font("0.001 0 0 0.001 0 0", subrs, glyphs), zen_fuzz::font_plain));
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), reproducer_seconds_limit);
+    EXPECT_EQ(font.statuses, std::vector<int16_t>(61, 0));
+    EXPECT_EQ(font.points[0], (std::vector<int32_t>{0, 0, 12, 100, 0, 13, 0, 0, 13}));
+}
+
+// Ignoring curves needs only where each contour begins and ends; the contour table's nesting pass,
+// which weighs every contour against every other, once made a glyph of thousands of overlapping
+// contours take minutes. Each contour here: start, a smooth curve join (ignored), a corner.
+TEST(FuzzRegression, IgnoreCurvesOnThousandsOfOverlappingContours)
+{
+    constexpr int contours = 4000;
+    const int16_t shape_codes[] = {12, 14, 14, 15, 14, 14, 15};
+    const float shape_x[] = {0, 10, 20, 30, 40, 50, 0};
+    const float shape_y[] = {0, 10, 10, 0, -10, -10, 0};
+    std::vector<int16_t> codes;
+    std::vector<float> x;
+    std::vector<float> y;
+    for (int c = 0; c < contours; ++c) {
+        codes.insert(codes.end(), std::begin(shape_codes), std::end(shape_codes));
+        x.insert(x.end(), std::begin(shape_x), std::end(shape_x));
+        y.insert(y.end(), std::begin(shape_y), std::end(shape_y));
+    }
+    const auto n = static_cast<int32_t>(codes.size());
+    std::vector<int16_t> ignore(codes.size(), 0);
+    std::vector<int16_t> table(t1_contour_table_words, 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MarkIgnoredDigs(IgnoreCurves, n, codes.data(), x.data(), y.data(), ignore.data(), table.data(),
+                              t1_contour_table_words),
+              0);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), reproducer_seconds_limit);
+    const std::vector<int16_t> expected = {0, 1, 1, 1, 1, 1, 0};
+    for (int c = 0; c < contours; ++c)
+        ASSERT_EQ(std::vector<int16_t>(ignore.begin() + 7 * c, ignore.begin() + 7 * c + 7), expected) << "contour " << c;
 }
 
 }  // namespace
