@@ -1,5 +1,5 @@
 // The program's entry: everything it sets up is in the start-up routine.
-#include "t1diffstartup.h"
+#include "app/t1diffstartup.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
 // The application object's message service: five sinks gated by the message level, the open and close notes
 // that frame each sink, and the bridges through which plain routines report.
-#include "qkvtapplication.h"
+#include "app/qkvtapplication.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,8 +11,8 @@
 #include <QTextStream>
 #include <QTranslator>
 
-#include "qkvtlogview.h"
-#include "qkvtmessenger.h"
+#include "app/qkvtlogview.h"
+#include "app/qkvtmessenger.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "qkvtclipboard.h"
+#include "app/qkvtclipboard.h"
 
 class QFile;
 class QStatusBar;

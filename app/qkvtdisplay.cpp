@@ -1,5 +1,5 @@
 // Display base: settings requests travel to every nested display, and deactivation stores them.
-#include "qkvtdisplay.h"
+#include "app/qkvtdisplay.h"
 
 #include <QEvent>
 #include <QList>

@@ -1,7 +1,7 @@
 // Log view: the line model, whole-line scrolling, the step-by-step search, painting and the text export.
-#include "qkvtlogview.h"
+#include "app/qkvtlogview.h"
 
-#include "settings.h"
+#include "app/settings.h"
 
 #include <QDir>
 #include <QFile>

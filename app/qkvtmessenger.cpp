@@ -1,7 +1,7 @@
 // Messenger window: builds its form, names itself after the application and hands its controls to the log view.
-#include "qkvtmessenger.h"
+#include "app/qkvtmessenger.h"
 
-#include "settings.h"
+#include "app/settings.h"
 
 #include <QCoreApplication>
 

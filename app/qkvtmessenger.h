@@ -2,7 +2,7 @@
 // it remembers its geometry under "/display/messenger".
 #pragma once
 
-#include "qkvtdisplay.h"
+#include "app/qkvtdisplay.h"
 #include "ui_qkvtmessenger.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 // Program start-up: the order in which the program's objects come up and go down matters, because the message
 // service keeps plain pointers to sinks that the dialog owns.
-#include "t1diffstartup.h"
+#include "app/t1diffstartup.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "qkvtapplication.h"
-#include "t1diffwidget.h"
+#include "app/qkvtapplication.h"
+#include "app/t1diffwidget.h"
 
 // Built-in resources live in the static library, whose registration the linker would otherwise drop. Outside any
 // namespace, because the registration function is declared where the macro stands.

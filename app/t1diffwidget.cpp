@@ -1,7 +1,7 @@
 // The comparison dialog: checks the form, turns it into the engine's twelve arguments and reports where the
 // results went. The engine runs synchronously on the GUI thread and is not reentrant, so nothing here lets the
 // event loop run while it works.
-#include "t1diffwidget.h"
+#include "app/t1diffwidget.h"
 
 #include <QByteArray>
 #include <QCloseEvent>
@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "qkvtapplication.h"
+#include "app/qkvtapplication.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Whole-font comparisons of real font pairs in each mode, with and without plot files; reports the
 // time per compared character next to the time per run.
-#include "t1_font_loader.h"
-#include "t1_private_parser.h"
-#include "t1diff.h"
+#include "engine/t1_font_loader.h"
+#include "engine/t1_private_parser.h"
+#include "engine/t1diff.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Comparison of one character pair: decodes both characters, compares their metrics, points and
 // hints, writes the listings and the plot file. Every array is the run's; nothing here is allocated
 // per character except what grows with the character's own hints.
-#include "char_compare.h"
+#include "engine/char_compare.h"
 
-#include "digitization_match.h"
-#include "geometry.h"
-#include "plot_writer.h"
-#include "t1diff.h"
+#include "engine/digitization_match.h"
+#include "glyphlib/geometry.h"
+#include "engine/plot_writer.h"
+#include "engine/t1diff.h"
 
 #include <cmath>
 #include <cstdio>

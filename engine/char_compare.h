@@ -2,7 +2,7 @@
 // and hints, written into the run's report.
 #pragma once
 
-#include "compare_run.h"
+#include "engine/compare_run.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
 // The engine's entry: runs one comparison of two Type 1 fonts from the banner to the end line of the
 // report, with the font-wide values, the character loop and the list of second-font-only characters.
-#include "t1diff.h"
+#include "engine/t1diff.h"
 
-#include "char_compare.h"
-#include "compare_run.h"
-#include "digitization_match.h"
-#include "t1_font_loader.h"
-#include "t1_font_values.h"
-#include "t1_private_parser.h"
+#include "engine/char_compare.h"
+#include "engine/compare_run.h"
+#include "engine/digitization_match.h"
+#include "engine/t1_font_loader.h"
+#include "engine/t1_font_values.h"
+#include "engine/t1_private_parser.h"
 
 #include <cstring>
 #include <ctime>

@@ -2,9 +2,9 @@
 // both fonts with their tables, the report, the caller's options and the arrays reused per character.
 #pragma once
 
-#include "t1_charstring.h"
-#include "t1_font.h"
-#include "zeroed_array.h"
+#include "engine/t1_charstring.h"
+#include "engine/t1_font.h"
+#include "engine/zeroed_array.h"
 
 #include <array>
 #include <cstddef>

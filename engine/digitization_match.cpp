@@ -1,11 +1,11 @@
 // Digitization and hint matching: FontMatrix transform, copy into the comparison arrays, ignore marking
 // per comparison mode, and the matching of points and hints between the two characters.
-#include "digitization_match.h"
+#include "engine/digitization_match.h"
 
-#include "contour_table.h"
-#include "geometry.h"
-#include "t1_rounding.h"
-#include "t1diff.h"
+#include "glyphlib/contour_table.h"
+#include "glyphlib/geometry.h"
+#include "glyphlib/numeric.h"
+#include "engine/t1diff.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ constexpr int64_t scan_pair_limit = 1024;
 int32_t round_half_up(double v)
 {
     if (std::isnan(v)) return 0;
-    const double r = std::clamp(t1_round_half_up(v), static_cast<double>(std::numeric_limits<int32_t>::min()),
+    const double r = std::clamp(glyphlib::round_half_up(v), static_cast<double>(std::numeric_limits<int32_t>::min()),
                                 static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(r);
 }

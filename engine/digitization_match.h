@@ -2,8 +2,8 @@
 // comparison arrays, the marking of ignored points per comparison mode, and point and hint matching.
 #pragma once
 
-#include "t1_charstring.h"
-#include "t1_font.h"
+#include "engine/t1_charstring.h"
+#include "engine/t1_font.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Plot files of one compared character as PostScript or SVG: the outline walk shared by both formats,
 // the marks at compared points, and each format's prolog and trailer.
-#include "plot_writer.h"
+#include "engine/plot_writer.h"
 
 #include <cinttypes>
 #include <cmath>

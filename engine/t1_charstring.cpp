@@ -1,7 +1,7 @@
 // Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
 // that runs the operators that draw outlines and carry hints.
-#include "t1_charstring.h"
-#include "t1_rounding.h"
+#include "engine/t1_charstring.h"
+#include "glyphlib/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +96,7 @@ int16_t wrap16(int64_t value)
 int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
 {
     if (i < 0 || i >= count) return 0;
-    return wrap16(static_cast<int64_t>(t1_round_half_up(operands[static_cast<std::size_t>(i)])));
+    return wrap16(static_cast<int64_t>(glyphlib::round_half_up(operands[static_cast<std::size_t>(i)])));
 }
 
 int16_t add16(int16_t a, int16_t b) { return wrap16(static_cast<int64_t>(a) + b); }

@@ -2,8 +2,8 @@
 // composition) into the font's point store, its advance width and its stem hints grouped by hint replacement.
 #pragma once
 
-#include "t1_font.h"
-#include "zeroed_array.h"
+#include "engine/t1_font.h"
+#include "engine/zeroed_array.h"
 
 #include <array>
 #include <cstddef>

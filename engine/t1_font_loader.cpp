@@ -1,7 +1,7 @@
 // Reads a Type 1 font file into memory and turns a PFB into the PFA byte layout.
-#include "t1_font_loader.h"
+#include "engine/t1_font_loader.h"
 
-#include "t1_byte_cursor.h"
+#include "glyphlib/byte_cursor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,7 +74,7 @@ std::unique_ptr<uint8_t[]> t1_calloc(size_t n)
 
 int t1_pfb_to_pfa(uint8_t *buffer, size_t length)
 {
-    t1_byte_cursor bytes(buffer, length);
+    byte_cursor bytes(buffer, length);
     if (bytes.size() < pfb_test_size)
         return 1;
     if (bytes.at_or(0, 0) != pfb_marker || !bytes.matches(6, "%!"))

@@ -1,7 +1,7 @@
 // Readers of font-wide values: searches, integer arrays, FontMatrix, StandardEncoding, Subrs stems.
-#include "t1_font_values.h"
+#include "engine/t1_font_values.h"
 
-#include "t1_byte_cursor.h"
+#include "glyphlib/byte_cursor.h"
 
 #include <algorithm>
 #include <array>
@@ -90,21 +90,21 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
     const uint8_t *hit = find_bytes(data, length, key, key_length);
     if (hit == nullptr)
         return 1;
-    t1_byte_cursor bytes(data, length);
+    byte_cursor bytes(data, length);
     size_t behind = static_cast<size_t>(hit - data) + key_length;
     if (behind >= length)
         return 1;
 
-    size_t opening = t1_byte_cursor::npos;
-    size_t closing = t1_byte_cursor::npos;
+    size_t opening = byte_cursor::npos;
+    size_t closing = byte_cursor::npos;
     bool digit_seen = false;
-    for (size_t p = behind; p < length && (opening == t1_byte_cursor::npos || closing == t1_byte_cursor::npos); ++p) {
+    for (size_t p = behind; p < length && (opening == byte_cursor::npos || closing == byte_cursor::npos); ++p) {
         uint8_t c = bytes.at_or(p, 0);
         if (c == '[' || c == '{') {
-            if (opening == t1_byte_cursor::npos)
+            if (opening == byte_cursor::npos)
                 opening = p;
         } else if (c == ']' || c == '}') {
-            if (closing == t1_byte_cursor::npos)
+            if (closing == byte_cursor::npos)
                 closing = p;
         } else if (is_digit(c)) {
             digit_seen = true;
@@ -112,12 +112,12 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
             return 1;
         }
     }
-    if (opening == t1_byte_cursor::npos)
+    if (opening == byte_cursor::npos)
         return 1;
     if (!digit_seen) {
         // "/StemSnapV [] def" is a value, an empty one (many URW fonts write it); anything else
         // without a digit is not.
-        if (closing == t1_byte_cursor::npos || closing < opening)
+        if (closing == byte_cursor::npos || closing < opening)
             return 1;
         for (size_t p = opening + 1; p < closing; ++p) {
             if (bytes.at_or(p, 0) != ' ')
@@ -125,7 +125,7 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
         }
         return 0;
     }
-    if (closing == t1_byte_cursor::npos)
+    if (closing == byte_cursor::npos)
         closing = length;
 
     // Every number that starts before the closing mark is kept, also the one that ends at it.
@@ -189,7 +189,7 @@ void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
 {
     if (bytes == nullptr || length <= 0)
         return;
-    t1_byte_cursor in(bytes, static_cast<size_t>(length));
+    byte_cursor in(bytes, static_cast<size_t>(length));
     int32_t older = 0;
     int32_t newer = 0;
     auto push = [&](int32_t v) {

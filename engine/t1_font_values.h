@@ -2,7 +2,7 @@
 // arrays after a key, the FontMatrix, StandardEncoding codes and the stems held in Subrs entries.
 #pragma once
 
-#include "t1_font.h"
+#include "engine/t1_font.h"
 
 #include <cstddef>
 #include <cstdint>

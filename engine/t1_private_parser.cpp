@@ -1,10 +1,10 @@
 // Decrypts the eexec part of a Type 1 font buffer in place and indexes its Subrs and CharStrings.
 // Every byte of the encrypted part passes the eexec key chain in file order; charstring bytes then
 // pass a second layer with a key that restarts for each charstring.
-#include "t1_private_parser.h"
+#include "engine/t1_private_parser.h"
 
-#include "t1_byte_cursor.h"
-#include "t1_font_values.h"
+#include "glyphlib/byte_cursor.h"
+#include "engine/t1_font_values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +76,7 @@ private:
     uint8_t decrypt(size_t index, decryptor &eexec);
     void decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring);
 
-    t1_byte_cursor bytes_;
+    byte_cursor bytes_;
     bool hires_decided_ = false;
     bool hires_ = false;
 
@@ -125,7 +125,7 @@ size_t private_parser::find_eexec(size_t from)
         if (p + 1 < bytes_.size() - 1 && bytes_.at_or(p + 1, 1) == 0)
             (void)bytes_.put(p + 1, ' ');
     }
-    return t1_byte_cursor::npos;
+    return byte_cursor::npos;
 }
 
 void private_parser::decide_hires()
@@ -144,7 +144,7 @@ int16_t private_parser::run()
     size_t from = 0;
     for (;;) {
         size_t behind = find_eexec(from);
-        if (behind == t1_byte_cursor::npos)
+        if (behind == byte_cursor::npos)
             return 0;
         uint8_t next = bytes_.at_or(behind, 0);
         if (next == '\r' || next == '\n')
@@ -153,10 +153,10 @@ int16_t private_parser::run()
         size_t new_length = 0;
         if (int16_t rc = t1_hex_to_binary(bytes_.range(behind, rest), rest, new_length); rc != 0)
             return rc;
-        size_t resume = t1_byte_cursor::npos;
+        size_t resume = byte_cursor::npos;
         if (int16_t rc = walk_section(behind, behind + new_length, resume); rc != 0)
             return rc;
-        if (resume == t1_byte_cursor::npos)
+        if (resume == byte_cursor::npos)
             return 0;
         from = resume;
     }
@@ -182,7 +182,7 @@ int16_t private_parser::walk_section(size_t start, size_t end, size_t &resume)
             bytes_.matches(current + 1 - closefile.size(), closefile)) {
             (void)bytes_.put(current + 1, '\r');
             size_t zero = bytes_.find(current + 1, "0");
-            resume = zero == t1_byte_cursor::npos ? bytes_.size() : zero;
+            resume = zero == byte_cursor::npos ? bytes_.size() : zero;
             return 0;
         }
         if ((plain == 'D' || plain == '|') && current >= start + 2) {
@@ -243,7 +243,7 @@ int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start,
     if (subrs_state_ == table_state::not_met || (subrs_state_ == table_state::passing && subrs_to_pass_ <= 0)) {
         decide_hires();
         size_t at = bytes_.rfind(line_start, key);
-        if (at == t1_byte_cursor::npos)
+        if (at == byte_cursor::npos)
             return t1_parse_no_subrs;
         size_t p = at + key.size();
         int64_t count = 0;
@@ -297,7 +297,7 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
         int64_t count = 0;
         if (!hires_) {
             size_t at = bytes_.rfind(line_start, key);
-            if (at == t1_byte_cursor::npos)
+            if (at == byte_cursor::npos)
                 return t1_parse_no_charstrings;
             size_t p = at + key.size();
             if (!bytes_.read_decimal(p, bytes_.size(), count))
@@ -305,7 +305,7 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
         } else {
             // "... 229 dict dup begin": the whole number in front of dict.
             size_t at = bytes_.rfind(line_start, "dict");
-            if (at == t1_byte_cursor::npos)
+            if (at == byte_cursor::npos)
                 return t1_parse_no_charstrings;
             size_t digits_end = at;
             while (digits_end > 0 && bytes_.at_or(digits_end - 1, 0) == ' ')
@@ -387,7 +387,7 @@ void private_parser::store(t1_font &font)
 
 int16_t t1_hex_to_binary(uint8_t *start, size_t length, size_t &new_length)
 {
-    t1_byte_cursor text(start, length);
+    byte_cursor text(start, length);
     size_t p = 0;
     while (p < length && is_blank(text.at_or(p, 0)))
         ++p;

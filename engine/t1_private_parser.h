@@ -2,7 +2,7 @@
 // place and indexes its Subrs and CharStrings entries into the font record.
 #pragma once
 
-#include "t1_font.h"
+#include "engine/t1_font.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,14 +2,14 @@
 // crashers under the normal sanitizer build: input layouts, font synthesis and the checks.
 #pragma once
 
-#include "compare_run.h"
-#include "digitization_match.h"
-#include "t1_charstring.h"
-#include "t1_font.h"
-#include "t1_font_loader.h"
-#include "t1_font_values.h"
-#include "t1_private_parser.h"
-#include "t1diff.h"
+#include "engine/compare_run.h"
+#include "engine/digitization_match.h"
+#include "engine/t1_charstring.h"
+#include "engine/t1_font.h"
+#include "engine/t1_font_loader.h"
+#include "engine/t1_font_values.h"
+#include "engine/t1_private_parser.h"
+#include "engine/t1diff.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -1,12 +1,12 @@
 // Contour entries, point neighbours and tangent directions of a character buffer.
-#include "buffer_contours.h"
+#include "glyphlib/buffer_contours.h"
 
 #include <algorithm>
 
-#include "buffer_internal.h"
-#include "contour_table.h"
-#include "edit_geometry.h"
-#include "geometry.h"
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/contour_table.h"
+#include "glyphlib/edit_geometry.h"
+#include "glyphlib/geometry.h"
 
 using glyphlib::has_arrays;
 using glyphlib::usable_points;

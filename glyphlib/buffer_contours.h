@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 // Contours.
 int16_t *rwb_contour_entry(rwb_buffer *buffer, int i, int *first, int *n);

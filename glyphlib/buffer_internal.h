@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 namespace glyphlib {
 

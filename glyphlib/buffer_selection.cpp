@@ -1,9 +1,9 @@
 // The buffer's selection of points or contours: creating, setting, inverting and its bounding box.
 #include <algorithm>
 
-#include "buffer_contours.h"
-#include "buffer_internal.h"
-#include "edit_geometry.h"
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/edit_geometry.h"
 
 using glyphlib::set_status;
 using glyphlib::usable_points;

@@ -1,16 +1,16 @@
 // Character buffer lifecycle, accessors, header update and flat copy.
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
 
-#include "buffer_contours.h"
-#include "buffer_internal.h"
-#include "contour_table.h"
-#include "geometry.h"
-#include "numeric.h"
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/contour_table.h"
+#include "glyphlib/geometry.h"
+#include "glyphlib/numeric.h"
 
 using glyphlib::has_arrays;
 using glyphlib::set_status;

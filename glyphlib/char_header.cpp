@@ -1,10 +1,10 @@
 // Character header exchange and the blank-padded text fields.
-#include "char_header.h"
+#include "glyphlib/char_header.h"
 
 #include <cstring>
 
-#include "buffer_internal.h"
-#include "numeric.h"
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/numeric.h"
 
 int rwb_char_header(rwb_buffer *buffer, int mode, int *kvt_number, int *kvt_next, int *char_type, int *num_digs,
                     double *twidth, double *lsb, double *cwidth, double *rsb, double *xmin, double *xmax, double *ymin,

@@ -2,7 +2,7 @@
 // the font headers.
 #pragma once
 
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 // Mode 0 reads the given fields, any other mode writes them; KVTNumber and NumDigs only in mode 2.
 // A null pointer skips its field. Integer fields read rounded, halves away from zero.

@@ -1,13 +1,13 @@
 // Builds, reads and walks contour tables; the builder never writes past the capacity it is given.
-#include "contour_table.h"
+#include "glyphlib/contour_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "geometry.h"
-#include "numeric.h"
-#include "one_based.h"
+#include "glyphlib/geometry.h"
+#include "glyphlib/numeric.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

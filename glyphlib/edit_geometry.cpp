@@ -1,12 +1,12 @@
 // Contour walking, point-list and cubic-segment geometry for the outline edits and conversions.
-#include "edit_geometry.h"
+#include "glyphlib/edit_geometry.h"
 
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
-#include "contour_table.h"
-#include "one_based.h"
+#include "glyphlib/contour_table.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

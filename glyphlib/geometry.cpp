@@ -1,11 +1,11 @@
 // Turning angle, coordinate range, point-in-contour test and the zeroing allocator.
-#include "geometry.h"
+#include "glyphlib/geometry.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

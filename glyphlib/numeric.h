@@ -8,6 +8,22 @@
 
 namespace glyphlib {
 
+// The library's two rounding rules, side by side because the file formats and the Type 1 decoder
+// differ: halves away from zero (2.5 gives 3, -2.5 gives -3) for everything the library stores,
+// halves upward (2.5 gives 3, -2.5 gives -2) where a Type 1 coordinate or width becomes an integer.
+inline double round_half_away(double v)
+{
+    return std::round(v);
+}
+
+inline double round_half_up(double v)
+{
+    double r = std::floor(v);
+    if (v - r >= 0.5)
+        r += 1.0;
+    return r;
+}
+
 // Rounds halves away from zero and clamps to [lo, hi]; NaN becomes 0.
 inline long long round_clamped(double v, long long lo, long long hi)
 {

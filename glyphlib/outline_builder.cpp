@@ -1,10 +1,10 @@
 // Point-by-point building of a character outline into a buffer, growing it as needed.
-#include "outline_builder.h"
+#include "glyphlib/outline_builder.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "buffer_internal.h"
+#include "glyphlib/buffer_internal.h"
 
 using glyphlib::build_state;
 using glyphlib::set_status;

@@ -5,7 +5,7 @@
 // whose status is not 0 refuses further points until rwb_begin.
 #pragma once
 
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 int rwb_reserve(rwb_buffer *buffer, int n, int state);
 void rwb_begin(rwb_buffer *buffer);

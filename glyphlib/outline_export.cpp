@@ -2,9 +2,9 @@
 #include <memory>
 #include <new>
 
-#include "buffer_contours.h"
-#include "buffer_internal.h"
-#include "char_header.h"
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/char_header.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Point transforms of a character buffer and the conic-to-cubic conversion.
-#include "outline_transform.h"
+#include "glyphlib/outline_transform.h"
 
 #include <cstdio>
 
-#include "buffer_internal.h"
+#include "glyphlib/buffer_internal.h"
 
 using glyphlib::has_arrays;
 using glyphlib::usable_points;

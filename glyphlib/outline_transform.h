@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 void rwb_transform(rwb_buffer *buffer, int first, int last, int update, float a, float b, float c, float d, float e,
                    float f);

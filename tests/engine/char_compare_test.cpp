@@ -1,7 +1,7 @@
 // The comparison of one character pair inside a run: decoded outlines checked against Ghostscript,
 // exact report lines for moved points, widths and hints, the report shape of each mode, plot
 // files and their names, and fonts built to hurt.
-#include "char_compare.h"
+#include "engine/char_compare.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Charstring decoder: outlines, widths, hints, accented characters, flex and the decoder's limits, on
 // charstrings written as text and assembled here.
-#include "t1_charstring.h"
+#include "engine/t1_charstring.h"
 
 #include "engine_test_support.h"
-#include "t1_font_loader.h"
-#include "t1_font_values.h"
-#include "t1_private_parser.h"
+#include "engine/t1_font_loader.h"
+#include "engine/t1_font_values.h"
+#include "engine/t1_private_parser.h"
 
 #include <gtest/gtest.h>
 

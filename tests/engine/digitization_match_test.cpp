@@ -1,6 +1,6 @@
 // Transform, copy, ignore marking and matching of decoded points and hints.
-#include "digitization_match.h"
-#include "t1diff.h"
+#include "engine/digitization_match.h"
+#include "engine/t1diff.h"
 
 #include <gtest/gtest.h>
 

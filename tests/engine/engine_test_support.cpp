@@ -1,7 +1,7 @@
 // Helpers shared by the engine tests.
 #include "engine_test_support.h"
 
-#include "t1diff.h"
+#include "engine/t1diff.h"
 
 #include <gtest/gtest.h>
 

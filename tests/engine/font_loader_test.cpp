@@ -1,6 +1,6 @@
 // Reading font files into memory and joining PFB segments.
 #include "engine_test_support.h"
-#include "t1_font_loader.h"
+#include "engine/t1_font_loader.h"
 
 #include <gtest/gtest.h>
 

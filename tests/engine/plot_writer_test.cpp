@@ -1,5 +1,5 @@
 // Plot writers: exact bytes of outlines, marks, prolog and trailer; a whole PostScript plot renders.
-#include "plot_writer.h"
+#include "engine/plot_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "buffer_contours.h"
+#include "glyphlib/buffer_contours.h"
 #include "buffer_fixture.h"
-#include "contour_table.h"
+#include "glyphlib/contour_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 struct TestPoint {
     int16_t code;

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "buffer_contours.h"
+#include "glyphlib/buffer_contours.h"
 #include "buffer_fixture.h"
-#include "char_buffer.h"
+#include "glyphlib/char_buffer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "buffer_fixture.h"
-#include "char_header.h"
+#include "glyphlib/char_header.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "contour_table.h"
+#include "glyphlib/contour_table.h"
 #include "point_list.h"
 
 namespace {

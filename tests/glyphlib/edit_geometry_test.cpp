@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "contour_table.h"
-#include "edit_geometry.h"
+#include "glyphlib/contour_table.h"
+#include "glyphlib/edit_geometry.h"
 
 namespace {
 

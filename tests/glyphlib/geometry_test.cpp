@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "geometry.h"
+#include "glyphlib/geometry.h"
 #include "point_list.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "buffer_contours.h"
+#include "glyphlib/buffer_contours.h"
 #include "buffer_fixture.h"
-#include "outline_builder.h"
+#include "glyphlib/outline_builder.h"
 
 namespace {
 

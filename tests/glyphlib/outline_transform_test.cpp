@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "buffer_fixture.h"
-#include "outline_transform.h"
+#include "glyphlib/outline_transform.h"
 
 namespace {
 

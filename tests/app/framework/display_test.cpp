@@ -1,7 +1,7 @@
 // Display base, ID combo box and the slider and combo box helpers.
-#include "qkvtdisplay.h"
-#include "qkvtidcombobox.h"
-#include "widgethelpers.h"
+#include "app/qkvtdisplay.h"
+#include "app/qkvtidcombobox.h"
+#include "app/widgethelpers.h"
 
 #include <QApplication>
 #include <QComboBox>

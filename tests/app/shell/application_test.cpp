@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "qkvtapplication.h"
-#include "qkvtlogview.h"
-#include "qkvtmessenger.h"
+#include "app/qkvtapplication.h"
+#include "app/qkvtlogview.h"
+#include "app/qkvtmessenger.h"
 
 namespace {
 

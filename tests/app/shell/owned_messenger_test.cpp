@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "qkvtapplication.h"
-#include "qkvtmessenger.h"
+#include "app/qkvtapplication.h"
+#include "app/qkvtmessenger.h"
 
 namespace {
 

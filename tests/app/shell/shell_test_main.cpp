@@ -1,6 +1,6 @@
 // Test entry for the shell classes that need the program's own application object.
 #include "../qt_test_main.h"
-#include "qkvtapplication.h"
+#include "app/qkvtapplication.h"
 
 int main(int argc, char **argv)
 {

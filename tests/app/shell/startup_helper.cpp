@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qkvtapplication.h"
-#include "t1diffstartup.h"
-#include "t1diffwidget.h"
+#include "app/qkvtapplication.h"
+#include "app/t1diffstartup.h"
+#include "app/t1diffwidget.h"
 
 namespace {
 

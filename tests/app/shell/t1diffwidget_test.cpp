@@ -22,8 +22,8 @@
 
 #include <unistd.h>
 
-#include "qkvtapplication.h"
-#include "t1diffwidget.h"
+#include "app/qkvtapplication.h"
+#include "app/t1diffwidget.h"
 
 namespace {
 

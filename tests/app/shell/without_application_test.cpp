@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "qkvtapplication.h"
+#include "app/qkvtapplication.h"
 
 namespace {
 

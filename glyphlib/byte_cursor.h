@@ -1,5 +1,7 @@
-// Bounded access to font bytes: every read of file data goes through this view and checks that the
-// bytes it needs remain, so malformed fonts end in a status instead of a read past the buffer.
+// Bounded access to file bytes, the project's one reader of outside data (Type 1 fonts, the block and
+// chunked font files): every read checks that the bytes it needs remain, so a malformed file ends in a
+// status instead of a read past the buffer. Multi-byte values are assembled with shifts in either byte
+// order, never through a cast of the data pointer.
 #pragma once
 
 #include <algorithm>
@@ -8,16 +10,16 @@
 #include <climits>
 #include <string_view>
 
-class t1_byte_cursor {
+class byte_cursor {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    t1_byte_cursor(uint8_t *data, size_t size, size_t position = 0)
+    byte_cursor(uint8_t *data, size_t size, size_t position = 0)
         : data_(data), size_(data == nullptr ? 0 : size), position_(std::min(position, size_)), writable_(true)
     {
     }
     // A read-only view: put() refuses every write.
-    t1_byte_cursor(const uint8_t *data, size_t size, size_t position = 0)
+    byte_cursor(const uint8_t *data, size_t size, size_t position = 0)
         : data_(const_cast<uint8_t *>(data)), size_(data == nullptr ? 0 : size),
           position_(std::min(position, size_)), writable_(false)
     {
@@ -51,17 +53,21 @@ public:
         value = data_[position_++];
         return true;
     }
-    // Unsigned little-endian value of four bytes, read byte by byte.
-    [[nodiscard]] bool read_u32le(uint32_t &value)
-    {
-        if (!has(4))
-            return false;
-        value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | data_[position_ + static_cast<size_t>(i)];
-        position_ += 4;
-        return true;
-    }
+    // Sequential unsigned reads in little- (le) or big-endian (be) order; the position moves on success.
+    [[nodiscard]] bool read_u16le(uint16_t &value) { return read_sequential(2, false, value); }
+    [[nodiscard]] bool read_u16be(uint16_t &value) { return read_sequential(2, true, value); }
+    [[nodiscard]] bool read_u32le(uint32_t &value) { return read_sequential(4, false, value); }
+    [[nodiscard]] bool read_u32be(uint32_t &value) { return read_sequential(4, true, value); }
+
+    // Absolute unsigned reads and writes in either byte order, independent of the position.
+    [[nodiscard]] bool get_u16le(size_t index, uint16_t &value) const { return get_ordered(index, 2, false, value); }
+    [[nodiscard]] bool get_u16be(size_t index, uint16_t &value) const { return get_ordered(index, 2, true, value); }
+    [[nodiscard]] bool get_u32le(size_t index, uint32_t &value) const { return get_ordered(index, 4, false, value); }
+    [[nodiscard]] bool get_u32be(size_t index, uint32_t &value) const { return get_ordered(index, 4, true, value); }
+    [[nodiscard]] bool put_u16le(size_t index, uint16_t value) { return put_ordered(index, 2, false, value); }
+    [[nodiscard]] bool put_u16be(size_t index, uint16_t value) { return put_ordered(index, 2, true, value); }
+    [[nodiscard]] bool put_u32le(size_t index, uint32_t value) { return put_ordered(index, 4, false, value); }
+    [[nodiscard]] bool put_u32be(size_t index, uint32_t value) { return put_ordered(index, 4, true, value); }
 
     // Absolute access, independent of the position.
     [[nodiscard]] bool get(size_t index, uint8_t &value) const
@@ -148,6 +154,40 @@ public:
     }
 
 private:
+    template <typename T>
+    [[nodiscard]] bool get_ordered(size_t index, size_t n, bool big_endian, T &value) const
+    {
+        if (index > size_ || n > size_ - index)
+            return false;
+        T v = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = big_endian ? index + i : index + n - 1 - i;
+            v = static_cast<T>((v << 8) | data_[at]);
+        }
+        value = v;
+        return true;
+    }
+    template <typename T>
+    [[nodiscard]] bool read_sequential(size_t n, bool big_endian, T &value)
+    {
+        if (!get_ordered(position_, n, big_endian, value))
+            return false;
+        position_ += n;
+        return true;
+    }
+    template <typename T>
+    [[nodiscard]] bool put_ordered(size_t index, size_t n, bool big_endian, T value)
+    {
+        if (!writable_ || index > size_ || n > size_ - index)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = big_endian ? index + n - 1 - i : index + i;
+            data_[at] = static_cast<uint8_t>(value & 0xFFu);
+            value = static_cast<T>(value >> 8);
+        }
+        return true;
+    }
+
     uint8_t *data_;
     size_t size_;
     size_t position_;
