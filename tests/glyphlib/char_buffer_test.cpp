@@ -1,6 +1,7 @@
 // Character buffer: lifecycle, growth, copies, header update and the flat copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "glyphlib/buffer_contours.h"
 #include "buffer_fixture.h"
 #include "glyphlib/char_buffer.h"
+#include "glyphlib/contour_table.h"
 
 namespace {
 
@@ -229,6 +231,32 @@ TEST(CharBuffer, CopyGrowsTheTarget)
     EXPECT_EQ(0, rwb_last_error(clone.get()));
     EXPECT_GE(clone->capacity, 35000);
     EXPECT_EQ(0, rwb_differs(src.get(), clone.get()));
+}
+
+// A source shrunk to a few points keeps only that many selection flags, while its contour table can
+// still list far more (empty) contours: the copy's contour selection must not read past the flags.
+TEST(CharBuffer, CopyOfAShrunkSourceReadsOnlyTheFlagsItHolds)
+{
+    constexpr int kFlags = 4;
+    constexpr int kEmptyContours = 500;
+    BufferPtr src = make_buffer(polygon({{0, 0}, {10, 0}, {10, 10}}));
+    ASSERT_EQ(0, rwb_resize(src.get(), 2, kFlags));
+    contour_put_pair(src->contours.data(), 2 + 6 * kEmptyContours);
+    for (int i = 0; i < kEmptyContours; ++i)
+        src->contours[static_cast<size_t>(2 + 6 * i + 5)] = 0;
+    ASSERT_EQ(kEmptyContours, rwb_num_contours(src.get()));
+    ASSERT_EQ(0, rwb_set_selection(src.get(), std::vector<int32_t>{1, 0, 1, 1}.data(), 32));
+    ASSERT_EQ(static_cast<size_t>(kFlags), src->selection.size());
+
+    BufferPtr dst = make_buffer(polygon({{0, 0}, {1, 0}, {1, 1}}));
+    ASSERT_NE(nullptr, rwb_selection(dst.get(), RWB_SEL_CREATE));
+    std::fill(dst->selection.begin(), dst->selection.end(), 7);
+    EXPECT_EQ(0, rwb_copy(dst.get(), src.get()));
+    ASSERT_EQ(kEmptyContours, rwb_selection_count(dst.get()));
+    const std::vector<int32_t> copied(dst->selection.begin(), dst->selection.begin() + kEmptyContours);
+    std::vector<int32_t> expected(kEmptyContours, 0);
+    expected[0] = expected[2] = expected[3] = 1;
+    EXPECT_EQ(expected, copied);
 }
 
 TEST(CharBuffer, CopyRefusesASmallerContourTable)
