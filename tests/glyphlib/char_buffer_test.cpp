@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "glyphlib/buffer_contours.h"
@@ -151,6 +153,34 @@ TEST(CharBuffer, RunWordsAndRowTableSeeTheFloatBytes)
     EXPECT_EQ(-5, bits);
     EXPECT_EQ(0, b->run_words.get(60000)); // out of range reads 0
     b->run_words.set(-1, 7);               // and writes go nowhere
+}
+
+// A copy by value would share nothing but its word views, which would still point into the
+// original's arrays; copies go through rwb_copy. Moving hands the arrays over with their views.
+static_assert(!std::is_copy_constructible_v<rwb_buffer>);
+static_assert(!std::is_copy_assignable_v<rwb_buffer>);
+
+TEST(CharBuffer, MovedBufferKeepsItsViewsOnItsOwnArrays)
+{
+    BufferPtr b = make_buffer(polygon({{1, 2}, {3, 4}, {5, 6}}));
+    rwb_buffer moved(std::move(*b));
+    EXPECT_EQ(moved.x.data(), static_cast<void *>(moved.run_words.bytes()));
+    EXPECT_EQ(moved.y.data(), static_cast<void *>(moved.row_table.bytes()));
+    EXPECT_EQ(60000, moved.run_words.size());
+    // The emptied source no longer reaches the arrays it gave away.
+    EXPECT_EQ(0, b->run_words.size());
+    EXPECT_EQ(0, b->row_table.size());
+    EXPECT_EQ(nullptr, b->run_words.bytes());
+    b->run_words.set(0, 0x7fff);
+    EXPECT_EQ(1.0f, moved.x[0]);
+
+    rwb_buffer assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.x.data(), static_cast<void *>(assigned.run_words.bytes()));
+    EXPECT_EQ(0, moved.row_table.size());
+    EXPECT_EQ(points_of(&assigned), polygon({{1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(30000, rwb_capacity(b.get())); // the emptied source allocates afresh on use
+    EXPECT_EQ(b->x.data(), static_cast<void *>(b->run_words.bytes()));
 }
 
 TEST(CharBuffer, ClearKeepsArrays)
