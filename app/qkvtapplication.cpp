@@ -55,6 +55,9 @@ void QKVTApplication::message(const QString &text, bool newline)
     std::fputs(text.toLocal8Bit().constData(), stdout);
     if (newline)
         std::fputs("\n", stdout);
+    // On a pipe or a file the C library holds output back until the program ends, and loses it when the
+    // program is killed.
+    std::fflush(stdout);
 }
 
 int QKVTApplication::messageFromChars(const char *text, int newline)
@@ -125,6 +128,9 @@ void QKVTApplication::writeToStream(const QString &text, bool newline)
     std::fputs(text.toLocal8Bit().constData(), logStream);
     if (newline)
         std::fputs("\n", logStream);
+    // Like the log file: a stream on a pipe or a file (a log collector, "t1diff > run.log") would otherwise get
+    // nothing until the program ends, and nothing at all if it is killed.
+    std::fflush(logStream);
 }
 
 void QKVTApplication::writeToStatusBar(const QString &text, bool newline)

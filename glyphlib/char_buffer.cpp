@@ -166,8 +166,23 @@ int rwb_copy(rwb_buffer *dst, const rwb_buffer *src)
     dst->lsb = src->lsb;
     dst->open_start = src->open_start;
     dst->flags = src->flags;
-    return rwb_set_selection(dst, src->selection.empty() ? nullptr : src->selection.data(),
-                             static_cast<int>(src->flags & RWB_SELECTION_MASK));
+    const int mode = static_cast<int>(src->flags & RWB_SELECTION_MASK);
+    if (src->selection.empty())
+        return rwb_set_selection(dst, nullptr, mode);
+    // dst's selection count can exceed the flags src holds: a source shrunk with rwb_resize keeps
+    // capacity flags, while its contour table may still list more (empty) contours. rwb_set_selection
+    // reads up to dst's selection room, so short flags are handed on padded with unselected entries.
+    const size_t room = std::max(static_cast<size_t>(std::max(dst->capacity, 0)), dst->selection.size());
+    if (src->selection.size() >= room)
+        return rwb_set_selection(dst, src->selection.data(), mode);
+    std::vector<int32_t> flags;
+    try {
+        flags.assign(room, 0);
+    } catch (const std::exception &) {
+        return set_status(dst, RWB_NO_MEMORY);
+    }
+    std::copy(src->selection.begin(), src->selection.end(), flags.begin());
+    return rwb_set_selection(dst, flags.data(), mode);
 }
 
 rwb_buffer *rwb_clone(const rwb_buffer *src)

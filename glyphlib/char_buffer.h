@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Status codes of the buffer and font functions.
@@ -78,6 +79,21 @@ class rwb_word_view {
 public:
     rwb_word_view() = default;
     rwb_word_view(void *base, int words) : base_(static_cast<unsigned char *>(base)), words_(base ? words : 0) {}
+    rwb_word_view(const rwb_word_view &) = default;
+    rwb_word_view &operator=(const rwb_word_view &) = default;
+    // A moved view goes with the array it sees: the vector it came from has handed its storage on too.
+    rwb_word_view(rwb_word_view &&other) noexcept
+        : base_(std::exchange(other.base_, nullptr)), words_(std::exchange(other.words_, 0))
+    {
+    }
+    rwb_word_view &operator=(rwb_word_view &&other) noexcept
+    {
+        if (this != &other) {
+            base_ = std::exchange(other.base_, nullptr);
+            words_ = std::exchange(other.words_, 0);
+        }
+        return *this;
+    }
 
     int size() const { return words_; }
     bool contains(int i) const { return i >= 0 && i < words_; }
@@ -105,6 +121,14 @@ private:
 // exist. Fields are public because the glyph classes read and set number, count, width and lsb
 // directly; everything else goes through the rwb_ functions.
 struct rwb_buffer {
+    rwb_buffer() = default;
+    // A copy's word views would still see the original's arrays: copies go through rwb_copy.
+    rwb_buffer(const rwb_buffer &) = delete;
+    rwb_buffer &operator=(const rwb_buffer &) = delete;
+    rwb_buffer(rwb_buffer &&) noexcept = default;
+    rwb_buffer &operator=(rwb_buffer &&) noexcept = default;
+    ~rwb_buffer() = default;
+
     std::vector<float> header;            // RWB_HEADER_VALUES values
     std::vector<int16_t> contours;        // contour table
     int contour_capacity = 0;             // words of the contour table

@@ -89,7 +89,7 @@ int rwb_fill_export(rwb_buffer *buffer, outline_export_small *small, outline_exp
     }
     if (status != RWB_OK)
         rwb_clear_export(small, outline);
-    return status;
+    return glyphlib::set_status(buffer, status);
 }
 
 int rwb_export_outline(rwb_buffer *buffer, outline_export_small **small, outline_export **outline)
@@ -100,15 +100,18 @@ int rwb_export_outline(rwb_buffer *buffer, outline_export_small **small, outline
         *outline = nullptr;
     std::unique_ptr<outline_export_small> s;
     std::unique_ptr<outline_export> o;
+    const auto no_memory = [buffer] {
+        return buffer != nullptr ? glyphlib::set_status(buffer, RWB_NO_MEMORY) : RWB_NO_MEMORY;
+    };
     if (small != nullptr) {
         s.reset(new (std::nothrow) outline_export_small{});
         if (!s)
-            return RWB_NO_MEMORY;
+            return no_memory();
     }
     if (outline != nullptr) {
         o.reset(new (std::nothrow) outline_export{});
         if (!o)
-            return RWB_NO_MEMORY;
+            return no_memory();
     }
     const int status = rwb_fill_export(buffer, s.get(), o.get());
     if (status != RWB_OK)

@@ -86,7 +86,7 @@
     </message>
     <message>
         <source>Browse ...</source>
-        <translation>Durchsuchen ...</translation>
+        <translation>Auswählen ...</translation>
     </message>
     <message>
         <source>Input second PS Type1 font</source>
@@ -102,11 +102,11 @@
     </message>
     <message>
         <source>Generate plot file(s) in</source>
-        <translation>Plotdatei(en) erzeugen in</translation>
+        <translation>Plots erzeugen in</translation>
     </message>
     <message>
         <source>marks</source>
-        <translation>Marken</translation>
+        <translation>Mark.</translation>
     </message>
     <message>
         <source>Character selection</source>
@@ -134,7 +134,7 @@
     </message>
     <message>
         <source>Ignore control points</source>
-        <translation>Kontrollpunkte ignorieren</translation>
+        <translation>Ohne Kontrollpunkte</translation>
     </message>
     <message>
         <source>Compare all digs</source>

@@ -268,4 +268,25 @@ TEST(Export, EmptyContourLeavesNoRecords)
     EXPECT_EQ(0, o.num_contours);
 }
 
+// The export's failure is the buffer's last error too, and a later success clears it.
+TEST(Export, StatusIsRecordedInTheBuffer)
+{
+    BufferPtr b = make_buffer(letter_o());
+    b->contours[2 + 6 * 1 + 5] = 0; // contour 1 has no points
+    outline_export_small s{};
+    outline_export o{};
+    ASSERT_EQ(109, rwb_fill_export(b.get(), &s, &o));
+    EXPECT_EQ(109, rwb_last_error(b.get()));
+
+    ASSERT_EQ(0, rwb_build_contour_table(b.get()));
+    ASSERT_EQ(0, rwb_fill_export(b.get(), &s, &o));
+    EXPECT_EQ(0, rwb_last_error(b.get()));
+    rwb_clear_export(&s, &o);
+
+    b->contours[2 + 6 * 1 + 5] = 0;
+    outline_export *outline = nullptr;
+    ASSERT_EQ(109, rwb_export_outline(b.get(), nullptr, &outline));
+    EXPECT_EQ(109, rwb_last_error(b.get()));
+}
+
 } // namespace

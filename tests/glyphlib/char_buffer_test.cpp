@@ -1,14 +1,18 @@
 // Character buffer: lifecycle, growth, copies, header update and the flat copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "glyphlib/buffer_contours.h"
 #include "buffer_fixture.h"
 #include "glyphlib/char_buffer.h"
+#include "glyphlib/contour_table.h"
 
 namespace {
 
@@ -151,6 +155,34 @@ TEST(CharBuffer, RunWordsAndRowTableSeeTheFloatBytes)
     b->run_words.set(-1, 7);               // and writes go nowhere
 }
 
+// A copy by value would share nothing but its word views, which would still point into the
+// original's arrays; copies go through rwb_copy. Moving hands the arrays over with their views.
+static_assert(!std::is_copy_constructible_v<rwb_buffer>);
+static_assert(!std::is_copy_assignable_v<rwb_buffer>);
+
+TEST(CharBuffer, MovedBufferKeepsItsViewsOnItsOwnArrays)
+{
+    BufferPtr b = make_buffer(polygon({{1, 2}, {3, 4}, {5, 6}}));
+    rwb_buffer moved(std::move(*b));
+    EXPECT_EQ(moved.x.data(), static_cast<void *>(moved.run_words.bytes()));
+    EXPECT_EQ(moved.y.data(), static_cast<void *>(moved.row_table.bytes()));
+    EXPECT_EQ(60000, moved.run_words.size());
+    // The emptied source no longer reaches the arrays it gave away.
+    EXPECT_EQ(0, b->run_words.size());
+    EXPECT_EQ(0, b->row_table.size());
+    EXPECT_EQ(nullptr, b->run_words.bytes());
+    b->run_words.set(0, 0x7fff);
+    EXPECT_EQ(1.0f, moved.x[0]);
+
+    rwb_buffer assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.x.data(), static_cast<void *>(assigned.run_words.bytes()));
+    EXPECT_EQ(0, moved.row_table.size());
+    EXPECT_EQ(points_of(&assigned), polygon({{1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(30000, rwb_capacity(b.get())); // the emptied source allocates afresh on use
+    EXPECT_EQ(b->x.data(), static_cast<void *>(b->run_words.bytes()));
+}
+
 TEST(CharBuffer, ClearKeepsArrays)
 {
     BufferPtr b = make_buffer(polygon({{0, 0}, {10, 0}, {10, 10}}), 700, 30);
@@ -229,6 +261,32 @@ TEST(CharBuffer, CopyGrowsTheTarget)
     EXPECT_EQ(0, rwb_last_error(clone.get()));
     EXPECT_GE(clone->capacity, 35000);
     EXPECT_EQ(0, rwb_differs(src.get(), clone.get()));
+}
+
+// A source shrunk to a few points keeps only that many selection flags, while its contour table can
+// still list far more (empty) contours: the copy's contour selection must not read past the flags.
+TEST(CharBuffer, CopyOfAShrunkSourceReadsOnlyTheFlagsItHolds)
+{
+    constexpr int kFlags = 4;
+    constexpr int kEmptyContours = 500;
+    BufferPtr src = make_buffer(polygon({{0, 0}, {10, 0}, {10, 10}}));
+    ASSERT_EQ(0, rwb_resize(src.get(), 2, kFlags));
+    contour_put_pair(src->contours.data(), 2 + 6 * kEmptyContours);
+    for (int i = 0; i < kEmptyContours; ++i)
+        src->contours[static_cast<size_t>(2 + 6 * i + 5)] = 0;
+    ASSERT_EQ(kEmptyContours, rwb_num_contours(src.get()));
+    ASSERT_EQ(0, rwb_set_selection(src.get(), std::vector<int32_t>{1, 0, 1, 1}.data(), 32));
+    ASSERT_EQ(static_cast<size_t>(kFlags), src->selection.size());
+
+    BufferPtr dst = make_buffer(polygon({{0, 0}, {1, 0}, {1, 1}}));
+    ASSERT_NE(nullptr, rwb_selection(dst.get(), RWB_SEL_CREATE));
+    std::fill(dst->selection.begin(), dst->selection.end(), 7);
+    EXPECT_EQ(0, rwb_copy(dst.get(), src.get()));
+    ASSERT_EQ(kEmptyContours, rwb_selection_count(dst.get()));
+    const std::vector<int32_t> copied(dst->selection.begin(), dst->selection.begin() + kEmptyContours);
+    std::vector<int32_t> expected(kEmptyContours, 0);
+    expected[0] = expected[2] = expected[3] = 1;
+    EXPECT_EQ(expected, copied);
 }
 
 TEST(CharBuffer, CopyRefusesASmallerContourTable)

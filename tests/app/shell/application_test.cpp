@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -178,6 +181,35 @@ TEST_F(ApplicationTest, LogFileHoldsEveryMessageAtOnce)
     app().setLogFile(logPath());
     QKVTApplication::message(QStringLiteral("[NOTE] on disk"), true);
     EXPECT_TRUE(readFile(logPath()).endsWith(QStringLiteral("[NOTE] on disk\n")));
+}
+
+// A pipe is fully buffered by the C library: what the sink does not flush stays in the process.
+TEST_F(ApplicationTest, StreamSinkOnAPipePassesEveryMessageOnAtOnce)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+    FILE *writer = ::fdopen(ends[1], "w");
+    ASSERT_NE(writer, nullptr);
+    const auto readAvailable = [&ends] {
+        std::string bytes;
+        char chunk[512];
+        ssize_t got = 0;
+        while ((got = ::read(ends[0], chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, static_cast<size_t>(got));
+        return bytes;
+    };
+
+    app().setLogStream(writer);
+    EXPECT_TRUE(openNotePattern.match(QString::fromStdString(readAvailable()).trimmed()).hasMatch());
+    QKVTApplication::message(QStringLiteral("[NOTE] half a line"), false);
+    EXPECT_EQ(readAvailable(), "[NOTE] half a line");
+    QKVTApplication::messageFromChars("and the rest\n", 1);
+    EXPECT_EQ(readAvailable(), "and the rest\n");
+
+    app().closeLogStream(writer);
+    std::fclose(writer);
+    ::close(ends[0]);
 }
 
 TEST_F(ApplicationTest, LevelOneKeepsMessagesAndNotesOutOfTheWindows)

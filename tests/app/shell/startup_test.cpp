@@ -1,5 +1,6 @@
 // Program start-up seen from outside: a helper process runs the start-up routine and quits through the dialog.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -119,6 +120,33 @@ TEST_F(StartupTest, ShippedGermanTranslationTranslatesTheDialogAndTheNotes)
     ASSERT_FALSE(run.lines.isEmpty());
     EXPECT_TRUE(run.lines.first().startsWith(QStringLiteral("[NOTE] Protokoll f\u00fcr Zendiffo Orvo 2.0.000  ge")))
         << run.lines.first().toStdString();
+}
+
+// Output sent to a pipe or a log collector must not wait for the program's end: the open note is the first line
+// that can be read while the dialog is still up.
+TEST_F(StartupTest, FirstLineReachesAPipeWhileTheProgramRuns)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workDir.path());
+    process.start(QStringLiteral(T1DIFF_PROGRAM), {});
+    ASSERT_TRUE(process.waitForStarted(helperTimeoutMs));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!process.canReadLine() && process.state() == QProcess::Running && waited.elapsed() < helperTimeoutMs)
+        process.waitForReadyRead(helperTimeoutMs - static_cast<int>(waited.elapsed()));
+    const bool stillRunning = process.state() == QProcess::Running;
+    const QString firstLine = QString::fromLocal8Bit(process.readLine()).trimmed();
+    process.kill();
+    process.waitForFinished();
+
+    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(openNote.match(firstLine).hasMatch()) << firstLine.toStdString();
 }
 
 TEST(ProgramTranslations, BuildPutsBothTranslationsBesideTheProgram)

@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,52 @@ TEST_F(DialogTest, FormHoldsEveryWidgetWithItsTextPlaceAndParent)
     EXPECT_FALSE(dialog->m_check_plot->isChecked());
     EXPECT_FALSE(dialog->m_check_plotmarks->isChecked());
     EXPECT_FALSE(dialog->m_log_edit->isReadOnly());
+}
+
+// Room for the text of a check box or radio button: what the style leaves beside the indicator, where the label is
+// drawn and clipped.
+int labelRoom(QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement contents =
+        qobject_cast<QRadioButton *>(button) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+
+// The form has fixed sizes, set for the English texts: every text the program ships has to fit them at the default
+// font, or the dialog shows it cut off.
+TEST(DialogTranslations, ShippedTextsFitTheFormAtTheDefaultFont)
+{
+    const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
+    for (const char *translation : {"", "t1diff_de.qm", "t1diff_en.qm"}) {
+        SCOPED_TRACE(translation);
+        QTranslator translator;
+        if (*translation) {
+            ASSERT_TRUE(translator.load(programDir.filePath(QLatin1String(translation))));
+            QCoreApplication::installTranslator(&translator);
+        }
+        T1diffWidget form;
+        QCoreApplication::removeTranslator(&translator);
+        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
+            SCOPED_TRACE(button->text().toStdString());
+            if (qobject_cast<QPushButton *>(button)) {
+                // A push button also wants the style's margins around its text, so it is not filled edge to edge.
+                EXPECT_LE(button->sizeHint().width(), button->width());
+            } else {
+                EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), labelRoom(button));
+            }
+        }
+        for (QLabel *label : form.findChildren<QLabel *>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->sizeHint().width(), label->width());
+        }
+        for (QGroupBox *box : form.findChildren<QGroupBox *>()) {
+            SCOPED_TRACE(box->title().toStdString());
+            EXPECT_LE(box->minimumSizeHint().width(), box->width());
+        }
+    }
 }
 
 TEST_F(DialogTest, DialogAndGroupBoxesCarryTheirPalettes)
