@@ -54,7 +54,7 @@ void release_built(arr_desc *desc, quint32 element, int childEnd)
 }
 
 // Copies the source's element bytes into a target of the same shape and deep-copies every child.
-int copy_elements(arr_desc *target, const arr_desc *source)
+[[nodiscard]] int copy_elements(arr_desc *target, const arr_desc *source)
 {
     std::memcpy(target->data, source->data, block_bytes(source->count, source->size));
     if (source->child == nullptr)
@@ -79,7 +79,7 @@ int copy_elements(arr_desc *target, const arr_desc *source)
     return arr_ok;
 }
 
-int serialize_into(unsigned char *destination, size_t space, size_t *written, const arr_desc *desc)
+[[nodiscard]] int serialize_into(unsigned char *destination, size_t space, size_t *written, const arr_desc *desc)
 {
     if (desc == nullptr || lacks_data(desc))
         return arr_no_data;
@@ -107,7 +107,7 @@ int serialize_into(unsigned char *destination, size_t space, size_t *written, co
 
 // Reads the element bytes, then each child depth first. Every count that came from the bytes is checked
 // against the bytes that remain before its block is allocated.
-int read_into(arr_desc *desc, const unsigned char *source, size_t available, size_t *consumed, int depth)
+[[nodiscard]] int read_into(arr_desc *desc, const unsigned char *source, size_t available, size_t *consumed, int depth)
 {
     const quint64 bytes = block_bytes(desc->count, desc->size);
     if (bytes > available - *consumed) {
