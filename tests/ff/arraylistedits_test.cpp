@@ -132,6 +132,16 @@ TEST_F(ArrayListEdits, FailedCopiesKeepEarlierClipboardItems)
     }
 }
 
+TEST_F(ArrayListEdits, CopyWithoutAClipboardIsReported)
+{
+    FontData source({sample_glyph(1)});
+    EXPECT_EQ(messagesOf([&] {
+                  kvtarraylist::copyArrayRange(nullptr, 0, 0, listPath, &source.font, 0, font_arrays);
+              }),
+              "[ERROR] Copy range 0 - 0 from list node \"/KVTBE/CharacterList\" to clipboard failed with error code 0.\n");
+    EXPECT_EQ(source.text(), (std::vector<GlyphText>{sample_glyph(1)}));
+}
+
 TEST_F(ArrayListEdits, RemoveRange)
 {
     FontData font({sample_glyph(1), sample_glyph(2), sample_glyph(3), sample_glyph(4)});
