@@ -39,6 +39,15 @@ void QKVTClipboard::clear()
     emit clipboardChanged();
 }
 
+void QKVTClipboard::removeLastItem()
+{
+    if (itemData.isEmpty())
+        return;
+    itemData.removeLast();
+    itemNames.removeLast();
+    emit clipboardChanged();
+}
+
 void QKVTClipboard::setItem(const void *data, int size, const char *name, unsigned index)
 {
     QByteArray bytes;

@@ -18,6 +18,8 @@ public:
     ~QKVTClipboard() override;
 
     void clear();
+    // Takes back an item just appended, without touching the items that were there before.
+    void removeLastItem();
     // data may be null (size zero bytes); an index at or past the end, -1 included, appends.
     void setItem(const void *data, int size, const char *name, unsigned index);
     void item(char **data, int *size, unsigned index);

@@ -138,6 +138,26 @@ TEST(Clipboard, ReadsPastTheEndGiveNullAndZero)
     EXPECT_STREQ(clipboard.lastItemName(), "/b");
 }
 
+TEST(Clipboard, RemoveLastItemTakesOnlyTheLastAndSignalsOnlyWhenItDoes)
+{
+    QKVTClipboard clipboard;
+    QSignalSpy spy(&clipboard, &QKVTClipboard::clipboardChanged);
+    clipboard.removeLastItem();
+    EXPECT_EQ(spy.count(), 0);
+
+    fillTwo(clipboard);
+    spy.clear();
+    clipboard.removeLastItem();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(clipboard.itemName(1), nullptr);
+    EXPECT_STREQ(clipboard.lastItemName(), "/a");
+    EXPECT_EQ(bytesOf(clipboard, 0), "one");
+
+    clipboard.removeLastItem();
+    EXPECT_EQ(clipboard.lastItemName(), nullptr);
+    EXPECT_EQ(spy.count(), 2);
+}
+
 TEST(Clipboard, FillingALastItemInPlaceAsTheNodeModelDoes)
 {
     QKVTClipboard clipboard;

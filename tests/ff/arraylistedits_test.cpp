@@ -1,0 +1,223 @@
+// List edits on nested arrays: copies through the node clipboard and back, removal, reordering, the
+// first item, and the exact failure messages (without an application object they go to stdout).
+#include "ff/arraylistedits.h"
+#include "tests/ff/nested_fixture.h"
+
+#include "app/qkvtclipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace nested;
+
+namespace {
+
+constexpr unsigned appendIndex = static_cast<unsigned>(-1);
+const QByteArray listPath("/KVTBE/CharacterList#3");
+
+class ArrayListEdits : public ::testing::Test
+{
+protected:
+    void SetUp() override { refuse_stores_from(-1); }
+    void TearDown() override { refuse_stores_from(-1); }
+};
+
+// What the edit writes to the standard output, where messages go without an application object.
+template <class Edit>
+std::string messagesOf(Edit edit)
+{
+    ::testing::internal::CaptureStdout();
+    edit();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+int itemCount(const QKVTClipboard &clipboard)
+{
+    int count = 0;
+    while (clipboard.itemName(static_cast<unsigned>(count)) != nullptr)
+        ++count;
+    return count;
+}
+
+kvtselection<quint32> rangeFrom(quint32 first, quint32 last)
+{
+    kvtselection<quint32> selection;
+    selection.addRange(first, last);
+    return selection;
+}
+
+} // namespace
+
+TEST_F(ArrayListEdits, CopyAndPasteRoundTripThroughTheClipboard)
+{
+    FontData source({sample_glyph(1), sample_glyph(2), sample_glyph(3, 1, 5), sample_glyph(4)});
+    QKVTClipboard clipboard;
+    clipboard.setItem("older", 5, "/older", appendIndex);
+    EXPECT_EQ(messagesOf([&] {
+                  kvtarraylist::copyArrayRange(&clipboard, 1, 2, listPath, &source.font, 0, font_arrays);
+              }),
+              "");
+    ASSERT_EQ(itemCount(clipboard), 2);
+    EXPECT_STREQ(clipboard.lastItemName(), listPath.constData());
+
+    struct Case {
+        const char *what;
+        kvtselection<quint32> selection;
+        std::vector<GlyphText> expected;
+    };
+    const GlyphText a = sample_glyph(7, 1, 1);
+    const GlyphText b = sample_glyph(8, 0, 0);
+    const Case cases[] = {
+        {"at the selection's first range", rangeFrom(1, 1), {a, sample_glyph(2), sample_glyph(3, 1, 5), b}},
+        {"at the end without a range", kvtselection<quint32>(), {a, b, sample_glyph(2), sample_glyph(3, 1, 5)}},
+        {"a range past the end appends", rangeFrom(40, 50), {a, b, sample_glyph(2), sample_glyph(3, 1, 5)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FontData target({a, b});
+        EXPECT_EQ(messagesOf([&] {
+                      kvtarraylist::pasteArrayItems(&clipboard, c.selection, "/x/PointList", &target.font, 0,
+                                                    font_arrays);
+                  }),
+                  "");
+        EXPECT_EQ(target.text(), c.expected);
+    }
+    EXPECT_EQ(source.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(2), sample_glyph(3, 1, 5),
+                                                     sample_glyph(4)}));
+}
+
+TEST_F(ArrayListEdits, CopyWithLastBelowFirstDoesNothing)
+{
+    FontData source({sample_glyph(1)});
+    QKVTClipboard clipboard;
+    EXPECT_EQ(messagesOf([&] {
+                  kvtarraylist::copyArrayRange(&clipboard, 3, 2, listPath, &source.font, 0, font_arrays);
+              }),
+              "");
+    EXPECT_EQ(itemCount(clipboard), 0);
+}
+
+TEST_F(ArrayListEdits, FailedCopiesKeepEarlierClipboardItems)
+{
+    struct Case {
+        const char *what;
+        quint32 first;
+        quint32 last;
+        int refuseFrom;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"range past the end", 12, 14, -1,
+         "[ERROR] Copy range 12 - 14 from list node \"/KVTBE/CharacterList\" to clipboard failed with error code 4.\n"},
+        // The size query stores the array back once; the second serialisation is the one refused.
+        {"refused in the second pass", 0, 4294967295u, 2,
+         "[ERROR] Copy range 0 - 4294967295 from list node \"/KVTBE/CharacterList\" to clipboard failed with error code 8.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FontData source({sample_glyph(1), sample_glyph(2)});
+        QKVTClipboard clipboard;
+        clipboard.setItem("older", 5, "/older", appendIndex);
+        refuse_stores_from(c.refuseFrom);
+        EXPECT_EQ(messagesOf([&] {
+                      kvtarraylist::copyArrayRange(&clipboard, c.first, c.last, listPath, &source.font, 0,
+                                                   font_arrays);
+                  }),
+                  c.expected);
+        refuse_stores_from(-1);
+        EXPECT_EQ(itemCount(clipboard), 1);
+        EXPECT_STREQ(clipboard.lastItemName(), "/older");
+    }
+}
+
+TEST_F(ArrayListEdits, CopyWithoutAClipboardIsReported)
+{
+    FontData source({sample_glyph(1)});
+    EXPECT_EQ(messagesOf([&] {
+                  kvtarraylist::copyArrayRange(nullptr, 0, 0, listPath, &source.font, 0, font_arrays);
+              }),
+              "[ERROR] Copy range 0 - 0 from list node \"/KVTBE/CharacterList\" to clipboard failed with error code 0.\n");
+    EXPECT_EQ(source.text(), (std::vector<GlyphText>{sample_glyph(1)}));
+}
+
+TEST_F(ArrayListEdits, RemoveRange)
+{
+    FontData font({sample_glyph(1), sample_glyph(2), sample_glyph(3), sample_glyph(4)});
+    EXPECT_EQ(messagesOf([&] {
+                  kvtarraylist::removeArrayRange(1, 2, listPath, &font.font, 0, font_arrays);
+                  kvtarraylist::removeArrayRange(1, 0, listPath, &font.font, 0, font_arrays);
+              }),
+              "");
+    EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(4)}));
+
+    // A range past the end removes nothing, so a refused store leaves the array intact.
+    refuse_stores_from(1);
+    EXPECT_EQ(messagesOf([&] { kvtarraylist::removeArrayRange(5, 6, "/a#1/b", &font.font, 0, font_arrays); }),
+              "[ERROR] Remove range 5 - 6 from list node \"/a#1/b\" failed with error code 8.\n");
+    refuse_stores_from(-1);
+    EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(4)}));
+}
+
+TEST_F(ArrayListEdits, PasteWithoutAnItemReportsShortSource)
+{
+    FontData font({sample_glyph(1)});
+    QKVTClipboard empty;
+    for (QKVTClipboard *clipboard : {&empty, static_cast<QKVTClipboard *>(nullptr)}) {
+        EXPECT_EQ(messagesOf([&] {
+                      kvtarraylist::pasteArrayItems(clipboard, kvtselection<quint32>(),
+                                                    "/KVTBE/CharacterList#0/PointList#2", &font.font, 0,
+                                                    font_arrays);
+                  }),
+                  "[ERROR] Paste clipboard to node \"/KVTBE/CharacterList#0/PointList\" failed with error code 7.\n");
+    }
+    EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1)}));
+}
+
+TEST_F(ArrayListEdits, ReorderModes)
+{
+    struct Case {
+        int mode;
+        std::vector<quint32> expectedCodes;
+        int expectedSetCountCalls;
+    };
+    const Case cases[] = {
+        {0, {3, 1, 3}, 0},
+        {1, {3, 1, 3}, 1},
+        {2, {3, 1, 3}, 1},
+        {3, {1, 3, 3}, 1},
+        {4, {1, 3}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        FontData font({sample_glyph(3), sample_glyph(1), sample_glyph(3)});
+        int calls = 0;
+        quint32 counted = 0;
+        kvtarraylist::reorderArray(c.mode, &font.font, 0, font_arrays, [&](quint32 count) {
+            ++calls;
+            counted = count;
+        });
+        std::vector<quint32> codes;
+        for (const GlyphText &glyph : font.text())
+            codes.push_back(glyph.code);
+        EXPECT_EQ(codes, c.expectedCodes);
+        EXPECT_EQ(calls, c.expectedSetCountCalls);
+        if (calls > 0) {
+            EXPECT_EQ(counted, c.expectedCodes.size());
+        }
+    }
+}
+
+TEST_F(ArrayListEdits, CreateInitialItem)
+{
+    FontData font({sample_glyph(1), sample_glyph(2)});
+    refuse_stores_from(1);
+    EXPECT_EQ(messagesOf([&] { kvtarraylist::createInitialArrayItem(listPath, &font.font, 0, font_arrays); }),
+              "[ERROR] Create initial item for list node \"/KVTBE/CharacterList\" failed with error code 8.\n");
+    refuse_stores_from(-1);
+    EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(2)}));
+
+    EXPECT_EQ(messagesOf([&] { kvtarraylist::createInitialArrayItem(listPath, &font.font, 0, font_arrays); }), "");
+    EXPECT_EQ(font.text(), (std::vector<GlyphText>{GlyphText{700, {}, {}}}));
+}
