@@ -60,8 +60,9 @@ struct decoder_state {
     t1_operands operands{};
     int32_t operand_count = 0;
     t1_cursor cursor;
-    int16_t x = 0;
-    int16_t y = 0;
+    // The current point, exact: quotients of div keep their fractions until a point is stored.
+    double x = 0;
+    double y = 0;
     int32_t point_count = 0;
     int32_t point_capacity = 0;
     int32_t contour_points = 0;
@@ -77,9 +78,10 @@ struct decoder_state {
     t1_cursor composite;
     bool accent_pending = false;
     t1_cursor accent;
-    int16_t accent_x = 0;
-    int16_t accent_y = 0;
-    int32_t work = 0;
+    double accent_x = 0;
+    double accent_y = 0;
+    int32_t work = 0;         // bytes run for this character
+    int32_t shared_work = 0;  // of them, bytes run inside Subrs and the parts of an accented character
 };
 
 decoder_state state;
@@ -90,16 +92,34 @@ int16_t wrap16(int64_t value)
     return static_cast<int16_t>(low >= 0x8000u ? static_cast<int32_t>(low) - 0x10000 : static_cast<int32_t>(low));
 }
 
+// A coordinate kept in the 16-bit range as the format's integers are, fraction and all: for whole
+// numbers this is exactly the low 16 bits.
+double wrap16_exact(double value)
+{
+    constexpr double span = 65536.0;
+    constexpr double half = 32768.0;
+    return value - span * std::floor((value + half) / span);
+}
+
+// A coordinate as it is stored: rounded to the nearest integer (halves upward), low 16 bits.
+int16_t stored16(double value) { return wrap16(static_cast<int64_t>(glyphlib::round_half_up(value))); }
+
 // An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
 // Operands that were not pushed read as 0; operators count back from the top ("count - 2"), so
 // a short stack asks for negative positions too.
 int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
 {
     if (i < 0 || i >= count) return 0;
-    return wrap16(static_cast<int64_t>(glyphlib::round_half_up(operands[static_cast<std::size_t>(i)])));
+    return stored16(operands[static_cast<std::size_t>(i)]);
 }
 
-int16_t add16(int16_t a, int16_t b) { return wrap16(static_cast<int64_t>(a) + b); }
+// An operand that moves the current point: unrounded, so that the fractional moves of a contour
+// add up to exactly where the font means to go (rounding each one drifts a unit off the start).
+double coord(const t1_operands &operands, int32_t count, int32_t i)
+{
+    if (i < 0 || i >= count) return 0.0;
+    return wrap16_exact(operands[static_cast<std::size_t>(i)]);
+}
 
 void set_group_first(t1_hint_output &hints, int32_t index)
 {
@@ -113,10 +133,10 @@ void set_group_value(zeroed_array<int32_t> &array, const t1_hint_output &hints, 
     if (hints.group_counter < hints.capacity) array[static_cast<std::size_t>(hints.group_counter)] = value;
 }
 
-[[nodiscard]] int16_t add_point(t1_font &font, t1_hint_output &hints, int16_t x, int16_t y, int32_t code)
+[[nodiscard]] int16_t add_point(t1_font &font, t1_hint_output &hints, double x, double y, int32_t code)
 {
     if (state.point_count >= state.point_capacity) return t1_status_point_overflow;
-    font.points[state.point_count] = t1_point{x, y, code};
+    font.points[state.point_count] = t1_point{stored16(x), stored16(y), code};
     set_group_first(hints, state.point_count);
     ++state.point_count;
     ++state.contour_points;
@@ -125,13 +145,13 @@ void set_group_value(zeroed_array<int32_t> &array, const t1_hint_output &hints, 
     return 0;
 }
 
-[[nodiscard]] int16_t add_relative(t1_font &font, t1_hint_output &hints, int16_t dx, int16_t dy, int32_t code)
+[[nodiscard]] int16_t add_relative(t1_font &font, t1_hint_output &hints, double dx, double dy, int32_t code)
 {
-    return add_point(font, hints, add16(state.x, dx), add16(state.y, dy), code);
+    return add_point(font, hints, wrap16_exact(state.x + dx), wrap16_exact(state.y + dy), code);
 }
 
-[[nodiscard]] int16_t add_curve(t1_font &font, t1_hint_output &hints, int16_t dx1, int16_t dy1, int16_t dx2,
-                                int16_t dy2, int16_t dx3, int16_t dy3)
+[[nodiscard]] int16_t add_curve(t1_font &font, t1_hint_output &hints, double dx1, double dy1, double dx2,
+                                double dy2, double dx3, double dy3)
 {
     int16_t status = add_relative(font, hints, dx1, dy1, code_control);
     if (status == 0) status = add_relative(font, hints, dx2, dy2, code_control);
@@ -154,10 +174,9 @@ void publish_counts(t1_font &font)
         if (last.x != start.x || last.y != start.y) {
             // The closing point does not move the current point: in Type 1 the next moveto is
             // relative to the last point drawn (the dot of an "i" sits above its stem's end).
-            const int16_t x = state.x;
-            const int16_t y = state.y;
-            const int16_t status = add_point(font, hints, static_cast<int16_t>(start.x),
-                                             static_cast<int16_t>(start.y), code_line);
+            const double x = state.x;
+            const double y = state.y;
+            const int16_t status = add_point(font, hints, start.x, start.y, code_line);
             if (status != 0) return status;
             state.x = x;
             state.y = y;
@@ -169,12 +188,12 @@ void publish_counts(t1_font &font)
     return 0;
 }
 
-[[nodiscard]] int16_t moveto(t1_font &font, t1_hint_output &hints, int flex_option, int16_t dx, int16_t dy)
+[[nodiscard]] int16_t moveto(t1_font &font, t1_hint_output &hints, int flex_option, double dx, double dy)
 {
     if (flex_option != t1_flex_off && state.flex_counter > 0) {
         // Inside a flex the moves give the two curves' points; the first is only the reference point.
-        const int16_t x = add16(state.x, dx);
-        const int16_t y = add16(state.y, dy);
+        const double x = wrap16_exact(state.x + dx);
+        const double y = wrap16_exact(state.y + dy);
         state.x = x;
         state.y = y;
         switch (state.flex_counter) {
@@ -205,7 +224,7 @@ void set_width(t1_char_header &header, int16_t width)
     header.values[t1_header_width_copy] = width;
 }
 
-void side_bearing_and_width(t1_char_header &header, t1_hint_output &hints, int16_t sbx, int16_t sby, int16_t width)
+void side_bearing_and_width(t1_char_header &header, t1_hint_output &hints, double sbx, double sby, int16_t width)
 {
     if (!state.composite_running) {
         state.x = sbx;
@@ -371,8 +390,8 @@ void build_subr_index(t1_font &font)
 {
     // The base and accent run inside the composite; a second seac there has no place to go.
     if (state.composite_running) return t1_status_seac;
-    const int32_t adx = arg(operands, count, 1);
-    const int32_t ady = arg(operands, count, 2);
+    const double adx = coord(operands, count, 1);
+    const double ady = coord(operands, count, 2);
     const int32_t base_code = arg(operands, count, 3);
     const int32_t accent_code = arg(operands, count, 4);
     const t1_charstring_entry *base = nullptr;
@@ -391,8 +410,8 @@ void build_subr_index(t1_font &font)
     state.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
     state.accent_pending = true;
     // The accent is placed at adx from the composite's current point; its own asb is not used.
-    state.accent_x = add16(static_cast<int16_t>(adx), state.x);
-    state.accent_y = static_cast<int16_t>(ady);
+    state.accent_x = wrap16_exact(adx + state.x);
+    state.accent_y = ady;
     return 0;
 }
 
@@ -484,15 +503,6 @@ void note_written_hints(t1_hint_output &hints)
     hints.dirty_fill13 = hints.fill13;
 }
 
-// The decoder steps all characters of a font may take together, from the size of its charstrings.
-int64_t font_work_allowance(const t1_font &font)
-{
-    int64_t bytes = 0;
-    for (const t1_subr &subr : font.subrs) bytes += std::max<int32_t>(subr.length, 0);
-    for (const t1_charstring_entry &entry : font.charstrings) bytes += std::max<int32_t>(entry.length, 0);
-    return t1_font_work_base + t1_font_work_per_byte * bytes;
-}
-
 }  // namespace
 
 int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
@@ -537,18 +547,19 @@ int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operand
                          const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
 {
     const auto a = [&](int32_t i) { return arg(operands, operand_count, i); };
+    const auto c = [&](int32_t i) { return coord(operands, operand_count, i); };
     switch (op) {
     case op_hstem: return append_hint(hints, 1, a(0), a(1));
     case op_vstem: return append_hint(hints, 2, a(0), a(1));
-    case op_vmoveto: return moveto(font, hints, flex_option, 0, a(0));
-    case op_rmoveto: return moveto(font, hints, flex_option, a(0), a(1));
-    case op_hmoveto: return moveto(font, hints, flex_option, a(0), 0);
-    case op_rlineto: return add_relative(font, hints, a(0), a(1), code_line);
-    case op_hlineto: return add_relative(font, hints, a(0), 0, code_line);
-    case op_vlineto: return add_relative(font, hints, 0, a(0), code_line);
-    case op_rrcurveto: return add_curve(font, hints, a(0), a(1), a(2), a(3), a(4), a(5));
-    case op_vhcurveto: return add_curve(font, hints, 0, a(0), a(1), a(2), a(3), 0);
-    case op_hvcurveto: return add_curve(font, hints, a(0), 0, a(1), a(2), 0, a(3));
+    case op_vmoveto: return moveto(font, hints, flex_option, 0, c(0));
+    case op_rmoveto: return moveto(font, hints, flex_option, c(0), c(1));
+    case op_hmoveto: return moveto(font, hints, flex_option, c(0), 0);
+    case op_rlineto: return add_relative(font, hints, c(0), c(1), code_line);
+    case op_hlineto: return add_relative(font, hints, c(0), 0, code_line);
+    case op_vlineto: return add_relative(font, hints, 0, c(0), code_line);
+    case op_rrcurveto: return add_curve(font, hints, c(0), c(1), c(2), c(3), c(4), c(5));
+    case op_vhcurveto: return add_curve(font, hints, 0, c(0), c(1), c(2), c(3), 0);
+    case op_hvcurveto: return add_curve(font, hints, c(0), 0, c(1), c(2), 0, c(3));
     case op_closepath: return close_contour(font, hints);
     case op_callsubr: return callsubr(operand_count, operands, cursor, font, flex_option);
     case op_return:
@@ -556,8 +567,8 @@ int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operand
         --state.depth;
         cursor = state.returns[static_cast<std::size_t>(state.depth)];
         return 0;
-    case op_hsbw: side_bearing_and_width(header, hints, a(0), 0, a(1)); return 0;
-    case op_sbw: side_bearing_and_width(header, hints, a(0), a(1), a(2)); return 0;
+    case op_hsbw: side_bearing_and_width(header, hints, c(0), 0, a(1)); return 0;
+    case op_sbw: side_bearing_and_width(header, hints, c(0), c(1), a(2)); return 0;
     case op_endchar: endchar(cursor, font, hints); return 0;
     case op_seac: return seac(operand_count, operands, cursor, font);
     case op_div: return divide(operand_count, operands);
@@ -588,16 +599,18 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     }
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
     state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
-    if (font.work_left < 0) {
-        font.work_left = font_work_allowance(font);
+    if (!font.subr_index_ready) {
         build_subr_index(font);
+        font.subr_index_ready = true;
     }
-    const int64_t budget = std::min<int64_t>(t1_work_budget, font.work_left);
 
     int16_t status = 0;
     t1_cursor &cursor = state.cursor;
     while (status == 0 && cursor.position <= cursor.length) {
-        if (++state.work > budget) {
+        // A character's own bytes run once each; code that many characters share is what can run
+        // over and over, so it has a budget of its own. Neither depends on the other characters.
+        const bool shared = state.depth > 0 || state.composite_running;
+        if (++state.work > t1_work_budget || (shared && ++state.shared_work > t1_shared_work_budget)) {
             status = t1_status_work_budget;
             break;
         }
@@ -652,7 +665,6 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
             state.operand_count = 0;
         }
     }
-    font.work_left -= std::min<int64_t>(state.work, font.work_left);
     publish_counts(font);
     note_written_hints(hints);
     return status;

@@ -32,12 +32,11 @@ constexpr int t1_return_stack_size = 20;
 // installed fonts takes 2118) and room for a full point store, low enough that a Subr calling
 // itself over and over ends in milliseconds.
 constexpr int32_t t1_work_budget = 200000;
-// Bytes all characters of one font may execute together; without it a small font whose every
-// glyph runs a Subr call tree to the per-character budget keeps the run busy for minutes. Real
-// fonts execute at most about 2.3 bytes per byte of their CharStrings and Subrs: a font gets 16,
-// and a base that lets one character exhaust its own budget without starving the others.
-constexpr int64_t t1_font_work_base = 250000;
-constexpr int64_t t1_font_work_per_byte = 16;
+// Of those, bytes a character may execute inside Subrs and the base and accent of a seac: the code
+// that many glyphs share and that calls can repeat. The most any of 236 installed fonts runs there
+// for one character is 1502; ten times that leaves room for Subrs holding whole outlines and keeps
+// a font whose every glyph runs a Subr call tree to a fraction of a second per thousand glyphs.
+constexpr int32_t t1_shared_work_budget = 16384;
 // First fill index of the counter-control argument arrays; the arrays fill downward from it.
 constexpr int32_t t1_othersubr_fill_start = 1000;
 
@@ -55,7 +54,7 @@ constexpr int16_t t1_status_subr_depth = 1011;        // Subrs nested deeper tha
 constexpr int16_t t1_status_return_underflow = 1012;  // return with an empty return stack
 constexpr int16_t t1_status_truncated = 1013;         // a number or escape runs past the charstring's end
 constexpr int16_t t1_status_hint_overflow = 1014;     // more hints or hint groups than the capacity
-constexpr int16_t t1_status_work_budget = 1015;       // t1_work_budget or the font's work exhausted
+constexpr int16_t t1_status_work_budget = 1015;       // t1_work_budget or t1_shared_work_budget exhausted
 constexpr int16_t t1_status_bad_div = 1016;           // div with a missing operand, by zero, or out of range
 constexpr int16_t t1_status_no_entry = 1017;          // entry index outside the stored CharStrings
 constexpr int16_t t1_status_point_overflow = 3013;    // a point beyond the point store's capacity

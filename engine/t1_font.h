@@ -14,14 +14,14 @@ constexpr int t1_name_size = 80;
 struct t1_subr {
     const uint8_t *data = nullptr;
     int32_t number = 0;   // the number that follows dup
-    int32_t length = 0;   // declared length minus the 4 skipped bytes
+    int32_t length = 0;   // declared length minus the lenIV skipped bytes
 };
 
 // One stored CharStrings entry; data points into the font buffer.
 struct t1_charstring_entry {
     const uint8_t *data = nullptr;
     char name[t1_name_size] = {};
-    int32_t length = 0;          // declared length minus the 4 skipped bytes
+    int32_t length = 0;          // declared length minus the lenIV skipped bytes
     int16_t present = 0;         // 1 for every stored entry
     int16_t standard_code = -1;  // StandardEncoding code, -1 when none
 };
@@ -46,9 +46,9 @@ struct t1_font {
     int32_t point_capacity = 0;                     // size of the point store
     int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
     int16_t stored_count = 0;                       // entries stored
-    // Set up by the decoder when it first runs a character of this font: the steps left for all its
-    // characters, and the {number, slot} pairs of the filled Subrs slots in order, for lookups by number.
-    int64_t work_left = -1;
+    // Set up by the decoder when it first runs a character of this font: the {number, slot} pairs of
+    // the filled Subrs slots in order, for lookups by number.
+    bool subr_index_ready = false;
     std::vector<std::pair<int32_t, int32_t>> subr_index;
 };
 

@@ -112,19 +112,10 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
             return 1;
         }
     }
-    if (opening == byte_cursor::npos)
+    // An empty array ("/StemSnapV [] def", written by many URW fonts) holds no values to compare:
+    // the report says so for that key.
+    if (opening == byte_cursor::npos || !digit_seen)
         return 1;
-    if (!digit_seen) {
-        // "/StemSnapV [] def" is a value, an empty one (many URW fonts write it); anything else
-        // without a digit is not.
-        if (closing == byte_cursor::npos || closing < opening)
-            return 1;
-        for (size_t p = opening + 1; p < closing; ++p) {
-            if (bytes.at_or(p, 0) != ' ')
-                return 1;
-        }
-        return 0;
-    }
     if (closing == byte_cursor::npos)
         closing = length;
 

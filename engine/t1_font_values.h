@@ -22,7 +22,7 @@ size_t find_text(std::string_view text, std::string_view key, size_t &position);
 const uint8_t *find_bytes(const uint8_t *data, size_t length, const char *key, size_t key_length);
 
 // The integers in the brackets or braces behind key: 0 success, 1 failure (key missing or followed
-// by anything but blanks, signs and digits, no digit, or more than maximum values).
+// by anything but blanks, signs and digits, no digit (an empty array too), or more than maximum values).
 int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int32_t> &values, int maximum,
             int &count);
 

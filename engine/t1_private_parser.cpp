@@ -18,8 +18,12 @@ constexpr uint16_t eexec_key = 55665;
 constexpr uint16_t charstring_key = 4330;
 constexpr uint16_t cipher_c1 = 52845;
 constexpr uint16_t cipher_c2 = 22719;
-// lenIV is taken as 4 whatever the font says: the random bytes in front of every encrypted string.
-constexpr size_t len_iv = 4;
+// Random bytes in front of the eexec section.
+constexpr size_t eexec_random_bytes = 4;
+// lenIV, the random bytes in front of every charstring, when the Private dictionary does not set
+// it; -1 means the charstrings are not encrypted at all.
+constexpr int64_t default_len_iv = 4;
+constexpr int64_t len_iv_unencrypted = -1;
 // "closefile" ends a section only near its end, so the word inside a charstring's text is no end.
 constexpr size_t closefile_window = 600;
 // The hexadecimal trailer: at least 512 '0' digits in a row in front of cleartomark.
@@ -75,10 +79,14 @@ private:
     void decide_hires();
     uint8_t decrypt(size_t index, decryptor &eexec);
     void decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring);
+    [[nodiscard]] int16_t read_len_iv(size_t until);
 
     byte_cursor bytes_;
     bool hires_decided_ = false;
     bool hires_ = false;
+    // lenIV in force, and how far the clear text has been searched for a /lenIV that changes it.
+    int64_t len_iv_ = default_len_iv;
+    size_t len_iv_searched_ = 0;
 
     table_state subrs_state_ = table_state::not_met;
     int64_t subrs_declared_ = 0;
@@ -106,8 +114,31 @@ void private_parser::decrypt_body(size_t from, size_t count, decryptor &eexec, d
     uint8_t *body = bytes_.range(from, count);
     if (body == nullptr)
         return;
+    // With lenIV -1 the charstrings lie under the eexec layer alone.
+    const bool encrypted = len_iv_ != len_iv_unencrypted;
     for (size_t i = 0; i < count; ++i)
-        body[i] = charstring(eexec(body[i]));
+        body[i] = encrypted ? charstring(eexec(body[i])) : eexec(body[i]);
+}
+
+// Takes the last "/lenIV n" in the clear text between the previous search and until (exclusive):
+// a font sets it in its Private dictionary before the charstrings it governs. A value below -1 can
+// describe no charstring.
+int16_t private_parser::read_len_iv(size_t until)
+{
+    static constexpr std::string_view key = "/lenIV";
+    for (size_t p = len_iv_searched_; p < until; ++p) {
+        if (bytes_.at_or(p, 0) != '/' || until - p < key.size() || !bytes_.matches(p, key))
+            continue;
+        size_t behind = p + key.size();
+        int64_t value = 0;
+        if (bytes_.read_decimal(behind, until, value)) {
+            if (value < len_iv_unencrypted)
+                return t1_parse_bad_length;
+            len_iv_ = value;
+        }
+    }
+    len_iv_searched_ = std::max(len_iv_searched_, until);
+    return 0;
 }
 
 size_t private_parser::find_eexec(size_t from)
@@ -167,9 +198,10 @@ int16_t private_parser::walk_section(size_t start, size_t end, size_t &resume)
     static constexpr std::string_view closefile = "closefile";
     decryptor eexec(eexec_key);
     size_t pos = start;
-    for (size_t i = 0; i < len_iv && pos < end; ++i)
+    for (size_t i = 0; i < eexec_random_bytes && pos < end; ++i)
         decrypt(pos++, eexec);
     size_t line_start = pos;
+    len_iv_searched_ = std::max(len_iv_searched_, pos);
 
     while (pos < end) {
         size_t current = pos++;
@@ -210,27 +242,33 @@ int16_t private_parser::charstring_token(size_t token, size_t start, size_t end,
         --first;
     if (first == start)
         return t1_parse_bad_length;
+    if (int16_t rc = read_len_iv(first); rc != 0)
+        return rc;
+    const int64_t random_bytes = std::max<int64_t>(len_iv_, 0);
     int64_t length = 0;
     size_t p = first;
-    if (!bytes_.read_decimal(p, last + 1, length) || length < static_cast<int64_t>(len_iv))
+    if (!bytes_.read_decimal(p, last + 1, length) || length < random_bytes)
         return t1_parse_bad_length;
 
     // The separator behind the token, then the random bytes of the charstring.
     if (pos >= end)
         return t1_parse_bad_length;
     decrypt(pos++, eexec);
-    if (end - pos < len_iv)
+    if (static_cast<uint64_t>(end - pos) < static_cast<uint64_t>(random_bytes))
         return t1_parse_bad_length;
     decryptor charstring(charstring_key);
-    decrypt_body(pos, len_iv, eexec, charstring);
-    pos += len_iv;
-    int64_t body = length - static_cast<int64_t>(len_iv);
+    decrypt_body(pos, static_cast<size_t>(random_bytes), eexec, charstring);
+    pos += static_cast<size_t>(random_bytes);
+    int64_t body = length - random_bytes;
 
+    int16_t rc = 0;
     if (bytes_.matches(line_start, "dup ") || bytes_.matches(line_start, " dup "))
-        return subrs_entry(token, end, line_start, body, pos, eexec, charstring);
-    if (bytes_.at_or(line_start, 0) == '/')
-        return charstrings_entry(token, end, line_start, body, pos, eexec, charstring);
-    return 0;
+        rc = subrs_entry(token, end, line_start, body, pos, eexec, charstring);
+    else if (bytes_.at_or(line_start, 0) == '/')
+        rc = charstrings_entry(token, end, line_start, body, pos, eexec, charstring);
+    // A charstring's bytes are no text to search for /lenIV.
+    len_iv_searched_ = std::max(len_iv_searched_, pos);
+    return rc;
 }
 
 int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start, int64_t body, size_t &pos,

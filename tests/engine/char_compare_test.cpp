@@ -120,10 +120,15 @@ Outlines listed_outlines(const std::string &report)
 
 // Our points of every glyph against Ghostscript's. Ghostscript's charpath comes out scaled by a
 // hair (under 0.06 %), so positions agree within a fraction of a unit.
-void expect_outlines_agree(const std::string &font, const std::string &pfa)
+constexpr double whole_unit_tolerance = 0.75;
+// Ghostscript keeps fractional positions exact and puts them on the unit below; we round them to
+// the nearest unit, halves upward: the two differ by less than one unit and the hair of scaling.
+constexpr double fraction_tolerance = 1.25;
+
+void expect_outlines_agree(const std::string &font, const std::string &pfa,
+                           double tolerance = whole_unit_tolerance)
 {
     SCOPED_TRACE(font);
-    constexpr double tolerance = 0.75;
     ASSERT_TRUE(file_exists(font)) << "missing font " << font;
     Outlines reference = ghostscript_outlines(pfa);
     ASSERT_FALSE(reference.empty());
@@ -225,6 +230,8 @@ TEST(CharCompare, OutlinesAgreeWithGhostscript)
     TempDir dir;
     // Flex, hint replacement, div and seac in the hand-made font; real fonts of each package.
     expect_outlines_agree(built_font("zen_mini_a.pfb"), built_font("zen_mini_a.pfa"));
+    // Contours whose fractional moves end exactly on their start: no closing point more.
+    expect_outlines_agree(built_font("zen_fractions.pfb"), built_font("zen_fractions.pfa"), fraction_tolerance);
     for (const std::string &font : {urw_font("NimbusSans-Regular.pfb"), texgyre_font("qhvr.pfb"),
                                     lmodern_font("lmr10.pfb")}) {
         std::string pfa = make_pfa(font, dir);

@@ -243,6 +243,41 @@ TEST_F(decoder, DivLeavesTheQuotientForTheNextOperator)
     EXPECT_EQ(width(), 111);
 }
 
+// The current point keeps the fractions of div; only the stored points are rounded (halves
+// upward). Rounding each move instead drifted a unit off, and closepath added a closing point.
+TEST_F(decoder, FractionalMovesAddUpExactly)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<pt> expected;
+    };
+    const std::string third = " 200 3 div";
+    const std::string minus_third = " -200 3 div";
+    const std::vector<Case> cases = {
+        {"thirds back to the start",
+         "20 500 hsbw 0 0 rmoveto" + third + " 0 rlineto" + third + " 0 rlineto" + third + " 0 rlineto 200 vlineto" +
+             minus_third + minus_third + " rlineto" + minus_third + minus_third + " rlineto" + minus_third +
+             minus_third + " rlineto closepath endchar",
+         {{20, 0, 12}, {87, 0, 13}, {153, 0, 13}, {220, 0, 13}, {220, 200, 13}, {153, 133, 13}, {87, 67, 13},
+          {20, 0, 13}}},
+        {"halves round upward",
+         "0 500 hsbw 1 2 div 1 2 div rmoveto 100 hlineto 0 -1 rlineto -1 2 div 300 rlineto closepath endchar",
+         {{1, 1, 12}, {101, 1, 13}, {101, 0, 13}, {100, 300, 13}, {1, 1, 13}}},
+        {"the next contour starts from the exact last point",
+         "0 0 hsbw 1 3 div 0 rmoveto 0 10 rlineto 10 0 rlineto closepath 1 3 div 0 rmoveto 0 1 rlineto endchar",
+         {{0, 0, 12}, {0, 10, 13}, {10, 10, 13}, {0, 0, 13}, {11, 10, 12}, {11, 11, 13}}},
+        {"curves and a sidebearing from div",
+         "1 2 div 500 hsbw 0 0 rmoveto 100 3 div 0 100 3 div 100 3 div 0 100 3 div rrcurveto endchar",
+         {{1, 0, 12}, {34, 0, 14}, {67, 33, 14}, {67, 67, 15}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run_text(c.text), 0);
+        EXPECT_EQ(points(), c.expected);
+    }
+}
+
 TEST_F(decoder, SbwStartsTheCharacterLikeHsbw)
 {
     const int32_t first = glyph("a", -1, square);

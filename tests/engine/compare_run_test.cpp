@@ -28,6 +28,25 @@ std::string font_values_text(const std::string &report)
     return from == std::string::npos ? "" : report.substr(from, to - from);
 }
 
+// zen_mini_a's text with one part from `from` up to and including `to` replaced.
+std::string mini_font_text(const std::string &from, const std::string &to, const std::string &replacement)
+{
+    std::string text = read_file(data_file("zen_mini_a.t1d"));
+    size_t begin = text.find(from);
+    size_t end = text.find(to, begin);
+    EXPECT_NE(end, std::string::npos) << from;
+    if (end == std::string::npos)
+        return "";
+    return text.replace(begin, end + to.size() - begin, replacement);
+}
+
+// zen_mini_a with "/lenIV <value> def" at the top of its Private dictionary.
+std::string mini_font_with_len_iv(const std::string &value)
+{
+    const std::string anchor = "/NP {noaccess put} executeonly def\n";
+    return mini_font_text(anchor, anchor, anchor + "/lenIV " + value + " def\n");
+}
+
 }  // namespace
 
 TEST(CompareRun, BannerAndFrame)
@@ -84,8 +103,9 @@ TEST(CompareRun, EveryUrwFontAgainstItselfAsPfbAndPfa)
     for (const std::string &pfb : fonts) {
         std::string pfa = make_pfa(pfb, dir);
         ASSERT_FALSE(pfa.empty()) << pfb;
-        expect_identical_self_report(run_report(pfa, pfb, dir), pfa);
-        expect_identical_self_report(run_report(pfa, pfa, dir, summary), pfa + " summary");
+        std::vector<std::string> empty_keys = empty_value_keys(pfb);
+        expect_identical_self_report(run_report(pfa, pfb, dir), pfa, empty_keys);
+        expect_identical_self_report(run_report(pfa, pfa, dir, summary), pfa + " summary", empty_keys);
     }
 }
 
@@ -208,6 +228,71 @@ TEST(CompareRun, NameList)
     EXPECT_EQ(report.substr(checking), "\nChecking characters ......\n" + end_line);
 }
 
+// A font whose every glyph draws through one shared Subr holding a whole outline: every glyph runs
+// the Subr's thousand tokens, and each must decode however many others ran before it.
+TEST(CompareRun, GlyphsSharingOneLargeSubrAllDecode)
+{
+    constexpr int glyph_count = 600;
+    std::string outline = "\t0 0 rmoveto\n";
+    for (int k = 0; k < 160; ++k)
+        outline += "\t" + std::to_string((k % 5) * 7 - 11) + " " + std::to_string((k % 3) * 13 - 12) + " rlineto\n";
+    for (int k = 0; k < 70; ++k)
+        outline += "\t" + std::to_string(k % 9 + 5) + " 20 30 " + std::to_string(k % 4 - 2) + " -25 -" +
+                   std::to_string(k % 7 + 10) + " rrcurveto\n";
+    outline += "\tclosepath\n\treturn\n";
+    std::string glyphs = "2 index /CharStrings " + std::to_string(glyph_count + 1) +
+                         " dict dup begin\n/.notdef {\n\t0 500 hsbw\n\tendchar\n\t}ND\n";
+    for (int i = 0; i < glyph_count; ++i)
+        glyphs += "/g" + std::to_string(i) + " {\n\t50 600 hsbw\n\t5 callsubr\n\tendchar\n\t}ND\n";
+    std::string text = mini_font_text("dup 5 {\n", "}NP\n", "dup 5 {\n" + outline + "\t}NP\n");
+    size_t begin = text.find("2 index /CharStrings");
+    size_t end = text.find("end\nend\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    text.replace(begin, end - begin, glyphs);
+
+    TempDir dir;
+    std::string font = t1asm_font(text, "shared_subr.pfb", dir);
+    ASSERT_FALSE(font.empty());
+    std::string report = run_report(font, font, dir);
+    expect_identical_self_report(report, "shared Subr");
+    EXPECT_EQ(split_report(report).blocks.size(), static_cast<size_t>(glyph_count));
+}
+
+// Fonts of a family that every TeX installation carries write /lenIV 0; -1 leaves the charstrings
+// unencrypted. Either compares as identical with the lenIV 4 font it was assembled from.
+TEST(CompareRun, LenIVZeroAndMinusOneCompareAsTheirLenIV4Twin)
+{
+    TempDir dir;
+    for (const std::string &len_iv : {"0", "-1"}) {
+        for (const std::string &form : {".pfb", ".pfa"}) {
+            std::string font = t1asm_font(mini_font_with_len_iv(len_iv), "leniv" + len_iv + form, dir);
+            ASSERT_FALSE(font.empty()) << len_iv << form;
+            expect_identical_self_report(run_report(font, built_font("zen_mini_a.pfb"), dir), font);
+            expect_identical_self_report(run_report(built_font("zen_mini_a.pfa"), font, dir), font + " second");
+        }
+    }
+}
+
+// D050000L writes "/StemSnapH [] def" and "/StemSnapV [] def": no values, so the report cannot
+// compare them, whichever font holds the empty array.
+TEST(CompareRun, EmptyArraysCannotBeCompared)
+{
+    TempDir dir;
+    std::string dingbats = urw_font("D050000L.pfb");
+    std::string other = urw_font("NimbusSans-Regular.pfb");
+    ASSERT_EQ(empty_value_keys(dingbats), (std::vector<std::string>{"StemSnapH", "StemSnapV"}));
+    std::string report = font_values_text(run_report(dingbats, other, dir));
+    EXPECT_NE(report.find("Comparing StemSnapH ......Cannot find correct values for StemSnapH in first font.\n"
+                          "Comparing StemSnapV ......Cannot find correct values for StemSnapV in first font.\n"),
+              std::string::npos)
+        << report;
+    report = font_values_text(run_report(other, dingbats, dir));
+    EXPECT_NE(report.find("Comparing StemSnapH ......Cannot find correct values for StemSnapH in second font.\n"
+                          "Comparing StemSnapV ......Cannot find correct values for StemSnapV in second font.\n"),
+              std::string::npos)
+        << report;
+}
+
 TEST(CompareRun, HiresFontKeepsItsSecondDictionary)
 {
     TempDir dir;
@@ -271,6 +356,8 @@ TEST(CompareRun, FailuresEndTheReport)
          "+++ error finding FontMatrix\n", true},
         {"RD length past the end", built_font("zen_hostile_length.pfb"), good,
          "+++ error decrypting type1-font " + built_font("zen_hostile_length.pfb") + "\n", false},
+        {"lenIV -2", good, t1asm_font(mini_font_with_len_iv("-2"), "leniv-2.pfb", dir),
+         "+++ error decrypting type1-font " + dir.file("leniv-2.pfb") + "\n", false},
     };
     for (const Case &c : cases) {
         std::string report = run_report(c.first, c.second, dir);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -202,15 +203,41 @@ SplitReport split_report(const std::string &report)
     return split;
 }
 
-void expect_identical_self_report(const std::string &report, const std::string &label)
+const char *const font_value_keys[6] = {"FontBBox", "BlueValues", "StdHW", "StdVW", "StemSnapH", "StemSnapV"};
+
+std::vector<std::string> empty_value_keys(const std::string &font)
 {
-    static const char *const keys[] = {"FontBBox", "BlueValues", "StdHW", "StdVW", "StemSnapH", "StemSnapV"};
+    std::vector<std::string> keys;
+    TempDir dir;
+    std::string text_file = dir.file("font.txt");
+    if (run_command("t1disasm " + shell_quote(font) + " " + shell_quote(text_file)) != 0) {
+        ADD_FAILURE() << "t1disasm failed on " << font;
+        return keys;
+    }
+    std::string text = read_file(text_file);
+    static const std::regex empty_array("^\\s*[\\[{]\\s*[\\]}]");
+    for (const char *key : font_value_keys) {
+        std::string slash_key = std::string("/") + key;
+        size_t at = text.find(slash_key);
+        if (at != std::string::npos && std::regex_search(text.substr(at + slash_key.size(), 64), empty_array))
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+void expect_identical_self_report(const std::string &report, const std::string &label,
+                                  const std::vector<std::string> &empty_keys)
+{
     static const std::string identical_block = "    Comparing Metrics ...... identical.\n"
                                                "    Comparing Digitizations......  identical.\n"
                                                "    Comparing Hints ...... identical.\n";
     SCOPED_TRACE(label);
-    for (const char *key : keys) {
-        EXPECT_NE(report.find(std::string("Comparing ") + key + " ...... identical.\n"), std::string::npos) << key;
+    for (const char *key : font_value_keys) {
+        bool empty = std::find(empty_keys.begin(), empty_keys.end(), key) != empty_keys.end();
+        std::string line = std::string("Comparing ") + key + " ......" +
+                           (empty ? std::string("Cannot find correct values for ") + key + " in first font.\n"
+                                  : std::string(" identical.\n"));
+        EXPECT_NE(report.find(line), std::string::npos) << line;
     }
     size_t counts = report.find("\nNumber of characters: \n");
     ASSERT_NE(counts, std::string::npos);
@@ -240,11 +267,12 @@ void expect_fonts_identical_to_themselves(const std::vector<std::string> &fonts,
     TempDir dir;
     std::string report = dir.file("report.txt");
     for (const std::string &font : fonts) {
+        std::vector<std::string> empty_keys = empty_value_keys(font);
         for (int mode : modes) {
             CompareCall call;
             call.mode = mode;
             ASSERT_EQ(compare(font, font, report, call), 0);
-            expect_identical_self_report(read_file(report), font + " mode " + std::to_string(mode));
+            expect_identical_self_report(read_file(report), font + " mode " + std::to_string(mode), empty_keys);
         }
     }
 }

@@ -75,9 +75,16 @@ struct SplitReport {
     std::string tail;  // the second-font-only list and the end line, cut from the last block
 };
 SplitReport split_report(const std::string &report);
-// A font compared with itself without listings: the six font values, every character's three
-// sections " identical.", equal counts, no "+++", nothing only in one font, and the end line.
-void expect_identical_self_report(const std::string &report, const std::string &label);
+// The six font-wide keys the run compares.
+extern const char *const font_value_keys[6];
+// Those of the six keys whose first occurrence in the font holds an empty array ("/StemSnapV [] def"),
+// read from t1disasm's text of the font.
+std::vector<std::string> empty_value_keys(const std::string &font);
+// A font compared with itself without listings: the six font values " identical." (a key with an
+// empty array "Cannot find correct values ... in first font."), every character's three sections
+// " identical.", equal counts, no "+++", nothing only in one font, and the end line.
+void expect_identical_self_report(const std::string &report, const std::string &label,
+                                  const std::vector<std::string> &empty_keys = {});
 // Self-comparison of every font in every given mode, each checked as above.
 void expect_fonts_identical_to_themselves(const std::vector<std::string> &fonts, const std::vector<int> &modes);
 

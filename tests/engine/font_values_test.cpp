@@ -52,8 +52,10 @@ TEST(FontValues, GetVals)
         {"first occurrence wins", "/StdVW [10] def /StdVW [20] def", "/StdVW", 0, {10}},
         {"decimal point", "/StdHW [31.5] def", "/StdHW", 1, {}},
         {"line break before the bracket", "/StdHW\n[31] def", "/StdHW", 1, {}},
-        {"empty list", "/StemSnapV [] def", "/StemSnapV", 0, {}},
-        {"empty list with a blank", "/StemSnapV [ ] def", "/StemSnapV", 0, {}},
+        // No digit: an empty array holds no values (many URW fonts write StemSnapV so).
+        {"empty list", "/StemSnapV [] def", "/StemSnapV", 1, {}},
+        {"empty list with a blank", "/StemSnapV [ ] def", "/StemSnapV", 1, {}},
+        {"empty braces", "/StemSnapH { } def", "/StemSnapH", 1, {}},
         {"signs only", "/BlueValues [ - ] def", "/BlueValues", 1, {}},
         {"no closing mark", "/BlueValues [ ", "/BlueValues", 1, {}},
         {"missing key", "/StdHW [31] def", "/StdVW", 1, {}},

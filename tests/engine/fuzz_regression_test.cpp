@@ -274,20 +274,21 @@ std::vector<std::string> call_tree_subrs()
 }
 
 // A small font whose every glyph runs a Subr call tree once took the per-character budget times
-// the number of glyphs (minutes for a few kilobytes): the font's characters now share one budget
-// that grows with the font's size, so the whole font ends quickly, each glyph with the budget
+// the number of glyphs (minutes for a few kilobytes): what a character may run inside Subrs has a
+// budget of its own, far below the whole character's, so each glyph ends soon with the budget
 // status, and the comparison goes on to report them.
-TEST(FuzzRegression, GlyphsRunningSubrCallTreesShareTheFontsBudget)
+TEST(FuzzRegression, GlyphsRunningSubrCallTreesEachEndSoon)
 {
+    constexpr int glyph_count = 200;
     std::vector<std::pair<std::string, std::string>> glyphs;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < glyph_count; ++i)
         glyphs.emplace_back("g" + std::to_string(i), hsbw_0_500 + call(5) + cs_op(14));
     auto start = std::chrono::steady_clock::now();
     DecodedFont font = decode(zen_fuzz::build_font(plain_font("0.001 0 0 0.001 0 0", call_tree_subrs(), glyphs),
                                                    zen_fuzz::font_plain));
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(font.statuses.size(), 200u);
-    EXPECT_EQ(std::count(font.statuses.begin(), font.statuses.end(), t1_status_work_budget), 200);
+    ASSERT_EQ(font.statuses.size(), static_cast<size_t>(glyph_count));
+    EXPECT_EQ(std::count(font.statuses.begin(), font.statuses.end(), t1_status_work_budget), glyph_count);
     EXPECT_LT(took.count(), reproducer_seconds_limit);
 }
 

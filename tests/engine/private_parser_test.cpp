@@ -284,6 +284,51 @@ TEST(PrivateParser, LengthsAndNames)
     }
 }
 
+// lenIV from the Private dictionary: the random bytes in front of every charstring (none for 0, and
+// no charstring encryption at all for -1). A real font is reassembled with each value; t1disasm
+// honours lenIV as t1asm does.
+TEST(PrivateParser, LenIVFromThePrivateDictionary)
+{
+    TempDir dir;
+    std::string text_file = dir.file("font.txt");
+    ASSERT_EQ(run_command("t1disasm " + shell_quote(urw_font("NimbusSans-Regular.pfb")) + " " + shell_quote(text_file)), 0);
+    std::string text = read_file(text_file);
+    const std::string anchor = "/NP {noaccess put} executeonly def\n";
+    size_t at = text.find(anchor);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(text.find("/lenIV"), std::string::npos);
+    for (const std::string &len_iv : {"-1", "0", "4", "7"}) {
+        std::string changed = text;
+        changed.insert(at + anchor.size(), "/lenIV " + len_iv + " def\n");
+        std::string font = t1asm_font(changed, "leniv" + len_iv + ".pfa", dir);
+        ASSERT_FALSE(font.empty()) << len_iv;
+        expect_matches_t1disasm(font, font);
+    }
+}
+
+TEST(PrivateParser, LenIVOutsideItsRange)
+{
+    std::string entries = rd_entry("/A ", glyph, " ND\n") + "end\n";
+    struct Case {
+        const char *what;
+        std::string line;
+        int16_t status;
+    } cases[] = {
+        {"below -1", "/lenIV -2 def\n", t1_parse_bad_length},
+        {"longer than the charstrings", "/lenIV 100 def\n", t1_parse_bad_length},
+        {"the default written out", "/lenIV 4 def\n", 0},
+        {"no number: the default stays", "/lenIV def\n", 0},
+    };
+    for (const Case &c : cases) {
+        auto parsed = parse_bytes(hand_font(c.line + subrs(3, 3), charstrings(1, entries)));
+        EXPECT_EQ(parsed->status, c.status) << c.what;
+        if (c.status == 0) {
+            ASSERT_EQ(parsed->font.stored_count, 1) << c.what;
+            EXPECT_EQ(parsed->font.charstrings[0].length, static_cast<int32_t>(glyph.size())) << c.what;
+        }
+    }
+}
+
 TEST(PrivateParser, LengthDigitsRunningBackToTheSectionStart)
 {
     // The private part starts with the length itself: no blank in front of it.
