@@ -15,10 +15,10 @@ constexpr int type2_max_args = 48;         // argument stack depth the format al
 constexpr int type2_max_subr_depth = 10;   // nested subroutine calls the format allows
 constexpr int type2_max_stems = 96;        // stem hints per glyph the format allows
 constexpr int type2_transient_size = 32;   // transient array of put and get
-// Bytes one glyph may execute, subroutines and components included. The largest glyph of the 35
-// fonts-urw-base35 OpenType fonts executes a few kilobytes; subroutines that call each other ten deep
-// in every byte would otherwise take hours.
-constexpr int64_t type2_work_budget = 1 << 20;
+// Numbers and operators one glyph may execute, subroutines and components included: the largest
+// glyph of the 35 fonts-urw-base35 OpenType fonts executes 517; subroutines that call each other
+// ten deep, twice each, would otherwise run for minutes.
+constexpr int64_t type2_work_budget = 1 << 16;
 
 // Where one glyph's charstring and the tables it may call lie.
 struct type2_source {

@@ -120,7 +120,9 @@ inline oracle_font run_oracle(const std::string &path)
 inline glyph read_glyph(OTFHandle *handle, int index, int &status)
 {
     glyph g;
-    rwb_buffer *buffer = rwb_new();
+    // One buffer for all reads: allocating 30000-point arrays per glyph dominates the run time.
+    static rwb_buffer *buffer = rwb_new();
+    rwb_clear(buffer);
     rwb_begin(buffer);
     status = OTFGetOutline(handle, index, buffer);
     rwb_end(buffer);
@@ -130,7 +132,6 @@ inline glyph read_glyph(OTFHandle *handle, int index, int &status)
                                  buffer->y[static_cast<std::size_t>(i)]});
     if (rwb_last_error(buffer) != 0 && status == 0)
         status = 1000 + rwb_last_error(buffer);
-    rwb_delete(&buffer);
     return g;
 }
 
