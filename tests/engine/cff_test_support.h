@@ -270,6 +270,7 @@ struct font_spec {
     std::vector<std::string> local_subrs;
     std::vector<uint8_t> fd_of_glyph;  // CID-keyed: font dictionary per glyph (FDSelect format 0)
     int fd_count = 1;
+    bytes top_extra;                   // Top DICT entries in front of the usual ones, already encoded
     bytes private_extra;               // more Private DICT entries, already encoded
     int default_width = 0;
     int nominal_width = 0;
@@ -299,25 +300,13 @@ inline bytes build_cff(const font_spec &spec)
     for (const std::string &s : spec.global_subrs)
         gsubrs.push_back(t2(s));
     const bytes lsubr_index = index_of(lsubrs);
-    auto private_dict = [&] {
-        bytes p = spec.private_extra;
-        dict_int(p, spec.default_width);
-        dict_op(p, 20);
-        dict_int(p, spec.nominal_width);
-        dict_op(p, 21);
-        if (!lsubrs.empty()) {
-            dict_int(p, 0);  // patched below: Subrs sit right behind their Private DICT
-            dict_op(p, 19);
-        }
-        return p;
-    };
-    bytes priv = private_dict();
+    bytes priv = spec.private_extra;
+    dict_int(priv, spec.default_width);
+    dict_op(priv, 20);
+    dict_int(priv, spec.nominal_width);
+    dict_op(priv, 21);
     if (!lsubrs.empty()) {
-        priv = spec.private_extra;
-        dict_int(priv, spec.default_width);
-        dict_op(priv, 20);
-        dict_int(priv, spec.nominal_width);
-        dict_op(priv, 21);
+        // The local Subrs sit right behind their Private DICT: the offset is the DICT's size.
         dict_int(priv, static_cast<int32_t>(priv.size() + 6));
         dict_op(priv, 19);
     }
@@ -335,7 +324,7 @@ inline bytes build_cff(const font_spec &spec)
     const std::size_t private_block = priv.size() + (lsubrs.empty() ? 0 : lsubr_index.size());
     auto top_dict = [&](std::size_t charset_at, std::size_t fd_select_at, std::size_t charstrings_at,
                         std::size_t fd_array_at, std::size_t private_at) {
-        bytes t;
+        bytes t = spec.top_extra;
         if (spec.cid) {
             dict_int(t, registry);
             dict_int(t, ordering);
