@@ -10,9 +10,6 @@
 
 namespace {
 
-// Version numbers the handle hands the reader and writer; our layer only records them.
-constexpr long reader_interface_version = 0x20029;
-constexpr long writer_interface_version = 0x10021;
 // Writer option bits for a bare CFF without subroutinisation.
 constexpr long writer_options = 112;
 // Written CFF data are padded to this multiple.
@@ -105,11 +102,9 @@ int stream_close(stream_callbacks *, MemStream *stream) { return MemStreamSeek(s
     MemStreamInit(&h.temporary, nullptr, 0);
     h.metrics = glyph_metrics{};
 
-    (void)reader_interface_version;
     h.reader = cffread_new(h.memory, h.streams);
     if (!h.reader)
         return otf_open_no_reader;
-    (void)writer_interface_version;
     h.writer = cffwrite_new(h.memory, h.streams);
     if (!h.writer)
         return otf_open_no_writer;

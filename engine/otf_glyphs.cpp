@@ -14,7 +14,7 @@ namespace {
 
 // "CID" and up to five digits of a 16-bit CID, and the terminating zero.
 constexpr std::size_t cid_name_size = 16;
-// The caps of the Part: BlueValues hold at most 14 values, the snap arrays 12.
+// The format allows at most 14 BlueValues and 12 values in each snap array.
 constexpr int max_blue_values = 14;
 constexpr int max_stem_snaps = 12;
 
