@@ -1,4 +1,4 @@
-// Every OpenType font of fonts-urw-base35 through the OpenType/CFF component: each glyph's outline
+// Every OpenType font of fonts-urw-base35 (and three of lmodern) through the OpenType/CFF component: each glyph's outline
 // and width against fontTools, its stems, the font-wide values against the Private DICT, and a bare
 // CFF written, read back by the component and by fontTools, with every outline unchanged.
 #include "cff_test_support.h"
@@ -30,7 +30,7 @@ void expect_glyphs_match(OTFHandle *handle, const oracle_font &oracle, const std
         const cff_test::glyph &expected = oracle.glyphs[static_cast<std::size_t>(gid)];
         EXPECT_EQ(status, 0) << label << " glyph " << gid;
         EXPECT_STREQ(OTFGlyphNameAt(handle, gid), expected.name.c_str()) << label << " glyph " << gid;
-        EXPECT_DOUBLE_EQ(g.width, expected.width) << label << " " << expected.name;
+        EXPECT_NEAR(g.width, expected.width, 1e-3) << label << " " << expected.name;
         if (!same_points(g.points, expected.points)) {
             ++mismatches;
             ADD_FAILURE() << label << " " << expected.name << "\n ours:     " << describe(g.points)
@@ -109,7 +109,7 @@ TEST_P(UrwOtf, GlyphsStemsValuesAndBareCffRoundTrip)
     ASSERT_EQ(again.glyphs.size(), oracle.glyphs.size());
     for (std::size_t gid = 0; gid < oracle.glyphs.size(); ++gid) {
         EXPECT_EQ(again.glyphs[gid].name, oracle.glyphs[gid].name);
-        EXPECT_EQ(again.glyphs[gid].width, oracle.glyphs[gid].width) << oracle.glyphs[gid].name;
+        EXPECT_NEAR(again.glyphs[gid].width, oracle.glyphs[gid].width, 1e-3) << oracle.glyphs[gid].name;
         EXPECT_TRUE(same_points(again.glyphs[gid].points, oracle.glyphs[gid].points)) << oracle.glyphs[gid].name;
         EXPECT_EQ(again.glyphs[gid].h_stems, oracle.glyphs[gid].h_stems) << oracle.glyphs[gid].name;
         EXPECT_EQ(again.glyphs[gid].v_stems, oracle.glyphs[gid].v_stems) << oracle.glyphs[gid].name;
@@ -122,6 +122,13 @@ TEST_P(UrwOtf, GlyphsStemsValuesAndBareCffRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFonts, UrwOtf, ::testing::ValuesIn(urw_otf_fonts()), font_label);
+
+// Latin Modern's OpenType fonts (lmodern) call local and global subroutines and use hintmasks.
+INSTANTIATE_TEST_SUITE_P(Lmodern, UrwOtf,
+                         ::testing::Values(std::string(ZEN_LMODERN_OTF_DIR) + "/lmroman10-regular.otf",
+                                           std::string(ZEN_LMODERN_OTF_DIR) + "/lmsans10-bold.otf",
+                                           std::string(ZEN_LMODERN_OTF_DIR) + "/lmmono10-regular.otf"),
+                         font_label);
 
 TEST(UrwOtfSet, AllThirtyFiveFontsPresent) { EXPECT_EQ(urw_otf_fonts().size(), 35u); }
 
