@@ -437,3 +437,35 @@ TEST(OTFWriteCFF, FailingGlyphReportsTheReaderText)
 }
 
 }  // namespace
+
+namespace {
+
+// fontTools reads the assembled font (seac, flex, hintmask, fractional Private values) the same way.
+TEST(OTFGlyphs, AssembledFontAgreesWithFontTools)
+{
+    zen_test::TempDir dir;
+    const std::string path = dir.file("assembled.cff");
+    const bytes data = build_cff(name_keyed_font());
+    ASSERT_TRUE(write_bytes(path, data));
+    const oracle_font oracle = run_oracle(path);
+    ASSERT_TRUE(oracle.ok);
+    open_font font(data);
+    ASSERT_EQ(font.result, 0);
+    ASSERT_EQ(oracle.glyphs.size(), static_cast<std::size_t>(OTFNumGlyphs(font.get())));
+    for (int gid = 0; gid < OTFNumGlyphs(font.get()); ++gid) {
+        const cff_test::glyph &expected = oracle.glyphs[static_cast<std::size_t>(gid)];
+        int status = -1;
+        const glyph g = read_glyph(font.get(), gid, status);
+        EXPECT_EQ(status, 0) << expected.name;
+        EXPECT_STREQ(OTFGlyphNameAt(font.get(), gid), expected.name.c_str());
+        EXPECT_EQ(g.width, expected.width) << expected.name;
+        EXPECT_TRUE(same_points(g.points, expected.points))
+            << expected.name << "\n ours:      " << describe(g.points) << "\n fontTools: " << describe(expected.points);
+        std::unique_ptr<StemLists> stems;
+        ASSERT_EQ(OTFGetStems(font.get(), gid, &stems), 0);
+        EXPECT_EQ(as_doubles(StemListsH(stems.get()), StemListsHCount(stems.get())), expected.h_stems) << expected.name;
+        EXPECT_EQ(as_doubles(StemListsV(stems.get()), StemListsVCount(stems.get())), expected.v_stems) << expected.name;
+    }
+}
+
+}  // namespace
