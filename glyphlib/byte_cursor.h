@@ -69,6 +69,15 @@ public:
     [[nodiscard]] bool put_u32le(size_t index, uint32_t value) { return put_ordered(index, 4, false, value); }
     [[nodiscard]] bool put_u32be(size_t index, uint32_t value) { return put_ordered(index, 4, true, value); }
 
+    // Absolute big-endian unsigned value of n bytes (1 to 4): the 24-bit fields and variable-size
+    // offsets of some formats (CFF) use widths the fixed reads above do not cover.
+    [[nodiscard]] bool get_uint_be(size_t index, size_t n, uint32_t &value) const
+    {
+        if (n < 1 || n > 4)
+            return false;
+        return get_ordered(index, n, true, value);
+    }
+
     // Absolute access, independent of the position.
     [[nodiscard]] bool get(size_t index, uint8_t &value) const
     {

@@ -1,0 +1,677 @@
+// Type 2 charstring interpreter: one state record, one loop that reads numbers and operators, one
+// switch that runs them. Every push, pop, call and return is checked against the format's limits.
+#include "engine/type2_charstring.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Operator codes: bytes 0-31 as they are, escape n as 32 + n.
+enum : int {
+    op_hstem = 1,
+    op_vstem = 3,
+    op_vmoveto = 4,
+    op_rlineto = 5,
+    op_hlineto = 6,
+    op_vlineto = 7,
+    op_rrcurveto = 8,
+    op_callsubr = 10,
+    op_return = 11,
+    op_escape = 12,
+    op_endchar = 14,
+    op_hstemhm = 18,
+    op_hintmask = 19,
+    op_cntrmask = 20,
+    op_rmoveto = 21,
+    op_hmoveto = 22,
+    op_vstemhm = 23,
+    op_rcurveline = 24,
+    op_rlinecurve = 25,
+    op_vvcurveto = 26,
+    op_hhcurveto = 27,
+    op_shortint = 28,
+    op_callgsubr = 29,
+    op_vhcurveto = 30,
+    op_hvcurveto = 31,
+    op_dotsection = 32 + 0,
+    op_and = 32 + 3,
+    op_or = 32 + 4,
+    op_not = 32 + 5,
+    op_abs = 32 + 9,
+    op_add = 32 + 10,
+    op_sub = 32 + 11,
+    op_div = 32 + 12,
+    op_neg = 32 + 14,
+    op_eq = 32 + 15,
+    op_drop = 32 + 18,
+    op_put = 32 + 20,
+    op_get = 32 + 21,
+    op_ifelse = 32 + 22,
+    op_random = 32 + 23,
+    op_mul = 32 + 24,
+    op_sqrt = 32 + 26,
+    op_dup = 32 + 27,
+    op_exch = 32 + 28,
+    op_index = 32 + 29,
+    op_roll = 32 + 30,
+    op_hflex = 32 + 34,
+    op_flex = 32 + 35,
+    op_hflex1 = 32 + 36,
+    op_flex1 = 32 + 37,
+};
+
+// The flex depth hflex, hflex1 and flex1 imply (in hundredths of a device pixel).
+constexpr double implied_flex_depth = 50.0;
+// Subroutine number bias by subroutine count, as the format defines it.
+constexpr uint32_t small_subr_count = 1240;
+constexpr uint32_t medium_subr_count = 33900;
+
+struct frame {
+    std::size_t position = 0;
+    std::size_t end = 0;
+};
+
+// Everything one run keeps; a seac component gets a record of its own that shares the budget.
+struct machine {
+    const type2_source *source = nullptr;
+    glyph_callbacks *cb = nullptr;
+    std::array<double, type2_max_args> stack{};
+    int count = 0;
+    std::array<frame, type2_max_subr_depth + 1> calls{};
+    int depth = 0;
+    double x = 0.0;
+    double y = 0.0;
+    bool width_done = false;
+    int stems = 0;
+    std::array<std::pair<double, double>, type2_max_stems> edges{};  // of the declared stems
+    std::array<bool, type2_max_stems> vertical{};
+    std::array<double, type2_transient_size> transient{};
+    uint32_t random_state = 1;
+    int64_t *work = nullptr;
+    bool component = false;
+    double offset_x = 0.0;
+    double offset_y = 0.0;
+    bool ended = false;
+};
+
+uint32_t subr_bias(uint32_t count)
+{
+    if (count < small_subr_count)
+        return 107;
+    if (count < medium_subr_count)
+        return 1131;
+    return 32768;
+}
+
+float fx(const machine &m, double v) { return static_cast<float>(v + m.offset_x); }
+float fy(const machine &m, double v) { return static_cast<float>(v + m.offset_y); }
+
+void emit_width(machine &m, bool has_width_arg, int &base)
+{
+    if (m.width_done)
+        return;
+    m.width_done = true;
+    double width = m.source->default_width;
+    if (has_width_arg) {
+        width = m.source->nominal_width + m.stack[0];
+        base = 1;
+    }
+    if (!m.component && m.cb->width)
+        m.cb->width(m.cb, static_cast<float>(width));
+}
+
+void move_to(machine &m, double dx, double dy)
+{
+    m.x += dx;
+    m.y += dy;
+    if (m.cb->move)
+        m.cb->move(m.cb, fx(m, m.x), fy(m, m.y));
+}
+
+void line_to(machine &m, double dx, double dy)
+{
+    m.x += dx;
+    m.y += dy;
+    if (m.cb->line)
+        m.cb->line(m.cb, fx(m, m.x), fy(m, m.y));
+}
+
+void curve_to(machine &m, double dx1, double dy1, double dx2, double dy2, double dx3, double dy3)
+{
+    const double x1 = m.x + dx1;
+    const double y1 = m.y + dy1;
+    const double x2 = x1 + dx2;
+    const double y2 = y1 + dy2;
+    m.x = x2 + dx3;
+    m.y = y2 + dy3;
+    if (m.cb->curve)
+        m.cb->curve(m.cb, fx(m, x1), fy(m, y1), fx(m, x2), fy(m, y2), fx(m, m.x), fy(m, m.y));
+}
+
+// A flex from relative steps: six points, the last at (x, y) + the sum of the steps.
+void flex_to(machine &m, double depth, const std::array<double, 12> &d)
+{
+    std::array<float, 12> p{};
+    double x = m.x;
+    double y = m.y;
+    for (std::size_t i = 0; i < 12; i += 2) {
+        x += d[i];
+        y += d[i + 1];
+        p[i] = fx(m, x);
+        p[i + 1] = fy(m, y);
+    }
+    m.x = x;
+    m.y = y;
+    if (m.cb->flex)
+        m.cb->flex(m.cb, static_cast<float>(depth), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
+                   p[10], p[11]);
+}
+
+[[nodiscard]] int stems_op(machine &m, bool vertical)
+{
+    int base = 0;
+    emit_width(m, m.count % 2 != 0, base);
+    if ((m.count - base) % 2 != 0)
+        return cff_err_charstring;
+    double edge = 0.0;
+    for (int i = base; i < m.count; i += 2) {
+        if (m.stems >= type2_max_stems)
+            return cff_err_charstring;
+        ++m.stems;
+        const double e0 = edge + m.stack[static_cast<std::size_t>(i)];
+        const double e1 = e0 + m.stack[static_cast<std::size_t>(i + 1)];
+        edge = e1;
+        m.edges[static_cast<std::size_t>(m.stems - 1)] = {e0, e1};
+        m.vertical[static_cast<std::size_t>(m.stems - 1)] = vertical;
+        if (!m.component && m.cb->stem)
+            m.cb->stem(m.cb, vertical ? glyph_stem_vertical : 0, static_cast<float>(e0), static_cast<float>(e1));
+    }
+    m.count = 0;
+    return cff_ok;
+}
+
+// Reads a mask that follows hintmask or cntrmask: one bit per declared stem, first stem highest.
+[[nodiscard]] int mask_op(machine &m, int op)
+{
+    // Arguments left in front of the first mask are vertical stems (vstemhm left out).
+    if (m.count > 0) {
+        const int status = stems_op(m, true);
+        if (status != cff_ok)
+            return status;
+    } else {
+        int base = 0;
+        emit_width(m, false, base);
+    }
+    const int bytes = (m.stems + 7) / 8;
+    frame &f = m.calls[static_cast<std::size_t>(m.depth)];
+    if (f.end - f.position < static_cast<std::size_t>(bytes))
+        return cff_err_charstring;
+    std::array<float, (type2_max_stems + 7) / 8> mask{};
+    for (int i = 0; i < bytes; ++i) {
+        uint8_t b = 0;
+        if (!m.source->bytes->get(f.position + static_cast<std::size_t>(i), b))
+            return cff_err_charstring;
+        mask[static_cast<std::size_t>(i)] = b;
+    }
+    f.position += static_cast<std::size_t>(bytes);
+    *m.work += bytes;
+    if (m.component)
+        return cff_ok;
+    if (m.cb->genop)
+        m.cb->genop(m.cb, bytes, mask.data(), op);
+    if (m.cb->stem) {
+        const int flag = op == op_hintmask ? glyph_stem_hintmask : glyph_stem_cntrmask;
+        for (int s = 0; s < m.stems; ++s) {
+            const auto byte = static_cast<uint32_t>(mask[static_cast<std::size_t>(s / 8)]);
+            if ((byte & (0x80u >> (s % 8))) == 0)
+                continue;
+            const auto &e = m.edges[static_cast<std::size_t>(s)];
+            m.cb->stem(m.cb, flag | (m.vertical[static_cast<std::size_t>(s)] ? glyph_stem_vertical : 0),
+                       static_cast<float>(e.first), static_cast<float>(e.second));
+        }
+    }
+    return cff_ok;
+}
+
+[[nodiscard]] int run(machine &m);
+
+// The accented-character form of endchar: base and accent drawn as components of this glyph.
+[[nodiscard]] int seac(machine &m, int base)
+{
+    if (m.component)
+        return cff_err_charstring;
+    const double adx = m.stack[static_cast<std::size_t>(base)];
+    const double ady = m.stack[static_cast<std::size_t>(base + 1)];
+    const double bchar = m.stack[static_cast<std::size_t>(base + 2)];
+    const double achar = m.stack[static_cast<std::size_t>(base + 3)];
+    if (bchar < 0.0 || bchar > 255.0 || achar < 0.0 || achar > 255.0 || !m.source->standard_glyph)
+        return cff_err_charstring;
+    if (m.cb->seac)
+        m.cb->seac(m.cb, static_cast<float>(adx), static_cast<float>(ady), static_cast<int>(bchar),
+                   static_cast<int>(achar));
+    const int codes[2] = {static_cast<int>(bchar), static_cast<int>(achar)};
+    for (int part = 0; part < 2; ++part) {
+        std::size_t start = 0;
+        std::size_t length = 0;
+        if (!m.source->standard_glyph(codes[part], start, length))
+            return cff_err_charstring;
+        type2_source component_source = *m.source;
+        component_source.start = start;
+        component_source.length = length;
+        machine c;
+        c.source = &component_source;
+        c.cb = m.cb;
+        c.work = m.work;
+        c.component = true;
+        c.offset_x = part == 0 ? 0.0 : adx;
+        c.offset_y = part == 0 ? 0.0 : ady;
+        const int status = run(c);
+        if (status != cff_ok)
+            return status;
+    }
+    return cff_ok;
+}
+
+// The curve forms that alternate between horizontal and vertical tangents.
+[[nodiscard]] int alternating_curves(machine &m, bool horizontal)
+{
+    const int n = m.count;
+    if (n < 4 || (n % 4 != 0 && n % 4 != 1))
+        return cff_err_charstring;
+    const auto &s = m.stack;
+    for (int i = 0; i + 4 <= n; i += 4) {
+        const bool last = i + 8 > n;
+        const double extra = (last && n % 4 == 1) ? s[static_cast<std::size_t>(n - 1)] : 0.0;
+        const double a = s[static_cast<std::size_t>(i)];
+        const double b = s[static_cast<std::size_t>(i + 1)];
+        const double c = s[static_cast<std::size_t>(i + 2)];
+        const double d = s[static_cast<std::size_t>(i + 3)];
+        if (horizontal)
+            curve_to(m, a, 0.0, b, c, extra, d);
+        else
+            curve_to(m, 0.0, a, b, c, d, extra);
+        horizontal = !horizontal;
+    }
+    return cff_ok;
+}
+
+[[nodiscard]] int arithmetic(machine &m, int op)
+{
+    auto &s = m.stack;
+    auto top = [&](int k) -> double & { return s[static_cast<std::size_t>(m.count - 1 - k)]; };
+    auto needs = [&](int n) { return m.count >= n; };
+    switch (op) {
+    case op_and: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 && top(0) != 0.0) ? 1 : 0; --m.count; break;
+    case op_or: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 || top(0) != 0.0) ? 1 : 0; --m.count; break;
+    case op_not: if (!needs(1)) return cff_err_charstring; top(0) = top(0) == 0.0 ? 1 : 0; break;
+    case op_abs: if (!needs(1)) return cff_err_charstring; top(0) = std::fabs(top(0)); break;
+    case op_add: if (!needs(2)) return cff_err_charstring; top(1) += top(0); --m.count; break;
+    case op_sub: if (!needs(2)) return cff_err_charstring; top(1) -= top(0); --m.count; break;
+    case op_mul: if (!needs(2)) return cff_err_charstring; top(1) *= top(0); --m.count; break;
+    case op_div:
+        if (!needs(2) || top(0) == 0.0)
+            return cff_err_charstring;
+        top(1) /= top(0);
+        --m.count;
+        break;
+    case op_neg: if (!needs(1)) return cff_err_charstring; top(0) = -top(0); break;
+    case op_eq: if (!needs(2)) return cff_err_charstring; top(1) = top(1) == top(0) ? 1 : 0; --m.count; break;
+    case op_drop: if (!needs(1)) return cff_err_charstring; --m.count; break;
+    case op_sqrt: if (!needs(1) || top(0) < 0.0) return cff_err_charstring; top(0) = std::sqrt(top(0)); break;
+    case op_dup:
+        if (!needs(1) || m.count >= type2_max_args)
+            return cff_err_charstring;
+        s[static_cast<std::size_t>(m.count)] = top(0);
+        ++m.count;
+        break;
+    case op_exch: if (!needs(2)) return cff_err_charstring; std::swap(top(0), top(1)); break;
+    case op_put: {
+        if (!needs(2))
+            return cff_err_charstring;
+        const double i = top(0);
+        if (!(i >= 0.0 && i < type2_transient_size))
+            return cff_err_charstring;
+        m.transient[static_cast<std::size_t>(i)] = top(1);
+        m.count -= 2;
+        break;
+    }
+    case op_get: {
+        if (!needs(1))
+            return cff_err_charstring;
+        const double i = top(0);
+        if (!(i >= 0.0 && i < type2_transient_size))
+            return cff_err_charstring;
+        top(0) = m.transient[static_cast<std::size_t>(i)];
+        break;
+    }
+    case op_ifelse:
+        if (!needs(4))
+            return cff_err_charstring;
+        top(3) = top(1) <= top(0) ? top(3) : top(2);
+        m.count -= 3;
+        break;
+    case op_random:
+        if (m.count >= type2_max_args)
+            return cff_err_charstring;
+        // A fixed sequence: the same glyph must draw the same way on every run.
+        m.random_state = m.random_state * 1103515245u + 12345u;
+        s[static_cast<std::size_t>(m.count++)] = ((m.random_state >> 8) % 65535u + 1u) / 65536.0;
+        break;
+    case op_index: {
+        if (!needs(1))
+            return cff_err_charstring;
+        double i = top(0);
+        if (!(i < m.count - 1))
+            return cff_err_charstring;
+        if (i < 0.0)
+            i = 0.0;
+        top(0) = top(1 + static_cast<int>(i));
+        break;
+    }
+    case op_roll: {
+        if (!needs(2))
+            return cff_err_charstring;
+        const double nd = top(1);
+        const double jd = top(0);
+        m.count -= 2;
+        if (!(nd >= 0.0 && nd <= m.count) || !(std::fabs(jd) <= 1e6))
+            return cff_err_charstring;
+        const int n = static_cast<int>(nd);
+        if (n == 0)
+            break;
+        int j = static_cast<int>(jd) % n;
+        if (j < 0)
+            j += n;
+        std::array<double, type2_max_args> copy = s;
+        for (int k = 0; k < n; ++k)
+            s[static_cast<std::size_t>(m.count - n + (k + j) % n)] = copy[static_cast<std::size_t>(m.count - n + k)];
+        break;
+    }
+    default:
+        return cff_err_charstring;
+    }
+    return cff_ok;
+}
+
+// Runs an operator other than a number, a subroutine call or an arithmetic one.
+[[nodiscard]] int drawing_op(machine &m, int op)
+{
+    auto &s = m.stack;
+    auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
+    int base = 0;
+    switch (op) {
+    case op_hstem:
+    case op_hstemhm:
+    case op_vstem:
+    case op_vstemhm:
+        return stems_op(m, op == op_vstem || op == op_vstemhm);
+    case op_hintmask:
+    case op_cntrmask: {
+        const int status = mask_op(m, op);
+        m.count = 0;
+        return status;
+    }
+    case op_rmoveto:
+        emit_width(m, m.count > 2, base);
+        if (m.count - base != 2)
+            return cff_err_charstring;
+        move_to(m, at(base), at(base + 1));
+        break;
+    case op_hmoveto:
+    case op_vmoveto:
+        emit_width(m, m.count > 1, base);
+        if (m.count - base != 1)
+            return cff_err_charstring;
+        if (op == op_hmoveto)
+            move_to(m, at(base), 0.0);
+        else
+            move_to(m, 0.0, at(base));
+        break;
+    case op_rlineto:
+        if (m.count < 2 || m.count % 2 != 0)
+            return cff_err_charstring;
+        for (int i = 0; i < m.count; i += 2)
+            line_to(m, at(i), at(i + 1));
+        break;
+    case op_hlineto:
+    case op_vlineto: {
+        if (m.count < 1)
+            return cff_err_charstring;
+        bool horizontal = op == op_hlineto;
+        for (int i = 0; i < m.count; ++i, horizontal = !horizontal)
+            line_to(m, horizontal ? at(i) : 0.0, horizontal ? 0.0 : at(i));
+        break;
+    }
+    case op_rrcurveto:
+        if (m.count < 6 || m.count % 6 != 0)
+            return cff_err_charstring;
+        for (int i = 0; i < m.count; i += 6)
+            curve_to(m, at(i), at(i + 1), at(i + 2), at(i + 3), at(i + 4), at(i + 5));
+        break;
+    case op_rcurveline:
+        if (m.count < 8 || (m.count - 2) % 6 != 0)
+            return cff_err_charstring;
+        for (int i = 0; i + 2 < m.count; i += 6)
+            curve_to(m, at(i), at(i + 1), at(i + 2), at(i + 3), at(i + 4), at(i + 5));
+        line_to(m, at(m.count - 2), at(m.count - 1));
+        break;
+    case op_rlinecurve:
+        if (m.count < 8 || m.count % 2 != 0)
+            return cff_err_charstring;
+        for (int i = 0; i + 6 < m.count; i += 2)
+            line_to(m, at(i), at(i + 1));
+        curve_to(m, at(m.count - 6), at(m.count - 5), at(m.count - 4), at(m.count - 3), at(m.count - 2),
+                 at(m.count - 1));
+        break;
+    case op_vvcurveto:
+    case op_hhcurveto: {
+        const int odd = m.count % 4;
+        if (m.count < 4 || (odd != 0 && odd != 1))
+            return cff_err_charstring;
+        double first = odd ? at(0) : 0.0;
+        for (int i = odd; i < m.count; i += 4) {
+            if (op == op_hhcurveto)
+                curve_to(m, at(i), first, at(i + 1), at(i + 2), at(i + 3), 0.0);
+            else
+                curve_to(m, first, at(i), at(i + 1), at(i + 2), 0.0, at(i + 3));
+            first = 0.0;
+        }
+        break;
+    }
+    case op_hvcurveto:
+    case op_vhcurveto: {
+        const int status = alternating_curves(m, op == op_hvcurveto);
+        if (status != cff_ok)
+            return status;
+        break;
+    }
+    case op_endchar: {
+        emit_width(m, m.count == 1 || m.count == 5, base);
+        if (m.count - base == 4) {
+            const int status = seac(m, base);
+            if (status != cff_ok)
+                return status;
+        } else if (m.count - base != 0) {
+            return cff_err_charstring;
+        }
+        m.ended = true;
+        break;
+    }
+    case op_dotsection:
+        break;
+    case op_hflex:
+        if (m.count != 7)
+            return cff_err_charstring;
+        flex_to(m, implied_flex_depth,
+                {at(0), 0.0, at(1), at(2), at(3), 0.0, at(4), 0.0, at(5), -at(2), at(6), 0.0});
+        break;
+    case op_flex:
+        if (m.count != 13)
+            return cff_err_charstring;
+        flex_to(m, at(12),
+                {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
+        break;
+    case op_hflex1:
+        if (m.count != 9)
+            return cff_err_charstring;
+        flex_to(m, implied_flex_depth,
+                {at(0), at(1), at(2), at(3), at(4), 0.0, at(5), 0.0, at(6), at(7), at(8),
+                 -(at(1) + at(3) + at(7))});
+        break;
+    case op_flex1: {
+        if (m.count != 11)
+            return cff_err_charstring;
+        double dx = 0.0;
+        double dy = 0.0;
+        for (int i = 0; i < 10; i += 2) {
+            dx += at(i);
+            dy += at(i + 1);
+        }
+        const bool horizontal = std::fabs(dx) > std::fabs(dy);
+        flex_to(m, implied_flex_depth,
+                {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9),
+                 horizontal ? at(10) : -dx, horizontal ? -dy : at(10)});
+        break;
+    }
+    default:
+        return cff_err_charstring;
+    }
+    m.count = 0;
+    return cff_ok;
+}
+
+[[nodiscard]] int call(machine &m, const cff_index *subrs)
+{
+    if (m.count < 1 || subrs == nullptr || m.depth >= type2_max_subr_depth)
+        return cff_err_charstring;
+    const double number = m.stack[static_cast<std::size_t>(--m.count)] + subr_bias(subrs->count);
+    if (!(number >= 0.0 && number < subrs->count))
+        return cff_err_charstring;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    if (!cff_index_item(*m.source->bytes, *subrs, static_cast<uint32_t>(number), start, length))
+        return cff_err_charstring;
+    m.calls[static_cast<std::size_t>(++m.depth)] = frame{start, start + length};
+    return cff_ok;
+}
+
+[[nodiscard]] int push(machine &m, double value)
+{
+    if (m.count >= type2_max_args)
+        return cff_err_charstring;
+    m.stack[static_cast<std::size_t>(m.count++)] = value;
+    return cff_ok;
+}
+
+// Reads the number or operator at the frame's position: a number is pushed, an operator code is
+// returned in op (-1 for a number).
+[[nodiscard]] int next_token(machine &m, frame &f, int &op)
+{
+    const byte_cursor &bytes = *m.source->bytes;
+    op = -1;
+    uint8_t b0 = 0;
+    if (!bytes.get(f.position, b0))
+        return cff_err_charstring;
+    auto byte_at = [&](std::size_t k, uint8_t &v) { return f.position + k < f.end && bytes.get(f.position + k, v); };
+    if (b0 >= 32 && b0 <= 246) {
+        f.position += 1;
+        return push(m, static_cast<double>(b0) - 139.0);
+    }
+    if (b0 >= 247 && b0 <= 254) {
+        uint8_t b1 = 0;
+        if (!byte_at(1, b1))
+            return cff_err_charstring;
+        f.position += 2;
+        const double v = (b0 - (b0 <= 250 ? 247 : 251)) * 256.0 + b1 + 108.0;
+        return push(m, b0 <= 250 ? v : -v);
+    }
+    if (b0 == op_shortint) {
+        uint16_t v = 0;
+        if (f.end - f.position < 3 || !bytes.get_u16be(f.position + 1, v))
+            return cff_err_charstring;
+        f.position += 3;
+        return push(m, static_cast<int16_t>(v));
+    }
+    if (b0 == 255) {
+        uint32_t v = 0;
+        if (f.end - f.position < 5 || !bytes.get_u32be(f.position + 1, v))
+            return cff_err_charstring;
+        f.position += 5;
+        return push(m, static_cast<int32_t>(v) / 65536.0);
+    }
+    if (b0 == op_escape) {
+        uint8_t b1 = 0;
+        if (!byte_at(1, b1))
+            return cff_err_charstring;
+        f.position += 2;
+        op = 32 + b1;
+        return cff_ok;
+    }
+    f.position += 1;
+    op = b0;
+    return cff_ok;
+}
+
+int run(machine &m)
+{
+    m.calls[0] = frame{m.source->start, m.source->start + m.source->length};
+    m.depth = 0;
+    while (!m.ended) {
+        frame &f = m.calls[static_cast<std::size_t>(m.depth)];
+        if (f.position >= f.end) {
+            // A subroutine that runs off its end returns; a charstring that does ends the glyph.
+            if (m.depth == 0)
+                break;
+            --m.depth;
+            continue;
+        }
+        if (++*m.work > type2_work_budget)
+            return cff_err_budget;
+        int op = -1;
+        int status = next_token(m, f, op);
+        if (status != cff_ok)
+            return status;
+        if (op < 0)
+            continue;
+        switch (op) {
+        case op_callsubr:
+            status = call(m, m.source->local_subrs);
+            break;
+        case op_callgsubr:
+            status = call(m, m.source->global_subrs);
+            break;
+        case op_return:
+            if (m.depth == 0)
+                return cff_err_charstring;
+            --m.depth;
+            break;
+        case op_and: case op_or: case op_not: case op_abs: case op_add: case op_sub: case op_div:
+        case op_neg: case op_eq: case op_drop: case op_put: case op_get: case op_ifelse: case op_random:
+        case op_mul: case op_sqrt: case op_dup: case op_exch: case op_index: case op_roll:
+            status = arithmetic(m, op);
+            break;
+        default:
+            status = drawing_op(m, op);
+            break;
+        }
+        if (status != cff_ok)
+            return status;
+    }
+    return cff_ok;
+}
+
+}  // namespace
+
+int type2_run(const type2_source &source, glyph_callbacks *cb)
+{
+    if (cb == nullptr || source.bytes == nullptr || source.bytes->range(source.start, source.length) == nullptr)
+        return cff_err_charstring;
+    int64_t work = 0;
+    machine m;
+    m.source = &source;
+    m.cb = cb;
+    m.work = &work;
+    return run(m);
+}

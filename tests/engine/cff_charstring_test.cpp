@@ -1,0 +1,232 @@
+// Type 2 charstring interpreter: every operator form as a trace of the glyph callbacks, and the
+// limits of the format (argument stack, subroutine depth, stems, mask bytes, work budget).
+#include "cff_test_support.h"
+#include "engine/type2_charstring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace cff_test;
+
+namespace {
+
+std::string &trace_of(glyph_callbacks *cb) { return *static_cast<std::string *>(cb->direct_ctx); }
+
+void add(glyph_callbacks *cb, const char *format, std::initializer_list<double> values)
+{
+    std::string &t = trace_of(cb);
+    t += format;
+    for (double v : values) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", v);
+        t += text;
+    }
+    t += "; ";
+}
+
+glyph_callbacks tracer(std::string &trace)
+{
+    glyph_callbacks cb;
+    cb.direct_ctx = &trace;
+    cb.width = [](glyph_callbacks *c, float w) { add(c, "w", {w}); };
+    cb.move = [](glyph_callbacks *c, float x, float y) { add(c, "m", {x, y}); };
+    cb.line = [](glyph_callbacks *c, float x, float y) { add(c, "l", {x, y}); };
+    cb.curve = [](glyph_callbacks *c, float x1, float y1, float x2, float y2, float x3, float y3) {
+        add(c, "c", {x1, y1, x2, y2, x3, y3});
+    };
+    cb.stem = [](glyph_callbacks *c, int flags, float e0, float e1) { add(c, "s", {double(flags), e0, e1}); };
+    cb.flex = [](glyph_callbacks *c, float d, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                 float y4, float x5, float y5, float x6, float y6) {
+        add(c, "f", {d, x1, y1, x2, y2, x3, y3, x4, y4, x5, y5, x6, y6});
+    };
+    cb.genop = [](glyph_callbacks *c, int n, const float *args, int op) {
+        std::string &t = trace_of(c);
+        t += op == 19 ? "hintmask" : "cntrmask";
+        for (int i = 0; i < n; ++i)
+            t += " #" + std::to_string(static_cast<int>(args[i]));
+        t += "; ";
+    };
+    cb.seac = [](glyph_callbacks *c, float adx, float ady, int b, int a) {
+        add(c, "seac", {adx, ady, double(b), double(a)});
+    };
+    return cb;
+}
+
+struct run_result {
+    int status = -1;
+    std::string trace;
+};
+
+// Runs text as a glyph of a font with the given subroutines, default width 500, nominal width 100.
+run_result run(const std::string &text, const std::vector<std::string> &local = {},
+               const std::vector<std::string> &global = {})
+{
+    std::vector<bytes> lsubrs, gsubrs;
+    for (const auto &s : local)
+        lsubrs.push_back(t2(s));
+    for (const auto &s : global)
+        gsubrs.push_back(t2(s));
+    bytes data = t2(text);
+    const std::size_t glyph_length = data.size();
+    const std::size_t lsubr_at = data.size();
+    bytes l = index_of(lsubrs, 2);
+    data.insert(data.end(), l.begin(), l.end());
+    const std::size_t gsubr_at = data.size();
+    bytes g = index_of(gsubrs, 2);
+    data.insert(data.end(), g.begin(), g.end());
+    const byte_cursor bytes_view(data.data(), data.size());
+    cff_index lindex, gindex;
+    EXPECT_TRUE(cff_read_index(bytes_view, lsubr_at, lindex));
+    EXPECT_TRUE(cff_read_index(bytes_view, gsubr_at, gindex));
+    type2_source source;
+    source.bytes = &bytes_view;
+    source.start = 0;
+    source.length = glyph_length;
+    source.local_subrs = &lindex;
+    source.global_subrs = &gindex;
+    source.default_width = 500;
+    source.nominal_width = 100;
+    run_result r;
+    glyph_callbacks cb = tracer(r.trace);
+    r.status = type2_run(source, &cb);
+    return r;
+}
+
+// A call chain n deep: subroutine i calls subroutine i + 1 (numbers biased by -107).
+std::vector<std::string> chain(int n)
+{
+    std::vector<std::string> subrs;
+    for (int i = 0; i < n; ++i)
+        subrs.push_back(i + 1 < n ? std::to_string(i + 1 - 107) + " callsubr return" : "10 20 rlineto return");
+    return subrs;
+}
+
+TEST(Type2Charstring, OperatorForms)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string trace;
+    } cases[] = {
+        {"default width", "10 20 rmoveto endchar", "w 500; m 10 20; "},
+        {"width on rmoveto", "50 10 20 rmoveto endchar", "w 150; m 10 20; "},
+        {"width on hmoveto and vmoveto", "7 30 hmoveto 5 vmoveto endchar", "w 107; m 30 0; m 30 5; "},
+        {"width on endchar", "-100 endchar", "w 0; "},
+        {"width on stems", "1 10 20 30 5 hstem 0 vmoveto endchar", "w 101; s 0 10 30; s 0 60 65; m 0 0; "},
+        {"rlineto pairs", "0 0 rmoveto 10 0 0 10 rlineto endchar", "w 500; m 0 0; l 10 0; l 10 10; "},
+        {"hlineto alternates", "0 0 rmoveto 10 20 30 hlineto endchar", "w 500; m 0 0; l 10 0; l 10 20; l 40 20; "},
+        {"vlineto alternates", "0 0 rmoveto 10 20 vlineto endchar", "w 500; m 0 0; l 0 10; l 20 10; "},
+        {"rrcurveto", "0 0 rmoveto 1 2 3 4 5 6 rrcurveto endchar", "w 500; m 0 0; c 1 2 4 6 9 12; "},
+        {"hhcurveto with dy1", "0 0 rmoveto 5 10 20 30 40 hhcurveto endchar", "w 500; m 0 0; c 10 5 30 35 70 35; "},
+        {"vvcurveto with dx1", "0 0 rmoveto 5 10 20 30 40 vvcurveto endchar", "w 500; m 0 0; c 5 10 25 40 25 80; "},
+        {"hvcurveto with final dy", "0 0 rmoveto 10 20 30 40 7 hvcurveto endchar",
+         "w 500; m 0 0; c 10 0 30 30 37 70; "},
+        {"vhcurveto pair", "0 0 rmoveto 10 20 30 40 50 60 70 80 vhcurveto endchar",
+         "w 500; m 0 0; c 0 10 20 40 60 40; c 110 40 170 110 170 190; "},
+        {"rcurveline", "0 0 rmoveto 1 2 3 4 5 6 7 8 rcurveline endchar", "w 500; m 0 0; c 1 2 4 6 9 12; l 16 20; "},
+        {"rlinecurve", "0 0 rmoveto 1 2 1 2 3 4 5 6 rlinecurve endchar", "w 500; m 0 0; l 1 2; c 2 4 5 8 10 14; "},
+        {"flex", "0 0 rmoveto 1 2 3 4 5 6 7 8 9 10 11 12 50 flex endchar",
+         "w 500; m 0 0; f 50 1 2 4 6 9 12 16 20 25 30 36 42; "},
+        {"hflex", "0 0 rmoveto 10 20 5 30 40 50 60 hflex endchar",
+         "w 500; m 0 0; f 50 10 0 30 5 60 5 100 5 150 0 210 0; "},
+        {"hflex1", "0 0 rmoveto 10 1 20 2 30 40 50 3 60 hflex1 endchar",
+         "w 500; m 0 0; f 50 10 1 30 3 60 3 100 3 150 6 210 0; "},
+        {"flex1 horizontal", "0 0 rmoveto 10 1 10 1 10 1 10 -1 10 -1 10 flex1 endchar",
+         "w 500; m 0 0; f 50 10 1 20 2 30 3 40 2 50 1 60 0; "},
+        {"flex1 vertical", "0 0 rmoveto 1 10 1 10 1 10 -1 10 -1 10 10 flex1 endchar",
+         "w 500; m 0 0; f 50 1 10 2 20 3 30 2 40 1 50 0 60; "},
+        {"hintmask restates stems", "0 10 20 10 hstemhm 5 5 vstemhm hintmask #a0 0 0 rmoveto endchar",
+         "w 500; s 0 0 10; s 0 30 40; s 1 5 10; hintmask #160; s 2 0 10; s 3 5 10; m 0 0; "},
+        {"hintmask takes leftover vstems", "0 10 hstemhm 5 5 hintmask #c0 0 0 rmoveto endchar",
+         "w 500; s 0 0 10; s 1 5 10; hintmask #192; s 2 0 10; s 3 5 10; m 0 0; "},
+        {"cntrmask", "0 10 hstem cntrmask #80 endchar", "w 500; s 0 0 10; cntrmask #128; s 4 0 10; "},
+        {"fixed-point operands", "0.5 -1.25 rmoveto endchar", "w 500; m 0.5 -1.25; "},
+        {"local and global subroutines", "0 0 rmoveto -107 callsubr -107 callgsubr endchar",
+         "w 500; m 0 0; l 1 1; l 3 3; "},
+        {"arithmetic", "3 4 add 10 2 sub mul 2 div 0 rmoveto endchar", "w 500; m 28 0; "},
+        {"put and get", "5 0 put 7 0 get rmoveto endchar", "w 500; m 7 5; "},
+        {"roll and index", "10 20 30 3 1 roll drop 0 index add rmoveto endchar", "w 500; m 30 20; "},
+        {"ifelse and comparisons", "1 2 3 4 ifelse 1 1 eq rmoveto endchar", "w 500; m 1 1; "},
+        {"dup exch neg abs", "4 dup neg exch abs rmoveto endchar", "w 500; m -4 4; "},
+        {"charstring without endchar ends the glyph", "0 0 rmoveto 10 10 rlineto", "w 500; m 0 0; l 10 10; "},
+    };
+    for (const Case &c : cases) {
+        const run_result r = run(c.text, {"1 1 rlineto return"}, {"2 2 rlineto return"});
+        EXPECT_EQ(r.status, cff_ok) << c.what;
+        EXPECT_EQ(r.trace, c.trace) << c.what;
+    }
+}
+
+TEST(Type2Charstring, LimitsAndBrokenInput)
+{
+    std::string args48, args49;
+    for (int i = 0; i < 48; ++i)
+        args48 += "0 ";
+    args49 = args48 + "0 ";
+    std::string pairs24;
+    for (int i = 0; i < 24; ++i)
+        pairs24 += "0 1 ";
+    const std::string hstems96 = pairs24 + "hstem " + pairs24 + "hstem " + pairs24 + "hstem " + pairs24 + "hstem";
+    struct Case {
+        const char *what;
+        std::string text;
+        std::vector<std::string> local;
+        int status;
+    } cases[] = {
+        {"48 arguments fit", args48 + "rlineto endchar", {}, cff_ok},
+        {"49 arguments overflow", args49 + "rlineto endchar", {}, cff_err_charstring},
+        {"subroutines ten deep", "0 0 rmoveto -107 callsubr endchar", chain(10), cff_ok},
+        {"subroutines eleven deep", "0 0 rmoveto -107 callsubr endchar", chain(11), cff_err_charstring},
+        {"subroutine calls itself", "-107 callsubr endchar", {"-107 callsubr return"}, cff_err_charstring},
+        {"subroutine number out of range", "-106 callsubr endchar", {"return"}, cff_err_charstring},
+        {"call without number", "callsubr endchar", {"return"}, cff_err_charstring},
+        {"global call without subroutines", "-107 callgsubr endchar", {}, cff_err_charstring},
+        {"return at top level", "return", {}, cff_err_charstring},
+        {"96 stems", hstems96 + " endchar", {}, cff_ok},
+        {"97 stems", hstems96 + " 0 1 vstem endchar", {}, cff_err_charstring},
+        {"mask bytes missing", "0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 hstemhm hintmask #ff", {}, cff_err_charstring},
+        {"reserved operator", "0 0 rmoveto #02 endchar", {}, cff_err_charstring},
+        {"unknown escape", "0 0 rmoveto #0c #26 endchar", {}, cff_err_charstring},
+        {"rlineto odd count", "0 0 rmoveto 1 2 3 rlineto endchar", {}, cff_err_charstring},
+        {"rrcurveto short", "0 0 rmoveto 1 2 3 4 5 rrcurveto endchar", {}, cff_err_charstring},
+        {"curve without operands", "hvcurveto endchar", {}, cff_err_charstring},
+        {"flex short", "1 2 3 flex endchar", {}, cff_err_charstring},
+        {"division by zero", "1 0 div 0 rmoveto endchar", {}, cff_err_charstring},
+        {"get outside the transient array", "32 get 0 rmoveto endchar", {}, cff_err_charstring},
+        {"index below the stack", "5 index endchar", {}, cff_err_charstring},
+        {"roll more than the stack", "1 5 1 roll endchar", {}, cff_err_charstring},
+        {"shortint cut off", "0 0 rmoveto #1c #01", {}, cff_err_charstring},
+        {"fixed cut off", "0 0 rmoveto #ff #00 #01", {}, cff_err_charstring},
+        {"escape cut off", "0 0 rmoveto #0c", {}, cff_err_charstring},
+        {"seac without a font to look in", "0 0 65 66 endchar", {}, cff_err_charstring},
+        {"endchar with three operands", "1 2 3 endchar", {}, cff_err_charstring},
+    };
+    for (const Case &c : cases) {
+        const run_result r = run(c.text, c.local);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.trace;
+    }
+}
+
+TEST(Type2Charstring, WorkBudgetEndsCallTrees)
+{
+    // Each subroutine calls the next one twice: 2^10 leaves, each drawing 24 lines, runs within
+    // the budget; the same tree with a leaf of 2400 lines does not.
+    auto tree = [](const std::string &leaf) {
+        std::vector<std::string> subrs;
+        for (int i = 0; i < 9; ++i)
+            subrs.push_back(std::to_string(i + 1 - 107) + " callsubr " + std::to_string(i + 1 - 107) +
+                            " callsubr return");
+        subrs.push_back(leaf);
+        return subrs;
+    };
+    std::string small_leaf, large_leaf;
+    for (int i = 0; i < 24; ++i)
+        small_leaf += "1 1 rlineto ";
+    for (int i = 0; i < 100; ++i)
+        large_leaf += small_leaf;
+    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(small_leaf + "return")).status, cff_ok);
+    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(large_leaf + "return")).status, cff_err_budget);
+}
+
+}  // namespace

@@ -1,0 +1,471 @@
+// OpenType/CFF font handle and glyph access on small assembled CFF fonts: streams, open results,
+// selection and glyph identity (name-keyed and CID-keyed), outlines with their point codes, stems,
+// font-wide values and the bare CFF written back.
+#include "cff_test_support.h"
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace cff_test;
+
+namespace {
+
+// A Private DICT entry with real operands (BlueValues as deltas, or one number).
+bytes private_entry(const std::vector<double> &values, int op)
+{
+    bytes out;
+    for (double v : values) {
+        // Real operands in the nibble form, so fractions reach the reader.
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        std::vector<uint8_t> nibbles;
+        for (const char *c = text; *c; ++c)
+            nibbles.push_back(*c == '.' ? 0xa : *c == '-' ? 0xe : static_cast<uint8_t>(*c - '0'));
+        nibbles.push_back(0xf);
+        if (nibbles.size() % 2)
+            nibbles.push_back(0xf);
+        out.push_back(30);
+        for (std::size_t i = 0; i < nibbles.size(); i += 2)
+            out.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
+    }
+    dict_op(out, op);
+    return out;
+}
+
+font_spec name_keyed_font()
+{
+    font_spec spec;
+    spec.default_width = 500;
+    spec.nominal_width = 100;
+    // BlueValues -12.7 0 500 510 (deltas), StdHW 50.9, StemSnapV 80 90.
+    spec.private_extra = private_entry({-12.7, 12.7, 500, 10}, 6);
+    const bytes std_hw = private_entry({50.9}, 10);
+    spec.private_extra.insert(spec.private_extra.end(), std_hw.begin(), std_hw.end());
+    const bytes snap = private_entry({80, 10}, 1213);
+    spec.private_extra.insert(spec.private_extra.end(), snap.begin(), snap.end());
+    spec.glyphs = {
+        {".notdef", "endchar"},
+        {"box", "0 0 rmoveto 100 0 rlineto 0 100 rlineto 10 20 30 40 50 60 rrcurveto endchar"},
+        {"flexed", "20 0 0 rmoveto 1 2 3 4 5 6 7 8 9 10 11 12 50 flex endchar"},
+        {"hinted", "0 10 40 10 hstemhm 5 20 vstemhm hintmask #e0 0 0 rmoveto 10 10 rlineto endchar"},
+        {"A", "0 0 rmoveto 300 700 rlineto 300 -700 rlineto endchar"},
+        {"acute", "0 600 rmoveto 50 100 rlineto endchar"},
+        {"Aacute", "0 200 65 194 endchar"},
+        {"round", "0 0 rmoveto 0 100 100 0 0 -100 rrcurveto endchar"},
+    };
+    return spec;
+}
+
+font_spec cid_keyed_font()
+{
+    font_spec spec;
+    spec.cid = true;
+    spec.fd_count = 2;
+    spec.glyphs = {
+        {"0", "endchar"},
+        {"1234", "0 0 rmoveto 10 0 rlineto endchar"},
+        {"40000", "5 5 rmoveto 0 10 rlineto endchar"},
+    };
+    spec.fd_of_glyph = {0, 1, 0};
+    return spec;
+}
+
+struct open_font {
+    bytes data;
+    std::unique_ptr<OTFHandle> handle;
+    int result = -1;
+    explicit open_font(bytes d) : data(std::move(d)) { result = OTFOpen(data.data(), data.size(), &handle); }
+    OTFHandle *get() const { return handle.get(); }
+};
+
+int gid_of(OTFHandle *h, const char *name)
+{
+    for (int g = 0; g < OTFNumGlyphs(h); ++g)
+        if (std::strcmp(OTFGlyphNameAt(h, g), name) == 0)
+            return g;
+    return -1;
+}
+
+TEST(MemStream, SeekReadStatusAndOwnership)
+{
+    const uint8_t source[5] = {1, 2, 3, 4, 5};
+    MemStream s;
+    MemStreamInit(&s, source, 5);
+    EXPECT_EQ(MemStreamSeek(&s, 5), 0);
+    EXPECT_EQ(s.position, 5u);
+    EXPECT_EQ(MemStreamSeek(&s, 6), -1);
+    EXPECT_EQ(s.position, 5u);
+    EXPECT_EQ(s.error, -1);
+    EXPECT_EQ(MemStreamSeek(&s, 2), 0);
+    EXPECT_EQ(s.error, -1) << "the error stays until the stream is initialised again";
+    EXPECT_EQ(MemStreamSeek(&s, -1), -1);
+    EXPECT_EQ(s.position, 0u);
+
+    // Resizing a stream on its source copies the source's first bytes into a buffer of its own.
+    MemStreamInit(&s, source, 5);
+    ASSERT_EQ(MemStreamResize(&s, 3), 0);
+    EXPECT_EQ(s.source, nullptr);
+    EXPECT_EQ(s.buffer, (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_EQ(MemStreamResize(&s, 6), 0);
+    EXPECT_EQ(s.buffer, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0}));
+    const uint8_t more[2] = {9, 8};
+    ASSERT_EQ(MemStreamSeek(&s, 5), 0);
+    EXPECT_EQ(MemStreamWrite(&s, 2, more), 2u);
+    EXPECT_EQ(MemStreamLength(&s), 7u);
+    EXPECT_EQ(MemStreamTell(&s), 7);
+    std::vector<uint8_t> taken;
+    std::size_t length = 0;
+    const uint8_t *src = source;
+    MemStreamTake(&s, &src, &taken, &length);
+    EXPECT_EQ(src, nullptr);
+    EXPECT_EQ(length, 7u);
+    EXPECT_EQ(taken, (std::vector<uint8_t>{1, 2, 3, 0, 0, 9, 8}));
+    EXPECT_EQ(MemStreamLength(&s), 0u);
+    EXPECT_EQ(MemStreamLength(nullptr), 0u);
+}
+
+TEST(OTFHandle, SourceStreamHandsOutEverythingInOneRead)
+{
+    open_font font(build_cff(name_keyed_font()));
+    ASSERT_EQ(font.result, 0);
+    OTFHandle *h = font.get();
+    stream_callbacks &s = h->streams;
+    MemStream *source = s.open(&s, stream_id_source, 0);
+    ASSERT_EQ(source, OTFSourceStream(h));
+    const uint8_t *bytes_read = nullptr;
+    EXPECT_EQ(s.read(&s, source, &bytes_read), font.data.size());
+    EXPECT_EQ(bytes_read, font.data.data());
+    EXPECT_EQ(s.status(&s, source), 2);
+    EXPECT_EQ(s.read(&s, source, &bytes_read), 0u);
+    EXPECT_EQ(bytes_read, nullptr);
+    EXPECT_EQ(s.close(&s, source), 0);
+    EXPECT_EQ(s.status(&s, source), 0);
+    EXPECT_EQ(s.seek(&s, source, static_cast<int64_t>(font.data.size()) + 1), -1);
+    EXPECT_EQ(s.status(&s, source), 1);
+    EXPECT_EQ(s.status(&s, nullptr), 1);
+    EXPECT_EQ(s.open(&s, 7, 0), nullptr);
+}
+
+TEST(OTFHandle, OpenResultsAndClose)
+{
+    std::unique_ptr<OTFHandle> handle;
+    const std::string not_a_font = "%!PS-AdobeFont-1.0: not a CFF";
+    EXPECT_EQ(OTFOpen(reinterpret_cast<const uint8_t *>(not_a_font.data()), not_a_font.size(), &handle), 4);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(OTFOpen(nullptr, 0, &handle), 4);
+    // An sfnt with CFF outlines promised but no 'CFF ' table.
+    const bytes sfnt_without_cff = {'O', 'T', 'T', 'O', 0, 1, 0, 0, 0, 0, 0, 0, 'h', 'e', 'a', 'd',
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(OTFOpen(sfnt_without_cff.data(), sfnt_without_cff.size(), &handle), 4);
+    EXPECT_EQ(OTFOpen(nullptr, 0, nullptr), 0);
+    OTFClose(nullptr);
+    std::unique_ptr<OTFHandle> none;
+    OTFClose(&none);
+
+    const bytes cff = build_cff(name_keyed_font());
+    ASSERT_EQ(OTFOpen(cff.data(), cff.size(), &handle), 0);
+    EXPECT_NE(OTFReader(handle.get()), nullptr);
+    EXPECT_NE(OTFWriter(handle.get()), nullptr);
+    ASSERT_NE(OTFTopDict(handle.get()), nullptr);
+    EXPECT_NE(OTFTopDict(handle.get()), handle->font) << "the handle keeps a copy of its own";
+    EXPECT_EQ(OTFTopDict(handle.get())->strings[cff_str_font_name].text, "Test");
+    EXPECT_TRUE(OTFTopDict(handle.get())->strings[cff_str_font_name].owned);
+    EXPECT_EQ(OTFNumGlyphs(handle.get()), 8);
+    OTFClose(&handle);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(OTFNumGlyphs(nullptr), 0);
+    EXPECT_EQ(OTFTopDict(nullptr), nullptr);
+}
+
+TEST(OTFGlyphs, SelectionAndNames)
+{
+    open_font font(build_cff(name_keyed_font()));
+    ASSERT_EQ(font.result, 0);
+    OTFHandle *h = font.get();
+    const int box = gid_of(h, "box");
+    ASSERT_EQ(box, 1);
+    EXPECT_EQ(OTFSelectGlyph(h, box), 0);
+    EXPECT_STREQ(OTFGlyphName(h), "box");
+    EXPECT_EQ(OTFGlyphCID(h), -1);
+    EXPECT_EQ(OTFGlyphFD(h), 0);
+    EXPECT_EQ(OTFGlyphBounds(h)->advance, 500.0f);
+    EXPECT_EQ(OTFGlyphBounds(h)->right, 190.0f);
+    EXPECT_EQ(OTFGlyphBounds(h)->top, 220.0f);
+
+    // Selecting the same glyph again does not run it: a counting table put in place stays at 0.
+    static int runs = 0;
+    runs = 0;
+    glyph_callbacks counter;
+    counter.beg = [](glyph_callbacks *, glyph_info *) {
+        ++runs;
+        return glyph_continue;
+    };
+    ASSERT_TRUE(OTFSetGlyphCallbacks(h, &counter));
+    EXPECT_EQ(OTFSelectGlyph(h, box), 0);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(OTFSelectGlyph(h, box + 65536), 0) << "the index is taken as 16-bit";
+
+    // A curve's bounds follow the curve, not its control points.
+    EXPECT_EQ(OTFSelectGlyph(h, gid_of(h, "round")), 0);
+    EXPECT_EQ(OTFGlyphBounds(h)->top, 75.0f);
+
+    EXPECT_NE(OTFSelectGlyph(h, 8), 0);
+    EXPECT_STREQ(OTFGlyphName(h), "void");
+    EXPECT_EQ(OTFGlyphBounds(h)->advance, 0.0f);
+    EXPECT_EQ(OTFGlyphCIDAt(h, 1), -1) << "not CID-keyed";
+    EXPECT_STREQ(OTFGlyphNameAt(h, 0), ".notdef");
+    EXPECT_STREQ(OTFGlyphName(nullptr), "null");
+    EXPECT_EQ(OTFSelectGlyph(nullptr, 0), -1);
+    EXPECT_EQ(OTFNumFontDicts(h), 1);
+    EXPECT_NE(OTFFontDicts(h, 0), nullptr);
+    EXPECT_EQ(OTFFontDicts(h, 1), nullptr);
+}
+
+TEST(OTFGlyphs, CidKeyedFont)
+{
+    open_font font(build_cff(cid_keyed_font()));
+    ASSERT_EQ(font.result, 0);
+    OTFHandle *h = font.get();
+    EXPECT_EQ(OTFIsCID(h), 1);
+    EXPECT_EQ(OTFNumFontDicts(h), 2);
+    EXPECT_EQ(OTFGlyphCIDAt(h, 1), 1234);
+    EXPECT_STREQ(OTFGlyphName(h), "CID1234");
+    EXPECT_EQ(OTFGlyphFD(h), 1);
+    EXPECT_EQ(OTFGlyphCIDAt(h, 2), 40000);
+    EXPECT_STREQ(OTFGlyphNameAt(h, 2), "CID40000");
+    EXPECT_EQ(OTFGlyphFD(h), 0);
+    EXPECT_EQ(OTFGlyphCIDAt(h, 3), -1);
+    EXPECT_EQ(OTFGlyphInfo(h)->flags & glyph_flag_cid, glyph_flag_cid) << "the default info of a CID font";
+    EXPECT_EQ(OTFTopDict(h)->strings[cff_str_registry].text, "Adobe");
+    EXPECT_EQ(OTFTopDict(h)->strings[cff_str_ordering].text, "Identity");
+
+    // Written back: CIDs, font dictionaries and outlines stay.
+    std::vector<uint8_t> cff;
+    std::size_t length = 0;
+    ASSERT_EQ(OTFWriteCFF(h, &cff, &length, nullptr), 0);
+    EXPECT_EQ(length % 4, 0u);
+    open_font again(cff);
+    ASSERT_EQ(again.result, 0);
+    EXPECT_EQ(OTFIsCID(again.get()), 1);
+    EXPECT_EQ(OTFNumFontDicts(again.get()), 2);
+    for (int gid = 0; gid < 3; ++gid) {
+        const int cid = OTFGlyphCIDAt(h, gid);
+        const int fd = OTFGlyphFD(h);
+        EXPECT_EQ(OTFGlyphCIDAt(again.get(), gid), cid);
+        EXPECT_EQ(OTFGlyphFD(again.get()), fd);
+        int s1 = -1, s2 = -1;
+        EXPECT_TRUE(same_points(read_glyph(h, gid, s1).points, read_glyph(again.get(), gid, s2).points));
+        EXPECT_EQ(s1, 0);
+        EXPECT_EQ(s2, 0);
+    }
+}
+
+TEST(OTFGlyphs, OutlinePointCodes)
+{
+    open_font font(build_cff(name_keyed_font()));
+    ASSERT_EQ(font.result, 0);
+    OTFHandle *h = font.get();
+    struct Case {
+        const char *name;
+        double width;
+        std::vector<point> points;
+    } cases[] = {
+        {"box", 500, {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {14, 110, 120}, {14, 140, 160}, {13, 190, 220},
+                      {13, 0, 0}}},
+        {"flexed", 120, {{12, 0, 0}, {14, 1, 2}, {14, 4, 6}, {13, 9, 12}, {14, 16, 20}, {14, 25, 30},
+                         {13, 36, 42}, {13, 0, 0}}},
+        // The accented glyph: base, then the accent moved by (0, 200).
+        {"Aacute", 500, {{12, 0, 0}, {13, 300, 700}, {13, 600, 0}, {13, 0, 0}, {12, 0, 800}, {13, 50, 900},
+                         {13, 0, 800}}},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        const glyph g = read_glyph(h, gid_of(h, c.name), status);
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_EQ(g.width, c.width) << c.name;
+        EXPECT_TRUE(same_points(g.points, c.points)) << c.name << ": " << describe(g.points);
+    }
+    // The buffer's left side bearing is the outline's XMin.
+    rwb_buffer *buffer = rwb_new();
+    rwb_begin(buffer);
+    ASSERT_EQ(OTFGetOutline(h, gid_of(h, "acute"), buffer), 0);
+    EXPECT_EQ(rwb_lsb(buffer), 0.0);
+    rwb_begin(buffer);
+    ASSERT_EQ(OTFGetOutline(h, gid_of(h, "flexed"), buffer), 0);
+    EXPECT_EQ(rwb_lsb(buffer), 0.0);
+    EXPECT_EQ(rwb_width(buffer), 120.0);
+    EXPECT_NE(OTFGetOutline(h, 99, buffer), 0);
+    EXPECT_EQ(OTFGetOutline(h, 1, nullptr), 0);
+    EXPECT_EQ(OTFGetOutline(nullptr, 1, buffer), 0);
+    rwb_delete(&buffer);
+}
+
+TEST(OTFGlyphs, StemsCountedThenCollected)
+{
+    open_font font(build_cff(name_keyed_font()));
+    ASSERT_EQ(font.result, 0);
+    OTFHandle *h = font.get();
+    std::unique_ptr<StemLists> stems;
+    ASSERT_EQ(OTFGetStems(h, gid_of(h, "hinted"), &stems), 0);
+    ASSERT_TRUE(stems);
+    // Two horizontal and one vertical stem; the hintmask's restatements are not counted.
+    EXPECT_EQ(StemListsHCount(stems.get()), 4u);
+    EXPECT_EQ(StemListsVCount(stems.get()), 2u);
+    EXPECT_EQ(as_doubles(StemListsH(stems.get()), 4), (std::vector<double>{0, 10, 50, 60}));
+    EXPECT_EQ(as_doubles(StemListsV(stems.get()), 2), (std::vector<double>{5, 25}));
+    testing::internal::CaptureStdout();
+    StemListsPrint(stems.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "h[4] = 0.000 10.000 50.000 60.000\nv[2] = 5.000 25.000\n");
+
+    EXPECT_NE(OTFGetStems(h, 99, &stems), 0);
+    EXPECT_FALSE(stems) << "a failed run frees the lists";
+    EXPECT_EQ(OTFGetStems(nullptr, 1, &stems), 0);
+    ASSERT_TRUE(stems);
+    EXPECT_EQ(StemListsHCount(stems.get()), 0u);
+    StemListsFree(&stems);
+    EXPECT_FALSE(stems);
+    EXPECT_EQ(OTFGetStems(h, 1, nullptr), 0);
+    EXPECT_EQ(StemListsHCount(nullptr), 0u);
+    EXPECT_EQ(StemListsH(nullptr), nullptr);
+}
+
+TEST(OTFGlyphs, FontValues)
+{
+    open_font font(build_cff(name_keyed_font()));
+    ASSERT_EQ(font.result, 0);
+    const cff_top_dict *top = OTFTopDict(font.get());
+    struct Case {
+        const char *key;
+        int maximum;
+        int result;
+        std::vector<int32_t> values;
+    } cases[] = {
+        {"FontBBox", 14, 0, {-10, -20, 1000, 900}},
+        {"BlueValues", 14, 0, {-12, 0, 500, 510}},
+        {"BlueValues", 2, 1, {-12, 0}},
+        {"StdHW", 14, 0, {50}},
+        {"StdVW", 14, 0, {}},
+        {"StemSnapH", 14, 0, {}},
+        {"StemSnapV", 14, 0, {80, 90}},
+        {"stdhw", 14, 1, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int32_t> values;
+        int count = -1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(FindOTFVals(top, c.key, values, c.maximum, count), c.result) << c.key;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(values, c.values) << c.key;
+        EXPECT_EQ(count, static_cast<int>(c.values.size())) << c.key;
+        EXPECT_EQ(printed.empty(), std::string(c.key) != "stdhw") << c.key;
+    }
+    std::vector<int32_t> values;
+    int count = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(FindOTFVals(top, "BlueScale", values, 14, count), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FindOTFVals unknown keyword BlueScale\n");
+    EXPECT_EQ(count, 0);
+}
+
+TEST(OTFWriteCFF, PaddingAndRoundTrip)
+{
+    // Glyph names one letter longer each time: the unpadded lengths take every residue mod 4.
+    std::vector<std::size_t> lengths;
+    for (int extra = 0; extra < 4; ++extra) {
+        font_spec spec = name_keyed_font();
+        spec.glyphs[1].first += std::string(static_cast<std::size_t>(extra), 'x');
+        open_font font(build_cff(spec));
+        ASSERT_EQ(font.result, 0);
+        std::vector<uint8_t> cff;
+        std::size_t length = 0;
+        ASSERT_EQ(OTFWriteCFF(font.get(), &cff, &length, nullptr), 0);
+        ASSERT_EQ(cff.size(), length);
+        EXPECT_EQ(length % 4, 0u);
+        lengths.push_back(length);
+        // Read back: same names, widths, outlines and stems.
+        open_font again(cff);
+        ASSERT_EQ(again.result, 0);
+        ASSERT_EQ(OTFNumGlyphs(again.get()), OTFNumGlyphs(font.get()));
+        for (int gid = 0; gid < OTFNumGlyphs(font.get()); ++gid) {
+            EXPECT_STREQ(OTFGlyphNameAt(again.get(), gid), OTFGlyphNameAt(font.get(), gid));
+            int s1 = -1, s2 = -1;
+            const glyph a = read_glyph(font.get(), gid, s1);
+            const glyph b = read_glyph(again.get(), gid, s2);
+            EXPECT_EQ(a.width, b.width) << gid;
+            EXPECT_TRUE(same_points(a.points, b.points)) << gid << ": " << describe(b.points);
+            std::unique_ptr<StemLists> sa, sb;
+            ASSERT_EQ(OTFGetStems(font.get(), gid, &sa), 0);
+            ASSERT_EQ(OTFGetStems(again.get(), gid, &sb), 0);
+            EXPECT_EQ(sa->h, sb->h);
+            EXPECT_EQ(sa->v, sb->v);
+        }
+        std::vector<int32_t> v1, v2;
+        int n1 = 0, n2 = 0;
+        EXPECT_EQ(FindOTFVals(OTFTopDict(again.get()), "BlueValues", v2, 14, n2), 0);
+        EXPECT_EQ(FindOTFVals(OTFTopDict(font.get()), "BlueValues", v1, 14, n1), 0);
+        EXPECT_EQ(v1, v2);
+        EXPECT_EQ(OTFTopDict(again.get())->fd_array[0].priv.std_hw.value, 50.9);
+        // The destination stream is emptied by every write; a second write gives the same bytes.
+        std::vector<uint8_t> second;
+        ASSERT_EQ(OTFWriteCFF(font.get(), &second, &length, nullptr), 0);
+        EXPECT_EQ(second, cff);
+    }
+    for (std::size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_LE(lengths[i] - lengths[0], 4u);
+
+    std::vector<uint8_t> none;
+    std::size_t length = 7;
+    EXPECT_EQ(OTFWriteCFF(nullptr, &none, &length, nullptr), 0);
+    EXPECT_EQ(length, 7u) << "nothing is written without a handle";
+}
+
+TEST(OTFWriteCFF, FailingGlyphReportsTheReaderText)
+{
+    font_spec spec = name_keyed_font();
+    spec.glyphs.push_back({"broken", "0 0 rmoveto 1 2 3 rlineto endchar"});
+    open_font font(build_cff(spec));
+    ASSERT_EQ(font.result, 0);
+    std::vector<uint8_t> cff{1, 2, 3};
+    std::size_t length = 3;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(OTFWriteCFF(font.get(), &cff, &length, nullptr), cff_err_charstring);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] damaged charstring\n");
+    EXPECT_TRUE(cff.empty());
+    EXPECT_EQ(length, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// fontTools reads the assembled font (seac, flex, hintmask, fractional Private values) the same way.
+TEST(OTFGlyphs, AssembledFontAgreesWithFontTools)
+{
+    zen_test::TempDir dir;
+    const std::string path = dir.file("assembled.cff");
+    const bytes data = build_cff(name_keyed_font());
+    ASSERT_TRUE(write_bytes(path, data));
+    const oracle_font oracle = run_oracle(path);
+    ASSERT_TRUE(oracle.ok);
+    open_font font(data);
+    ASSERT_EQ(font.result, 0);
+    ASSERT_EQ(oracle.glyphs.size(), static_cast<std::size_t>(OTFNumGlyphs(font.get())));
+    for (int gid = 0; gid < OTFNumGlyphs(font.get()); ++gid) {
+        const cff_test::glyph &expected = oracle.glyphs[static_cast<std::size_t>(gid)];
+        int status = -1;
+        const glyph g = read_glyph(font.get(), gid, status);
+        EXPECT_EQ(status, 0) << expected.name;
+        EXPECT_STREQ(OTFGlyphNameAt(font.get(), gid), expected.name.c_str());
+        EXPECT_EQ(g.width, expected.width) << expected.name;
+        EXPECT_TRUE(same_points(g.points, expected.points))
+            << expected.name << "\n ours:      " << describe(g.points) << "\n fontTools: " << describe(expected.points);
+        std::unique_ptr<StemLists> stems;
+        ASSERT_EQ(OTFGetStems(font.get(), gid, &stems), 0);
+        EXPECT_EQ(as_doubles(StemListsH(stems.get()), StemListsHCount(stems.get())), expected.h_stems) << expected.name;
+        EXPECT_EQ(as_doubles(StemListsV(stems.get()), StemListsVCount(stems.get())), expected.v_stems) << expected.name;
+    }
+}
+
+}  // namespace
