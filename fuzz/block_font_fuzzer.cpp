@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,8 @@ struct font_run {
 
 void exercise(state &s, const std::string &path, const std::string &format, int capacity, char forced, bool all_rows)
 {
-    std::fill(s.words.begin(), s.words.begin() + capacity, int16_t{0});
+    // memset: a plain loop over 300000 words would be instrumented and dominate the run.
+    std::memset(s.words.data(), 0, sizeof(int16_t) * static_cast<size_t>(capacity));
     font_run f{s, format, capacity};
     f.letter = forced;
     if (rws_block_file(RWS_BLOCK_MODE_OPEN, kUnit, path, s.words.data(), capacity, f.letter, f.status) != 0)

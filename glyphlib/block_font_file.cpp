@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -336,12 +338,15 @@ int file_rewrite::begin()
     std::FILE *from = original->file.get();
     if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
         return RWS_BLOCK_WRITE_FAILED;
-    std::string chunk(kCopyChunk, '\0');
+    // Left uninitialised: every byte written out has been read in first.
+    const std::unique_ptr<char[]> chunk(new (std::nothrow) char[kCopyChunk]);
+    if (chunk == nullptr)
+        return RWS_BLOCK_WRITE_FAILED;
     for (;;) {
-        const size_t n = std::fread(chunk.data(), 1, chunk.size(), from);
-        if (n > 0 && std::fwrite(chunk.data(), 1, n, temp_.get()) != n)
+        const size_t n = std::fread(chunk.get(), 1, kCopyChunk, from);
+        if (n > 0 && std::fwrite(chunk.get(), 1, n, temp_.get()) != n)
             return RWS_BLOCK_WRITE_FAILED;
-        if (n < chunk.size())
+        if (n < kCopyChunk)
             break;
     }
     if (std::ferror(from) != 0)
