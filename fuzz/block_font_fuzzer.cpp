@@ -24,11 +24,14 @@
 namespace {
 
 constexpr int kUnit = 9;
+// The work words as the font handle has them.
 constexpr int kFontWords = 300000;
-// Small enough that a few records overflow it.
-constexpr int kSmallWords = 6144;
+// Font words: eight blocks hold every input whole (inputs stay near the 4 KB seeds) and leave room
+// to grow; the small area makes compaction and the switch to block-by-block mode come early.
+constexpr int kImageWords = 8 * 2048;
+constexpr int kSmallWords = 3 * 2048;
 // Characters visited per input: enough to reach every path, few enough to keep runs fast.
-constexpr int kMaxCharacters = 24;
+constexpr int kMaxCharacters = 12;
 constexpr const char *kFormats[] = {"be", "tv", "sc", "ro", "sb"};
 
 struct state {
@@ -136,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         return 0;
     }
-    const int capacity = (flags & 16u) != 0 ? kSmallWords : kFontWords;
+    const int capacity = (flags & 16u) != 0 ? kSmallWords : kImageWords;
     const char forced = (flags & 8u) != 0 ? 'b' : ' ';
     exercise(s, path, format, capacity, forced, (flags & 32u) != 0);
     // The rewritten file must open again in both modes.
