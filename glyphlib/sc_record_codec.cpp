@@ -71,6 +71,7 @@ class byte_reader {
 public:
     byte_reader(word_area words, long long lp) : words_(words), lp_(lp) {}
 
+    // No row starts in the low half of the last word: a writer leaves a lone 0 there.
     bool exhausted() const { return word_ > lp_ || (word_ == lp_ && !high_); }
     [[nodiscard]] bool value(int &v)
     {
@@ -91,7 +92,7 @@ public:
 private:
     [[nodiscard]] bool byte(int &b)
     {
-        if (exhausted())
+        if (word_ > lp_)
             return false;
         const auto w = static_cast<uint16_t>(words_.get(word_ - 1));
         if (high_) {
