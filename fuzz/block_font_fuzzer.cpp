@@ -30,8 +30,10 @@ constexpr int kFontWords = 300000;
 // to grow; the small area makes compaction and the switch to block-by-block mode come early.
 constexpr int kImageWords = 8 * 2048;
 constexpr int kSmallWords = 3 * 2048;
-// Characters visited per input: enough to reach every path, few enough to keep runs fast.
-constexpr int kMaxCharacters = 12;
+// Characters visited per input, and of them rewritten: enough to reach every path, few enough to
+// keep runs fast (a rewrite in block-by-block mode replaces the whole file).
+constexpr int kMaxCharacters = 8;
+constexpr int kMaxRewrites = 3;
 constexpr const char *kFormats[] = {"be", "tv", "sc", "ro", "sb"};
 
 struct state {
@@ -82,19 +84,23 @@ struct font_run {
     }
 };
 
-void exercise(state &s, const std::string &path, const std::string &format, int capacity, char forced, bool all_rows)
+void exercise(state &s, const std::string &path, const std::string &format, int capacity, char forced, bool all_rows,
+              bool writing)
 {
-    // memset: a plain loop over 300000 words would be instrumented and dominate the run.
+    // memset: a plain loop over the words would be instrumented and dominate the run.
     std::memset(s.words.data(), 0, sizeof(int16_t) * static_cast<size_t>(capacity));
     font_run f{s, format, capacity};
     f.letter = forced;
-    if (rws_block_file(RWS_BLOCK_MODE_OPEN, kUnit, path, s.words.data(), capacity, f.letter, f.status) != 0)
+    const int mode = writing ? RWS_BLOCK_MODE_OPEN : RWS_BLOCK_MODE_READ_ONLY;
+    if (rws_block_file(mode, kUnit, path, s.words.data(), capacity, f.letter, f.status) != 0)
         return;
     rwb_buffer *b = s.buffer;
     std::vector<int> numbers;
     int number = -1;
     for (int i = 0; i < kMaxCharacters && f.access("next ", number) == 0; ++i) {
         numbers.push_back(number);
+        if (!writing || i >= kMaxRewrites)
+            continue;
         b->count = std::clamp(static_cast<int>(b->header[RWB_H_NUMDIGS]), 0, b->capacity);
         int again = number;
         (void)f.access(format == "sc" && all_rows ? "WWRF" : "write", again);
@@ -106,6 +112,10 @@ void exercise(state &s, const std::string &path, const std::string &format, int 
     for (int n : numbers) {
         int again = n;
         (void)f.access("read ", again);
+    }
+    if (!writing) {
+        (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, kUnit, "", s.words.data(), capacity, f.letter, f.status);
+        return;
     }
     if (!numbers.empty()) {
         int first = numbers.front();
@@ -141,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const int capacity = (flags & 16u) != 0 ? kSmallWords : kImageWords;
     const char forced = (flags & 8u) != 0 ? 'b' : ' ';
-    exercise(s, path, format, capacity, forced, (flags & 32u) != 0);
-    // The rewritten file must open again in both modes.
-    exercise(s, path, format, capacity, forced == 'b' ? ' ' : 'b', false);
+    exercise(s, path, format, capacity, forced, (flags & 32u) != 0, true);
+    // The rewritten file, read in the other mode.
+    exercise(s, path, format, capacity, forced == 'b' ? ' ' : 'b', false, false);
     ::unlink(path.c_str());
     return 0;
 }

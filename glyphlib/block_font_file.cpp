@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -49,8 +47,8 @@ constexpr int kNewEndOffset = 1024; // block 1 up to word 1023 belongs to the he
 // Formats whose section 2 carries seven more words.
 constexpr std::array<const char *, 13> kLongSection2Formats = {"SC", "BI", "SN", "GS", "G1", "G2", "G3",
                                                                "G4", "G5", "VC", "VS", "V1", "VE"};
-// Copying a file for a rewrite goes in pieces of this size.
-constexpr size_t kCopyChunk = 1 << 16;
+// Copying a file for a rewrite goes block by block.
+constexpr size_t kCopyChunk = kBlockBytes;
 // Fallback date when the local time cannot be had.
 constexpr int kFallbackYear = 1900;
 
@@ -228,7 +226,7 @@ int read_blocks(std::FILE *file, int block, long long count, word_area target, l
 {
     if (file == nullptr || block < 1 || count < 1 || count > kBlockWords || !target.holds(at, count))
         return RWS_BLOCK_NO_ACCESS;
-    std::array<uint8_t, kBlockBytes> bytes{};
+    std::array<uint8_t, kBlockBytes> bytes; // only the n bytes read are decoded
     const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(kBlockBytes);
     const auto n = static_cast<size_t>(count) * 2;
     if (::fseeko(file, offset, SEEK_SET) != 0 || std::fread(bytes.data(), 1, n, file) != n)
@@ -339,12 +337,10 @@ int file_rewrite::begin()
     if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
         return RWS_BLOCK_WRITE_FAILED;
     // Left uninitialised: every byte written out has been read in first.
-    const std::unique_ptr<char[]> chunk(new (std::nothrow) char[kCopyChunk]);
-    if (chunk == nullptr)
-        return RWS_BLOCK_WRITE_FAILED;
+    std::array<char, kCopyChunk> chunk;
     for (;;) {
-        const size_t n = std::fread(chunk.get(), 1, kCopyChunk, from);
-        if (n > 0 && std::fwrite(chunk.get(), 1, n, temp_.get()) != n)
+        const size_t n = std::fread(chunk.data(), 1, kCopyChunk, from);
+        if (n > 0 && std::fwrite(chunk.data(), 1, n, temp_.get()) != n)
             return RWS_BLOCK_WRITE_FAILED;
         if (n < kCopyChunk)
             break;

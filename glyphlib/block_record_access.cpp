@@ -119,7 +119,7 @@ std::FILE *unit_file(int unit)
                                long long &length)
 {
     std::FILE *file = unit_file(unit);
-    std::array<int16_t, 2 * kBlockWords> scratch{};
+    std::array<int16_t, 2 * kBlockWords> scratch; // filled by the block reads before use
     const word_area s(scratch.data(), static_cast<long long>(scratch.size()));
     if (file == nullptr || read_blocks(file, block, kBlockWords, s, 0, letter) != 0)
         return RWS_BLOCK_READ_FAILED;
