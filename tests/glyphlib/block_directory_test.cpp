@@ -183,6 +183,20 @@ TEST_F(directory_fixture, CompactionSortsByStoredNumberAndClosesGaps)
     EXPECT_EQ(words[static_cast<size_t>(nw)], 0);
 }
 
+// Other writers split a length n as n / 2048, n % 2048: a low word of 0 is a whole number of blocks.
+TEST_F(directory_fixture, CompactionReadsLengthsWithALowWordOfZero)
+{
+    place_record(65, 1, 1100, 2100);
+    words[1099] = 1;
+    words[1100] = 0;
+    place_record(66, 3, 1, 30);
+    int status = -1;
+    ASSERT_EQ(rws_block_compact(words.data(), kFontWords, status), 0);
+    int number = 66, block = 0, offset = 0;
+    ASSERT_EQ(op(RWS_DIR_FIND, number, block, offset), 0);
+    EXPECT_EQ((block - 1) * 2048 + offset - 1, words[0] + 3 + 2048);
+}
+
 TEST_F(directory_fixture, CompactionRefusesRecordsThatOverlapOrOverrun)
 {
     place_record(65, 1, 1100, 40);

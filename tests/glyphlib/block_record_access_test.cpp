@@ -330,3 +330,92 @@ TEST(DamagedFiles, OpenAndReadGiveStatuses)
 }
 
 } // namespace
+
+namespace {
+
+// A record that starts in the last word of a block has its second length word in the next block.
+TEST(Records, RecordStartingAtOffset2048ReadsInBothModes)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.be");
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < 498; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i % 50), static_cast<float>(i / 50)});
+    BufferPtr filler = make_buffer(pts, 500);
+    BufferPtr g = glyph(0, 0, 100);
+    {
+        font f("be");
+        ASSERT_EQ(f.create(path), 0);
+        ASSERT_EQ(f.write(1, filler.get()), 0);
+        int block = 0, offset = 0;
+        f.end_position(block, offset);
+        ASSERT_EQ(offset, 2047);
+        ASSERT_EQ(f.write(2, g.get()), 0);
+        int number = 2;
+        ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+        ASSERT_EQ(offset, 2048);
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    for (char forced : {' ', 'b'}) {
+        font f("be");
+        ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, forced), 0);
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(f.read(2, back.get()), 0) << forced;
+        EXPECT_EQ(points_of(back.get()), points_of(g.get()));
+    }
+}
+
+// be keeps metrics unscaled with unit 1 and the record holds them truncated; tv rounds them.
+TEST(Records, FractionalMetricsTruncatedForBeRoundedForTv)
+{
+    temp_dir dir;
+    for (const auto &[format, width] : {std::pair<std::string, float>{"be", 500}, {"tv", 501}}) {
+        font f(format);
+        ASSERT_EQ(f.create(dir.file("abc." + format)), 0);
+        BufferPtr g = glyph(0, 0, 100, 500.5);
+        ASSERT_EQ(f.write(65, g.get()), 0);
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(f.read(65, back.get()), 0);
+        EXPECT_EQ(back->header[RWB_H_TWIDTH], width) << format;
+    }
+}
+
+TEST(Records, ScWwrfWritesEveryRowAndBecomesWrite)
+{
+    temp_dir dir;
+    font f("sc");
+    ASSERT_EQ(f.create(dir.file("abc.sc")), 0);
+    BufferPtr g = sc_glyph({{5, 9}, {5, 9}, {5, 9}});
+    g->number = 65;
+    rwb_update_header(g.get(), 0, 1);
+    std::string keyword = "WWRF";
+    int number = 65;
+    ASSERT_EQ(sc_record_access(keyword, f.unit, number, f.letter, f.words.data(), f.capacity(), g->header.data(),
+                               g->contours.data(), g->contour_capacity, f.work.data(), kFontWords, g->run_words,
+                               g->run_word_capacity, g->row_table, f.status),
+              0);
+    EXPECT_EQ(keyword, "write");
+    EXPECT_EQ(f.work[1], 7) << "4, 4, 0 three times: nine bytes in five words";
+    BufferPtr back = sc_glyph({});
+    ASSERT_EQ(f.read(65, back.get()), 0);
+    EXPECT_EQ(sc_rows(back.get()), sc_rows(g.get()));
+}
+
+TEST(Units, FindUnitAndRelease)
+{
+    rws_init_units();
+    EXPECT_EQ(rws_find_unit(0), 99);
+    EXPECT_EQ(rws_find_unit(5), 5);
+    EXPECT_EQ(rws_find_unit(100), 0);
+    EXPECT_EQ(rws_find_unit(-1), 0);
+    rws_unit_mark_chunked(5);
+    EXPECT_EQ(rws_find_unit(5), 0);
+    EXPECT_EQ(rws_unit_open_file(5), nullptr);
+    for (int u = 1; u <= 99; ++u)
+        rws_unit_mark_chunked(u);
+    EXPECT_EQ(rws_find_unit(0), 0);
+    rws_init_units();
+    EXPECT_EQ(rws_find_unit(0), 99);
+}
+
+} // namespace
