@@ -64,3 +64,28 @@ inline float to_float(double v)
 }
 
 } // namespace glyphlib
+
+namespace glyphlib {
+
+// Truncates toward zero and clamps to [lo, hi]; NaN becomes 0. Converting a float outside the
+// target's range straight to an integer is undefined, so every file-bound conversion goes here.
+inline long long trunc_clamped(double v, long long lo, long long hi)
+{
+    if (std::isnan(v))
+        return 0;
+    const double t = std::trunc(v);
+    if (t <= static_cast<double>(lo))
+        return lo;
+    if (t >= static_cast<double>(hi))
+        return hi;
+    return static_cast<long long>(t);
+}
+
+// The low 16 bits of v as a signed word (v modulo 65536), as a 16-bit file word keeps it.
+inline int16_t wrap_to_word(long long v)
+{
+    const auto low = static_cast<uint16_t>(static_cast<unsigned long long>(v) & 0xFFFFu);
+    return low > INT16_MAX ? static_cast<int16_t>(static_cast<int>(low) - 65536) : static_cast<int16_t>(low);
+}
+
+} // namespace glyphlib

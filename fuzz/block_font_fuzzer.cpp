@@ -1,0 +1,159 @@
+// Fuzz target: arbitrary bytes opened as a block font file, in memory and block by block, every
+// character read, stepped through, rewritten and deleted or appended, the font compacted and
+// written back, and the result opened again.
+//
+// Input: flag byte, then the file. Flag bits 0-2: format (be, tv, sc, ro, sb); bit 3: force
+// block-by-block mode; bit 4: a small word area (compaction and the switch to block-by-block mode
+// come early); bit 5: WWRF instead of WRITE for sc.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "glyphlib/block_directory.h"
+#include "glyphlib/block_font_file.h"
+#include "glyphlib/block_record_access.h"
+#include "glyphlib/char_buffer.h"
+#include "glyphlib/font_units.h"
+
+namespace {
+
+constexpr int kUnit = 9;
+// The work words as the font handle has them.
+constexpr int kFontWords = 300000;
+// Font words: eight blocks hold every input whole (inputs stay near the 4 KB seeds) and leave room
+// to grow; the small area makes compaction and the switch to block-by-block mode come early.
+constexpr int kImageWords = 8 * 2048;
+constexpr int kSmallWords = 3 * 2048;
+// Characters visited per input, and of them rewritten: enough to reach every path, few enough to
+// keep runs fast (a rewrite in block-by-block mode replaces the whole file).
+constexpr int kMaxCharacters = 8;
+constexpr int kMaxRewrites = 3;
+constexpr const char *kFormats[] = {"be", "tv", "sc", "ro", "sb"};
+
+struct state {
+    std::vector<int16_t> words = std::vector<int16_t>(kFontWords);
+    std::vector<int16_t> work = std::vector<int16_t>(kFontWords);
+    rwb_buffer *buffer = rwb_new();
+    std::string dir;
+};
+
+state &shared()
+{
+    static state s;
+    if (s.dir.empty()) {
+        for (const char *base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/zen-block-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
+            if (mkdtemp(pattern.data()) != nullptr) {
+                s.dir = pattern;
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+struct font_run {
+    state &s;
+    std::string format;
+    int capacity;
+    char letter = ' ';
+    int status = 0;
+
+    int access(const char *keyword, int &number)
+    {
+        rwb_buffer *b = s.buffer;
+        if (format == "sc") {
+            std::string k = keyword;
+            return sc_record_access(k, kUnit, number, letter, s.words.data(), capacity, b->header.data(),
+                                    b->contours.data(), b->contour_capacity, s.work.data(), kFontWords, b->run_words,
+                                    b->run_word_capacity, b->row_table, status);
+        }
+        if (format == "be")
+            return be_record_access(keyword, kUnit, number, letter, s.words.data(), capacity, b->header.data(),
+                                    b->contours.data(), b->contour_capacity, s.work.data(), kFontWords,
+                                    b->codes.data(), b->x.data(), b->y.data(), b->capacity, status);
+        return tv_record_access(keyword, kUnit, number, letter, format, s.words.data(), capacity, b->header.data(),
+                                b->contours.data(), b->contour_capacity, s.work.data(), kFontWords, b->codes.data(),
+                                b->x.data(), b->y.data(), b->capacity, status);
+    }
+};
+
+void exercise(state &s, const std::string &path, const std::string &format, int capacity, char forced, bool all_rows,
+              bool writing)
+{
+    // memset: a plain loop over the words would be instrumented and dominate the run.
+    std::memset(s.words.data(), 0, sizeof(int16_t) * static_cast<size_t>(capacity));
+    font_run f{s, format, capacity};
+    f.letter = forced;
+    const int mode = writing ? RWS_BLOCK_MODE_OPEN : RWS_BLOCK_MODE_READ_ONLY;
+    if (rws_block_file(mode, kUnit, path, s.words.data(), capacity, f.letter, f.status) != 0)
+        return;
+    rwb_buffer *b = s.buffer;
+    std::vector<int> numbers;
+    int number = -1;
+    for (int i = 0; i < kMaxCharacters && f.access("next ", number) == 0; ++i) {
+        numbers.push_back(number);
+        if (!writing || i >= kMaxRewrites)
+            continue;
+        b->count = std::clamp(static_cast<int>(b->header[RWB_H_NUMDIGS]), 0, b->capacity);
+        int again = number;
+        (void)f.access(format == "sc" && all_rows ? "WWRF" : "write", again);
+        again = number;
+        (void)f.access("over", again);
+    }
+    number = -1;
+    (void)f.access("prev ", number);
+    for (int n : numbers) {
+        int again = n;
+        (void)f.access("read ", again);
+    }
+    if (!writing) {
+        (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, kUnit, "", s.words.data(), capacity, f.letter, f.status);
+        return;
+    }
+    if (!numbers.empty()) {
+        int first = numbers.front();
+        (void)f.access("del", first);
+        int appended = 0;
+        (void)f.access("app", appended);
+    }
+    if (f.letter == 's' || f.letter == 'S') {
+        int status = 0;
+        rws_block_compact(s.words.data(), capacity, status);
+    }
+    (void)rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, kUnit, "", s.words.data(), capacity, f.letter, f.status);
+    (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, kUnit, "", s.words.data(), capacity, f.letter, f.status);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    state &s = shared();
+    if (s.dir.empty() || s.buffer == nullptr || rwb_alloc(s.buffer) != 0)
+        return 0;
+    const unsigned flags = data[0];
+    const std::string format = kFormats[(flags & 7u) % 5];
+    const std::string path = s.dir + "/font." + format;
+    if (std::FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data + 1, 1, size - 1, f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    const int capacity = (flags & 16u) != 0 ? kSmallWords : kImageWords;
+    const char forced = (flags & 8u) != 0 ? 'b' : ' ';
+    exercise(s, path, format, capacity, forced, (flags & 32u) != 0, true);
+    // The rewritten file, read in the other mode.
+    exercise(s, path, format, capacity, forced == 'b' ? ' ' : 'b', false, false);
+    ::unlink(path.c_str());
+    return 0;
+}

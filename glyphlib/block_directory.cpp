@@ -1,0 +1,294 @@
+// The character directory: linear scans over the entries behind the header sections, appending
+// and closing gaps in place, and the compaction of the data area.
+#include "glyphlib/block_directory.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "glyphlib/block_font_file.h"
+#include "glyphlib/block_layer_internal.h"
+
+using namespace glyphlib;
+using namespace glyphlib::block;
+
+namespace {
+
+// NumChars is the third word of section 2.
+constexpr long long kNumCharsInSection2 = 2;
+// Shifts move by at most one block.
+constexpr int kMaxShift = kBlockWords;
+// Blocks are 16-bit words.
+constexpr int kMaxBlock = 32767;
+// A record shorter than the 17 header values the codecs read is damaged.
+constexpr long long kMinRecordWords = 17;
+
+struct entry {
+    int16_t stored = 0;
+    int block = 0;
+    int offset = 0;
+    long long position() const { return word_index(block, offset); }
+};
+
+entry entry_of(word_area w, const header_geometry &g, long long k)
+{
+    const long long e = entry_at(g, k);
+    return {w.get(e), w.get(e + 1), w.get(e + 2)};
+}
+
+void put_entry(word_area w, const header_geometry &g, long long k, const entry &value)
+{
+    const long long e = entry_at(g, k);
+    w.set(e, value.stored);
+    w.set(e + 1, wrap_to_word(value.block));
+    w.set(e + 2, wrap_to_word(value.offset));
+}
+
+long long find_entry(word_area w, const header_geometry &g, int number)
+{
+    for (long long k = 0; k < g.entries; ++k) {
+        if (readable_number(entry_of(w, g, k).stored) == number)
+            return k;
+    }
+    return -1;
+}
+
+long long num_chars_word(word_area w, const header_geometry &g)
+{
+    const long long at = 1 + w.uget(kWordSection1) + kNumCharsInSection2;
+    return at < g.d ? at : -1;
+}
+
+void set_lengths(word_area w, const header_geometry &g, long long nw)
+{
+    w.set(kWordHeaderLength, wrap_to_word(nw));
+    w.set(g.d, wrap_to_word(nw - g.d));
+}
+
+// Picks the entry for which better(candidate, best) holds against every other; -1 when none passes.
+template <typename Accept, typename Better>
+long long pick(word_area w, const header_geometry &g, Accept accept, Better better)
+{
+    long long best = -1;
+    for (long long k = 0; k < g.entries; ++k) {
+        const entry e = entry_of(w, g, k);
+        if (!accept(e))
+            continue;
+        if (best < 0 || better(e, entry_of(w, g, best)))
+            best = k;
+    }
+    return best;
+}
+
+[[nodiscard]] int enter(word_area w, const header_geometry &g, int number, int block, int offset)
+{
+    if (!number_valid(number) || block < 1 || offset < 1 || offset > kBlockWords)
+        return RWS_BLOCK_CAPACITY;
+    const long long k = find_entry(w, g, number);
+    if (k >= 0) {
+        put_entry(w, g, k, {stored_number(number), block, offset});
+        return RWS_BLOCK_OK;
+    }
+    const long long nw = g.nw + static_cast<long long>(kEntryWords);
+    if (nw >= kWordLimit || !w.holds(0, nw))
+        return RWS_BLOCK_CAPACITY;
+    put_entry(w, g, g.entries, {stored_number(number), block, offset});
+    set_lengths(w, g, nw);
+    if (const long long at = num_chars_word(w, g); at >= 0)
+        w.set(at, wrap_to_word(w.get(at) + 1));
+    return RWS_BLOCK_OK;
+}
+
+[[nodiscard]] int remove(word_area w, const header_geometry &g, int number)
+{
+    const long long k = number_valid(number) ? find_entry(w, g, number) : -1;
+    if (k < 0)
+        return RWS_BLOCK_NOT_FOUND;
+    const entry gone = entry_of(w, g, k);
+    const long long highest = pick(w, g, [](const entry &) { return true; },
+                                   [](const entry &a, const entry &b) { return a.position() > b.position(); });
+    if (highest == k) {
+        int block = gone.block;
+        int offset = gone.offset - 1;
+        if (offset < 1) {
+            block -= 1;
+            offset = kBlockWords;
+        }
+        w.set(g.d + 1, wrap_to_word(block));
+        w.set(g.d + 2, wrap_to_word(offset));
+    }
+    for (long long j = k; j + 1 < g.entries; ++j)
+        put_entry(w, g, j, entry_of(w, g, j + 1));
+    put_entry(w, g, g.entries - 1, {});
+    set_lengths(w, g, g.nw - static_cast<long long>(kEntryWords));
+    if (const long long at = num_chars_word(w, g); at >= 0)
+        w.set(at, wrap_to_word(w.get(at) - 1));
+    return RWS_BLOCK_OK;
+}
+
+[[nodiscard]] int shift(word_area w, const header_geometry &g, int delta)
+{
+    if (g.entries == 0)
+        return RWS_BLOCK_NOT_FOUND;
+    if (delta < 1 || delta > kMaxShift)
+        return RWS_BLOCK_CAPACITY;
+    int end_block = g.end_block;
+    int end_offset = g.end_offset;
+    position_of(word_index(end_block, end_offset) + delta, end_block, end_offset);
+    if (end_block > kMaxBlock)
+        return RWS_BLOCK_CAPACITY;
+    for (long long k = 0; k < g.entries; ++k) {
+        entry e = entry_of(w, g, k);
+        position_of(e.position() + delta, e.block, e.offset);
+        put_entry(w, g, k, e);
+    }
+    w.set(g.d + 1, wrap_to_word(end_block));
+    w.set(g.d + 2, wrap_to_word(end_offset));
+    return RWS_BLOCK_OK;
+}
+
+void report(const entry &e, int &number, int &block, int &offset)
+{
+    number = readable_number(e.stored);
+    block = e.block;
+    offset = e.offset;
+}
+
+[[nodiscard]] int run(int operation, int &number, int &block, int &offset, word_area w, int delta)
+{
+    header_geometry g;
+    if (!read_geometry(w, g))
+        return RWS_BLOCK_READ_FAILED;
+    auto found = [&](long long k) {
+        if (k < 0)
+            return RWS_BLOCK_NOT_FOUND;
+        report(entry_of(w, g, k), number, block, offset);
+        return RWS_BLOCK_OK;
+    };
+    const int key = number;
+    const long long from = word_index(block, offset);
+    auto by_number_up = [](const entry &a, const entry &b) { return readable_number(a.stored) < readable_number(b.stored); };
+    auto by_number_down = [](const entry &a, const entry &b) { return readable_number(a.stored) > readable_number(b.stored); };
+    auto by_position = [](const entry &a, const entry &b) { return a.position() < b.position(); };
+    switch (operation) {
+    case RWS_DIR_FIND: {
+        if (!number_valid(key))
+            return RWS_BLOCK_CAPACITY;
+        const long long k = find_entry(w, g, key);
+        if (k < 0)
+            return RWS_BLOCK_NOT_FOUND;
+        const entry e = entry_of(w, g, k);
+        block = e.block;
+        offset = e.offset;
+        return RWS_BLOCK_OK;
+    }
+    case RWS_DIR_NEXT:
+        return found(pick(w, g, [&](const entry &e) { return readable_number(e.stored) > key; }, by_number_up));
+    case RWS_DIR_ENTER:
+        return enter(w, g, key, block, offset);
+    case RWS_DIR_SET_END:
+        if (block < 1 || offset < 1 || offset > kBlockWords || block > kMaxBlock || from < g.nw - 1)
+            return RWS_BLOCK_CAPACITY;
+        w.set(g.d + 1, wrap_to_word(block));
+        w.set(g.d + 2, wrap_to_word(offset));
+        return RWS_BLOCK_OK;
+    case RWS_DIR_FIRST:
+        return found(pick(w, g, [](const entry &) { return true; }, by_position));
+    case RWS_DIR_DELETE:
+        return remove(w, g, key);
+    case RWS_DIR_GET_END:
+        block = g.end_block;
+        offset = g.end_offset;
+        return RWS_BLOCK_OK;
+    case RWS_DIR_SHIFT:
+        return shift(w, g, delta);
+    case RWS_DIR_NEXT_IN_FILE:
+        return found(pick(w, g, [&](const entry &e) { return e.position() > from; }, by_position));
+    case RWS_DIR_PREVIOUS:
+        return found(pick(w, g, [&](const entry &e) { return readable_number(e.stored) < key; }, by_number_down));
+    case RWS_DIR_NEW_NUMBER: {
+        int largest = 0;
+        for (long long k = 0; k < g.entries; ++k)
+            largest = std::max(largest, readable_number(entry_of(w, g, k).stored));
+        const long long result = static_cast<long long>(std::max(largest, key)) + 1;
+        if (result > kMaxNumber)
+            return RWS_BLOCK_CAPACITY;
+        number = static_cast<int>(result);
+        return RWS_BLOCK_OK;
+    }
+    default:
+        return RWS_BLOCK_NOT_FOUND;
+    }
+}
+
+} // namespace
+
+int rws_block_directory(int operation, int &number, int &block, int &offset, int16_t *words, int capacity,
+                        int delta, int &status)
+{
+    status = run(operation, number, block, offset, word_area(words, capacity), delta);
+    return status;
+}
+
+int rws_block_compact(int16_t *words, int capacity, int &status)
+{
+    status = RWS_BLOCK_OK;
+    const word_area w(words, capacity);
+    header_geometry g;
+    if (!read_geometry(w, g)) {
+        status = RWS_BLOCK_READ_FAILED;
+        return status;
+    }
+    if (g.entries == 0)
+        return status;
+    std::vector<entry> entries;
+    entries.reserve(static_cast<size_t>(g.entries));
+    for (long long k = 0; k < g.entries; ++k)
+        entries.push_back(entry_of(w, g, k));
+
+    // Records in file order, each checked to lie whole in the data area and apart from the next
+    // before anything moves.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return entries[a].position() < entries[b].position(); });
+    std::vector<long long> lengths(entries.size());
+    long long previous_end = g.nw;
+    for (size_t i : order) {
+        const long long at = entries[i].position();
+        const long long length = read_pair(w, at);
+        if (at < previous_end || length < kMinRecordWords || at + length - 1 > g.end_index() ||
+            !w.holds(at, length)) {
+            status = RWS_BLOCK_READ_FAILED;
+            return status;
+        }
+        lengths[i] = length;
+        previous_end = at + length;
+    }
+
+    const long long lowest = entries[order.front()].position();
+    std::fill(words + g.nw, words + lowest, int16_t{0});
+    long long target = g.nw + static_cast<long long>(kEntryWords);
+    long long last_word = g.end_index();
+    for (size_t i : order) {
+        const long long at = entries[i].position();
+        long long placed = at;
+        if (at > target) {
+            std::copy(words + at, words + at + lengths[i], words + target);
+            placed = target;
+            position_of(placed, entries[i].block, entries[i].offset);
+        }
+        last_word = placed + lengths[i] - 1;
+        target += lengths[i];
+    }
+    // Directory order by stored number, signed: numbers above 32767 come first.
+    std::stable_sort(entries.begin(), entries.end(), [](const entry &a, const entry &b) { return a.stored < b.stored; });
+    for (long long k = 0; k < g.entries; ++k)
+        put_entry(w, g, k, entries[static_cast<size_t>(k)]);
+    int block = 0, offset = 0;
+    position_of(last_word, block, offset);
+    w.set(g.d + 1, wrap_to_word(block));
+    w.set(g.d + 2, wrap_to_word(offset));
+    return status;
+}

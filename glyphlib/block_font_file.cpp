@@ -1,0 +1,528 @@
+// The block font file container: block transfers in either byte order, open, create, write-back
+// through a temporary file, close, and the header of a new file.
+#include "glyphlib/block_font_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/byte_cursor.h"
+
+using namespace glyphlib;
+using namespace glyphlib::block;
+
+namespace {
+
+// Words 3 to 49 of block 1 are text, two characters a word in reading order, never swapped.
+constexpr long long kTextFirst = 3;
+constexpr long long kTextLast = 49;
+// Section 1 is 55 words long; read with its bytes exchanged (0x3700) it marks the other byte order.
+constexpr int16_t kSection1Length = 55;
+constexpr int16_t kSection1Swapped = 0x3700;
+// Capacity below one block leaves no room for block 1.
+constexpr int kMinCapacity = kBlockWords;
+// Header layout of a new file.
+constexpr size_t kBaseNameChars = 10;
+constexpr size_t kNameFieldChars = 14;
+constexpr long long kWordName = 3;
+constexpr long long kWordFontName = 10;
+constexpr long long kWordFormat = 49;
+constexpr long long kWordCreationDay = 50;
+constexpr long long kWordSection2 = 56;
+constexpr long long kWordFontType = 57;
+constexpr int kSection2Short = 12;
+constexpr int kSection2Long = 19;
+constexpr int kSection3Length = 1;
+constexpr int kNewEndOffset = 1024; // block 1 up to word 1023 belongs to the header area
+// Formats whose section 2 carries seven more words.
+constexpr std::array<const char *, 13> kLongSection2Formats = {"SC", "BI", "SN", "GS", "G1", "G2", "G3",
+                                                               "G4", "G5", "VC", "VS", "V1", "VE"};
+// Copying a file for a rewrite goes block by block.
+constexpr size_t kCopyChunk = kBlockBytes;
+// Fallback date when the local time cannot be had.
+constexpr int kFallbackYear = 1900;
+
+constexpr bool host_little_endian()
+{
+    return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+}
+
+// Whether word i of block `block` is read and written in the machine's order.
+bool native_word(int block, long long i, char letter)
+{
+    if (!is_swapped(letter))
+        return true;
+    return block == 1 && i >= kTextFirst && i <= kTextLast;
+}
+
+bool file_exists(const std::string &path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::string trimmed_path(std::string_view path)
+{
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\0'))
+        path.remove_suffix(1);
+    return std::string(path);
+}
+
+int16_t text_word(char a, char b)
+{
+    const char chars[2] = {a, b};
+    int16_t w = 0;
+    std::memcpy(&w, chars, sizeof w);
+    return w;
+}
+
+void swap_range(word_area w, long long first, long long last)
+{
+    for (long long i = first; i <= last; ++i) {
+        const auto u = static_cast<uint16_t>(w.get(i));
+        w.set(i, wrap_to_word(((u & 0xFF) << 8) | (u >> 8)));
+    }
+}
+
+[[nodiscard]] int open_font(int mode, int unit, const std::string &path, word_area words, char &letter)
+{
+    if (path.empty() || path.size() > RWS_BLOCK_MAX_PATH || !file_exists(path))
+        return RWS_BLOCK_NO_FILE;
+    if (::access(path.c_str(), R_OK) != 0)
+        return RWS_BLOCK_NO_ACCESS;
+    const bool writable = mode == RWS_BLOCK_MODE_OPEN;
+    if (writable && ::access(path.c_str(), W_OK) != 0)
+        return RWS_BLOCK_NO_ACCESS;
+    rws_unit_file opened;
+    opened.file.reset(std::fopen(path.c_str(), writable ? "r+b" : "rb"));
+    if (opened.file == nullptr)
+        return RWS_BLOCK_NO_FILE;
+    opened.path = path;
+    opened.writable = writable;
+    std::FILE *file = opened.file.get();
+    rws_unit_attach(unit, std::move(opened));
+
+    // Block 1 as it stands tells the byte order.
+    if (read_blocks(file, 1, kBlockWords, words, 0, 's') != 0)
+        return RWS_BLOCK_READ_FAILED;
+    const bool swapped = words.get(kWordSection1) == kSection1Swapped;
+    if (swapped) {
+        swap_range(words, 0, kTextFirst - 1);
+        swap_range(words, kTextLast + 1, kBlockWords - 1);
+    }
+    long long d = 0;
+    if (!find_directory(words, kBlockWords, d))
+        return RWS_BLOCK_READ_FAILED;
+    const int end_block = words.get(d + 1);
+    const int end_offset = words.get(d + 2);
+    if (end_block < 1 || end_offset < 1 || end_offset > kBlockWords)
+        return RWS_BLOCK_READ_FAILED;
+
+    const bool forced_blocks = letter == 'b' || letter == 'B';
+    if (static_cast<long long>(words.size) > static_cast<long long>(end_block) * kBlockWords && !forced_blocks) {
+        letter = swapped ? 'S' : 's';
+        for (int b = 2; b <= end_block; ++b) {
+            if (read_blocks(file, b, b < end_block ? kBlockWords : end_offset, words, word_index(b, 1), letter) != 0)
+                return RWS_BLOCK_READ_FAILED;
+        }
+    } else {
+        letter = swapped ? 'B' : 'b';
+        const long long nw = words.uget(kWordHeaderLength);
+        if (static_cast<long long>(words.size) < nw)
+            return RWS_BLOCK_CAPACITY;
+        const long long nb = (nw + kBlockWords - 1) / kBlockWords;
+        for (long long b = 2; b <= nb; ++b) {
+            const long long count = b < nb ? kBlockWords : nw - kBlockWords * (nb - 1);
+            if (read_blocks(file, static_cast<int>(b), count, words, word_index(b, 1), letter) != 0)
+                return RWS_BLOCK_READ_FAILED;
+        }
+    }
+
+    // Every entry must name a position between the header area and the end of the data.
+    header_geometry g;
+    if (!read_geometry(words, g))
+        return RWS_BLOCK_READ_FAILED;
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        const int block = words.get(e + 1);
+        const int offset = words.get(e + 2);
+        if (block < 1 || offset < 1 || offset > kBlockWords)
+            return RWS_BLOCK_READ_FAILED;
+        const long long at = word_index(block, offset);
+        if (at < g.nw || at > g.end_index())
+            return RWS_BLOCK_READ_FAILED;
+    }
+    return RWS_BLOCK_OK;
+}
+
+[[nodiscard]] int create_font(int unit, const std::string &path, char &letter)
+{
+    if (path.empty() || path.size() > RWS_BLOCK_MAX_PATH)
+        return RWS_BLOCK_BAD_UNIT;
+    // Exclusive: a file that exists but could not be opened must never be emptied.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return RWS_BLOCK_BAD_UNIT;
+    rws_unit_file created;
+    created.file.reset(::fdopen(fd, "w+b"));
+    if (created.file == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return RWS_BLOCK_BAD_UNIT;
+    }
+    created.path = path;
+    created.writable = true;
+    rws_unit_attach(unit, std::move(created));
+    letter = 's';
+    return RWS_BLOCK_OK;
+}
+
+[[nodiscard]] int write_back(int unit, word_area words, char letter)
+{
+    file_rewrite rewrite(unit);
+    if (const int s = rewrite.begin(); s != 0)
+        return s;
+    if (const int s = write_back_blocks(rewrite.file(), words, letter); s != 0)
+        return s;
+    return rewrite.commit();
+}
+
+[[nodiscard]] bool sync_directory_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+namespace glyphlib::block {
+
+bool is_block_mode(char letter)
+{
+    return letter == 'b' || letter == 'B';
+}
+
+bool is_swapped(char letter)
+{
+    return letter == 'S' || letter == 'B';
+}
+
+int read_blocks(std::FILE *file, int block, long long count, word_area target, long long at, char letter)
+{
+    if (file == nullptr || block < 1 || count < 1 || count > kBlockWords || !target.holds(at, count))
+        return RWS_BLOCK_NO_ACCESS;
+    std::array<uint8_t, kBlockBytes> bytes; // only the n bytes read are decoded
+    const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(kBlockBytes);
+    const auto n = static_cast<size_t>(count) * 2;
+    if (::fseeko(file, offset, SEEK_SET) != 0 || std::fread(bytes.data(), 1, n, file) != n)
+        return RWS_BLOCK_NO_ACCESS;
+    const byte_cursor in(static_cast<const uint8_t *>(bytes.data()), n);
+    for (long long i = 0; i < count; ++i) {
+        const bool little = native_word(block, i, letter) == host_little_endian();
+        uint16_t u = 0;
+        const bool ok = little ? in.get_u16le(static_cast<size_t>(2 * i), u) : in.get_u16be(static_cast<size_t>(2 * i), u);
+        if (!ok)
+            return RWS_BLOCK_NO_ACCESS;
+        target.set(at + i, wrap_to_word(u));
+    }
+    return RWS_BLOCK_OK;
+}
+
+int write_back_blocks(std::FILE *file, word_area words, char letter)
+{
+    header_geometry g;
+    if (words.size < static_cast<size_t>(kMinCapacity) || !read_geometry(words, g))
+        return RWS_BLOCK_READ_FAILED;
+    int day = 0, month = 0, year = 0;
+    today_date(day, month, year);
+    words.set(kWordChangeDay, wrap_to_word(day));
+    words.set(kWordChangeDay + 1, wrap_to_word(month));
+    words.set(kWordChangeDay + 2, wrap_to_word(year));
+
+    const bool blocks = is_block_mode(letter);
+    long long nb = 0;
+    long long last_held = 0;
+    if (blocks) {
+        nb = (g.nw + kBlockWords - 1) / kBlockWords;
+        last_held = g.nw - kBlockWords * (nb - 1);
+    } else {
+        nb = g.end_block;
+        last_held = g.end_offset;
+        if (!words.holds(0, g.end_index() + 1))
+            return RWS_BLOCK_CAPACITY;
+    }
+
+    // Blocks behind the data the stored header knows of go first, block 1 and the blocks it
+    // describes last, so that the stored header never names data that is not there yet.
+    std::array<int16_t, kBlockWords> scratch{};
+    const word_area scratch_words(scratch.data(), kBlockWords);
+    long long first = 1;
+    if (read_blocks(file, 1, kBlockWords, scratch_words, 0, letter) == 0) {
+        long long d = 0;
+        if (find_directory(scratch_words, kBlockWords, d)) {
+            first = static_cast<long long>(scratch_words.get(d + 1)) + 1;
+            if (first > nb || first < 1)
+                first = 1;
+        }
+    }
+    int status = 0;
+    for (long long b = first; b <= nb; ++b) {
+        const long long held = b == nb ? last_held : kBlockWords;
+        scratch.fill(0);
+        if (blocks && b == nb && held < kBlockWords) {
+            // The rest of the header's last block is record data that only the file holds.
+            if (read_blocks(file, static_cast<int>(b), kBlockWords, scratch_words, 0, letter) != 0)
+                return RWS_BLOCK_READ_FAILED;
+        }
+        for (long long i = 0; i < held; ++i)
+            scratch[static_cast<size_t>(i)] = words.get(word_index(b, 1) + i);
+        if (block_write(file, static_cast<int>(b), scratch.data(), letter, status) != 0)
+            return RWS_BLOCK_WRITE_FAILED;
+    }
+    for (long long b = 1; b < first; ++b) {
+        for (long long i = 0; i < kBlockWords; ++i)
+            scratch[static_cast<size_t>(i)] = words.get(word_index(b, 1) + i);
+        if (block_write(file, static_cast<int>(b), scratch.data(), letter, status) != 0)
+            return RWS_BLOCK_WRITE_FAILED;
+    }
+    return RWS_BLOCK_OK;
+}
+
+file_rewrite::~file_rewrite()
+{
+    if (!committed_ && !temp_path_.empty()) {
+        temp_.reset();
+        ::unlink(temp_path_.c_str());
+    }
+}
+
+int file_rewrite::begin()
+{
+    rws_unit_file *original = rws_unit_open_file(unit_);
+    if (original == nullptr || !original->writable)
+        return RWS_BLOCK_WRITE_FAILED;
+    struct stat info {};
+    if (::fstat(::fileno(original->file.get()), &info) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    std::string name = original->path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    temp_path_ = name;
+    if (::fchmod(fd, info.st_mode & 07777) != 0) {
+        ::close(fd);
+        return RWS_BLOCK_WRITE_FAILED;
+    }
+    temp_.reset(::fdopen(fd, "w+b"));
+    if (temp_ == nullptr) {
+        ::close(fd);
+        return RWS_BLOCK_WRITE_FAILED;
+    }
+    std::FILE *from = original->file.get();
+    if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    // Left uninitialised: every byte written out has been read in first.
+    std::array<char, kCopyChunk> chunk;
+    for (;;) {
+        const size_t n = std::fread(chunk.data(), 1, kCopyChunk, from);
+        if (n > 0 && std::fwrite(chunk.data(), 1, n, temp_.get()) != n)
+            return RWS_BLOCK_WRITE_FAILED;
+        if (n < kCopyChunk)
+            break;
+    }
+    if (std::ferror(from) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    return RWS_BLOCK_OK;
+}
+
+int file_rewrite::commit()
+{
+    rws_unit_file *original = rws_unit_open_file(unit_);
+    if (original == nullptr || temp_ == nullptr)
+        return RWS_BLOCK_WRITE_FAILED;
+    if (std::fflush(temp_.get()) != 0 || ::fsync(::fileno(temp_.get())) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    if (std::fclose(temp_.release()) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    if (std::rename(temp_path_.c_str(), original->path.c_str()) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    committed_ = true;
+    (void)sync_directory_of(original->path);
+    // The old handle still reads the replaced file: open the new one in its place.
+    rws_file_ptr reopened(std::fopen(original->path.c_str(), "r+b"));
+    if (reopened == nullptr) {
+        rws_unit_release(unit_);
+        return RWS_BLOCK_WRITE_FAILED;
+    }
+    original->file = std::move(reopened);
+    return RWS_BLOCK_OK;
+}
+
+} // namespace glyphlib::block
+
+int block_read(std::FILE *file, int block, int count, int16_t *target, char letter, int &status)
+{
+    status = read_blocks(file, block, count, word_area(target, count), 0, letter);
+    return status;
+}
+
+int block_write(std::FILE *file, int block, const int16_t *source, char letter, int &status)
+{
+    status = RWS_BLOCK_OK;
+    if (file == nullptr || source == nullptr || block < 1) {
+        status = RWS_BLOCK_NO_ACCESS;
+        return status;
+    }
+    // The swapped bytes go to a copy; the caller's words keep their order.
+    std::array<uint8_t, kBlockBytes> bytes{};
+    byte_cursor out(bytes.data(), bytes.size());
+    for (long long i = 0; i < kBlockWords; ++i) {
+        const auto u = static_cast<uint16_t>(source[i]);
+        const bool little = native_word(block, i, letter) == host_little_endian();
+        const auto at = static_cast<size_t>(2 * i);
+        if (!(little ? out.put_u16le(at, u) : out.put_u16be(at, u))) {
+            status = RWS_BLOCK_NO_ACCESS;
+            return status;
+        }
+    }
+    const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(kBlockBytes);
+    if (::fseeko(file, offset, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        status = RWS_BLOCK_NO_ACCESS;
+    return status;
+}
+
+void swap_words(int n, int16_t *words)
+{
+    if (words != nullptr && n > 0)
+        swap_range(word_area(words, n), 0, n - 1);
+}
+
+void copy_words(const int16_t *source, int n, int16_t *target)
+{
+    if (source == nullptr || target == nullptr || n == 0)
+        return;
+    const auto count = static_cast<size_t>(n < 0 ? -static_cast<long long>(n) : n);
+    if (n > 0)
+        std::copy(source, source + count, target);
+    else
+        std::copy_backward(source, source + count, target + count);
+}
+
+void today_date(int &day, int &month, int &year)
+{
+    day = 1;
+    month = 1;
+    year = kFallbackYear;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (now == static_cast<std::time_t>(-1) || ::localtime_r(&now, &local) == nullptr)
+        return;
+    day = local.tm_mday;
+    month = local.tm_mon + 1;
+    year = local.tm_year + kFallbackYear;
+}
+
+int rws_block_new_header(int16_t *words, int capacity, std::string_view base_name, std::string_view format)
+{
+    const word_area w(words, capacity);
+    if (w.size < static_cast<size_t>(kBlockWords))
+        return RWS_BLOCK_CAPACITY;
+    std::string base(base_name.substr(0, std::min(base_name.size(), kBaseNameChars)));
+    base.resize(kBaseNameChars, ' ');
+    std::string code(format.substr(0, std::min<size_t>(format.size(), 2)));
+    code.resize(2, ' ');
+    std::string field;
+    for (char c : base + "." + code + " ") {
+        if (c != ' ')
+            field += c;
+    }
+    field.resize(kNameFieldChars, ' ');
+
+    std::string upper = code;
+    for (char &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool long_section = std::any_of(kLongSection2Formats.begin(), kLongSection2Formats.end(),
+                                          [&](const char *f) { return upper == f; });
+    const int l2 = long_section ? kSection2Long : kSection2Short;
+    const long long d = 1 + kSection1Length + l2 + kSection3Length;
+    const long long nw = d + static_cast<long long>(kDirectoryHead);
+
+    std::fill(words, words + kBlockWords, int16_t{0});
+    w.set(kWordHeaderLength, wrap_to_word(nw));
+    w.set(kWordSection1, kSection1Length);
+    for (size_t i = 0; i < kNameFieldChars / 2; ++i)
+        w.set(kWordName + static_cast<long long>(i), text_word(field[2 * i], field[2 * i + 1]));
+    for (long long i = kWordFontName; i < kWordFormat; ++i)
+        w.set(i, text_word(' ', ' '));
+    w.set(kWordFormat, text_word(code[0], code[1]));
+    int day = 0, month = 0, year = 0;
+    today_date(day, month, year);
+    for (long long at : {kWordCreationDay, static_cast<long long>(kWordChangeDay)}) {
+        w.set(at, wrap_to_word(day));
+        w.set(at + 1, wrap_to_word(month));
+        w.set(at + 2, wrap_to_word(year));
+    }
+    w.set(kWordSection2, wrap_to_word(l2));
+    w.set(kWordFontType, 1);
+    w.set(kWordSection2 + l2, kSection3Length);
+    w.set(d, static_cast<int16_t>(kDirectoryHead));
+    w.set(d + 1, 1);
+    w.set(d + 2, kNewEndOffset);
+    return RWS_BLOCK_OK;
+}
+
+int rws_block_file(int mode, int unit, std::string_view path, int16_t *words, int capacity, char &letter,
+                   int &status)
+{
+    status = RWS_BLOCK_OK;
+    if (!rws_unit_valid(unit)) {
+        status = RWS_BLOCK_BAD_UNIT;
+        return status;
+    }
+    if (capacity < kMinCapacity || words == nullptr) {
+        status = RWS_BLOCK_CAPACITY;
+        return status;
+    }
+    const word_area w(words, capacity);
+    switch (mode) {
+    case RWS_BLOCK_MODE_OPEN:
+    case RWS_BLOCK_MODE_READ_ONLY:
+        status = open_font(mode, unit, trimmed_path(path), w, letter);
+        // A failed open keeps nothing under the unit.
+        if (status != RWS_BLOCK_OK)
+            rws_unit_release(unit);
+        break;
+    case RWS_BLOCK_MODE_CREATE:
+        status = create_font(unit, trimmed_path(path), letter);
+        break;
+    case RWS_BLOCK_MODE_WRITE_BACK:
+        status = write_back(unit, w, letter);
+        break;
+    case RWS_BLOCK_MODE_CLOSE:
+        rws_unit_release(unit);
+        break;
+    default: {
+        const std::string p = trimmed_path(path);
+        status = !p.empty() && p.size() <= RWS_BLOCK_MAX_PATH && file_exists(p) && ::access(p.c_str(), R_OK) != 0
+                     ? RWS_BLOCK_NO_ACCESS
+                     : RWS_BLOCK_NO_FILE;
+        break;
+    }
+    }
+    return status;
+}

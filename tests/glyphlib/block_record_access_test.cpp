@@ -1,0 +1,421 @@
+// Character records of block font files: round trips in every format and byte order, placement
+// behind the end of the data, the keywords, the directory growing past block 1, block-by-block
+// mode, and damaged files.
+#include <gtest/gtest.h>
+
+#include "tests/glyphlib/block_font_fixture.h"
+
+using namespace block_test;
+
+namespace {
+
+constexpr int kNumbers[] = {65, 40000, 300};
+
+BufferPtr sample(const std::string &format, int n)
+{
+    if (format == "sc")
+        return sc_glyph({{static_cast<int16_t>(n % 50 + 1), 90}, {5, 9, 20, 30}, {5, 9, 20, 30}, {}, {}, {3, 400}});
+    return glyph(static_cast<float>(n % 40), static_cast<float>(-(n % 13)), 200 + 4 * static_cast<float>(n % 17), 500 + n % 9);
+}
+
+struct round_trip_case {
+    const char *format;
+    bool swapped;
+};
+
+class RoundTrip : public ::testing::TestWithParam<round_trip_case> {};
+
+TEST_P(RoundTrip, ThreeCharactersComeBackInBothByteOrders)
+{
+    const round_trip_case &p = GetParam();
+    temp_dir dir;
+    const std::string path = dir.file(std::string("abc.") + p.format);
+    {
+        font f(p.format);
+        ASSERT_EQ(f.create(path), 0);
+        for (int n : kNumbers) {
+            BufferPtr g = sample(p.format, n);
+            int number = n;
+            ASSERT_EQ(f.write(number, g.get()), 0) << n;
+        }
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    if (p.swapped)
+        put_file(path, byte_swapped(file_bytes(path)));
+
+    font f(p.format);
+    ASSERT_EQ(f.open(path), 0);
+    EXPECT_EQ(f.letter, p.swapped ? 'S' : 's');
+    for (int n : kNumbers) {
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(f.read(n, back.get()), 0) << n;
+        BufferPtr expected = sample(p.format, n);
+        if (std::string(p.format) == "sc") {
+            EXPECT_EQ(sc_rows(back.get()), sc_rows(expected.get())) << n;
+            continue;
+        }
+        // Read back with the smallest x at 0; y and the codes as written.
+        std::vector<TestPoint> want = points_of(expected.get());
+        for (TestPoint &t : want)
+            t.x -= static_cast<float>(n % 40);
+        EXPECT_EQ(points_of(back.get()), want) << n;
+        EXPECT_EQ(back->width, 500 + n % 9);
+    }
+    // Stepping goes by number: 65, 300, 40000, then nothing.
+    BufferPtr b = make_buffer();
+    std::vector<int> seen;
+    for (int number = -1; f.read(number, b.get(), "NEXT") == 0; number = b->number)
+        seen.push_back(b->number);
+    EXPECT_EQ(seen, (std::vector<int>{65, 300, 40000}));
+    int number = 40000;
+    ASSERT_EQ(f.read(number, b.get(), "prev"), 0);
+    EXPECT_EQ(b->number, 300);
+    EXPECT_EQ(f.read(-1, b.get(), "PREV "), RWS_BLOCK_NOT_FOUND);
+    EXPECT_EQ(f.read(66, b.get()), RWS_BLOCK_NOT_FOUND);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
+                         ::testing::Values(round_trip_case{"be", false}, round_trip_case{"be", true},
+                                           round_trip_case{"tv", false}, round_trip_case{"tv", true},
+                                           round_trip_case{"sc", false}, round_trip_case{"sc", true}),
+                         [](const auto &info) {
+                             return std::string(info.param.format) + (info.param.swapped ? "_swapped" : "_native");
+                         });
+
+int record_word(const font &f, int block, int offset)
+{
+    return (block - 1) * 2048 + offset - 1 + 0 * f.unit;
+}
+
+TEST(Records, PlacedBehindTheEndAndNeverReused)
+{
+    temp_dir dir;
+    font f("be");
+    ASSERT_EQ(f.create(dir.file("abc.be")), 0);
+    BufferPtr g = glyph(0, 0, 100);
+    ASSERT_EQ(f.write(65, g.get()), 0);
+    int number = 65, block = 0, offset = 0;
+    ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+    EXPECT_EQ(block, 1);
+    EXPECT_EQ(offset, 1025);
+    const int length = f.words[1024] * 2048 + f.words[1025];
+    int end_block = 0, end_offset = 0;
+    f.end_position(end_block, end_offset);
+    EXPECT_EQ(record_word(f, end_block, end_offset), 1024 + length - 1);
+
+    // WRITE of the unchanged character writes nothing.
+    ASSERT_EQ(f.write(65, g.get()), 0);
+    f.end_position(end_block, end_offset);
+    EXPECT_EQ(record_word(f, end_block, end_offset), 1024 + length - 1);
+
+    // A changed outline goes behind the first copy, which stays as a gap.
+    BufferPtr h = glyph(0, 0, 120);
+    ASSERT_EQ(f.write(65, h.get()), 0);
+    ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+    EXPECT_EQ(record_word(f, block, offset), 1024 + length);
+    f.end_position(end_block, end_offset);
+    EXPECT_EQ(record_word(f, end_block, end_offset), 1024 + 2 * length - 1);
+
+    // Deleting the character stored last makes the next write use its space.
+    ASSERT_EQ(f.write(66, g.get()), 0);
+    number = 66;
+    ASSERT_EQ(f.access("del", number, g.get()), 0);
+    ASSERT_EQ(f.write(67, g.get()), 0);
+    number = 67;
+    ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+    EXPECT_EQ(record_word(f, block, offset), 1024 + 2 * length);
+    EXPECT_EQ(f.access("DEL", number = 66, g.get()), RWS_BLOCK_NOT_FOUND);
+}
+
+TEST(Records, KeywordsNewAppAndTheNumberRange)
+{
+    temp_dir dir;
+    font f("be");
+    ASSERT_EQ(f.create(dir.file("abc.be")), 0);
+    BufferPtr g = glyph(0, 0, 100);
+    ASSERT_EQ(f.write(300, g.get()), 0);
+    EXPECT_EQ(f.write(300, g.get(), "NEW"), RWS_BLOCK_PRESENT);
+    int number = 0;
+    g->number = 0;
+    rwb_update_header(g.get(), 0, 1);
+    ASSERT_EQ(f.access("app", number, g.get()), 0);
+    EXPECT_EQ(number, 301);
+    BufferPtr back = make_buffer();
+    ASSERT_EQ(f.read(301, back.get()), 0);
+    EXPECT_EQ(back->header[RWB_H_KVTNUMBER], 301);
+    for (int bad : {-1, 65535, 70000})
+        EXPECT_EQ(f.write(bad, g.get()), RWS_BLOCK_CAPACITY) << bad;
+    // Mixed case is no keyword: the record layer reads a present number instead of writing it.
+    number = 300;
+    EXPECT_EQ(f.access("Write", number, g.get()), 0);
+    EXPECT_EQ(f.words[0], 72 + 6);
+}
+
+TEST(Records, DamagedRecordReadsAsStatus3)
+{
+    temp_dir dir;
+    font f("be");
+    ASSERT_EQ(f.create(dir.file("abc.be")), 0);
+    BufferPtr g = glyph(0, 0, 100);
+    ASSERT_EQ(f.write(65, g.get()), 0);
+    BufferPtr back = make_buffer();
+    f.words[1025] += 1; // the length words disagree with the sections
+    EXPECT_EQ(f.read(65, back.get()), RWS_BLOCK_READ_FAILED);
+    f.words[1025] -= 1;
+    f.words[1026] = 500; // La beyond the record
+    EXPECT_EQ(f.read(65, back.get()), RWS_BLOCK_READ_FAILED);
+    f.words[1026] = 3;
+    ASSERT_EQ(f.read(65, back.get()), 0);
+}
+
+// 317 characters fill the header area to word 1022; the 318th moves every record up by one block.
+void directory_growth(bool block_mode)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.be");
+    BufferPtr g = glyph(0, 0, 100);
+    {
+        font f("be");
+        ASSERT_EQ(f.create(path), 0);
+        for (int n = 0; n < 317; ++n)
+            ASSERT_EQ(f.write(n, g.get()), 0) << n;
+        ASSERT_EQ(f.words[0], 1023);
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    font f("be");
+    ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, block_mode ? 'b' : ' '), 0);
+    ASSERT_EQ(f.letter, block_mode ? 'b' : 's');
+    int number = 0, block = 0, offset = 0;
+    ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+    ASSERT_EQ(block, 1);
+    ASSERT_EQ(offset, 1025);
+    ASSERT_EQ(f.write(5000, g.get()), 0);
+    number = 0;
+    ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+    EXPECT_EQ(block, 2);
+    EXPECT_EQ(offset, 1025);
+    EXPECT_EQ(f.words[0], 1026);
+    if (block_mode) {
+        // The directory went to the file with the record: no write-back needed.
+        f.close();
+    } else {
+        ASSERT_EQ(f.write_back(), 0);
+        f.close();
+    }
+    font again("be");
+    ASSERT_EQ(again.open(path), 0);
+    EXPECT_EQ(again.words[58], 318);
+    BufferPtr back = make_buffer();
+    std::vector<TestPoint> want = points_of(g.get());
+    for (int n : {0, 150, 316, 5000}) {
+        ASSERT_EQ(again.read(n, back.get()), 0) << n;
+        EXPECT_EQ(points_of(back.get()), want) << n;
+    }
+}
+
+TEST(Records, The318thCharacterGrowsTheDirectoryInMemory) { directory_growth(false); }
+TEST(Records, The318thCharacterGrowsTheDirectoryBlockByBlock) { directory_growth(true); }
+
+TEST(Records, BlockByBlockWritesAndDeletesReachTheFileAtOnce)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.tv");
+    BufferPtr g = glyph(3, 4, 100);
+    {
+        font f("tv");
+        ASSERT_EQ(f.create(path), 0);
+        ASSERT_EQ(f.write(65, g.get()), 0);
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    {
+        font f("tv");
+        ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, 'b'), 0);
+        BufferPtr h = glyph(0, 0, 2000);
+        ASSERT_EQ(f.write(66, h.get()), 0);
+        int number = 65;
+        ASSERT_EQ(f.access("del", number, g.get()), 0);
+    }
+    font f("tv");
+    ASSERT_EQ(f.open(path), 0);
+    BufferPtr back = make_buffer();
+    EXPECT_EQ(f.read(65, back.get()), RWS_BLOCK_NOT_FOUND);
+    ASSERT_EQ(f.read(66, back.get()), 0);
+    EXPECT_EQ(back->x[1], 2000);
+}
+
+// A word area too small for the image: compaction first, then block-by-block mode.
+TEST(Records, ShortMemorySwitchesToBlockByBlock)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.be");
+    font f("be", 4 * 2048);
+    ASSERT_EQ(f.create(path), 0);
+    BufferPtr g = glyph(0, 0, 100);
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < 1000; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i), 0});
+    BufferPtr big = make_buffer(pts, 700);
+    ASSERT_EQ(f.write(9, g.get()), 0);
+    // Three records of 2025 words fit behind the header area; the fourth does not, even compacted.
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_EQ(f.letter, 's') << n;
+        ASSERT_EQ(f.write(n, big.get()), 0) << n;
+    }
+    EXPECT_EQ(f.letter, 'b');
+    ASSERT_EQ(f.write(10, g.get()), 0);
+    f.close();
+    font again("be");
+    ASSERT_EQ(again.open(path), 0);
+    BufferPtr back = make_buffer();
+    for (int n : {9, 10, 0, 1, 2, 3})
+        ASSERT_EQ(again.read(n, back.get()), 0) << n;
+    EXPECT_EQ(back->count, 1000);
+}
+
+// Damaged files give a status, never a read outside the arrays.
+TEST(DamagedFiles, OpenAndReadGiveStatuses)
+{
+    temp_dir dir;
+    const std::string good = dir.file("good.be");
+    {
+        font f("be");
+        ASSERT_EQ(f.create(good), 0);
+        for (int n : kNumbers) {
+            BufferPtr g = sample("be", n);
+            ASSERT_EQ(f.write(n, g.get()), 0);
+        }
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    const std::vector<uint8_t> bytes = file_bytes(good);
+    auto set_word = [](std::vector<uint8_t> b, size_t w, int16_t v) {
+        std::memcpy(&b[2 * w], &v, 2);
+        return b;
+    };
+    struct damage {
+        const char *name;
+        std::vector<uint8_t> file;
+        int open_status;       // in memory
+        int block_open_status; // block by block: only the header area is read
+        int read_status;
+    };
+    const damage cases[] = {
+        {"empty", {}, RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"truncated_block_1", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 3000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"header_length_disagrees", set_word(bytes, 0, 100), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"section_beyond_block_1", set_word(bytes, 56, 3000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"end_block_0", set_word(bytes, 70, 0), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"end_offset_2049", set_word(bytes, 71, 2049), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"end_in_block_3", set_word(bytes, 70, 3), RWS_BLOCK_READ_FAILED, 0, 0},
+        {"entry_offset_0", set_word(bytes, 74, 0), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"entry_behind_the_end", set_word(bytes, 74, 2000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"entry_in_the_header", set_word(bytes, 74, 10), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        {"record_length_short", set_word(bytes, 1025, 5), 0, 0, RWS_BLOCK_READ_FAILED},
+        {"record_length_beyond_the_end", set_word(bytes, 1024, 40), 0, 0, RWS_BLOCK_READ_FAILED},
+        {"contour_length_huge", set_word(bytes, 1024 + 17, 30000), 0, 0, RWS_BLOCK_READ_FAILED},
+    };
+    for (const damage &c : cases) {
+        for (char forced : {' ', 'b'}) {
+            const std::string path = dir.file(std::string(c.name) + ".be");
+            put_file(path, c.file);
+            font f("be");
+            const int expected = forced == 'b' ? c.block_open_status : c.open_status;
+            EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, forced), expected) << c.name << " '" << forced << "'";
+            EXPECT_EQ(rws_unit_taken(f.unit), expected == 0) << c.name;
+            if (expected != 0)
+                continue;
+            BufferPtr back = make_buffer();
+            EXPECT_EQ(f.read(65, back.get()), c.read_status) << c.name << " '" << forced << "'";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A record that starts in the last word of a block has its second length word in the next block.
+TEST(Records, RecordStartingAtOffset2048ReadsInBothModes)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.be");
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < 498; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i % 50), static_cast<float>(i / 50)});
+    BufferPtr filler = make_buffer(pts, 500);
+    BufferPtr g = glyph(0, 0, 100);
+    {
+        font f("be");
+        ASSERT_EQ(f.create(path), 0);
+        ASSERT_EQ(f.write(1, filler.get()), 0);
+        int block = 0, offset = 0;
+        f.end_position(block, offset);
+        ASSERT_EQ(offset, 2047);
+        ASSERT_EQ(f.write(2, g.get()), 0);
+        int number = 2;
+        ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+        ASSERT_EQ(offset, 2048);
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    for (char forced : {' ', 'b'}) {
+        font f("be");
+        ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, forced), 0);
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(f.read(2, back.get()), 0) << forced;
+        EXPECT_EQ(points_of(back.get()), points_of(g.get()));
+    }
+}
+
+// be keeps metrics unscaled with unit 1 and the record holds them truncated; tv rounds them.
+TEST(Records, FractionalMetricsTruncatedForBeRoundedForTv)
+{
+    temp_dir dir;
+    for (const auto &[format, width] : {std::pair<std::string, float>{"be", 500}, {"tv", 501}}) {
+        font f(format);
+        ASSERT_EQ(f.create(dir.file("abc." + format)), 0);
+        BufferPtr g = glyph(0, 0, 100, 500.5);
+        ASSERT_EQ(f.write(65, g.get()), 0);
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(f.read(65, back.get()), 0);
+        EXPECT_EQ(back->header[RWB_H_TWIDTH], width) << format;
+    }
+}
+
+TEST(Records, ScWwrfWritesEveryRowAndBecomesWrite)
+{
+    temp_dir dir;
+    font f("sc");
+    ASSERT_EQ(f.create(dir.file("abc.sc")), 0);
+    BufferPtr g = sc_glyph({{5, 9}, {5, 9}, {5, 9}});
+    g->number = 65;
+    rwb_update_header(g.get(), 0, 1);
+    std::string keyword = "WWRF";
+    int number = 65;
+    ASSERT_EQ(sc_record_access(keyword, f.unit, number, f.letter, f.words.data(), f.capacity(), g->header.data(),
+                               g->contours.data(), g->contour_capacity, f.work.data(), kFontWords, g->run_words,
+                               g->run_word_capacity, g->row_table, f.status),
+              0);
+    EXPECT_EQ(keyword, "write");
+    EXPECT_EQ(f.work[1], 7) << "4, 4, 0 three times: nine bytes in five words";
+    BufferPtr back = sc_glyph({});
+    ASSERT_EQ(f.read(65, back.get()), 0);
+    EXPECT_EQ(sc_rows(back.get()), sc_rows(g.get()));
+}
+
+TEST(Units, FindUnitAndRelease)
+{
+    rws_init_units();
+    EXPECT_EQ(rws_find_unit(0), 99);
+    EXPECT_EQ(rws_find_unit(5), 5);
+    EXPECT_EQ(rws_find_unit(100), 0);
+    EXPECT_EQ(rws_find_unit(-1), 0);
+    rws_unit_mark_chunked(5);
+    EXPECT_EQ(rws_find_unit(5), 0);
+    EXPECT_EQ(rws_unit_open_file(5), nullptr);
+    for (int u = 1; u <= 99; ++u)
+        rws_unit_mark_chunked(u);
+    EXPECT_EQ(rws_find_unit(0), 0);
+    rws_init_units();
+    EXPECT_EQ(rws_find_unit(0), 99);
+}
+
+} // namespace
