@@ -63,10 +63,10 @@ int slot_for_write(chunk_font &font, int mode, uint32_t &number, dir_slot &slot,
 {
     const uint64_t length = record_length(font);
     // A 2-byte key holds numbers up to 65535; larger ones are refused rather than cut.
-    const uint64_t max_number = font.key_width == 4 ? max_u32 - 1 : 65535;
+    const uint64_t max_number = font.key_width == 4 ? max_u32 : 65535;
     if (mode == 5) {
         const uint32_t highest = chunk_dir_highest(font);
-        if (uint64_t{highest} + 1 > max_number)
+        if (uint64_t{highest} + 1 >= std::min<uint64_t>(max_number + 1, max_u32))
             return CHUNK_NO_NUMBER;
         number = highest + 1;
     } else if (number > max_number) {
@@ -163,8 +163,11 @@ int record_store(chunk_font &font, const dir_slot &slot)
 {
     chunk_desc &data = font.chunks[CHUNK_TVDT];
     if (font.memory != 0) {
-        if (uint64_t{slot.offset} + slot.length > data.image.size())
+        const uint64_t end = uint64_t{slot.offset} + slot.length;
+        if (end > font.area_capacity)
             return CHUNK_NO_MEMORY;
+        if (end > data.image.size())
+            data.image.resize(static_cast<size_t>(end), 0);
         size_t at = slot.offset;
         for (const auto &p : font.write_parts.part) {
             std::copy(p.begin(), p.end(), data.image.begin() + static_cast<std::ptrdiff_t>(at));
@@ -224,7 +227,7 @@ int save_record(chunk_font &font, int mode, uint32_t &number)
             return st;
     }
     if (font.memory != 0) {
-        if (uint64_t{font.chunks[CHUNK_TVDT].length} + slot.length <= font.chunks[CHUNK_TVDT].image.size())
+        if (uint64_t{font.chunks[CHUNK_TVDT].length} + slot.length <= font.area_capacity)
             return record_store(font, slot);
         if (const int st = chunk_leave_memory(font); st != CHUNK_OK)
             return st;

@@ -130,16 +130,18 @@ int load_images(chunk_font &font, bool read)
 }
 
 // The memory area when the caller allows it and the data fits; otherwise the font works on the file.
-bool make_memory_area(chunk_font &font, uint32_t memory_size)
+// The area holds the data it has and grows up to its capacity as records are stored.
+bool make_memory_area(chunk_font &font, uint32_t memory_size, uint32_t length)
 {
-    if (memory_size == 0 || memory_size > max_memory_area)
+    if (memory_size == 0 || memory_size > max_memory_area || length > memory_size)
         return false;
     try {
-        font.chunks[CHUNK_TVDT].image.assign(memory_size, 0);
+        font.chunks[CHUNK_TVDT].image.assign(length, 0);
     } catch (const std::bad_alloc &) {
-        font.chunks[CHUNK_TVDT].image.clear();
+        std::vector<uint8_t>().swap(font.chunks[CHUNK_TVDT].image);
         return false;
     }
+    font.area_capacity = memory_size;
     return true;
 }
 
@@ -175,11 +177,11 @@ int open_font(chunk_font &font, int mode, uint32_t memory_size, const char *path
     if (int st = chunk_pairs_load(font); st != CHUNK_OK)
         return st;
     chunk_desc &data = font.chunks[CHUNK_TVDT];
-    if (memory_size != 0 && memory_size >= data.length && make_memory_area(font, memory_size)) {
+    if (make_memory_area(font, memory_size, data.length)) {
         if (int st = chunk_detail::read_at(font.file.get(), data.offset, data.image.data(), data.length);
             st != CHUNK_OK) {
-            data.image.clear();
-            data.image.shrink_to_fit();
+            std::vector<uint8_t>().swap(data.image);
+            font.area_capacity = 0;
             return st;
         }
         font.memory = 1;
@@ -212,7 +214,7 @@ int create_font(chunk_font &font, const char *path, uint32_t memory_size)
     chunk_header_build(font, first);
     if (int st = load_images(font, false); st != CHUNK_OK)
         return st;
-    if (make_memory_area(font, memory_size))
+    if (make_memory_area(font, memory_size, 0))
         font.memory = 1;
 
     std::vector<uint8_t> &fohd = font.chunks[CHUNK_FOHD].image;
@@ -430,6 +432,7 @@ void chunk_file_close(chunk_font &font)
     font.pairs = chunk_pair_tables();
     font.finf.clear();
     font.memory = 0;
+    font.area_capacity = 0;
 }
 
 void chunk_file_delete(chunk_font &font)
@@ -450,6 +453,7 @@ int chunk_leave_memory(chunk_font &font)
     for (auto &p : font.read_parts.part)
         p.clear();
     std::vector<uint8_t>().swap(font.chunks[CHUNK_TVDT].image);
+    font.area_capacity = 0;
     font.memory = 0;
     return CHUNK_OK;
 }

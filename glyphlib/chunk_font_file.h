@@ -89,7 +89,7 @@ struct chunk_accessors {
 chunk_accessors chunk_accessors_for(bool big_endian);
 
 // One chunk: offset and length in the file and its bytes in file order (for TVDT the memory area,
-// whose size is its capacity; empty while the font works on the file).
+// which holds the data and grows up to the font's area capacity; empty while the font works on the file).
 struct chunk_desc {
     uint32_t offset = 0;
     uint32_t length = 0;
@@ -160,6 +160,7 @@ struct chunk_font {
     std::string path;
     chunk_file_ptr file;
     uint32_t data_end = 0;          // equal to header offset 8
+    uint32_t area_capacity = 0;     // bytes the memory area may hold
     int32_t char_count = 0;         // directory entries, FOHD NumChars; -1 until known
     std::array<chunk_desc, CHUNK_COUNT> chunks;
     record_parts read_parts;

@@ -652,3 +652,52 @@ TEST_F(ChunkTest, BodySizeOfZeroOpensAs15000AndIsWrittenBack)
 }
 
 } // namespace
+
+namespace {
+
+// Writes the fuzz target's seed corpus when ZEN_CHUNK_SEED_DIR names a directory: fonts made through
+// the library in both byte orders and layouts, with and without characters, FINF and pairs.
+TEST_F(ChunkTest, SeedCorpusWhenAsked)
+{
+    const char *target = std::getenv("ZEN_CHUNK_SEED_DIR");
+    if (target == nullptr)
+        GTEST_SKIP() << "ZEN_CHUNK_SEED_DIR not set";
+    const std::string p = path("seed.ii");
+    make_font(p, 3);
+    const Bytes three = read_bytes(p);
+    std::unique_ptr<chunk_font> font = open_font(p, 1);
+    ASSERT_NE(nullptr, font);
+    font->finf.resize(FINF_TYPES);
+    font->finf[16 - 1] = finf_entry{16, 0, 42, {}, 4};
+    font->finf[17 - 1] = finf_entry{17, 1, 0, {'a', 'b', 'c'}, 3};
+    uint16_t index = 0;
+    ASSERT_EQ(0, pair_table_find_or_add(font->pairs.fort, 10, 20, index));
+    ASSERT_EQ(0, pair_table_find_or_add(font->pairs.fogl, 30, 40, index));
+    close_font(font);
+    const Bytes extras = read_bytes(p);
+    make_font(p, 0);
+    std::unique_ptr<chunk_font> empty = open_font(p, 2);
+    const Bytes created = read_bytes(p);
+    dispatch(6, empty, "");
+    const std::string file_path = path("file.ii");
+    make_font(file_path, 6, 0);
+    const struct {
+        const char *name;
+        Bytes bytes;
+    } seeds[] = {{"seed-created", created},
+                 {"seed-three", three},
+                 {"seed-three-odd", three},
+                 {"seed-extras", extras},
+                 {"seed-big-endian", big_endian_twin(three)},
+                 {"seed-directory-behind-data", directory_behind_data(three)},
+                 {"seed-six-on-file", read_bytes(file_path)}};
+    for (const auto &s : seeds) {
+        Bytes bytes = s.bytes;
+        // Odd sizes run with the memory area in the fuzz target.
+        if (std::string(s.name).find("odd") != std::string::npos)
+            bytes.push_back(0);
+        write_bytes(std::string(target) + "/" + s.name, bytes);
+    }
+}
+
+} // namespace
