@@ -548,20 +548,28 @@ int seek_to(std::FILE *file, uint64_t offset)
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? CHUNK_OK : CHUNK_SEEK_FAILED;
 }
 
-// A copy buffer of at most the size asked, halved while it cannot be had (17 below the minimum).
-int copy_buffer(uint64_t count, std::vector<uint8_t> &buffer)
+// A copy buffer of at most the size asked, halved while it cannot be had (17 below the minimum). Its
+// bytes are overwritten by every read, so they are left uninitialised.
+int copy_buffer(uint64_t count, std::unique_ptr<uint8_t[]> &buffer, size_t &size)
 {
-    size_t size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(count, 1), copy_buffer_max));
+    size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(count, 1), copy_buffer_max));
     for (;;) {
-        try {
-            buffer.assign(size, 0);
+        buffer.reset(new (std::nothrow) uint8_t[size]);
+        if (buffer != nullptr)
             return CHUNK_OK;
-        } catch (const std::bad_alloc &) {
-            if (size < copy_buffer_min)
-                return CHUNK_NO_MEMORY;
-            size /= 2;
-        }
+        if (size < copy_buffer_min)
+            return CHUNK_NO_MEMORY;
+        size /= 2;
     }
+}
+
+// A range the source file does not hold fails before any buffer is taken for it.
+int check_source(std::FILE *file, uint64_t from, uint64_t count)
+{
+    uint64_t size = 0;
+    if (const int st = file_size(file, size); st != CHUNK_OK)
+        return st;
+    return from > size || count > size - from ? CHUNK_SHORT_READ : CHUNK_OK;
 }
 } // namespace
 
@@ -594,18 +602,21 @@ int copy_within(std::FILE *file, uint64_t from, uint64_t to, uint64_t count)
 {
     if (count == 0 || from == to)
         return CHUNK_OK;
-    std::vector<uint8_t> buffer;
-    if (const int st = copy_buffer(count, buffer); st != CHUNK_OK)
+    if (const int st = check_source(file, from, count); st != CHUNK_OK)
+        return st;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t size = 0;
+    if (const int st = copy_buffer(count, buffer, size); st != CHUNK_OK)
         return st;
     // Moving up through an overlap copies from the end, so no source byte is overwritten first.
     const bool backwards = to > from && to < from + count;
     uint64_t done = 0;
     while (done < count) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), count - done));
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(size, count - done));
         const uint64_t at = backwards ? count - done - n : done;
-        if (const int st = read_at(file, from + at, buffer.data(), n); st != CHUNK_OK)
+        if (const int st = read_at(file, from + at, buffer.get(), n); st != CHUNK_OK)
             return st;
-        if (const int st = write_at(file, to + at, buffer.data(), n); st != CHUNK_OK)
+        if (const int st = write_at(file, to + at, buffer.get(), n); st != CHUNK_OK)
             return st;
         done += n;
     }
@@ -616,14 +627,17 @@ int copy_between(std::FILE *source, uint64_t from, std::FILE *target, uint64_t t
 {
     if (count == 0)
         return CHUNK_OK;
-    std::vector<uint8_t> buffer;
-    if (const int st = copy_buffer(count, buffer); st != CHUNK_OK)
+    if (const int st = check_source(source, from, count); st != CHUNK_OK)
+        return st;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t size = 0;
+    if (const int st = copy_buffer(count, buffer, size); st != CHUNK_OK)
         return st;
     for (uint64_t done = 0; done < count;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), count - done));
-        if (const int st = read_at(source, from + done, buffer.data(), n); st != CHUNK_OK)
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(size, count - done));
+        if (const int st = read_at(source, from + done, buffer.get(), n); st != CHUNK_OK)
             return st;
-        if (const int st = write_at(target, to + done, buffer.data(), n); st != CHUNK_OK)
+        if (const int st = write_at(target, to + done, buffer.get(), n); st != CHUNK_OK)
             return st;
         done += n;
     }

@@ -701,3 +701,90 @@ TEST_F(ChunkTest, SeedCorpusWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChunkTest, LongerChunkTableIsReadInFullAndWrittenBackWithEightEntries)
+{
+    const std::string p = path("long.ii");
+    make_font(p, 2);
+    const Bytes canonical = read_bytes(p);
+    // A ninth entry with an unknown tag; every chunk moves 12 bytes further.
+    Bytes b(canonical.begin(), canonical.begin() + 112);
+    const uint8_t extra[12] = {'X', 'T', 'R', 'A', 1, 0, 0, 0, 2, 0, 0, 0};
+    b.insert(b.end(), std::begin(extra), std::end(extra));
+    b.insert(b.end(), canonical.begin() + 112, canonical.end());
+    put_le32(b, 12, 108);
+    put_le32(b, 8, le32(b, 8) + 12);
+    for (size_t k = 1; k <= 8; ++k)
+        put_le32(b, offset_word(k), le32(b, offset_word(k)) + 12);
+    write_bytes(p, b);
+    std::unique_ptr<chunk_font> font = open_font(p, 1);
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(2, font->char_count);
+    EXPECT_NE(nullptr, read_char(font.get(), 66));
+    ASSERT_EQ(0, write_char(font.get(), 67, glyph_points(2)));
+    close_font(font);
+    const Bytes after = read_bytes(p);
+    EXPECT_EQ(96u, le32(after, 12));
+    EXPECT_EQ(0, std::memcmp(&after[16 + 12 * 7], "TVDT", 4));
+    EXPECT_EQ(112u, le32(after, offset_word(1))) << "the next flush lays the chunks out from 112";
+    font = open_font(p, 4);
+    ASSERT_NE(nullptr, font);
+    for (int n : {65, 66, 67})
+        EXPECT_NE(nullptr, read_char(font.get(), n)) << n;
+}
+
+// A character of many points, so that a few of them take more than 10000 bytes.
+std::vector<TestPoint> big_glyph(int variant)
+{
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < 700; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i + variant),
+                       static_cast<float>((i * 37) % 900)});
+    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
+    return pts;
+}
+
+TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
+{
+    struct Case {
+        int chars;
+        bool in_place;
+    };
+    for (const Case &c : {Case{6, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.chars);
+        const std::string p = path("big.ii");
+        {
+            std::unique_ptr<chunk_font> font = open_font(p, 2);
+            ASSERT_NE(nullptr, font);
+            for (int i = 0; i < c.chars; ++i)
+                ASSERT_EQ(0, write_char(font.get(), 65 + i, big_glyph(i)));
+            close_font(font);
+        }
+        Bytes b = read_bytes(p);
+        ASSERT_GT(le32(b, 8), 10000u);
+        // FORT, empty, claims a place inside FOHD.
+        put_le32(b, offset_word(5), 150);
+        write_bytes(p, b);
+        struct stat before {};
+        ASSERT_EQ(0, stat(p.c_str(), &before));
+        std::unique_ptr<chunk_font> font = open_font(p, 1);
+        ASSERT_NE(nullptr, font);
+        struct stat after {};
+        ASSERT_EQ(0, stat(p.c_str(), &after));
+        EXPECT_EQ(c.in_place, before.st_ino == after.st_ino);
+        EXPECT_FALSE(exists(p + "_REO"));
+        for (int i = 0; i < c.chars; ++i) {
+            BufferPtr g = read_char(font.get(), 65 + i);
+            ASSERT_NE(nullptr, g) << i;
+            EXPECT_EQ(big_glyph(i).size(), points_of(g.get()).size());
+        }
+        dispatch(6, font, "");
+        const Bytes now = read_bytes(p);
+        EXPECT_EQ(le32(now, offset_word(4)), le32(now, offset_word(5))) << "FORT back in its place";
+        unlink(p.c_str());
+    }
+}
+
+} // namespace
