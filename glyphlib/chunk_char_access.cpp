@@ -66,7 +66,7 @@ int16_t load_s16(const chunk_font &font, const std::vector<uint8_t> &part, size_
     return load16(font, part, at, v) ? as_signed16(v) : 0;
 }
 
-int read_stored(int mode, chunk_font &font, uint32_t &number)
+[[nodiscard]] int read_stored(int mode, chunk_font &font, uint32_t &number)
 {
     if (mode == 2) {
         if (const int st = chunk_dir_next(font, number); st != CHUNK_OK)
@@ -83,7 +83,7 @@ int read_stored(int mode, chunk_font &font, uint32_t &number)
 
 // After a read from a writable font: a stored box that disagrees with the points is corrected, in
 // the font and in the arrays, with a trace of the old and new values.
-int recheck_box(chunk_font &font, int number, float *header, int16_t *contours, int contour_capacity, float *x,
+[[nodiscard]] int recheck_box(chunk_font &font, int number, float *header, int16_t *contours, int contour_capacity, float *x,
                 float *y, int16_t *codes, int point_capacity)
 {
     const double p = glyphlib::round_half_away(header[h_num_digs]);
@@ -145,7 +145,7 @@ int recheck_box(chunk_font &font, int number, float *header, int16_t *contours, 
     return CHUNK_OK;
 }
 
-int access(int mode, chunk_font &font, int &number, float *header, int16_t *contours, int contour_capacity,
+[[nodiscard]] int access(int mode, chunk_font &font, int &number, float *header, int16_t *contours, int contour_capacity,
            int16_t *codes, float *x, float *y, int point_capacity)
 {
     uint32_t key = static_cast<uint32_t>(number);

@@ -30,7 +30,7 @@ uint32_t entries(const chunk_font &font)
     return static_cast<uint32_t>(std::min<uint64_t>(std::max(font.char_count, 0), held));
 }
 
-bool set_entry(chunk_font &font, uint32_t index, uint32_t key, uint32_t offset, uint32_t length)
+[[nodiscard]] bool set_entry(chunk_font &font, uint32_t index, uint32_t key, uint32_t offset, uint32_t length)
 {
     std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
     const size_t at = size_t{index} * entry_size(font);
@@ -39,7 +39,7 @@ bool set_entry(chunk_font &font, uint32_t index, uint32_t key, uint32_t offset, 
     return ok && store32(font, dir, at + w, offset) && store32(font, dir, at + w + 4, length);
 }
 
-int write_entry(chunk_font &font, uint32_t index)
+[[nodiscard]] int write_entry(chunk_font &font, uint32_t index)
 {
     const size_t at = size_t{index} * entry_size(font);
     const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
@@ -59,7 +59,7 @@ uint64_t record_length(const chunk_font &font)
 
 // The place for the write parts: a new entry at the end of the data, the entry's own place, or the
 // end of the data when the record would run into the one behind it.
-int slot_for_write(chunk_font &font, int mode, uint32_t &number, dir_slot &slot, bool &fresh)
+[[nodiscard]] int slot_for_write(chunk_font &font, int mode, uint32_t &number, dir_slot &slot, bool &fresh)
 {
     const uint64_t length = record_length(font);
     // A 2-byte key holds numbers up to 65535; larger ones are refused rather than cut.
@@ -97,7 +97,7 @@ int slot_for_write(chunk_font &font, int mode, uint32_t &number, dir_slot &slot,
     return CHUNK_OK;
 }
 
-int grow_directory(chunk_font &font)
+[[nodiscard]] int grow_directory(chunk_font &font)
 {
     chunk_desc &dir = font.chunks[CHUNK_TVDR];
     try {
@@ -111,7 +111,7 @@ int grow_directory(chunk_font &font)
 
 // Moves the lowest records to the end of the data until the directory entry at index fits in front
 // of the data chunk.
-int make_directory_room(chunk_font &font, uint32_t index)
+[[nodiscard]] int make_directory_room(chunk_font &font, uint32_t index)
 {
     chunk_desc &dir = font.chunks[CHUNK_TVDR];
     chunk_desc &data = font.chunks[CHUNK_TVDT];
@@ -159,7 +159,7 @@ int make_directory_room(chunk_font &font, uint32_t index)
     return write_header(font, font.file.get());
 }
 
-int record_store(chunk_font &font, const dir_slot &slot)
+[[nodiscard]] int record_store(chunk_font &font, const dir_slot &slot)
 {
     chunk_desc &data = font.chunks[CHUNK_TVDT];
     if (font.memory != 0) {
@@ -210,7 +210,7 @@ int record_store(chunk_font &font, const dir_slot &slot)
     return CHUNK_OK;
 }
 
-int save_record(chunk_font &font, int mode, uint32_t &number)
+[[nodiscard]] int save_record(chunk_font &font, int mode, uint32_t &number)
 {
     if (font.mode == CHUNK_MODE_READ_ONLY)
         return CHUNK_READ_ONLY;
@@ -252,7 +252,7 @@ int save_record(chunk_font &font, int mode, uint32_t &number)
 }
 
 // Part n of the record at rel bytes into the slot, from the memory area or the file.
-int fetch(chunk_font &font, const dir_slot &slot, uint64_t rel, size_t n, std::vector<uint8_t> &out)
+[[nodiscard]] int fetch(chunk_font &font, const dir_slot &slot, uint64_t rel, size_t n, std::vector<uint8_t> &out)
 {
     out.resize(n);
     const chunk_desc &data = font.chunks[CHUNK_TVDT];
@@ -266,7 +266,7 @@ int fetch(chunk_font &font, const dir_slot &slot, uint64_t rel, size_t n, std::v
     return read_at(font.file.get(), uint64_t{data.offset} + at, out.data(), n);
 }
 
-int read_record(chunk_font &font, const dir_slot &slot)
+[[nodiscard]] int read_record(chunk_font &font, const dir_slot &slot)
 {
     const chunk_desc &data = font.chunks[CHUNK_TVDT];
     if (data.length == 0)
@@ -299,7 +299,7 @@ int read_record(chunk_font &font, const dir_slot &slot)
     return at == slot.length ? CHUNK_OK : CHUNK_BAD_RECORD;
 }
 
-int delete_char(chunk_font &font, uint32_t number)
+[[nodiscard]] int delete_char(chunk_font &font, uint32_t number)
 {
     if (font.mode == CHUNK_MODE_READ_ONLY)
         return CHUNK_READ_ONLY;

@@ -95,7 +95,7 @@ void shift_records_down(chunk_font &font, uint32_t amount)
     }
 }
 
-int fsync_file(std::FILE *file)
+[[nodiscard]] int fsync_file(std::FILE *file)
 {
     if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
         return CHUNK_SHORT_WRITE;
@@ -115,7 +115,7 @@ void fsync_directory(const std::string &path)
 }
 
 // A new, exclusive temporary file beside the font with the font's permissions.
-int open_temp(const chunk_font &font, const std::string &temp_path, chunk_file_ptr &temp)
+[[nodiscard]] int open_temp(const chunk_font &font, const std::string &temp_path, chunk_file_ptr &temp)
 {
     struct stat info {};
     mode_t permissions = S_IRUSR | S_IWUSR;
@@ -138,7 +138,7 @@ int open_temp(const chunk_font &font, const std::string &temp_path, chunk_file_p
 
 // Header, metadata and data into the temporary file, the data right behind the directory, from the
 // memory area or copied from the old file.
-int write_temp(chunk_font &font, std::FILE *temp)
+[[nodiscard]] int write_temp(chunk_font &font, std::FILE *temp)
 {
     chunk_desc &data = font.chunks[CHUNK_TVDT];
     const uint64_t old_offset = data.offset;
@@ -171,7 +171,7 @@ int write_temp(chunk_font &font, std::FILE *temp)
 
 // The whole font into "<path>_REO", which then takes the path by a rename; on any failure the
 // temporary file goes, the original stays untouched and the record keeps its old layout.
-int rewrite_through_temp(chunk_font &font)
+[[nodiscard]] int rewrite_through_temp(chunk_font &font)
 {
     const std::string temp_path = font.path + CHUNK_TEMP_SUFFIX;
     const layout_snapshot before = take_snapshot(font);

@@ -48,7 +48,7 @@ constexpr uint16_t new_record_header_length = 28;
 constexpr size_t scal_default_at[] = {4, 6};
 constexpr uint16_t scal_default = 15000;
 
-int fopen_font(chunk_font &font, int mode, const char *path)
+[[nodiscard]] int fopen_font(chunk_font &font, int mode, const char *path)
 {
     if (path == nullptr || path[0] == '\0')
         return CHUNK_EMPTY_PATH;
@@ -78,7 +78,7 @@ int fopen_font(chunk_font &font, int mode, const char *path)
     return CHUNK_OK;
 }
 
-int load_header(chunk_font &font)
+[[nodiscard]] int load_header(chunk_font &font)
 {
     using namespace chunk_detail;
     uint64_t size = 0;
@@ -112,7 +112,7 @@ int load_header(chunk_font &font)
 }
 
 // Images of FDBL to TVDR (the directory with room to grow); read from the file when asked.
-int load_images(chunk_font &font, bool read)
+[[nodiscard]] int load_images(chunk_font &font, bool read)
 {
     for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
         chunk_desc &c = font.chunks[k];
@@ -145,7 +145,7 @@ bool make_memory_area(chunk_font &font, uint32_t memory_size, uint32_t length)
     return true;
 }
 
-int open_font(chunk_font &font, int mode, uint32_t memory_size, const char *path)
+[[nodiscard]] int open_font(chunk_font &font, int mode, uint32_t memory_size, const char *path)
 {
     font.char_count = -1;
     if (int st = fopen_font(font, mode, path); st != CHUNK_OK)
@@ -189,7 +189,7 @@ int open_font(chunk_font &font, int mode, uint32_t memory_size, const char *path
     return CHUNK_OK;
 }
 
-int create_font(chunk_font &font, const char *path, uint32_t memory_size)
+[[nodiscard]] int create_font(chunk_font &font, const char *path, uint32_t memory_size)
 {
     using namespace chunk_detail;
     if (int st = fopen_font(font, CHUNK_MODE_CREATED, path); st != CHUNK_OK)
@@ -541,7 +541,7 @@ int32_t clamp32(int64_t v)
 }
 
 namespace {
-int seek_to(std::FILE *file, uint64_t offset)
+[[nodiscard]] int seek_to(std::FILE *file, uint64_t offset)
 {
     if (file == nullptr || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
         return CHUNK_SEEK_FAILED;
@@ -550,7 +550,7 @@ int seek_to(std::FILE *file, uint64_t offset)
 
 // A copy buffer of at most the size asked, halved while it cannot be had (17 below the minimum). Its
 // bytes are overwritten by every read, so they are left uninitialised.
-int copy_buffer(uint64_t count, std::unique_ptr<uint8_t[]> &buffer, size_t &size)
+[[nodiscard]] int copy_buffer(uint64_t count, std::unique_ptr<uint8_t[]> &buffer, size_t &size)
 {
     size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(count, 1), copy_buffer_max));
     for (;;) {
@@ -564,7 +564,7 @@ int copy_buffer(uint64_t count, std::unique_ptr<uint8_t[]> &buffer, size_t &size
 }
 
 // A range the source file does not hold fails before any buffer is taken for it.
-int check_source(std::FILE *file, uint64_t from, uint64_t count)
+[[nodiscard]] int check_source(std::FILE *file, uint64_t from, uint64_t count)
 {
     uint64_t size = 0;
     if (const int st = file_size(file, size); st != CHUNK_OK)

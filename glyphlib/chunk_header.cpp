@@ -61,7 +61,7 @@ size_t padded_entry(size_t length)
     return 4 + (length + 3) / 4 * 4;
 }
 
-int load_pair_table(chunk_font &font, chunk_index k, pair_table &table)
+[[nodiscard]] int load_pair_table(chunk_font &font, chunk_index k, pair_table &table)
 {
     chunk_desc &c = font.chunks[k];
     if (c.length < 4) {
@@ -82,7 +82,7 @@ int load_pair_table(chunk_font &font, chunk_index k, pair_table &table)
     return CHUNK_OK;
 }
 
-int build_pair_table(chunk_font &font, chunk_index k, const pair_table &table)
+[[nodiscard]] int build_pair_table(chunk_font &font, chunk_index k, const pair_table &table)
 {
     if (table.count == 0)
         return CHUNK_OK;

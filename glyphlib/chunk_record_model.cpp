@@ -47,7 +47,7 @@ uint64_t typed_fields_size(const typed_field_table &table)
     return size;
 }
 
-int write_typed_fields(const chunk_font &font, const typed_field_table &table, std::vector<uint8_t> &part)
+[[nodiscard]] int write_typed_fields(const chunk_font &font, const typed_field_table &table, std::vector<uint8_t> &part)
 {
     // A field whose length word would not fit in 16 bits keeps the elements that do.
     typed_field_table kept = table;
@@ -77,7 +77,7 @@ int write_typed_fields(const chunk_font &font, const typed_field_table &table, s
     return CHUNK_OK;
 }
 
-int decode_typed_fields(const chunk_font &font, const std::vector<uint8_t> &part, typed_field_table &table)
+[[nodiscard]] int decode_typed_fields(const chunk_font &font, const std::vector<uint8_t> &part, typed_field_table &table)
 {
     const size_t length = part.size();
     size_t at = 4;
@@ -111,7 +111,7 @@ int decode_typed_fields(const chunk_font &font, const std::vector<uint8_t> &part
 }
 
 // A FOGL reference of the model turned into one of the target's FOGL; false drops the element.
-int remap_fogl(const char_record_model &model, chunk_pair_tables &pairs, uint16_t &ref, bool &keep)
+[[nodiscard]] int remap_fogl(const char_record_model &model, chunk_pair_tables &pairs, uint16_t &ref, bool &keep)
 {
     keep = true;
     if (ref == no_reference || ref < FOGL_FIXED_LINES)
@@ -124,7 +124,7 @@ int remap_fogl(const char_record_model &model, chunk_pair_tables &pairs, uint16_
     return pair_table_find_or_add(pairs.fogl, from.first[ref], from.second[ref], ref);
 }
 
-int remap_fort(const char_record_model &model, chunk_pair_tables &pairs, uint16_t &ref, bool &keep)
+[[nodiscard]] int remap_fort(const char_record_model &model, chunk_pair_tables &pairs, uint16_t &ref, bool &keep)
 {
     keep = true;
     if (ref == no_reference)
@@ -137,7 +137,7 @@ int remap_fort(const char_record_model &model, chunk_pair_tables &pairs, uint16_
     return pair_table_find_or_add(pairs.fort, from.first[ref], from.second[ref], ref);
 }
 
-int read_into_model(int mode, chunk_font &font, char_record_model &model, uint32_t &number)
+[[nodiscard]] int read_into_model(int mode, chunk_font &font, char_record_model &model, uint32_t &number)
 {
     if (mode == 2) {
         if (const int st = chunk_dir_next(font, number); st != CHUNK_OK)
@@ -154,7 +154,7 @@ int read_into_model(int mode, chunk_font &font, char_record_model &model, uint32
     return model_from_record(font, model);
 }
 
-int decode(chunk_font &font, char_record_model &model)
+[[nodiscard]] int decode(chunk_font &font, char_record_model &model)
 {
     const auto &parts = font.read_parts.part;
     model.pairs = &font.pairs;
@@ -219,7 +219,7 @@ int decode(chunk_font &font, char_record_model &model)
     return decode_typed_fields(font, part3, *model.fields);
 }
 
-int encode(char_record_model &model, chunk_font &font)
+[[nodiscard]] int encode(char_record_model &model, chunk_font &font)
 {
     auto &parts = font.write_parts.part;
     const size_t w = font.key_width;
