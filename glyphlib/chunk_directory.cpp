@@ -1,0 +1,492 @@
+// Directory lookups and record storage of a chunked font: reading records into the read parts,
+// choosing a place for the write parts and storing them, deleting and moving records.
+#include "glyphlib/chunk_directory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "glyphlib/chunk_flush.h"
+#include "glyphlib/chunk_header.h"
+#include "glyphlib/chunk_internal.h"
+#include "glyphlib/chunk_record.h"
+
+namespace {
+
+using namespace chunk_detail;
+
+constexpr uint64_t max_u32 = std::numeric_limits<uint32_t>::max();
+
+uint32_t entry_size(const chunk_font &font)
+{
+    return font.key_width + 8u;
+}
+
+uint32_t entries(const chunk_font &font)
+{
+    // The open checked that the directory holds the count; the cut keeps any later slip harmless.
+    const uint64_t held = font.chunks[CHUNK_TVDR].image.size() / entry_size(font);
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max(font.char_count, 0), held));
+}
+
+[[nodiscard]] bool set_entry(chunk_font &font, uint32_t index, uint32_t key, uint32_t offset, uint32_t length)
+{
+    std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
+    const size_t at = size_t{index} * entry_size(font);
+    const size_t w = font.key_width;
+    const bool ok = w == 4 ? store32(font, dir, at, key) : store16(font, dir, at, wrap16(key));
+    return ok && store32(font, dir, at + w, offset) && store32(font, dir, at + w + 4, length);
+}
+
+[[nodiscard]] int write_entry(chunk_font &font, uint32_t index)
+{
+    const size_t at = size_t{index} * entry_size(font);
+    const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
+    if (at + entry_size(font) > dir.size())
+        return CHUNK_BAD_RECORD;
+    return write_at(font.file.get(), uint64_t{font.chunks[CHUNK_TVDR].offset} + at, dir.data() + at,
+                    entry_size(font));
+}
+
+uint64_t record_length(const chunk_font &font)
+{
+    uint64_t n = 0;
+    for (const auto &p : font.write_parts.part)
+        n += p.size();
+    return n;
+}
+
+// The place for the write parts: a new entry at the end of the data, the entry's own place, or the
+// end of the data when the record would run into the one behind it.
+[[nodiscard]] int slot_for_write(chunk_font &font, int mode, uint32_t &number, dir_slot &slot, bool &fresh)
+{
+    const uint64_t length = record_length(font);
+    // A 2-byte key holds numbers up to 65535; larger ones are refused rather than cut.
+    const uint64_t max_number = font.key_width == 4 ? max_u32 : 65535;
+    if (mode == 5) {
+        const uint32_t highest = chunk_dir_highest(font);
+        if (uint64_t{highest} + 1 >= std::min<uint64_t>(max_number + 1, max_u32))
+            return CHUNK_NO_NUMBER;
+        number = highest + 1;
+    } else if (number > max_number) {
+        return CHUNK_NO_NUMBER;
+    }
+    std::vector<uint8_t> &part0 = font.write_parts.part[0];
+    const bool keyed = font.key_width == 4 ? store32(font, part0, 0, number) : store16(font, part0, 0, wrap16(number));
+    if (!keyed)
+        return CHUNK_BAD_RECORD;
+    const uint32_t data_length = font.chunks[CHUNK_TVDT].length;
+    dir_slot found;
+    fresh = mode == 5 || GetActIIChar(font, number, found) != CHUNK_OK;
+    if (fresh) {
+        slot.index = static_cast<uint32_t>(std::max(font.char_count, 0));
+        slot.offset = data_length;
+    } else {
+        if (mode == 4)
+            return CHUNK_EXISTS;
+        slot = found;
+        dir_slot behind;
+        if (chunk_dir_following(font, found.offset, behind) && behind.offset - found.offset < length)
+            slot.offset = data_length;
+    }
+    if (uint64_t{slot.offset} + length > max_u32 ||
+        uint64_t{font.chunks[CHUNK_TVDT].offset} + slot.offset + length > max_u32)
+        return CHUNK_SHORT_WRITE;
+    slot.length = static_cast<uint32_t>(length);
+    return CHUNK_OK;
+}
+
+[[nodiscard]] int grow_directory(chunk_font &font)
+{
+    chunk_desc &dir = font.chunks[CHUNK_TVDR];
+    try {
+        while (dir.image.size() < uint64_t{dir.length} + entry_size(font))
+            dir.image.resize(dir.image.size() + directory_growth, 0);
+    } catch (const std::bad_alloc &) {
+        return CHUNK_NO_MEMORY;
+    }
+    return CHUNK_OK;
+}
+
+// Moves the lowest records to the end of the data until the directory entry at index fits in front
+// of the data chunk.
+[[nodiscard]] int make_directory_room(chunk_font &font, uint32_t index)
+{
+    chunk_desc &dir = font.chunks[CHUNK_TVDR];
+    chunk_desc &data = font.chunks[CHUNK_TVDT];
+    const uint64_t needed = uint64_t{dir.offset} + (uint64_t{index} + 1) * entry_size(font);
+    if (data.offset >= needed)
+        return CHUNK_OK;
+    if (font.char_count <= 0) {
+        // Nothing to keep: the data chunk just starts behind the directory.
+        if (needed > max_u32)
+            return CHUNK_SHORT_WRITE;
+        data.offset = static_cast<uint32_t>(needed);
+        data.length = 0;
+    }
+    while (data.offset < needed) {
+        const dir_slot lowest = chunk_dir_lowest(font);
+        if (lowest.length == 0)
+            return CHUNK_BAD_RECORD;
+        if (uint64_t{lowest.offset} + lowest.length > data.length)
+            return CHUNK_NOT_FOUND;
+        if (uint64_t{data.offset} + data.length + lowest.length > max_u32)
+            return CHUNK_SHORT_WRITE;
+        // Records overlapping the lowest one would end up in front of the data.
+        for (uint32_t i = 0; i < entries(font); ++i) {
+            uint32_t key = 0;
+            dir_slot s;
+            if (chunk_dir_entry(font, i, key, s) && i != lowest.index && s.offset < lowest.length)
+                return CHUNK_BAD_RECORD;
+        }
+        if (const int st = chunk_move_record(font, lowest, data.length); st != CHUNK_OK)
+            return st;
+        data.offset += lowest.length;
+        for (uint32_t i = 0; i < entries(font); ++i) {
+            uint32_t key = 0;
+            dir_slot s;
+            if (chunk_dir_entry(font, i, key, s))
+                (void)set_entry(font, i, key, s.offset - lowest.length, s.length);
+        }
+        if (const int st = write_at(font.file.get(), dir.offset, dir.image.data(), dir.length); st != CHUNK_OK)
+            return st;
+    }
+    font.data_end = data.offset + data.length;
+    enter_header(font, chunk_offset_word(CHUNK_TVDT), data.offset);
+    enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
+    enter_header(font, CHUNK_AT_DATA_END, font.data_end);
+    return write_header(font, font.file.get());
+}
+
+[[nodiscard]] int record_store(chunk_font &font, const dir_slot &slot)
+{
+    chunk_desc &data = font.chunks[CHUNK_TVDT];
+    if (font.memory != 0) {
+        const uint64_t end = uint64_t{slot.offset} + slot.length;
+        if (end > font.area_capacity)
+            return CHUNK_NO_MEMORY;
+        if (end > data.image.size())
+            data.image.resize(static_cast<size_t>(end), 0);
+        size_t at = slot.offset;
+        for (const auto &p : font.write_parts.part) {
+            std::copy(p.begin(), p.end(), data.image.begin() + static_cast<std::ptrdiff_t>(at));
+            at += p.size();
+        }
+    } else {
+        uint64_t at = uint64_t{data.offset} + slot.offset;
+        for (const auto &p : font.write_parts.part) {
+            if (const int st = write_at(font.file.get(), at, p.data(), p.size()); st != CHUNK_OK)
+                return st;
+            at += p.size();
+        }
+    }
+    record_head head;
+    if (record_head_read(font, font.write_parts.part[0], head) != CHUNK_OK)
+        return CHUNK_BAD_RECORD;
+    if (!set_entry(font, slot.index, head.key, slot.offset, slot.length))
+        return CHUNK_NO_MEMORY;
+    if (font.memory == 0) {
+        if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
+            return st;
+    }
+    if (slot.index == static_cast<uint32_t>(std::max(font.char_count, 0))) {
+        ++font.char_count;
+        font.chunks[CHUNK_TVDR].length += entry_size(font);
+    }
+    const uint32_t end = slot.offset + slot.length;
+    if (end > data.length) {
+        data.length = end;
+        font.data_end = data.offset + end;
+    }
+    // The font's box only ever widens.
+    font_values &v = font.values;
+    const int64_t unit = head.unit;
+    v.xmin = std::min(v.xmin, clamp32(head.xmin * unit));
+    v.xmax = std::max(v.xmax, clamp32(head.xmax * unit));
+    v.ymin = std::min(v.ymin, clamp32(head.ymin * unit));
+    v.ymax = std::max(v.ymax, clamp32(head.ymax * unit));
+    (void)store32(font, font.chunks[CHUNK_FOHD].image, fohd_num_chars, static_cast<uint32_t>(font.char_count));
+    return CHUNK_OK;
+}
+
+[[nodiscard]] int save_record(chunk_font &font, int mode, uint32_t &number)
+{
+    if (font.mode == CHUNK_MODE_READ_ONLY)
+        return CHUNK_READ_ONLY;
+    dir_slot slot;
+    bool fresh = false;
+    if (const int st = slot_for_write(font, mode, number, slot, fresh); st != CHUNK_OK)
+        return st;
+    if (fresh && grow_directory(font) != CHUNK_OK) {
+        if (font.memory == 0)
+            return CHUNK_NOT_IN_MEMORY;
+        if (const int st = chunk_leave_memory(font); st != CHUNK_OK)
+            return st;
+        if (const int st = grow_directory(font); st != CHUNK_OK)
+            return st;
+    }
+    if (font.memory != 0) {
+        if (uint64_t{font.chunks[CHUNK_TVDT].length} + slot.length <= font.area_capacity)
+            return record_store(font, slot);
+        if (const int st = chunk_leave_memory(font); st != CHUNK_OK)
+            return st;
+    }
+    if (const int st = make_directory_room(font, slot.index); st != CHUNK_OK)
+        return st;
+    if (const int st = slot_for_write(font, 3, number, slot, fresh); st != CHUNK_OK)
+        return st;
+    if (const int st = record_store(font, slot); st != CHUNK_OK)
+        return st;
+    chunk_put_font_values(font);
+    chunk_desc &fohd = font.chunks[CHUNK_FOHD];
+    if (const int st = write_at(font.file.get(), fohd.offset, fohd.image.data(), fohd.length); st != CHUNK_OK)
+        return st;
+    enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, font.chunks[CHUNK_TVDR].length);
+    enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, font.chunks[CHUNK_TVDT].length);
+    enter_header(font, CHUNK_AT_DATA_END, font.data_end);
+    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
+        return st;
+    std::fflush(font.file.get());
+    return CHUNK_OK;
+}
+
+// Part n of the record at rel bytes into the slot, from the memory area or the file.
+[[nodiscard]] int fetch(chunk_font &font, const dir_slot &slot, uint64_t rel, size_t n, std::vector<uint8_t> &out)
+{
+    out.resize(n);
+    const chunk_desc &data = font.chunks[CHUNK_TVDT];
+    const uint64_t at = uint64_t{slot.offset} + rel;
+    if (font.memory != 0) {
+        if (at + n > data.image.size())
+            return CHUNK_NOT_FOUND;
+        std::copy_n(data.image.begin() + static_cast<std::ptrdiff_t>(at), n, out.begin());
+        return CHUNK_OK;
+    }
+    return read_at(font.file.get(), uint64_t{data.offset} + at, out.data(), n);
+}
+
+[[nodiscard]] int read_record(chunk_font &font, const dir_slot &slot)
+{
+    const chunk_desc &data = font.chunks[CHUNK_TVDT];
+    if (data.length == 0)
+        return CHUNK_NO_DATA;
+    if (uint64_t{slot.offset} + slot.length > data.length)
+        return CHUNK_NOT_FOUND;
+    auto &parts = font.read_parts.part;
+    const uint32_t head_length = font.record_header_length;
+    if (slot.length < head_length)
+        return CHUNK_BAD_RECORD;
+    if (const int st = fetch(font, slot, 0, head_length, parts[0]); st != CHUNK_OK)
+        return st;
+    uint32_t total = 0;
+    if (!load32(font, parts[0], font.key_width + RECORD_AT_TOTAL, total) || total != slot.length)
+        return CHUNK_BAD_RECORD;
+    uint64_t at = head_length;
+    for (size_t p = 1; p < 4; ++p) {
+        std::vector<uint8_t> word;
+        if (at + 4 > slot.length)
+            return CHUNK_BAD_RECORD;
+        if (const int st = fetch(font, slot, at, 4, word); st != CHUNK_OK)
+            return st;
+        uint32_t length = 0;
+        if (!load32(font, word, 0, length) || length < 4 || at + length > slot.length)
+            return CHUNK_BAD_RECORD;
+        if (const int st = fetch(font, slot, at, length, parts[p]); st != CHUNK_OK)
+            return st;
+        at += length;
+    }
+    return at == slot.length ? CHUNK_OK : CHUNK_BAD_RECORD;
+}
+
+[[nodiscard]] int delete_char(chunk_font &font, uint32_t number)
+{
+    if (font.mode == CHUNK_MODE_READ_ONLY)
+        return CHUNK_READ_ONLY;
+    dir_slot slot;
+    if (GetActIIChar(font, number, slot) != CHUNK_OK)
+        return CHUNK_NOT_FOUND;
+    const uint32_t last = entries(font) - 1;
+    chunk_desc &dir = font.chunks[CHUNK_TVDR];
+    const size_t size = entry_size(font);
+    std::copy_n(dir.image.begin() + static_cast<std::ptrdiff_t>(size * last), size,
+                dir.image.begin() + static_cast<std::ptrdiff_t>(size * slot.index));
+    if (font.memory == 0 && slot.index != last) {
+        if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
+            return st;
+    }
+    --font.char_count;
+    (void)store32(font, font.chunks[CHUNK_FOHD].image, fohd_num_chars, static_cast<uint32_t>(font.char_count));
+    dir.length -= std::min<uint32_t>(dir.length, static_cast<uint32_t>(size));
+    if (font.memory != 0)
+        return CHUNK_OK;
+    enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, dir.length);
+    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
+        return st;
+    const chunk_desc &fohd = font.chunks[CHUNK_FOHD];
+    if (const int st = write_at(font.file.get(), uint64_t{fohd.offset} + fohd_num_chars,
+                                fohd.image.data() + fohd_num_chars, 4);
+        st != CHUNK_OK)
+        return st;
+    std::fflush(font.file.get());
+    return CHUNK_OK;
+}
+
+} // namespace
+
+bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_slot &slot)
+{
+    if (index >= entries(font))
+        return false;
+    const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
+    const size_t at = size_t{index} * entry_size(font);
+    const size_t w = font.key_width;
+    uint16_t key16 = 0;
+    const bool keyed = w == 4 ? load32(font, dir, at, key) : load16(font, dir, at, key16);
+    if (w != 4)
+        key = key16;
+    slot.index = index;
+    return keyed && load32(font, dir, at + w, slot.offset) && load32(font, dir, at + w + 4, slot.length);
+}
+
+int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot)
+{
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s) && key == number) {
+            slot = s;
+            return CHUNK_OK;
+        }
+    }
+    return CHUNK_NOT_FOUND;
+}
+
+int chunk_dir_next(const chunk_font &font, uint32_t &number)
+{
+    if (number >= 4294967294u)
+        return CHUNK_NOT_FOUND;
+    bool found = false;
+    uint32_t best = 0;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || key <= number || key == 4294967295u)
+            continue;
+        if (!found || key < best) {
+            best = key;
+            found = true;
+            if (key == number + 1)
+                break;
+        }
+    }
+    if (!found)
+        return CHUNK_NOT_FOUND;
+    number = best;
+    return CHUNK_OK;
+}
+
+int chunk_dir_previous(const chunk_font &font, uint32_t &number)
+{
+    if (number <= 1)
+        return CHUNK_NOT_FOUND;
+    bool found = false;
+    uint32_t best = 0;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || key >= number || key == 0)
+            continue;
+        if (!found || key > best) {
+            best = key;
+            found = true;
+            if (key == number - 1)
+                break;
+        }
+    }
+    if (!found)
+        return CHUNK_NOT_FOUND;
+    number = best;
+    return CHUNK_OK;
+}
+
+uint32_t chunk_dir_highest(const chunk_font &font)
+{
+    uint32_t highest = 0;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s))
+            highest = std::max(highest, key);
+    }
+    return highest;
+}
+
+dir_slot chunk_dir_lowest(const chunk_font &font)
+{
+    dir_slot lowest;
+    bool found = false;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s) && (!found || s.offset < lowest.offset)) {
+            lowest = s;
+            found = true;
+        }
+    }
+    return lowest;
+}
+
+bool chunk_dir_following(const chunk_font &font, uint32_t offset, dir_slot &slot)
+{
+    bool found = false;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || s.offset <= offset || s.offset >= font.chunks[CHUNK_TVDT].length)
+            continue;
+        if (!found || s.offset < slot.offset) {
+            slot = s;
+            found = true;
+        }
+    }
+    return found;
+}
+
+int GetIIChar(chunk_font &font, const dir_slot &slot)
+{
+    try {
+        return read_record(font, slot);
+    } catch (const std::bad_alloc &) {
+        return CHUNK_NO_MEMORY;
+    }
+}
+
+int SaveIIChar(chunk_font &font, int mode, uint32_t &number)
+{
+    try {
+        return save_record(font, mode, number);
+    } catch (const std::bad_alloc &) {
+        return CHUNK_NO_MEMORY;
+    }
+}
+
+int chunk_char_delete(chunk_font &font, uint32_t number)
+{
+    return delete_char(font, number);
+}
+
+int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offset)
+{
+    const uint64_t base = font.chunks[CHUNK_TVDT].offset;
+    if (const int st = copy_within(font.file.get(), base + slot.offset, base + new_offset, slot.length);
+        st != CHUNK_OK)
+        return st;
+    uint32_t key = 0;
+    dir_slot s;
+    if (!chunk_dir_entry(font, slot.index, key, s) || !set_entry(font, slot.index, key, new_offset, s.length))
+        return CHUNK_BAD_RECORD;
+    const size_t at = size_t{slot.index} * entry_size(font) + font.key_width;
+    const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
+    return write_at(font.file.get(), uint64_t{font.chunks[CHUNK_TVDR].offset} + at, dir.data() + at, 4);
+}

@@ -1,0 +1,34 @@
+// The character directory (TVDR) of a chunked font and the records in its data chunk (TVDT):
+// lookups, reading a record into the read parts, storing the write parts, deleting and moving.
+#pragma once
+
+#include <cstdint>
+
+#include "glyphlib/chunk_font_file.h"
+
+// Result of a lookup: entry index, record offset in the data chunk, record length.
+struct dir_slot {
+    uint32_t index = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+// Directory entry i: key, record offset and length (false when i is not an entry).
+[[nodiscard]] bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_slot &slot);
+
+// Lookups; 18 when nothing qualifies.
+[[nodiscard]] int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot);
+[[nodiscard]] int chunk_dir_next(const chunk_font &font, uint32_t &number);
+[[nodiscard]] int chunk_dir_previous(const chunk_font &font, uint32_t &number);
+uint32_t chunk_dir_highest(const chunk_font &font);
+dir_slot chunk_dir_lowest(const chunk_font &font);
+// The record starting lowest above the offset and below the data length.
+[[nodiscard]] bool chunk_dir_following(const chunk_font &font, uint32_t offset, dir_slot &slot);
+
+// Reads the record of the slot into the read parts.
+[[nodiscard]] int GetIIChar(chunk_font &font, const dir_slot &slot);
+// Stores the write parts: mode 3 replace or add, 4 add (19 when it exists), 5 append under the
+// highest number plus 1, given back in number.
+[[nodiscard]] int SaveIIChar(chunk_font &font, int mode, uint32_t &number);
+[[nodiscard]] int chunk_char_delete(chunk_font &font, uint32_t number);
+[[nodiscard]] int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offset);

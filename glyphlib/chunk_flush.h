@@ -1,0 +1,21 @@
+// Writing a chunked font back and keeping its layout in order: the flush for a font on the file and
+// for one held in memory, making room for the metadata in front of the data, and the tidy-up of every
+// opening for writing, which rewrites disordered files through a temporary file.
+#pragma once
+
+#include <cstdio>
+
+#include "glyphlib/chunk_font_file.h"
+
+// Suffix of the temporary file a font is rewritten into.
+constexpr const char *CHUNK_TEMP_SUFFIX = "_REO";
+
+[[nodiscard]] int chunk_file_flush(chunk_font &font);
+[[nodiscard]] int chunk_flush_file(chunk_font &font);
+[[nodiscard]] int chunk_flush_memory(chunk_font &font);
+// FDBL to TVDR one after another from offset 112 into the file, their places entered in the header.
+[[nodiscard]] int chunk_write_images(chunk_font &font, std::FILE *file);
+[[nodiscard]] int chunk_make_room(chunk_font &font);
+[[nodiscard]] int chunk_file_rewrite(chunk_font &font);
+[[nodiscard]] int chunk_compact_in_place(chunk_font &font);
+[[nodiscard]] int chunk_rewrite_temp(chunk_font &font);

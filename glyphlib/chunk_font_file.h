@@ -1,0 +1,201 @@
+// The chunked font file (formats ib, ii): the 112-byte header with its chunk table, the byte order,
+// the in-memory font record, opening, creating, closing and removing, and the dispatcher.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glyphlib/byte_cursor.h"
+
+// Status codes of the chunked layer.
+constexpr int CHUNK_OK = 0;
+constexpr int CHUNK_SHORT_READ = 3;
+constexpr int CHUNK_SHORT_WRITE = 4;
+constexpr int CHUNK_OPEN_FAILED = 5;
+constexpr int CHUNK_NOT_REMOVED = 9;
+constexpr int CHUNK_NOT_RENAMED = 10;
+constexpr int CHUNK_NOT_IN_MEMORY = 16;
+constexpr int CHUNK_NO_MEMORY = 17;
+constexpr int CHUNK_NOT_FOUND = 18;
+constexpr int CHUNK_EXISTS = 19;
+constexpr int CHUNK_TIDY_FAILED = 20;
+constexpr int CHUNK_EMPTY_PATH = 21;
+constexpr int CHUNK_READ_ONLY = 22;
+constexpr int CHUNK_SEEK_FAILED = 23;
+constexpr int CHUNK_BAD_TABLE = 24;
+constexpr int CHUNK_CAPACITY = 30;
+constexpr int CHUNK_NO_DATA = 50;
+constexpr int CHUNK_KEY_WIDTH = 60;
+constexpr int CHUNK_BAD_RECORD = 61;
+constexpr int CHUNK_NO_NUMBER = 62;
+constexpr int CHUNK_DIFFERS = 9999;
+
+// Open modes held in the font record.
+constexpr int CHUNK_MODE_WRITE = 1;
+constexpr int CHUNK_MODE_CREATED = 2;
+constexpr int CHUNK_MODE_READ_ONLY = 4;
+
+// The header descriptor and one descriptor per table entry, in table order.
+enum chunk_index : size_t {
+    CHUNK_HEADER = 0,
+    CHUNK_FDBL,
+    CHUNK_FOHD,
+    CHUNK_SCAL,
+    CHUNK_FINF,
+    CHUNK_FORT,
+    CHUNK_FOGL,
+    CHUNK_TVDR,
+    CHUNK_TVDT,
+    CHUNK_COUNT
+};
+
+// The header as this layer writes it: 16 fixed bytes and a table of eight 12-byte entries.
+constexpr uint32_t CHUNK_HEADER_SIZE = 112;
+constexpr uint32_t CHUNK_TABLE_SIZE = 96;
+constexpr uint32_t CHUNK_ENTRY_SIZE = 12;
+// Header fields updated in place.
+constexpr size_t CHUNK_AT_DATA_END = 8;
+constexpr size_t CHUNK_AT_TABLE_LENGTH = 12;
+// Offset word of entry k (1..8) in the header; its length word follows 4 bytes later.
+constexpr size_t chunk_offset_word(size_t k)
+{
+    return 20 + CHUNK_ENTRY_SIZE * (k - 1);
+}
+// The byte-order value at offset 2: read little-endian, 257 means a little-endian file.
+constexpr uint16_t CHUNK_ORDER_MARK = 257;
+
+// Byte-order accessors: each takes a position in a byte image and moves it behind the value; false
+// (position unchanged) when the value does not lie inside the image.
+[[nodiscard]] bool put_u16_le(byte_cursor &image, size_t &position, uint16_t value);
+[[nodiscard]] bool put_u32_le(byte_cursor &image, size_t &position, uint32_t value);
+[[nodiscard]] bool get_u16_le(const byte_cursor &image, size_t &position, uint16_t &value);
+[[nodiscard]] bool get_u32_le(const byte_cursor &image, size_t &position, uint32_t &value);
+[[nodiscard]] bool put_u16_be(byte_cursor &image, size_t &position, uint16_t value);
+[[nodiscard]] bool put_u32_be(byte_cursor &image, size_t &position, uint32_t value);
+[[nodiscard]] bool get_u16_be(const byte_cursor &image, size_t &position, uint16_t &value);
+[[nodiscard]] bool get_u32_be(const byte_cursor &image, size_t &position, uint32_t &value);
+
+// The four accessors chosen when a file is opened or created.
+struct chunk_accessors {
+    bool (*put16)(byte_cursor &, size_t &, uint16_t) = put_u16_le;
+    bool (*put32)(byte_cursor &, size_t &, uint32_t) = put_u32_le;
+    bool (*get16)(const byte_cursor &, size_t &, uint16_t &) = get_u16_le;
+    bool (*get32)(const byte_cursor &, size_t &, uint32_t &) = get_u32_le;
+};
+chunk_accessors chunk_accessors_for(bool big_endian);
+
+// One chunk: offset and length in the file and its bytes in file order (for TVDT the memory area,
+// which holds the data and grows up to the font's area capacity; empty while the font works on the file).
+struct chunk_desc {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    std::vector<uint8_t> image;
+};
+
+// The four parts of a character record, each beginning with its own length (part 0 with the key).
+struct record_parts {
+    std::array<std::vector<uint8_t>, 4> part;
+};
+
+// A FORT or FOGL table of 16-bit value pairs.
+struct pair_table {
+    uint16_t capacity = 0;
+    uint16_t count = 0;
+    std::vector<int16_t> first;
+    std::vector<int16_t> second;
+};
+
+struct chunk_pair_tables {
+    pair_table fort;
+    pair_table fogl;
+};
+
+// One FINF type (entry n of the table holds type n + 1); length 0 means the type is absent.
+struct finf_entry {
+    uint16_t type = 0;
+    uint16_t kind = 0;
+    uint32_t value = 0;
+    std::vector<uint8_t> data;
+    uint16_t length = 0;
+};
+
+// The font record's copy of FOHD offsets 92 to 127.
+struct font_values {
+    int32_t body_size = 15000;
+    int32_t cap_height = 10000;
+    int32_t x_height = 7000;
+    int32_t base_distance = 3750;
+    int16_t italic_angle = 0;
+    int16_t italic_angle2 = 0;
+    int32_t xmin = 0;
+    int32_t xmax = 0;
+    int32_t ymin = 0;
+    int32_t ymax = 0;
+};
+
+struct char_record_model;
+
+struct chunk_file_closer {
+    void operator()(std::FILE *file) const
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+using chunk_file_ptr = std::unique_ptr<std::FILE, chunk_file_closer>;
+
+// One open chunked font.
+struct chunk_font {
+    chunk_font();
+    ~chunk_font();
+    chunk_font(const chunk_font &) = delete;
+    chunk_font &operator=(const chunk_font &) = delete;
+
+    int memory = 0;                 // 1 while the data chunk lives in the memory area
+    int mode = 0;                   // CHUNK_MODE_WRITE, _CREATED or _READ_ONLY
+    std::string path;
+    chunk_file_ptr file;
+    uint32_t data_end = 0;          // equal to header offset 8
+    uint32_t area_capacity = 0;     // bytes the memory area may hold
+    int32_t char_count = 0;         // directory entries, FOHD NumChars; -1 until known
+    std::array<chunk_desc, CHUNK_COUNT> chunks;
+    record_parts read_parts;
+    record_parts write_parts;
+    uint16_t format_version = 0;    // FDBL values
+    uint16_t key_width = 0;
+    uint16_t fdbl_reserved = 0;
+    uint16_t record_header_length = 0;
+    chunk_accessors io;
+    std::unique_ptr<char_record_model> model;
+    chunk_pair_tables pairs;
+    std::vector<finf_entry> finf;
+    font_values values;
+    bool created = false;           // the file was made by this record and may be removed again
+};
+
+// Mode 1 open for writing, 4 read-only, 2 create, 3 flush, 6 close, 7 close and remove; others do
+// nothing. Returns the status it stores.
+int rws_chunk_file(int &mode, std::unique_ptr<chunk_font> &font, const char *path, uint32_t &memory_size,
+                   int &status);
+
+[[nodiscard]] int chunk_file_open(chunk_font &font, int mode, uint32_t memory_size, const char *path);
+[[nodiscard]] int chunk_file_create(chunk_font &font, const char *path, uint32_t memory_size);
+// Closes without flushing; removes only a file this record created that still holds no character.
+void chunk_file_close(chunk_font &font);
+// Closes and removes a font opened for writing or created; a read-only font's file stays.
+void chunk_file_delete(chunk_font &font);
+// Flushes a font held in memory and goes on working on the file (16 when not in memory).
+[[nodiscard]] int chunk_leave_memory(chunk_font &font);
+
+// Byte ranges at the current file position: 3 on a short read, 4 on a short write.
+[[nodiscard]] int chunk_read(uint8_t *bytes, size_t count, std::FILE *file);
+[[nodiscard]] int chunk_write(const uint8_t *bytes, size_t count, std::FILE *file);
+
+// Fills the descriptors from a header of 16 + table length bytes (24 when the table is bad).
+[[nodiscard]] int chunk_header_read(chunk_font &font, const std::vector<uint8_t> &header);
+// A new 112-byte header image: the first 12 bytes given, table length 96, the eight entries.
+void chunk_header_build(chunk_font &font, const uint8_t (&first)[12]);

@@ -1,0 +1,190 @@
+// Helpers for the chunked font file tests: a scratch directory, whole-file bytes, fonts made through
+// the library, characters written and read through buffer arrays, and little-endian field access.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "buffer_fixture.h"
+#include "glyphlib/chunk_char_access.h"
+#include "glyphlib/chunk_font_file.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// The memory the font handles allow for a font's character data.
+constexpr uint32_t kHandleMemory = 300000;
+
+inline Bytes read_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_bytes(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool exists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+inline uint32_t le32(const Bytes &b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+inline uint16_t le16(const Bytes &b, size_t at)
+{
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+inline void put_le32(Bytes &b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void put_le16(Bytes &b, size_t at, uint16_t v)
+{
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+// Offset and length words of chunk k (1 FDBL ... 8 TVDT) in a header.
+inline size_t offset_word(size_t k)
+{
+    return 20 + 12 * (k - 1);
+}
+
+// A fresh directory for one test, removed with everything in it afterwards.
+class ChunkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zen-chunk-test-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        if (DIR *d = opendir(dir_.c_str())) {
+            while (dirent *e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..")
+                    unlink((dir_ + "/" + name).c_str());
+            }
+            closedir(d);
+        }
+        rmdir(dir_.c_str());
+    }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR *d = opendir(dir_.c_str())) {
+            while (dirent *e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            closedir(d);
+        }
+        return names;
+    }
+
+    std::string dir_;
+};
+
+// Runs the dispatcher; the status it gives.
+inline int dispatch(int mode, std::unique_ptr<chunk_font> &font, const std::string &path,
+                    uint32_t memory = kHandleMemory)
+{
+    int status = -1;
+    rws_chunk_file(mode, font, path.c_str(), memory, status);
+    return status;
+}
+
+inline std::unique_ptr<chunk_font> open_font(const std::string &path, int mode, uint32_t memory = kHandleMemory,
+                                             int *status = nullptr)
+{
+    std::unique_ptr<chunk_font> font;
+    const int st = dispatch(mode, font, path, memory);
+    if (status != nullptr)
+        *status = st;
+    return font;
+}
+
+inline void close_font(std::unique_ptr<chunk_font> &font, bool flush = true)
+{
+    if (flush) {
+        EXPECT_EQ(0, dispatch(3, font, ""));
+    }
+    EXPECT_EQ(0, dispatch(6, font, ""));
+}
+
+// chunk_char_access on a character buffer's arrays.
+inline int char_access(int mode, chunk_font *font, int &number, rwb_buffer *b)
+{
+    rwb_alloc(b);
+    int status = 0;
+    int contour_capacity = b->contour_capacity;
+    int capacity = b->capacity;
+    return chunk_char_access(mode, font, number, b->header.data(), b->contours.data(), contour_capacity,
+                             b->codes.data(), b->x.data(), b->y.data(), capacity, status);
+}
+
+// A buffer read from the font with chunk_char_access mode 1; null when the read fails.
+inline BufferPtr read_char(chunk_font *font, int number, int *status = nullptr)
+{
+    BufferPtr b = make_buffer();
+    const int st = char_access(1, font, number, b.get());
+    if (status != nullptr)
+        *status = st;
+    if (st != 0)
+        return nullptr;
+    b->count = static_cast<int>(b->header[7]);
+    return b;
+}
+
+// Writes the points as character number through buffer arrays (mode 3).
+inline int write_char(chunk_font *font, int number, const std::vector<TestPoint> &points, double width = 600,
+                      double lsb = 20)
+{
+    BufferPtr b = make_buffer(points, width, lsb);
+    rwb_set_metrics(b.get(), number, width, lsb);
+    rwb_update_header(b.get(), 0, 1);
+    return char_access(3, font, number, b.get());
+}
+
+// A few characters that exercise every point code and several contours.
+inline std::vector<TestPoint> glyph_points(int variant)
+{
+    const float s = static_cast<float>(10 * variant);
+    std::vector<TestPoint> pts = polygon({{20 + s, 0}, {400, 0}, {400, 700 + s}, {20 + s, 700}});
+    pts.push_back({RWB_START, 100, 100});
+    pts.push_back({RWB_CONTROL, 150, 200 + s});
+    pts.push_back({RWB_CONTROL, 250, 200});
+    pts.push_back({RWB_SOFT_ANCHOR, 300, 100});
+    pts.push_back({RWB_ANCHOR, 100, 100});
+    return pts;
+}
+
+// Creates a font with characters 65.. (one per variant) through buffer arrays and closes it flushed.
+inline void make_font(const std::string &path, int chars, uint32_t memory = kHandleMemory)
+{
+    std::unique_ptr<chunk_font> font = open_font(path, 2, memory);
+    ASSERT_NE(nullptr, font);
+    for (int i = 0; i < chars; ++i)
+        ASSERT_EQ(0, write_char(font.get(), 65 + i, glyph_points(i), 600 + i, 20));
+    close_font(font, chars > 0);
+}
