@@ -363,8 +363,9 @@ int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, co
     for (int k = 1; k <= contours; ++k) {
         int direction = 0, order = 0, first = 0, last = 0, status = 0;
         (void)contour_get(table, k, direction, order, first, last, status);
-        if (status != 0)
-            continue;
+        // A table that lists more points than there are ends the walk.
+        if (status != 0 || last > n)
+            break;
         int i = first;
         while (i < last) {
             if (a.codes[i + 1] != kCurve) {
@@ -385,7 +386,7 @@ int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, co
     for (int k = 1; k <= contours; ++k) {
         int direction = 0, order = 0, first = 0, last = 0, status = 0;
         (void)contour_get(table, k, direction, order, first, last, status);
-        if (status == 0)
+        if (status == 0 && last <= n)
             (void)contour_rotate_start(first, last, &a.codes[1], &a.x[1], &a.y[1]);
     }
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
