@@ -96,18 +96,24 @@ int rwb_tangents(rwb_buffer *buffer, void *context, rwb_tangent_callback callbac
 {
     if (buffer == nullptr)
         return RWB_NO_MEMORY;
-    if (rwb_alloc(buffer) != RWB_OK)
-        return RWB_NO_MEMORY;
+    // rwb_alloc clears the status, which the report leaves as it found it.
     const int saved = buffer->status;
+    if (rwb_alloc(buffer) != RWB_OK) {
+        buffer->status = saved;
+        return RWB_NO_MEMORY;
+    }
     const int contours = rwb_num_contours(buffer);
     const int n = glyphlib::usable_points(buffer);
-    if (n <= 0 || callback == nullptr)
+    if (n <= 0 || callback == nullptr) {
+        buffer->status = saved;
         return 0;
+    }
     std::vector<float> tx, ty, v, cx, cy, cl;
     try {
         for (std::vector<float> *array : {&tx, &ty, &v, &cx, &cy, &cl})
             array->assign(static_cast<size_t>(n), 0.0f);
     } catch (const std::exception &) {
+        buffer->status = saved;
         return RWB_NO_MEMORY;
     }
     const CurveArrays a{OneBased<int16_t>(buffer->codes.data(), n), OneBased<float>(buffer->x.data(), n),

@@ -249,8 +249,10 @@ int collect(void *context, int contour, int point, int code, float x, float y, f
 TEST(TangentReport, Square)
 {
     BufferPtr b = make_buffer(polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    b->status = RWB_NOT_FOUND; // the report leaves the recorded status alone
     std::vector<Report> reports;
     ASSERT_EQ(0, rwb_tangents(b.get(), &reports, collect));
+    EXPECT_EQ(RWB_NOT_FOUND, rwb_last_error(b.get()));
     ASSERT_EQ(5u, reports.size());
     const float h = 0.70710678f;
     EXPECT_NEAR(h, reports[1].tdx, 1e-6f);
