@@ -126,7 +126,7 @@ int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t
         case 3: wanted = even ? -1 : 1; break;
         default: wanted = even ? 1 : -1; break;
         }
-        if (wanted != direction && direction != 0) {
+        if (wanted != direction) {
             contour_reverse(first, last, codes, x, y);
             reversed = true;
         }

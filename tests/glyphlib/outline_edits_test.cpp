@@ -432,6 +432,15 @@ TEST(ContourDirections, Rules)
     select_points(b.get(), {0, 1}, RWB_SELECT_CONTOURS);
     EXPECT_EQ(1, rwb_set_contour_directions(b.get(), 9));
     EXPECT_EQ(o, points_of(b.get()));
+
+    // An open contour has Direction 0: a rule that wants a direction reverses it, rule 0 keeps it.
+    const std::vector<TestPoint> open = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}};
+    BufferPtr p = kind_buffer(open, RWB_KIND_BE);
+    select_points(p.get(), {0}, RWB_SELECT_CONTOURS);
+    ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 0));
+    EXPECT_EQ(open, points_of(p.get()));
+    ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 1));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {13, 100, 0}, {13, 0, 0}}), points_of(p.get()));
 }
 
 TEST(QuadraticEdits, ToggleAndInsert)
