@@ -18,8 +18,6 @@ constexpr int kKindQuadratic = 4;
 constexpr int16_t kStart = 12;
 constexpr int16_t kAnchor = 13;
 constexpr int16_t kControl = 14;
-// Anchor, two controls, removed anchor, two controls, anchor.
-constexpr int kRunPoints = 7;
 
 struct Fit {
     bool on = false;
