@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "glyphlib/char_buffer.h"
 
@@ -31,6 +32,12 @@ inline int usable_contour_words(const rwb_buffer *b)
 {
     return std::min(static_cast<int>(b->contours.size()), std::max(b->contour_capacity, 0));
 }
+
+// Puts new point arrays in place of the buffer's own (which are freed) and sets the word views
+// again, so no view keeps pointing at the old arrays. Each array must hold at least the buffer's
+// capacity; otherwise nothing changes and the result is false. The count is not touched.
+[[nodiscard]] bool install_point_arrays(rwb_buffer *b, std::vector<int16_t> &&codes, std::vector<float> &&x,
+                                        std::vector<float> &&y);
 
 inline uint32_t build_state(const rwb_buffer *b)
 {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/buffer_internal.h"
@@ -517,4 +518,17 @@ int rwb_deserialize(rwb_buffer *buffer, const void *source, int *length)
     }
     buffer->count = n;
     return rwb_update_header(buffer, 0, 1);
+}
+
+bool glyphlib::install_point_arrays(rwb_buffer *b, std::vector<int16_t> &&codes, std::vector<float> &&x,
+                                    std::vector<float> &&y)
+{
+    const auto held = static_cast<size_t>(std::max(b->capacity, 0));
+    if (codes.size() < held || x.size() < held || y.size() < held)
+        return false;
+    b->codes = std::move(codes);
+    b->x = std::move(x);
+    b->y = std::move(y);
+    refresh_views(b);
+    return true;
 }

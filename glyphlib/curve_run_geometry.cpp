@@ -1,0 +1,425 @@
+// Curve-run tangents (chord-length spline, cyclic solve, balancing) and segment geometry.
+#include "glyphlib/curve_run_geometry.h"
+
+#include <cmath>
+#include <vector>
+
+#include "glyphlib/edit_geometry.h"
+
+namespace {
+
+constexpr int16_t kStart = 12;
+constexpr int16_t kCorner = 13;
+constexpr int16_t kCurve = 14;
+constexpr int16_t kTangent = 15;
+// Chords shorter than this get weight 1 instead of their inverse length.
+constexpr float kShortChord = 0.1f;
+// A free end of the spline: the natural end condition normalised (T(s) + 0.5 T(s+1) = 1.5 C(s)).
+constexpr float kFreeEndCoefficient = 0.5f;
+constexpr float kFreeEndRhs = 1.5f;
+// classify_segment: a tangent within this sine of the chord lies along it; a cosine below this
+// means the tangent is more than about 84 degrees off the chord.
+constexpr float kMinSine = 0.0015f;
+constexpr float kMinCosine = 0.1f;
+// rotate_tangent's damping and dead zone.
+constexpr float kRotateDamping = 0.7f;
+constexpr float kRotateDeadZone = 0.01f;
+
+struct Vec {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+Vec unit(Vec v)
+{
+    const float len = std::sqrt(v.x * v.x + v.y * v.y);
+    return len > 0.0f ? Vec{v.x / len, v.y / len} : v;
+}
+
+Vec tangent(const CurveArrays &a, int i)
+{
+    return {a.tx[i], a.ty[i]};
+}
+
+void set_tangent(const CurveArrays &a, int i, Vec t)
+{
+    a.tx[i] = t.x;
+    a.ty[i] = t.y;
+}
+
+Vec chord_dir(const CurveArrays &a, int i)
+{
+    return {a.cx[i], a.cy[i]};
+}
+
+float weight(const CurveArrays &a, int i)
+{
+    return a.cl[i] > kShortChord ? 1.0f / a.cl[i] : 1.0f;
+}
+
+bool is_contour_last(const CurveArrays &a, int e, int last)
+{
+    return e == last || a.codes[e + 1] < kCorner;
+}
+
+Vec direction_between(Vec p, Vec q)
+{
+    float len = 0.0f, ux = 1.0f, uy = 0.0f;
+    unit_direction(p.x, p.y, q.x, q.y, len, ux, uy);
+    return {ux, uy};
+}
+
+// Thomas algorithm on one tridiagonal system; sub[0] and super[n-1] are not used.
+std::vector<float> solve_tridiagonal(const std::vector<float> &sub, const std::vector<float> &diag,
+                                     const std::vector<float> &super, std::vector<float> rhs)
+{
+    const size_t n = diag.size();
+    std::vector<float> c(n, 0.0f);
+    float b = diag[0];
+    c[0] = super[0] / b;
+    rhs[0] /= b;
+    for (size_t i = 1; i < n; ++i) {
+        b = diag[i] - sub[i] * c[i - 1];
+        c[i] = super[i] / b;
+        rhs[i] = (rhs[i] - sub[i] * rhs[i - 1]) / b;
+    }
+    for (size_t i = n - 1; i-- > 0;)
+        rhs[i] -= c[i] * rhs[i + 1];
+    return rhs;
+}
+
+// The cyclic system (sub[0] couples to the last unknown, super[n-1] to the first), by
+// Sherman-Morrison around the plain tridiagonal solve.
+std::vector<float> solve_cyclic(const std::vector<float> &sub, const std::vector<float> &diag,
+                                const std::vector<float> &super, const std::vector<float> &rhs)
+{
+    const size_t n = diag.size();
+    if (n == 1)
+        return {rhs[0] / (diag[0] + sub[0] + super[0])};
+    if (n == 2) {
+        const float a00 = diag[0], a01 = sub[0] + super[0];
+        const float a10 = sub[1] + super[1], a11 = diag[1];
+        const float det = a00 * a11 - a01 * a10;
+        return {(rhs[0] * a11 - a01 * rhs[1]) / det, (a00 * rhs[1] - a10 * rhs[0]) / det};
+    }
+    const float gamma = -diag[0];
+    const float alpha = super[n - 1];
+    const float beta = sub[0];
+    std::vector<float> d = diag;
+    d[0] -= gamma;
+    d[n - 1] -= alpha * beta / gamma;
+    std::vector<float> x = solve_tridiagonal(sub, d, super, rhs);
+    std::vector<float> u(n, 0.0f);
+    u[0] = gamma;
+    u[n - 1] = alpha;
+    const std::vector<float> z = solve_tridiagonal(sub, d, super, u);
+    const float fact = (x[0] + beta * x[n - 1] / gamma) / (1.0f + z[0] + beta * z[n - 1] / gamma);
+    for (size_t i = 0; i < n; ++i)
+        x[i] -= fact * z[i];
+    return x;
+}
+
+// One balancing sweep over points p with tangents t; the kept end tangent, when given, stands in for
+// the last tangent as the next segment's end. Returns the corrected tangents.
+std::vector<Vec> balance_sweep(const std::vector<Vec> &p, const std::vector<Vec> &t, const Vec *kept)
+{
+    const size_t n = p.size();
+    std::vector<Vec> f = t;
+    Vec tc = t[1];
+    float a0 = 0, a1 = 0, d0 = 0, d1 = 0;
+    int flag_p = 0;
+    Vec c = direction_between(p[0], p[1]);
+    classify_segment(c.x, c.y, t[0].x, t[0].y, tc.x, tc.y, a0, a1, d0, d1, flag_p);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        Vec tn = (i + 1 == n - 1 && kept != nullptr) ? *kept : t[i + 1];
+        c = direction_between(p[i], p[i + 1]);
+        float b0 = 0, b1 = 0;
+        int flag = 0;
+        classify_segment(c.x, c.y, tc.x, tc.y, tn.x, tn.y, b0, b1, d0, d1, flag);
+        if (flag_p != 0) {
+            if (flag == 0) {
+                tc = c;
+                tn = c;
+                f[i] = c;
+                f[i + 1] = c;
+            } else if (flag == flag_p) {
+                int rotated = 0;
+                rotate_tangent(flag_p, a0, a1, b0, b1, tc.x, tc.y, rotated);
+                if (rotated != 0)
+                    classify_segment(c.x, c.y, tc.x, tc.y, tn.x, tn.y, b0, b1, d0, d1, flag);
+                f[i] = tc;
+            }
+        }
+        flag_p = flag;
+        a0 = b0;
+        a1 = b1;
+        tc = tn;
+    }
+    f[n - 1] = tc;
+    return f;
+}
+
+} // namespace
+
+void kept_end_tangent(const int &e, const CurveArrays &a, float &tx, float &ty)
+{
+    tx = a.v[e - 2];
+    ty = a.v[e - 1];
+}
+
+void run_chords(const int &s, const int &e, const int &first, const int &last, const CurveArrays &a)
+{
+    int i = s;
+    if (a.codes[s] == kTangent && s > first)
+        i = s - 1;
+    int end = e;
+    bool extended = false;
+    while (true) {
+        int j = i + 1;
+        if (i == end) {
+            if (a.codes[e] != kTangent || extended)
+                break;
+            // The chord after a tangent point: the straight segment its tangent follows.
+            j = is_contour_last(a, e, last) ? first + 1 : e + 1;
+            end = j;
+            extended = true;
+        }
+        const float dx = a.x[j] - a.x[i];
+        const float dy = a.y[j] - a.y[i];
+        const float len = std::sqrt(dx * dx + dy * dy);
+        a.cl[i] = len;
+        a.cx[i] = len > 0.0f ? dx / len : 1.0f;
+        a.cy[i] = len > 0.0f ? dy / len : 0.0f;
+        if (extended)
+            break;
+        i = j;
+    }
+}
+
+void run_tangents(const int &s, const int &e, const int &first, const int &last, const CurveArrays &a)
+{
+    if (e - s < 2)
+        return;
+    const bool whole_closed =
+        a.codes[e] == kCurve && a.codes[s] == kStart && a.x[e] == a.x[s] && a.y[e] == a.y[s];
+    if (whole_closed) {
+        closed_run_tangents(s, e, a);
+    } else {
+        run_chords(s, e, first, last, a);
+        int start = s + 1;
+        const int16_t start_code = a.codes[s];
+        if (start_code == kTangent && s > first) {
+            set_tangent(a, s, chord_dir(a, s - 1));
+            a.v[s] = 0.0f;
+        } else if (start_code == kCurve) {
+            a.v[s] = 0.0f;
+        } else {
+            a.v[s] = kFreeEndCoefficient;
+            set_tangent(a, s, {kFreeEndRhs * a.cx[s], kFreeEndRhs * a.cy[s]});
+            start = s;
+        }
+        for (int i = s + 1; i <= e - 1; ++i) {
+            const float w0 = weight(a, i - 1);
+            const float w1 = weight(a, i);
+            const float m = 1.0f / (2.0f * (w0 + w1) - a.v[i - 1] * w0);
+            a.v[i] = m * w1;
+            a.tx[i] = (3.0f * w0 * a.cx[i - 1] + 3.0f * w1 * a.cx[i] - w0 * a.tx[i - 1]) * m;
+            a.ty[i] = (3.0f * w0 * a.cy[i - 1] + 3.0f * w1 * a.cy[i] - w0 * a.ty[i - 1]) * m;
+        }
+        int from = e - 1;
+        const int16_t end_code = a.codes[e];
+        const bool continues = end_code == kCurve && !is_contour_last(a, e, last) && a.codes[e + 1] > kStart;
+        if (end_code == kTangent || continues) {
+            if (end_code == kTangent)
+                set_tangent(a, e, chord_dir(a, e));
+            a.tx[e - 1] -= a.v[e - 1] * a.tx[e];
+            a.ty[e - 1] -= a.v[e - 1] * a.ty[e];
+        } else {
+            const float d = 2.0f - a.v[e - 1];
+            a.tx[e] = (3.0f * a.cx[e - 1] - a.tx[e - 1]) / d;
+            a.ty[e] = (3.0f * a.cy[e - 1] - a.ty[e - 1]) / d;
+            from = e;
+        }
+        for (int j = from; j >= start; --j) {
+            const Vec u = tangent(a, j);
+            set_tangent(a, j, unit(u));
+            if (j != start) {
+                a.tx[j - 1] -= a.v[j - 1] * u.x;
+                a.ty[j - 1] -= a.v[j - 1] * u.y;
+            }
+        }
+        if (end_code == kCorner) {
+            a.v[e - 2] = a.tx[e];
+            a.v[e - 1] = a.ty[e];
+        }
+    }
+    balance_run_tangents(s, e, a);
+    run_chords(s, e, first, last, a);
+    if (a.codes[e] == kCorner && is_contour_last(a, e, last) && a.x[e] == a.x[s] && a.y[e] == a.y[s])
+        set_tangent(a, e, tangent(a, first));
+}
+
+void closed_run_tangents(const int &s, const int &e, const CurveArrays &a)
+{
+    const int n = e - s;
+    if (n < 1)
+        return;
+    std::vector<float> len(static_cast<size_t>(n)), ux(static_cast<size_t>(n)), uy(static_cast<size_t>(n)),
+        w(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const auto i = static_cast<size_t>(k);
+        unit_direction(a.x[s + k], a.y[s + k], a.x[s + k + 1], a.y[s + k + 1], len[i], ux[i], uy[i]);
+        w[i] = len[i] > kShortChord ? 1.0f / len[i] : 1.0f;
+    }
+    std::vector<float> sub(static_cast<size_t>(n)), diag(static_cast<size_t>(n)), super(static_cast<size_t>(n)),
+        rx(static_cast<size_t>(n)), ry(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const auto i = static_cast<size_t>(k);
+        const auto p = static_cast<size_t>((k + n - 1) % n);
+        sub[i] = w[p];
+        diag[i] = 2.0f * (w[p] + w[i]);
+        super[i] = w[i];
+        rx[i] = 3.0f * (w[p] * ux[p] + w[i] * ux[i]);
+        ry[i] = 3.0f * (w[p] * uy[p] + w[i] * uy[i]);
+    }
+    const std::vector<float> tx = solve_cyclic(sub, diag, super, rx);
+    const std::vector<float> ty = solve_cyclic(sub, diag, super, ry);
+    for (int k = 0; k < n; ++k)
+        set_tangent(a, s + k, {tx[static_cast<size_t>(k)], ty[static_cast<size_t>(k)]});
+    set_tangent(a, e, tangent(a, s));
+    for (int k = s; k <= e; ++k)
+        set_tangent(a, k, unit(tangent(a, k)));
+}
+
+void balance_run_tangents(const int &s, const int &e, const CurveArrays &a)
+{
+    const int n = e - s + 1;
+    if (n < 2)
+        return;
+    std::vector<Vec> p(static_cast<size_t>(n)), t(static_cast<size_t>(n)), rp(static_cast<size_t>(n)),
+        rt(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const auto i = static_cast<size_t>(k);
+        p[i] = {a.x[s + k], a.y[s + k]};
+        t[i] = tangent(a, s + k);
+        rp[i] = {a.x[e - k], a.y[e - k]};
+        rt[i] = {-a.tx[e - k], -a.ty[e - k]};
+    }
+    Vec kept{};
+    const bool use_kept = a.codes[e] == kCorner;
+    if (use_kept)
+        kept_end_tangent(e, a, kept.x, kept.y);
+    const std::vector<Vec> forward = balance_sweep(p, t, use_kept ? &kept : nullptr);
+    const std::vector<Vec> backward = balance_sweep(rp, rt, nullptr);
+    for (int k = 0; k < n; ++k) {
+        const Vec f = forward[static_cast<size_t>(k)];
+        const Vec b = backward[static_cast<size_t>(n - 1 - k)];
+        const Vec sum{f.x - b.x, f.y - b.y};
+        const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y);
+        set_tangent(a, s + k, len > 0.0f ? Vec{sum.x / len, sum.y / len} : Vec{0.0f, 1.0f});
+    }
+    if (a.codes[e] != kCurve && e - s >= 2) {
+        a.v[e - 2] = a.tx[e];
+        a.v[e - 1] = a.ty[e];
+    }
+}
+
+void contour_tangents(const int &first, const int &last, const CurveArrays &a)
+{
+    if (first >= last)
+        return;
+    int s = first;
+    while (true) {
+        int b = s + 1;
+        while (b < last && a.codes[b] == kCurve)
+            ++b;
+        if (b - s > 1)
+            run_tangents(s, b, first, last, a);
+        s = b;
+        if (b >= last)
+            break;
+    }
+    run_chords(first, last, first, last, a);
+}
+
+void classify_segment(const float &cx, const float &cy, const float &t0x, const float &t0y, const float &t1x,
+                      const float &t1y, float &s0, float &s1, float &d0, float &d1, int &flag)
+{
+    s0 = cx * t0y - t0x * cy;
+    s1 = cx * t1y - t1x * cy;
+    d0 = 0.0f;
+    d1 = 0.0f;
+    if (s0 * s1 > 0.0f) {
+        flag = 0;
+        return;
+    }
+    flag = s0 > 0.0f ? -1 : 1;
+    s0 = std::fabs(s0);
+    s1 = std::fabs(s1);
+    if (s0 < kMinSine || s1 < kMinSine) {
+        flag = 0;
+        return;
+    }
+    d0 = cx * t0x + cy * t0y;
+    d1 = cx * t1x + cy * t1y;
+    if (d0 < kMinCosine || d1 < kMinCosine)
+        flag = 0;
+}
+
+void rotate_tangent(const int &flag, const float &a0, const float &a1, const float &b0, const float &b1, float &tx,
+                    float &ty, int &rotated)
+{
+    rotated = 0;
+    const float g = kRotateDamping * static_cast<float>(flag);
+    const float u = (a0 - a1) * g;
+    const float v = (b0 - b1) * g;
+    const float w = kRotateDamping * (u + v);
+    const float z = w * g;
+    float r = 0.0f;
+    if (z >= 0.0f) {
+        if (z < kRotateDeadZone)
+            return;
+        r = z <= v * g ? w : v;
+    } else {
+        if (z > -kRotateDeadZone)
+            return;
+        r = u * g <= z ? w : u;
+    }
+    const float k = std::sqrt(std::fmax(0.0f, 1.0f - r * r));
+    const float x0 = tx;
+    tx = x0 * k - ty * r;
+    ty = ty * k + x0 * r;
+    rotated = 1;
+}
+
+void biarc(const float &p0x, const float &p0y, const float &t0x, const float &t0y, const float &p1x,
+           const float &p1y, const float &t1x, const float &t1y, float &jx, float &jy, float &r1, float &c1x,
+           float &c1y, float &r2, float &c2x, float &c2y, int &failure)
+{
+    failure = 1;
+    float length = 0.0f, cx = 1.0f, cy = 0.0f;
+    unit_direction(p0x, p0y, p1x, p1y, length, cx, cy);
+    float s0 = 0, s1 = 0, d0 = 0, d1 = 0;
+    int flag = 0;
+    classify_segment(cx, cy, t0x, t0y, t1x, t1y, s0, s1, d0, d1, flag);
+    if (flag == 0)
+        return;
+    const float d = s0 * (1.0f - d1) + s1 * (1.0f - d0);
+    if (d == 0.0f)
+        return;
+    const float q2 = (1.0f - d0) * length * s1 / d;
+    if (q2 == 0.0f)
+        return;
+    const float q1 = length - q2;
+    if (q1 == 0.0f)
+        return;
+    r1 = static_cast<float>(flag) * q1 / s0;
+    r2 = static_cast<float>(flag) * q2 / s1;
+    c1x = p0x - r1 * t0y;
+    c1y = p0y + r1 * t0x;
+    c2x = p1x - r2 * t1y;
+    c2y = p1y + r2 * t1x;
+    jx = c1x + r1 * cy;
+    jy = c1y - r1 * cx;
+    failure = 0;
+}

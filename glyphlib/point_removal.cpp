@@ -1,0 +1,225 @@
+// Point removal with curve merging (cubic) and control point merging (quadratic).
+#include "glyphlib/point_removal.h"
+
+#include <vector>
+
+#include "glyphlib/contour_table.h"
+#include "glyphlib/cubic_fit.h"
+#include "glyphlib/digitization_cleanup.h"
+#include "glyphlib/edit_geometry.h"
+#include "glyphlib/one_based.h"
+
+using glyphlib::OneBased;
+
+namespace {
+
+constexpr int kKindCubic = 2;
+constexpr int kKindQuadratic = 4;
+constexpr int16_t kStart = 12;
+constexpr int16_t kAnchor = 13;
+constexpr int16_t kControl = 14;
+
+struct Fit {
+    bool on = false;
+    float cx[3] = {};
+    float cy[3] = {};
+};
+
+void complete_selection(const int &refit, int n, const OneBased<const int16_t> &c, const float *x, const float *y,
+                        const int16_t *table, const OneBased<int32_t> &sel, int nsel, Fit &fit)
+{
+    const int contours = contour_count(table);
+    for (int k = 1; k <= contours; ++k) {
+        int direction = 0, order = 0, first = 0, last = 0, status = 0;
+        (void)contour_get(table, k, direction, order, first, last, status);
+        if (status != 0 || last > n)
+            break;
+        int i = first + 1;
+        while (i <= last) {
+            if (sel[i] == 0) {
+                ++i;
+                continue;
+            }
+            if (c[i] == kControl) {
+                if (i + 1 <= last && c[i + 1] == kControl)
+                    sel[i + 1] = 1;
+                if (c[i - 1] == kControl)
+                    sel[i - 1] = 1;
+                ++i;
+                continue;
+            }
+            const int next = i == last ? first + 1 : i + 1;
+            const int prev = i - 1;
+            if (c[next] == kControl && c[prev] == kControl) {
+                sel[next] = 1;
+                sel[prev] = 1;
+                if (refit == 1 && nsel == 1 && i != first && i != last && i - 3 >= first && i + 3 <= last) {
+                    int failed = 1;
+                    (void)fit_point_run(x + (i - 3 - 1), y + (i - 3 - 1), fit.cx, fit.cy, failed);
+                    fit.on = failed == 0;
+                }
+                if (i != last) {
+                    i = next + 1;
+                    continue;
+                }
+            }
+            ++i;
+        }
+    }
+}
+
+int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
+{
+    auto selected = [selection](int i) { return selection != nullptr && selection[i] != 0; };
+    const int contours = contour_count(table);
+    for (int k = 1; k <= contours; ++k) {
+        int direction = 0, order = 0, f1 = 0, l1 = 0, status = 0;
+        (void)contour_get(table, k, direction, order, f1, l1, status);
+        if (status != 0 || l1 > count)
+            break;
+        const int first = f1 - 1, last = l1 - 1;
+        int kept = -1;
+        bool restart = false;
+        for (int i = first; i <= last - 1; ++i) {
+            const int prev = nextind(first, last, -1, i);
+            const int next = nextind(first, last, 1, i);
+            if (!selected(i)) {
+                if (codes[i] == kControl && selected(prev) && selected(next))
+                    codes[i] = 0;
+                else if (codes[i] == kAnchor)
+                    kept = i;
+            } else if (last - first <= 1) {
+                codes[first] = 0;
+                codes[last] = 0;
+                break;
+            } else if (codes[i] == kStart) {
+                codes[i] = 0;
+                codes[last] = 0;
+                if (codes[prev] == kControl)
+                    codes[prev] = 0;
+                if (codes[next] == kControl)
+                    codes[next] = 0;
+                restart = true;
+            } else if (codes[i] == kAnchor) {
+                codes[i] = 0;
+                if (codes[prev] == kControl && !selected(prev) && codes[next] == kControl && !selected(next)) {
+                    codes[prev] = 0;
+                    x[next] = (x[prev] + x[next]) / 2;
+                    y[next] = (y[prev] + y[next]) / 2;
+                }
+            } else if (codes[i] == kControl) {
+                codes[i] = 0;
+            }
+        }
+        if (kept < 0) {
+            for (int i = first; i <= last; ++i)
+                codes[i] = 0;
+        } else if (restart) {
+            codes[first] = kStart;
+            x[first] = x[kept];
+            y[first] = y[kept];
+        }
+    }
+    compact_points(count, codes, x, y);
+    return 0;
+}
+
+} // namespace
+
+int remove_points_refit(const int &refit, int &count, const int16_t *codes, const float *x, const float *y,
+                        int16_t *table, int table_capacity, int32_t *selection, int16_t *out_codes, float *out_x,
+                        float *out_y, int room)
+{
+    const int n = count;
+    std::vector<int32_t> none;
+    if (selection == nullptr) {
+        none.assign(static_cast<size_t>(n > 0 ? n : 1), 0);
+        selection = none.data();
+    }
+    const OneBased<const int16_t> c(codes, n);
+    const OneBased<int32_t> sel(selection, n);
+    int nsel = 0;
+    for (int i = 1; i <= n; ++i)
+        nsel += sel[i] != 0 ? 1 : 0;
+    Fit fit;
+    complete_selection(refit, n, c, x, y, table, sel, nsel, fit);
+
+    const OneBased<int16_t> oc(out_codes, room);
+    const OneBased<float> ox(out_x, room);
+    const OneBased<float> oy(out_y, room);
+    int m = 0;
+    auto append = [&](int16_t code, float px, float py) {
+        if (m >= room)
+            return false;
+        ++m;
+        oc[m] = code;
+        ox[m] = px;
+        oy[m] = py;
+        return true;
+    };
+    const int contours = contour_count(table);
+    for (int k = 1; k <= contours; ++k) {
+        int direction = 0, order = 0, first = 0, last = 0, status = 0;
+        (void)contour_get(table, k, direction, order, first, last, status);
+        if (status != 0 || last > n)
+            break;
+        const bool closed = x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1];
+        int start = 0;
+        for (int i = first; i <= last; ++i) {
+            if (sel[i] != 0)
+                continue;
+            if (!append(c[i], x[i - 1], y[i - 1]))
+                break;
+            if (start == 0)
+                start = m;
+            if (fit.on && i > first && sel[i - 1] != 0 && m >= 2) {
+                ox[m - 1] = fit.cx[0];
+                oy[m - 1] = fit.cy[0];
+                ox[m] = fit.cx[1];
+                oy[m] = fit.cy[1];
+            }
+        }
+        if (start != 0 && oc[start] != kStart) {
+            if (closed)
+                (void)append(oc[start], ox[start], oy[start]);
+            oc[start] = kStart;
+            const int end = m;
+            (void)contour_rotate_start(start, end, out_codes, out_x, out_y);
+        }
+    }
+    count = m;
+    int status = 0;
+    (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
+    bool lone = false;
+    for (int i = 2; i <= count - 1; ++i) {
+        if (oc[i] == kControl && oc[i - 1] != kControl && oc[i + 1] != kControl) {
+            oc[i] = 0;
+            lone = true;
+        }
+    }
+    if (lone) {
+        compact_points(count, out_codes, out_x, out_y);
+        (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
+    }
+    return 0;
+}
+
+int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                          int table_capacity, int32_t *selection)
+{
+    int status = 0;
+    if (kind == kKindCubic) {
+        const int room = 2 * count + 1;
+        std::vector<int16_t> oc(static_cast<size_t>(room), 0);
+        std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
+        int n = count;
+        (void)remove_points_refit(0, n, codes, x, y, table, table_capacity, selection, oc.data(), ox.data(),
+                                  oy.data(), room);
+        if (n <= capacity)
+            copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
+    } else if (kind == kKindQuadratic) {
+        (void)remove_quadratic(count, codes, x, y, table, selection);
+    }
+    (void)contour_table_build(codes, x, y, count, table, table_capacity, status);
+    return kind == kKindCubic || kind == kKindQuadratic ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+// Relabels smooth anchors next to control points as soft anchors.
+#include "glyphlib/soft_anchors.h"
+
+#include <cmath>
+
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/contour_table.h"
+#include "glyphlib/geometry.h"
+#include "glyphlib/one_based.h"
+
+namespace {
+
+constexpr int16_t kAnchor = 13;
+constexpr int16_t kControl = 14;
+constexpr int16_t kSoft = 15;
+// An anchor turning by less than this many degrees is smooth; pi as the routine was written with.
+constexpr double kSmoothDegrees = 5.0;
+constexpr double kPiAsWritten = 3.1415;
+
+} // namespace
+
+void be_find_soft_anchors(int16_t *codes, const float *x, const float *y, const int16_t *table, int n)
+{
+    if (codes == nullptr || x == nullptr || y == nullptr || table == nullptr)
+        return;
+    const glyphlib::OneBased<int16_t> c(codes, n);
+    const int contours = contour_count(table);
+    for (int k = 1; k <= contours; ++k) {
+        int direction = 0, order = 0, first = 0, last = 0, status = 0;
+        (void)contour_get(table, k, direction, order, first, last, status);
+        if (status != 0 || last > n)
+            break;
+        for (int p = first + 1; p <= last; ++p) {
+            if (c[p] != kAnchor)
+                continue;
+            const int after = p == last ? first + 1 : p + 1;
+            if (after > last || (c[p - 1] != kControl && c[after] != kControl))
+                continue;
+            // tangent_angle looks two points ahead when a control sits on its anchor: never past n.
+            const int q = p == last ? first : p;
+            if (q + 2 > n && q + 1 <= n && c[q + 1] == kControl)
+                continue;
+            float angle = 0.0f;
+            (void)tangent_angle(codes, x, y, p, q, angle);
+            const double degrees = std::fabs(static_cast<double>(angle)) * 180.0 / kPiAsWritten;
+            if (degrees < kSmoothDegrees)
+                c[p] = kSoft;
+        }
+    }
+}
+
+int rwb_be_find_soft_anchors(rwb_buffer *buffer)
+{
+    if (buffer == nullptr)
+        return RWB_NO_BUFFER;
+    const int alloc = rwb_alloc(buffer);
+    if (alloc != RWB_OK)
+        return alloc;
+    const int n = glyphlib::usable_points(buffer);
+    // rwb_num_contours is 0 for a table that lists more points than the buffer holds.
+    if (n > 0 && rwb_outline_kind(buffer) == static_cast<int>(RWB_KIND_BE) && rwb_num_contours(buffer) > 0)
+        be_find_soft_anchors(buffer->codes.data(), buffer->x.data(), buffer->y.data(), buffer->contours.data(), n);
+    return glyphlib::set_status(buffer, RWB_OK);
+}

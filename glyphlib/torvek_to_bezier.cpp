@@ -1,0 +1,176 @@
+// Runs the stages of the Torvek-to-Bezier conversion on one character buffer.
+#include "glyphlib/torvek_to_bezier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "glyphlib/buffer_internal.h"
+#include "glyphlib/conic_fit.h"
+#include "glyphlib/curve_run_geometry.h"
+#include "glyphlib/curve_smoothing.h"
+#include "glyphlib/digitization_cleanup.h"
+#include "glyphlib/numeric.h"
+#include "glyphlib/outline_transform.h"
+
+using glyphlib::OneBased;
+using glyphlib::set_status;
+
+namespace {
+
+// Every stage works in a frame of this many units per body size; their tolerances are given in it.
+constexpr float kWorkingUnits = 15000.0f;
+constexpr float kThinTolerance = 1.0f;
+constexpr float kEndZonePercent = 30.0f;
+constexpr float kConicTolerance = 15.0f;
+constexpr int kSmoothInsertAndMove = 2;
+constexpr int kOrientContours = 0;
+// Values beyond this in the working frame are no glyph's: the integer metrics would overflow.
+constexpr float kMaxWorkingValue = 1.0e7f;
+constexpr int kRefused = RWB_NOT_AVAILABLE;
+
+bool workable(float v, float factor)
+{
+    return std::isfinite(v) && std::fabs(v * factor) <= kMaxWorkingValue;
+}
+
+bool input_workable(const rwb_buffer *b, int n, float factor)
+{
+    for (int i = RWB_H_TWIDTH; i <= RWB_H_YMAX; ++i)
+        if (!workable(b->header[static_cast<size_t>(i)], factor))
+            return false;
+    for (int i = 0; i < n; ++i)
+        if (!workable(b->x[static_cast<size_t>(i)], factor) || !workable(b->y[static_cast<size_t>(i)], factor))
+            return false;
+    return true;
+}
+
+// LSB, CWidth and RSB rounded so that they add up to the rounded advance width; the ones with the
+// largest residue take the difference (ties: LSB, then RSB, then CWidth).
+void whole_metrics(std::vector<float> &h)
+{
+    const long long tw = glyphlib::round_clamped(h[RWB_H_TWIDTH], -(1LL << 40), 1LL << 40);
+    h[RWB_H_TWIDTH] = static_cast<float>(tw);
+    const float lsb = h[RWB_H_LSB], cwidth = h[RWB_H_CWIDTH], rsb = h[RWB_H_RSB];
+    long long l = glyphlib::round_clamped(lsb, -(1LL << 40), 1LL << 40);
+    long long c = glyphlib::round_clamped(cwidth, -(1LL << 40), 1LL << 40);
+    long long r = glyphlib::round_clamped(rsb, -(1LL << 40), 1LL << 40);
+    while (l + c + r != tw) {
+        const float dl = lsb - static_cast<float>(l);
+        const float dc = cwidth - static_cast<float>(c);
+        const float dr = rsb - static_cast<float>(r);
+        if (l + c + r < tw) {
+            if (dl >= dc && dl >= dr)
+                ++l;
+            else if (dr >= dc)
+                ++r;
+            else
+                ++c;
+        } else {
+            if (dl <= dc && dl <= dr)
+                --l;
+            else if (dr <= dc)
+                --r;
+            else
+                --c;
+        }
+    }
+    h[RWB_H_LSB] = static_cast<float>(l);
+    h[RWB_H_CWIDTH] = static_cast<float>(c);
+    h[RWB_H_RSB] = static_cast<float>(r);
+}
+
+struct Scratch {
+    std::vector<float> tx, ty, v, cx, cy, cl;
+    std::vector<int16_t> out_codes;
+    std::vector<float> out_x, out_y;
+};
+
+int convert(rwb_buffer *buffer, int units)
+{
+    const int alloc = rwb_alloc(buffer);
+    if (alloc != RWB_OK)
+        return alloc;
+    if (units <= 0)
+        return set_status(buffer, kRefused);
+    const float factor = kWorkingUnits / static_cast<float>(units);
+    int n = glyphlib::usable_points(buffer);
+    if (!input_workable(buffer, n, factor))
+        return set_status(buffer, kRefused);
+
+    int c = buffer->capacity;
+    if (n >= buffer->capacity / 2)
+        c = 2 * n;
+    // Smoothing inserts points into the buffer's own arrays up to c: they must hold that many.
+    if (c > buffer->capacity) {
+        const int grown = rwb_resize(buffer, 1, c);
+        if (grown != RWB_OK)
+            return grown;
+    }
+    Scratch s;
+    try {
+        const auto size = static_cast<size_t>(c);
+        for (std::vector<float> *array : {&s.tx, &s.ty, &s.v, &s.cx, &s.cy, &s.cl, &s.out_x, &s.out_y})
+            array->assign(size, 0.0f);
+        s.out_codes.assign(size, 0);
+    } catch (const std::exception &) {
+        return set_status(buffer, RWB_NO_MEMORY);
+    }
+
+    rwb_scale(buffer, 1, factor, factor);
+    float xmin0 = 0.0f;
+    for (int i = 0; i < n; ++i)
+        xmin0 = i == 0 ? buffer->x[0] : std::min(xmin0, buffer->x[static_cast<size_t>(i)]);
+
+    std::vector<float> &h = buffer->header;
+    int16_t *table = buffer->contours.data();
+    const int table_words = glyphlib::usable_contour_words(buffer);
+    (void)thin_points(n, buffer->codes.data(), buffer->x.data(), buffer->y.data(), kThinTolerance, table);
+    buffer->count = n;
+    h[RWB_H_NUMDIGS] = static_cast<float>(n);
+    (void)contour_table_from_types(buffer->codes.data(), n, table, table_words);
+
+    const CurveArrays a{OneBased<int16_t>(buffer->codes.data(), c), OneBased<float>(buffer->x.data(), c),
+                        OneBased<float>(buffer->y.data(), c),    OneBased<float>(s.tx.data(), c),
+                        OneBased<float>(s.ty.data(), c),         OneBased<float>(s.v.data(), c),
+                        OneBased<float>(s.cx.data(), c),         OneBased<float>(s.cy.data(), c),
+                        OneBased<float>(s.cl.data(), c)};
+    (void)tv_smooth_curve_runs(a, h.data(), table, table_words, c, kSmoothInsertAndMove, n, kEndZonePercent);
+    buffer->count = n;
+    h[RWB_H_NUMDIGS] = static_cast<float>(n);
+    (void)contour_table_from_types(buffer->codes.data(), n, table, table_words);
+
+    whole_metrics(h);
+
+    int m = 0;
+    int status = 0;
+    (void)tv_to_conics(h.data(), table, table_words, 1.0f, a, s.out_codes.data(), s.out_x.data(), s.out_y.data(), c,
+                       m, kConicTolerance, kOrientContours, status);
+    if (status != 0)
+        return set_status(buffer, status);
+
+    if (!glyphlib::install_point_arrays(buffer, std::move(s.out_codes), std::move(s.out_x), std::move(s.out_y)))
+        return set_status(buffer, RWB_NO_MEMORY);
+    buffer->count = m;
+    h[RWB_H_NUMDIGS] = static_cast<float>(m);
+    rwb_cntobe(buffer);
+    for (int i = 0; i < m; ++i)
+        buffer->x[static_cast<size_t>(i)] += xmin0;
+    const float back = static_cast<float>(units) / kWorkingUnits;
+    rwb_scale(buffer, 1, back, back);
+    return set_status(buffer, RWB_OK);
+}
+
+} // namespace
+
+int rwb_tv_to_be(rwb_buffer *buffer, int units)
+{
+    if (buffer == nullptr)
+        return RWB_NO_BUFFER;
+    buffer->status = RWB_OK;
+    try {
+        return convert(buffer, units);
+    } catch (const std::exception &) {
+        return set_status(buffer, RWB_NO_MEMORY);
+    }
+}

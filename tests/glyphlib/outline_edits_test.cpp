@@ -1,0 +1,474 @@
+// Outline edits of the character buffer: list edits, insertion, labels, moves, removal, directions,
+// quadratic edits through the cubic form, and the least-squares cubic fit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffer_fixture.h"
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/cubic_fit.h"
+#include "glyphlib/edit_geometry.h"
+#include "glyphlib/outline_edits.h"
+#include "glyphlib/quadratic_edits.h"
+
+namespace {
+
+BufferPtr kind_buffer(const std::vector<TestPoint> &points, uint32_t kind, double width = 0, double lsb = 0)
+{
+    BufferPtr b = make_buffer(points, width, lsb);
+    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    return b;
+}
+
+void select_points(rwb_buffer *b, std::initializer_list<int> points, int mode = RWB_SELECT_POINTS)
+{
+    std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b)), 0);
+    for (int p : points)
+        flags[static_cast<size_t>(p)] = 1;
+    ASSERT_EQ(0, rwb_set_selection(b, flags.data(), mode));
+}
+
+void expect_points_near(const std::vector<TestPoint> &want, rwb_buffer *b, float tol, const std::string &what)
+{
+    const std::vector<TestPoint> got = points_of(b);
+    ASSERT_EQ(want.size(), got.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(want[i].code, got[i].code) << what << " point " << i;
+        EXPECT_NEAR(want[i].x, got[i].x, tol) << what << " point " << i;
+        EXPECT_NEAR(want[i].y, got[i].y, tol) << what << " point " << i;
+    }
+}
+
+// The contour table describes the points: contours follow each other and cover every point.
+void expect_table_matches(rwb_buffer *b)
+{
+    int covered = 0;
+    for (int c = 0; c < rwb_num_contours(b); ++c) {
+        int first = 0, n = 0;
+        ASSERT_NE(nullptr, rwb_contour_entry(b, c, &first, &n));
+        EXPECT_EQ(covered, first);
+        EXPECT_EQ(RWB_START, rwb_point_types(b)[first]);
+        covered += n;
+    }
+    EXPECT_EQ(rwb_num_points(b), covered);
+}
+
+float cubic_at(const float p[4], float t)
+{
+    const float s = 1 - t;
+    return s * s * s * p[0] + 3 * s * s * t * p[1] + 3 * s * t * t * p[2] + t * t * t * p[3];
+}
+
+const std::vector<TestPoint> kCurveAndLines = {{12, 0, 0},     {14, 0, 100},  {14, 100, 200}, {13, 200, 200},
+                                               {13, 200, 0},   {13, 0, 0}};
+
+TEST(InsertPoint, SplitsACurveExactly)
+{
+    BufferPtr b = kind_buffer(kCurveAndLines, RWB_KIND_BE);
+    const float cx[4] = {0, 0, 100, 200}, cy[4] = {0, 100, 200, 200};
+    float t = 0, normal = 0, tangential = 0;
+    nearest_parameter(62.5f, 137.5f, cx[0], cy[0], cx[1], cy[1], cx[2], cy[2], cx[3], cy[3], t, normal, tangential);
+    ASSERT_EQ(0, rwb_insert_point(b.get(), 62.5f, 137.5f));
+    ASSERT_EQ(9, rwb_num_points(b.get()));
+    const int16_t *codes = rwb_point_types(b.get());
+    EXPECT_EQ((std::vector<int16_t>{12, 14, 14, 15, 14, 14, 13, 13, 13}), std::vector<int16_t>(codes, codes + 9));
+    const float *x = rwb_x(b.get());
+    const float *y = rwb_y(b.get());
+    const float h1x[4] = {x[0], x[1], x[2], x[3]}, h1y[4] = {y[0], y[1], y[2], y[3]};
+    const float h2x[4] = {x[3], x[4], x[5], x[6]}, h2y[4] = {y[3], y[4], y[5], y[6]};
+    for (int k = 0; k <= 10; ++k) {
+        const float s = 0.1f * static_cast<float>(k);
+        EXPECT_NEAR(cubic_at(cx, t * s), cubic_at(h1x, s), 1e-3f) << k;
+        EXPECT_NEAR(cubic_at(cy, t * s), cubic_at(h1y, s), 1e-3f) << k;
+        EXPECT_NEAR(cubic_at(cx, t + (1 - t) * s), cubic_at(h2x, s), 1e-3f) << k;
+        EXPECT_NEAR(cubic_at(cy, t + (1 - t) * s), cubic_at(h2y, s), 1e-3f) << k;
+    }
+    expect_table_matches(b.get());
+}
+
+TEST(InsertPoint, LinesAndLimits)
+{
+    BufferPtr b = kind_buffer(kCurveAndLines, RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_insert_point(b.get(), 210, 100)); // next to the line (200,200)-(200,0)
+    ASSERT_EQ(7, rwb_num_points(b.get()));
+    EXPECT_EQ((TestPoint{13, 200, 100}), points_of(b.get())[4]);
+    ASSERT_EQ(0, rwb_insert_point(b.get(), 300, -50)); // beyond every segment: nothing
+    EXPECT_EQ(7, rwb_num_points(b.get()));
+    EXPECT_EQ(1, rwb_insert_point(nullptr, 0, 0));
+    BufferPtr tv = kind_buffer(kCurveAndLines, RWB_KIND_TV);
+    EXPECT_EQ(1, rwb_insert_point(tv.get(), 62.5f, 137.5f));
+
+    // A buffer whose arrays are full grows before the split.
+    BufferPtr full = kind_buffer(kCurveAndLines, RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_resize(full.get(), 2, 6));
+    ASSERT_EQ(0, rwb_insert_point(full.get(), 62.5f, 137.5f));
+    EXPECT_EQ(9, rwb_num_points(full.get()));
+    EXPECT_GE(rwb_capacity(full.get()), 9);
+}
+
+const std::vector<TestPoint> kTwoCurves = {{12, 0, 0},     {14, 0, 50},    {14, 50, 100}, {13, 100, 100},
+                                           {14, 150, 120}, {14, 200, 50},  {13, 200, 0},  {13, 0, 0}};
+
+TEST(ChangeLabel, ToggleAndBack)
+{
+    BufferPtr b = kind_buffer(kTwoCurves, RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_change_point_label(b.get(), 101, 99));
+    const std::vector<TestPoint> soft = points_of(b.get());
+    EXPECT_EQ(15, soft[3].code);
+    // Collinear with the anchor, each at its former distance.
+    const float ax = soft[2].x - soft[3].x, ay = soft[2].y - soft[3].y;
+    const float bx = soft[4].x - soft[3].x, by = soft[4].y - soft[3].y;
+    EXPECT_NEAR(0.0f, ax * by - ay * bx, 1e-2f);
+    EXPECT_LT(ax * bx + ay * by, 0.0f);
+    EXPECT_NEAR(50.0f, std::hypot(ax, ay), 1e-3f);
+    EXPECT_NEAR(std::hypot(50.0f, 20.0f), std::hypot(bx, by), 1e-3f);
+
+    ASSERT_EQ(0, rwb_change_point_label(b.get(), 101, 99));
+    const std::vector<TestPoint> plain = points_of(b.get());
+    EXPECT_EQ(13, plain[3].code);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(0, std::memcmp(&soft[i].x, &plain[i].x, sizeof(float))) << i;
+        EXPECT_EQ(0, std::memcmp(&soft[i].y, &plain[i].y, sizeof(float))) << i;
+    }
+}
+
+TEST(ChangeLabel, StartPointLinesAndShortLegs)
+{
+    // The start point of a contour whose closing point is soft: the closing point becomes plain.
+    std::vector<TestPoint> pts = kTwoCurves;
+    pts.back().code = 15;
+    BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_change_point_label(b.get(), 0, 0));
+    EXPECT_EQ(12, rwb_point_types(b.get())[0]);
+    EXPECT_EQ(13, rwb_point_types(b.get())[7]);
+
+    // An anchor between two lines stays as it is.
+    BufferPtr lines = kind_buffer(polygon({{0, 0}, {100, 0}, {100, 100}}), RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_change_point_label(lines.get(), 100, 0));
+    EXPECT_EQ(polygon({{0, 0}, {100, 0}, {100, 100}}), points_of(lines.get()));
+
+    // A control point 0.5 from its anchor: the anchor stays plain.
+    std::vector<TestPoint> close = kTwoCurves;
+    close[4] = {14, 100.5f, 100};
+    BufferPtr c = kind_buffer(close, RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_change_point_label(c.get(), 100, 100));
+    EXPECT_EQ(13, rwb_point_types(c.get())[3]);
+
+    BufferPtr empty = kind_buffer({}, RWB_KIND_BE);
+    EXPECT_EQ(1, rwb_change_point_label(empty.get(), 0, 0));
+}
+
+TEST(RemovePoints, CubicMergesAndLines)
+{
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        std::vector<int> selected;
+        std::vector<TestPoint> out;
+    };
+    const std::vector<Case> cases = {
+        {"anchor between two curves", kTwoCurves, {3},
+         {{12, 0, 0}, {14, 0, 50}, {14, 200, 50}, {13, 200, 0}, {13, 0, 0}}},
+        {"one control takes the other along", kTwoCurves, {1},
+         {{12, 0, 0}, {13, 100, 100}, {14, 150, 120}, {14, 200, 50}, {13, 200, 0}, {13, 0, 0}}},
+        {"anchor between line and curve",
+         {{12, 0, 0}, {13, 100, 0}, {14, 150, 0}, {14, 200, 50}, {13, 200, 100}, {13, 0, 0}}, {1},
+         {{12, 0, 0}, {14, 150, 0}, {14, 200, 50}, {13, 200, 100}, {13, 0, 0}}},
+        {"every point of a contour", polygon({{0, 0}, {100, 0}, {100, 100}}) + polygon({{300, 0}, {400, 0}, {400, 100}}),
+         {4, 5, 6, 7}, polygon({{0, 0}, {100, 0}, {100, 100}})},
+    };
+    for (const Case &c : cases) {
+        BufferPtr b = kind_buffer(c.in, RWB_KIND_BE);
+        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+        for (int p : c.selected)
+            flags[static_cast<size_t>(p)] = 1;
+        ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+        EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
+        EXPECT_EQ(c.out, points_of(b.get())) << c.name;
+        expect_table_matches(b.get());
+        EXPECT_EQ(0, rwb_selection_count(b.get()) > 0 ? rwb_selection(b.get(), 0)[0] : 0) << c.name;
+    }
+}
+
+TEST(RemovePoints, StartPointOfAClosedContour)
+{
+    BufferPtr b = kind_buffer(polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), RWB_KIND_BE);
+    select_points(b.get(), {0});
+    ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
+    const std::vector<TestPoint> got = points_of(b.get());
+    ASSERT_EQ(5u, got.size());
+    EXPECT_EQ(12, got.front().code);
+    EXPECT_EQ(got.front().x, got.back().x);
+    EXPECT_EQ(got.front().y, got.back().y);
+    expect_table_matches(b.get());
+}
+
+TEST(RemovePoints, Quadratic)
+{
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        int selected;
+        std::vector<TestPoint> out;
+    };
+    const std::vector<Case> cases = {
+        {"anchor between two curves",
+         {{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {14, 200, 80}, {13, 200, 0}, {13, 0, 0}}, 2,
+         {{12, 0, 0}, {14, 100, 90}, {13, 200, 0}, {13, 0, 0}}},
+        {"start point: the contour starts and ends at the last kept anchor",
+         {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}, 0,
+         {{12, 0, 100}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}}},
+    };
+    for (const Case &c : cases) {
+        BufferPtr b = kind_buffer(c.in, RWB_KIND_QQ);
+        select_points(b.get(), {c.selected});
+        EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
+        EXPECT_EQ(c.out, points_of(b.get())) << c.name;
+        expect_table_matches(b.get());
+    }
+    BufferPtr tv = kind_buffer(kTwoCurves, RWB_KIND_TV);
+    select_points(tv.get(), {3});
+    EXPECT_EQ(1, rwb_remove_selected_points(tv.get()));
+    EXPECT_EQ(kTwoCurves, points_of(tv.get()));
+}
+
+TEST(CubicFit, SplitCurveAndRightAngle)
+{
+    const float px[4] = {0, 0, 100, 200}, py[4] = {0, 100, 200, 200};
+    float sx[5] = {}, sy[5] = {};
+    split_cubic(px, py, 0.5f, sx, sy);
+    const float x[7] = {0, sx[0], sx[1], sx[2], sx[3], sx[4], 200};
+    const float y[7] = {0, sy[0], sy[1], sy[2], sy[3], sy[4], 200};
+    float cx[3] = {}, cy[3] = {};
+    int failed = 1;
+    fit_point_run(x, y, cx, cy, failed);
+    ASSERT_EQ(0, failed);
+    EXPECT_NEAR(0.0f, cx[0], 3.0f);
+    EXPECT_NEAR(100.0f, cy[0], 3.0f);
+    EXPECT_NEAR(100.0f, cx[1], 3.0f);
+    EXPECT_NEAR(200.0f, cy[1], 3.0f);
+    EXPECT_EQ(200.0f, cx[2]);
+    EXPECT_EQ(200.0f, cy[2]);
+
+    // Two nearly straight curves meeting at a right angle: the legs would cross.
+    const float rx[7] = {0, 0.5f, 0.5f, 0, 33, 66, 100};
+    const float ry[7] = {0, 33, 66, 100, 99.5f, 99.5f, 100};
+    fit_point_run(rx, ry, cx, cy, failed);
+    EXPECT_EQ(1, failed);
+    EXPECT_EQ(32u, bezier_failure_text().size());
+    EXPECT_NE(std::string(32, ' '), bezier_failure_text());
+
+    // Repeated samples: refused instead of dividing by a zero chord.
+    const float flat[7] = {0, 0, 0, 0, 0, 0, 0};
+    fit_point_run(flat, flat, cx, cy, failed);
+    EXPECT_EQ(1, failed);
+}
+
+TEST(MovePoints, SoftAnchorBetweenLineAndCurve)
+{
+    const std::vector<TestPoint> pts = {{12, 0, 0},   {15, 100, 50},  {14, 144.72f, 72.36f}, {14, 200, 150},
+                                        {13, 200, 200}, {13, 0, 200}, {13, 0, 0}};
+    BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
+    select_points(b.get(), {1});
+    ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 10, 0));
+    const std::vector<TestPoint> got = points_of(b.get());
+    EXPECT_EQ(110.0f, got[1].x);
+    // The control point lies on the new direction of the line, at its former distance (50).
+    const float len = std::hypot(110.0f, 50.0f);
+    const float d = std::hypot(144.72f - 100.0f, 72.36f - 50.0f);
+    EXPECT_NEAR(110 + d * 110 / len, got[2].x, 1e-3f);
+    EXPECT_NEAR(50 + d * 50 / len, got[2].y, 1e-3f);
+    EXPECT_EQ(pts[3], got[3]);
+}
+
+TEST(MovePoints, ControlNextToASoftAnchorFollowingALine)
+{
+    // Moving the control after a soft anchor that a line reaches: it ends on the line's extension.
+    const std::vector<TestPoint> pts = {{12, 0, 0},     {15, 100, 0},  {14, 150, 0}, {14, 200, 50},
+                                        {13, 200, 200}, {13, 0, 200},  {13, 0, 0}};
+    BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
+    select_points(b.get(), {2});
+    ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 10, 7));
+    EXPECT_EQ((TestPoint{14, 160, 0}), points_of(b.get())[2]);
+    EXPECT_EQ(1, rwb_shift_selected_points(kind_buffer(pts, RWB_KIND_TV).get(), 1, 1));
+}
+
+TEST(MoveAnchors, StretchesOnlyTheRunsBesideTheAnchor)
+{
+    const std::vector<TestPoint> pts = {{12, 0, 0},       {13, 100, 0},   {14, 150, 0},   {14, 200, 50},
+                                        {13, 200, 100},   {14, 200, 150}, {14, 150, 200}, {13, 100, 200},
+                                        {13, 0, 200},     {13, 0, 0}};
+    BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
+    select_points(b.get(), {4});
+    ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 20, 0));
+    const std::vector<TestPoint> want = {{12, 0, 0},     {13, 100, 0},   {14, 160, 0},   {14, 220, 50},
+                                         {13, 220, 100}, {14, 220, 150}, {14, 160, 200}, {13, 100, 200},
+                                         {13, 0, 200},   {13, 0, 0}};
+    expect_points_near(want, b.get(), 1e-3f, "stretch");
+
+    // Moving the start point moves the closing point with it.
+    BufferPtr sq = kind_buffer(polygon({{0, 0}, {100, 0}, {100, 100}}), RWB_KIND_BE);
+    select_points(sq.get(), {0, 1});
+    ASSERT_EQ(0, rwb_shift_selected_anchors(sq.get(), 5, 5));
+    EXPECT_EQ((TestPoint{12, 5, 5}), points_of(sq.get())[0]);
+    EXPECT_EQ((TestPoint{13, 5, 5}), points_of(sq.get())[3]);
+    EXPECT_EQ((TestPoint{13, 105, 5}), points_of(sq.get())[1]);
+}
+
+TEST(MoveAnchors, SinglePointMoveOnAQuadraticOutline)
+{
+    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 0, 0}};
+    BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
+    select_points(b.get(), {2});
+    ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 10, 0));
+    EXPECT_EQ(110.0f, points_of(b.get())[2].x);
+    // Two selected points of a quadratic outline are translated as they are.
+    select_points(b.get(), {1, 2});
+    ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 0, 10));
+    EXPECT_EQ(110.0f, points_of(b.get())[1].y);
+    EXPECT_EQ(10.0f, points_of(b.get())[2].y);
+}
+
+TEST(ListEdits, InsertAndDeletePoints)
+{
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < 10; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? 12 : 13), static_cast<float>(i), 0});
+    BufferPtr b = make_buffer(pts);
+    ASSERT_EQ(0, rwb_insert_points(b.get(), -5, 2));
+    ASSERT_EQ(12, rwb_num_points(b.get()));
+    EXPECT_EQ((TestPoint{0, 0, 0}), points_of(b.get())[1]);
+    EXPECT_EQ(pts[0], points_of(b.get())[2]);
+    ASSERT_EQ(0, rwb_insert_points(b.get(), 10, -5));
+    EXPECT_EQ(10, rwb_num_points(b.get()));
+    EXPECT_EQ(pts[7], points_of(b.get())[9]);
+    ASSERT_EQ(0, rwb_insert_points(b.get(), 50, -5));
+    EXPECT_EQ(10, rwb_num_points(b.get()));
+    EXPECT_EQ(RWB_NO_BUFFER, rwb_insert_points(nullptr, 0, 1));
+
+    // At full capacity the arrays grow by the buffer's step, not point by point.
+    ASSERT_EQ(0, rwb_resize(b.get(), 2, 10));
+    ASSERT_EQ(0, rwb_insert_points(b.get(), 10, 1));
+    EXPECT_EQ(10 + RWB_POINT_CAPACITY, rwb_capacity(b.get()));
+}
+
+std::vector<TestPoint> three_squares()
+{
+    return polygon({{0, 0}, {100, 0}, {100, 100}}) + polygon({{200, 0}, {300, 0}, {300, 100}}) +
+           polygon({{400, 0}, {500, 0}, {500, 100}});
+}
+
+TEST(ListEdits, RemoveSelectedContours)
+{
+    BufferPtr b = make_buffer(three_squares(), 600, 0);
+    select_points(b.get(), {0, 2}, RWB_SELECT_CONTOURS);
+    ASSERT_EQ(0, rwb_remove_selected_contours(b.get()));
+    EXPECT_EQ(polygon({{200, 0}, {300, 0}, {300, 100}}), points_of(b.get()));
+    EXPECT_EQ(1, rwb_num_contours(b.get()));
+    EXPECT_EQ(0, rwb_selection(b.get(), 0)[0]);
+    EXPECT_EQ(600.0, rwb_width(b.get()));
+    EXPECT_EQ(200.0, rwb_lsb(b.get()));
+    EXPECT_EQ(0, rwb_remove_selected_contours(nullptr));
+
+    // In point mode the removed contour's point flags go with it.
+    BufferPtr p = make_buffer(three_squares());
+    select_points(p.get(), {5});
+    ASSERT_EQ(0, rwb_remove_contour(p.get(), 0));
+    EXPECT_EQ(1, rwb_selection(p.get(), 0)[1]);
+    EXPECT_EQ(0, rwb_selection(p.get(), 0)[5]);
+}
+
+TEST(ListEdits, AppendContours)
+{
+    BufferPtr src = make_buffer(polygon({{900, 900}, {950, 900}, {950, 950}}));
+    BufferPtr dst = make_buffer(three_squares());
+    ASSERT_EQ(0, rwb_remove_contour(dst.get(), 2));
+    ASSERT_EQ(0, rwb_append_contour(dst.get(), src.get(), 99, 0));
+    EXPECT_EQ(3, rwb_num_contours(dst.get()));
+    EXPECT_EQ((TestPoint{12, 900, 900}), points_of(dst.get())[8]);
+    ASSERT_EQ(0, rwb_append_contour(dst.get(), src.get(), 0, 0));
+    EXPECT_EQ((TestPoint{12, 900, 900}), points_of(dst.get())[0]);
+    EXPECT_EQ(4, rwb_num_contours(dst.get()));
+    EXPECT_EQ(RWB_NOT_AVAILABLE, rwb_append_contour(dst.get(), dst.get(), 0, 0));
+
+    // Selected contours: a source in point mode changes nothing; in contour mode exactly the new
+    // contours end up selected.
+    BufferPtr many = make_buffer(three_squares());
+    select_points(many.get(), {1}, RWB_SELECT_POINTS);
+    BufferPtr target = make_buffer(polygon({{0, 0}, {10, 0}, {10, 10}}));
+    rwb_append_selected_contours(target.get(), many.get());
+    EXPECT_EQ(1, rwb_num_contours(target.get()));
+    select_points(many.get(), {1, 2}, RWB_SELECT_CONTOURS);
+    EXPECT_EQ(0, rwb_append_selected_contours(target.get(), many.get()));
+    EXPECT_EQ(3, rwb_num_contours(target.get()));
+    EXPECT_EQ(static_cast<int>(RWB_SELECT_CONTOURS), rwb_selection_mode(target.get()));
+    const int32_t *flags = rwb_selection(target.get(), 0);
+    ASSERT_NE(nullptr, flags);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 1}), std::vector<int32_t>(flags, flags + 3));
+}
+
+TEST(ContourDirections, Rules)
+{
+    const std::vector<TestPoint> o = polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}) +
+                                     polygon({{300, 300}, {700, 300}, {700, 700}, {300, 700}});
+    struct Case {
+        int rule;
+        int outer, inner;
+    };
+    for (const Case &c : std::vector<Case>{{3, -1, 1}, {0, -1, -1}, {4, 1, -1}, {5, 1, -1}}) {
+        BufferPtr b = kind_buffer(o, RWB_KIND_BE);
+        select_points(b.get(), {0, 1}, RWB_SELECT_CONTOURS);
+        ASSERT_EQ(0, rwb_set_contour_directions(b.get(), c.rule));
+        int16_t outer = 0, inner = 0;
+        rwb_contour_info(b.get(), 0, 0, &outer, nullptr, nullptr, nullptr, nullptr);
+        rwb_contour_info(b.get(), 1, 0, &inner, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(c.outer, outer) << c.rule;
+        EXPECT_EQ(c.inner, inner) << c.rule;
+    }
+    BufferPtr b = kind_buffer(o, RWB_KIND_BE);
+    select_points(b.get(), {0, 1}, RWB_SELECT_CONTOURS);
+    EXPECT_EQ(1, rwb_set_contour_directions(b.get(), 9));
+    EXPECT_EQ(o, points_of(b.get()));
+
+    // An open contour has Direction 0: a rule that wants a direction reverses it, rule 0 keeps it.
+    const std::vector<TestPoint> open = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}};
+    BufferPtr p = kind_buffer(open, RWB_KIND_BE);
+    select_points(p.get(), {0}, RWB_SELECT_CONTOURS);
+    ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 0));
+    EXPECT_EQ(open, points_of(p.get()));
+    ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 1));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {13, 100, 0}, {13, 0, 0}}), points_of(p.get()));
+}
+
+TEST(QuadraticEdits, ToggleAndInsert)
+{
+    const float c1x = 0, c1y = 0;
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    conic_to_cubic(c1x, c1y, 50, 100, 100, 0, ax, ay, bx, by);
+    EXPECT_NEAR(33.333f, ax, 1e-3f);
+    EXPECT_NEAR(66.667f, ay, 1e-3f);
+    EXPECT_NEAR(66.667f, bx, 1e-3f);
+
+    // A curve and two lines: toggling the curve makes a line, the lines keep their points.
+    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 100, -100}, {13, 0, 0}};
+    BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_change_point_label(b.get(), 50, 50));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {13, 100, 0}, {13, 100, -100}, {13, 0, 0}}), points_of(b.get()));
+    // Toggling the line back gives a curve whose control is the line's midpoint.
+    ASSERT_EQ(0, rwb_change_point_label(b.get(), 50, 1));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {14, 50, 0}, {13, 100, 0}, {13, 100, -100}, {13, 0, 0}}),
+              points_of(b.get()));
+
+    // Inserting in the middle of a quadratic curve: two curves, their controls where the tangents meet.
+    BufferPtr q = kind_buffer(pts, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_insert_point(q.get(), 50, 50));
+    const std::vector<TestPoint> want = {{12, 0, 0},   {14, 25, 50}, {13, 50, 50},      {14, 75, 50},
+                                         {13, 100, 0}, {13, 100, -100}, {13, 0, 0}};
+    expect_points_near(want, q.get(), 1e-3f, "insert");
+    expect_table_matches(q.get());
+}
+
+} // namespace
