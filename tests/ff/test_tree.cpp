@@ -136,9 +136,15 @@ void TestHeader::load()
     finishUpdate();
 }
 
-TestFile::TestFile(TestData &data, int access)
-    : QKVTffFile(QStringLiteral("/nonexistent/test.be"), access), data_(data)
+TestFile::TestFile(TestData &data, int access, const QString &path)
+    : QKVTffFile(path, access), data_(data)
 {
+}
+
+void TestFile::store()
+{
+    data_.log.push_back("store File");
+    QKVTffNode::store();
 }
 
 TestFile::~TestFile() = default;

@@ -76,9 +76,11 @@ private:
 class TestFile : public QKVTffFile
 {
 public:
-    TestFile(TestData &data, int access = 3);
+    explicit TestFile(TestData &data, int access = 3,
+                      const QString &path = QStringLiteral("/nonexistent/test.be"));
     ~TestFile() override;
     void load() override;
+    void store() override;
 
 private:
     TestData &data_;

@@ -348,5 +348,9 @@ TEST(ValueNode, TypeTests)
     EXPECT_FALSE(QKVTff::isListNode(&root));
     EXPECT_FALSE(QKVTff::isFileNode(&root));
     EXPECT_EQ(QKVTff::valueLength(&tag), 4u);
+    // The cast by class name also answers the static-function base.
+    EXPECT_EQ(root.qt_metacast("QKVTff"), static_cast<QKVTff *>(&root));
+    EXPECT_EQ(tag.qt_metacast("QKVTffValue"), &tag);
+    EXPECT_EQ(tag.validator()->qt_metacast("QKVTff"), static_cast<QKVTff *>(tag.validator()));
     EXPECT_EQ(tag.text(), QStringLiteral("'abcd'"));
 }
