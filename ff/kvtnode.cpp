@@ -4,6 +4,7 @@
 #include "ff/qkvtffnode.h"
 
 #include <cstdio>
+#include <vector>
 
 kvtnode::kvtnode(QKVTffNode *node)
     : node_(node)

@@ -103,6 +103,21 @@ TEST(NodeTree, ProtocolMisuseWritesItsComplaintLines)
     }
 }
 
+TEST(NodeTree, DestroyingANodeInsideItsOwnUpdateClosesIt)
+{
+    QKVTffNode root(nullptr, nullptr, 3);
+    auto *node = new ValuesNode(&root, "s");
+    node->names = {"a"};
+    node->load();
+    const Captured captured = capture_output([&] {
+        node->prepareUpdate();
+        delete node;
+    });
+    EXPECT_EQ(captured.err, error_lines("s", {" : update not finished.", " : update not finished.",
+                                              " : destructor called within update."}));
+    EXPECT_TRUE(root.childNodes(4).isEmpty());
+}
+
 TEST(NodeTree, ReloadKeepsChildObjectsAndTheirRegistrationOrder)
 {
     QKVTffNode root(nullptr, nullptr, 3);
