@@ -410,3 +410,28 @@ TEST(NodeTree, StoreWritesLoadedItemsBack)
     EXPECT_EQ(data.items[1].number, 555);
     EXPECT_EQ(data.items[1].label, QStringLiteral("changed"));
 }
+
+TEST(NodeTree, EditHooksOfThePlainNodeOnlyReport)
+{
+    TestData data = make_test_data(1);
+    TestFile file(data);
+    QKVTffNode *header = file.resolveNodePath("Header", 3);
+    ASSERT_NE(header, nullptr);
+    QKVTClipboard clipboard;
+    clipboard.setItem("x", 1, "/Items#0", static_cast<unsigned>(-1));
+    const Captured captured = capture_output([&] {
+        header->removeChild("/Header/Count", 1, true);
+        header->copyNode(&clipboard);
+        header->pasteNode(&clipboard, nullptr);
+        header->growNode(nullptr);
+        header->afterEdit(1);
+    });
+    EXPECT_EQ(captured.out, "[ERROR] Don't know how to remove child node \"/Header/Count\".\n"
+                            "[ERROR] Don't know how to copy node \"/Header\".\n"
+                            "[ERROR] Don't know how to paste \"/Items#0\" to node \"/Header\".\n"
+                            "[ERROR] Don't know how to grow node \"/Header\".\n");
+    EXPECT_EQ(header->childNodes(3).size(), 2);
+    EXPECT_FALSE(file.changedFlag());
+    EXPECT_EQ(header->reservedHookA(), 0);
+    EXPECT_EQ(header->reservedHookB(), 0);
+}
