@@ -1,0 +1,72 @@
+// Holder of the node model's static functions: node type tests, node path texts, value access by
+// path, value copies into C records, epoch conversions and the file checks.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QObject;
+class QKVTffList;
+class QKVTffNode;
+class QKVTffValue;
+
+class QKVTff
+{
+public:
+    // Node type tests; each accepts a null object.
+    static bool isValueNode(const QObject *object);
+    static bool isListNode(const QObject *object);
+    static bool isFileNode(const QObject *object);
+    static bool isIntegerNode(const QObject *object);
+    static bool isFloatNode(const QObject *object);
+
+    // Node paths.
+    static QByteArray nodePath(QKVTffNode *node);
+    static QByteArray parentPath(const char *path, bool keepIndex);
+    static QByteArray indexedPath(const char *path, unsigned index, const char *name);
+    static const char *lastPathComponent(const char *path);
+    static QByteArray stripIndices(const char *path, bool all);
+    static bool samePathIgnoringLastIndex(const char *a, const char *b);
+    static bool samePathIgnoringIndices(const char *a, const char *b);
+    static bool isPathPrefix(const char *a, const char *b);
+    static bool isPathPrefixEitherWay(const char *a, const char *b);
+    static int pathIndex(const char *path, int depth);
+    static QByteArray &stripLastIndex(QByteArray &path);
+
+    // Values.
+    static int valueType(const QKVTffValue *value);
+    static bool isIntegerValue(const QKVTffValue *value);
+    static bool isFloatValue(const QKVTffValue *value);
+    static unsigned int valueLength(const QKVTffValue *value);
+    static int valueSize(int type);
+    static int integerType(int size, bool isSigned);
+    static bool moveValue(char **target, QKVTffNode *node);
+    static bool moveValue(void *target, QKVTffNode *node, int size);
+    static void setTextAt(QKVTffNode *node, const char *path, const QString &text);
+    static void setIntegerAt(QKVTffNode *node, const char *path, int value);
+    static void setFloatAt(QKVTffNode *node, const char *path, double value);
+    static QString textAt(QKVTffNode *node, const char *path, bool *ok, int flags);
+    static int integerAt(QKVTffNode *node, const char *path, bool *ok, int flags);
+    static double floatAt(QKVTffNode *node, const char *path, bool *ok, int flags);
+
+    // Seconds since 1904-01-01 (the date-time value type) and seconds since 1970-01-01.
+    static uint32_t macToUnixTime(uint32_t macSeconds);
+    static uint32_t unixToMacTime(uint32_t unixSeconds);
+
+    // File checks: format codes 0 no path, 1 missing, 2 not a regular file, 3 unknown suffix, 4 be,
+    // 5 tv, 6 sc, 7 ib, 8 ii, 9 otf or ttf, 10 ttc; access mode bit 1 read, bit 2 write.
+    static int detectFileFormat(const QString &path);
+    static bool isFileFormat(const QString &path, int code);
+    static bool checkFileAccess(const QString &path, int mode);
+    static void reportFileError(const QString &path, int code);
+    static bool checkFile(const QString &path, int code, int mode);
+
+    // List item child names without the given ones.
+    static QList<QByteArray> namesWithout(const QKVTffList *list, const QList<QByteArray> *names);
+};
+
+// Removes every "#N" item index of the path in place and traces the call on the standard output.
+QByteArray &stripAllIndices(QByteArray &path);
