@@ -4,7 +4,10 @@
 # time grows with the glyphs, and, when FontForge is there, the time and peak memory against its
 # CompareFonts (outlines, exact, warn, hints) run the same way. Then the in-process benchmark of
 # both fonts.
-#   ZEN_BENCH_RUNS=n        runs per measurement, the fastest counts (default 7)
+# Times are CPU times (user and system) of the whole process, the least of several batches: on a
+# shared machine the wall time says more about the neighbours (it is shown too).
+#   ZEN_BENCH_RUNS=n        batches per measurement, the fastest counts (default 3)
+#   ZEN_BENCH_BATCH=n       processes per batch (default 5)
 #   ZEN_BENCH_BUILD_DIR=dir release build directory (default build-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +21,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEN_BUILD_TES
   -DZEN_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target compare_fonts_cli compare_bench
 cli="$build/bench/compare_fonts_cli"
-runs="${ZEN_BENCH_RUNS:-7}"
+runs="${ZEN_BENCH_RUNS:-3}"
+batch="${ZEN_BENCH_BATCH:-5}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,20 +31,21 @@ t1disasm "$pagella" "$work/pagella.txt"
 awk -v times=8 -f "$root/bench/repeat_glyphs.awk" "$work/pagella.txt" >"$work/pagella8.txt"
 t1asm -b "$work/pagella8.txt" "$work/pagella8.pfb"
 
-# best_of <label> command...: the fastest wall time in ms over $runs runs and the largest peak
-# resident size in KB, as "ms kb".
+# best_of command...: "cpu_ms wall_ms kb": the least CPU and wall time per process over $runs
+# batches of $batch processes, and the peak resident size of one process in KB.
 best_of() {
-  local best="" peak=0 start end ms kb
+  local cpu="" wall="" line
   for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    /usr/bin/time -o "$work/mem" -f "%M" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    kb=$(tail -n 1 "$work/mem")
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
+    /usr/bin/time -o "$work/batch" -f "%e %U %S" \
+      bash -c 'for _ in $(seq "$0"); do "$@" >/dev/null 2>&1 || true; done' "$batch" "$@"
+    line=$(tail -n 1 "$work/batch")
+    read -r cpu wall < <(awk -v line="$line" -v n="$batch" -v cpu="$cpu" -v wall="$wall" 'BEGIN {
+      split(line, f, " "); c = (f[2] + f[3]) * 1000 / n; w = f[1] * 1000 / n;
+      if (cpu != "" && cpu + 0 < c) c = cpu; if (wall != "" && wall + 0 < w) w = wall;
+      printf "%.1f %.1f\n", c, w }')
   done
-  echo "$best $peak"
+  /usr/bin/time -o "$work/mem" -f "%M" "$@" >/dev/null 2>&1 || true
+  echo "$cpu $wall $(tail -n 1 "$work/mem")"
 }
 
 glyphs_of() {
@@ -53,23 +58,23 @@ command -v fontforge >/dev/null 2>&1 && have_fontforge=1
 # 1 outlines, 2 exactly, 4 warn about near matches, 8 hints.
 fontforge_flags=15
 
-printf "%-12s %7s %9s %10s" "font" "glyphs" "ours ms" "us/glyph"
-[ $have_fontforge = 1 ] && printf " %12s %8s %9s %9s %8s" "FontForge ms" "ratio" "ours KB" "FF KB" "mem"
+printf "%-9s %6s %8s %8s %9s" "font" "glyphs" "cpu ms" "wall ms" "us/glyph"
+[ $have_fontforge = 1 ] && printf " %9s %9s %6s %8s %8s %5s" "FF cpu ms" "FF wall" "ratio" "ours KB" "FF KB" "mem"
 printf "\n"
 declare -A time_of glyphs
 for name in pagella pagella8; do
   font="$pagella"
   [ $name = pagella8 ] && font="$work/pagella8.pfb"
   glyphs[$name]=$(glyphs_of "$font")
-  read -r ms kb < <(best_of "$cli" "$font" "$font" "$work/report.txt")
+  read -r ms wall kb < <(best_of "$cli" "$font" "$font" "$work/report.txt")
   time_of[$name]=$ms
   per_glyph=$(awk -v ms="$ms" -v n="${glyphs[$name]}" 'BEGIN { printf "%.1f", ms * 1000 / n }')
-  printf "%-12s %7s %9s %10s" "$name" "${glyphs[$name]}" "$ms" "$per_glyph"
+  printf "%-9s %6s %8s %8s %9s" "$name" "${glyphs[$name]}" "$ms" "$wall" "$per_glyph"
   if [ $have_fontforge = 1 ]; then
-    read -r ff_ms ff_kb < <(best_of fontforge -quiet -lang=ff -c "Open(\$1); CompareFonts(\$2, \$3, $fontforge_flags)" \
-      "$font" "$font" "$work/fontforge.txt")
-    awk -v a="$ms" -v b="$ff_ms" -v c="$kb" -v d="$ff_kb" \
-      'BEGIN { printf " %12s %8.2f %9s %9s %8.2f", b, a / b, c, d, c / d }'
+    read -r ff_ms ff_wall ff_kb < <(best_of fontforge -quiet -lang=ff \
+      -c "Open(\$1); CompareFonts(\$2, \$3, $fontforge_flags)" "$font" "$font" "$work/fontforge.txt")
+    awk -v a="$ms" -v b="$ff_ms" -v w="$ff_wall" -v c="$kb" -v d="$ff_kb" \
+      'BEGIN { printf " %9s %9s %6.2f %8s %8s %5.2f", b, w, a / b, c, d, c / d }'
   fi
   printf "\n"
 done
