@@ -1,5 +1,7 @@
 // Whole-font comparisons of real font pairs in each mode, with and without plot files; reports the
-// time per compared character next to the time per run.
+// time per compared character next to the time per run. TeX Gyre Pagella is compared with itself,
+// and so is the font with every glyph repeated 8 times that compare_speed.sh makes and names in
+// ZEN_BENCH_PAGELLA8: the two show how the time grows with the font.
 #include "engine/t1_font_loader.h"
 #include "engine/t1_private_parser.h"
 #include "engine/t1diff.h"
@@ -7,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +24,12 @@ struct FontPair {
     std::string second;
 };
 
+std::string repeated_pagella()
+{
+    const char *path = std::getenv("ZEN_BENCH_PAGELLA8");
+    return path != nullptr ? path : "(ZEN_BENCH_PAGELLA8 not set: run bench/compare_speed.sh)";
+}
+
 const std::vector<FontPair> &font_pairs()
 {
     static const std::vector<FontPair> pairs = {
@@ -29,6 +38,8 @@ const std::vector<FontPair> &font_pairs()
         {"NimbusSans/TeXGyreHeros", std::string(ZEN_URW_DIR) + "/NimbusSans-Regular.pfb",
          std::string(ZEN_TEXGYRE_DIR) + "/qhvr.pfb"},
         {"lmr10/lmr10", std::string(ZEN_LMODERN_DIR) + "/lmr10.pfb", std::string(ZEN_LMODERN_DIR) + "/lmr10.pfb"},
+        {"Pagella/Pagella", std::string(ZEN_TEXGYRE_DIR) + "/qplr.pfb", std::string(ZEN_TEXGYRE_DIR) + "/qplr.pfb"},
+        {"Pagella x8/Pagella x8", repeated_pagella(), repeated_pagella()},
     };
     return pairs;
 }

@@ -65,7 +65,7 @@ struct side_view {
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
-[[nodiscard]] int16_t decode(t1_font_side &side, int32_t index, bool first_font, const t1_run &run)
+[[nodiscard]] int16_t decode(t1_font_side &side, int32_t index, bool first_font, t1_run &run)
 {
     t1_char_arrays &a = side.arrays;
     t1_init_char_header(a.header);
@@ -75,14 +75,9 @@ struct side_view {
     if (run.options.listing) {
         for (int32_t k = 0; k < a.hints.count; ++k) {
             auto i = static_cast<size_t>(k);
-            if (first_font)
-                std::fprintf(run.report, " t1 first: hinttype %d hintabs %d hintrel %d istart %d iend %d\n",
-                             a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
-                             a.hints.group_last[i]);
-            else
-                std::fprintf(run.report, " t1 second: hinttype %d hintabs %d hintrel %d istart %d iend %d\n",
-                             a.hints.type[i], a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
-                             a.hints.group_last[i]);
+            run.report.hint_listing(first_font ? t1_font_role::first : t1_font_role::second, a.hints.type[i],
+                                    a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
+                                    a.hints.group_last[i]);
         }
     }
     return status;
@@ -108,43 +103,40 @@ struct side_view {
     return true;
 }
 
-void compare_metrics(std::FILE *report, int mode, const side_view &f, const side_view &s)
+void compare_metrics(t1_report_writer &report, int mode, const side_view &f, const side_view &s)
 {
     int width1 = trunc_int(static_cast<float>(trunc_int(f.xmax)) - f.xmin);
     int width2 = trunc_int(static_cast<float>(trunc_int(s.xmax)) - s.xmin);
     int total1 = f.a.header.values[t1_header_width];
     int total2 = s.a.header.values[t1_header_width];
     bool box_equal = f.xmin == s.xmin && f.xmax == s.xmax && f.ymin == s.ymin && f.ymax == s.ymax;
-    std::fprintf(report, "    Comparing Metrics ......");
+    report.metrics_header();
     if (total1 == total2 && width1 == width2 && box_equal) {
-        std::fprintf(report, " identical.\n");
+        report.section_identical();
         return;
     }
-    if (mode == SummaryOnly) {
-        std::fprintf(report, "different.\n");
+    report.metrics_differ(mode == SummaryOnly);
+    if (mode == SummaryOnly)
         return;
-    }
-    std::fprintf(report, "\n");
     if (total1 != total2)
-        std::fprintf(report, "        TotalWidth %d / %d\n", total1, total2);
+        report.total_widths(total1, total2);
     if (width1 != width2)
-        std::fprintf(report, "        Width %d / %d\n", width1, width2);
-    if (!box_equal)
-        std::fprintf(report, "        Xmin: %d %d Xmax %d %d Ymin %d %d Ymax %d %d\n", trunc_int(f.xmin),
-                     trunc_int(s.xmin), trunc_int(f.xmax), trunc_int(s.xmax), trunc_int(f.ymin), trunc_int(s.ymin),
-                     trunc_int(f.ymax), trunc_int(s.ymax));
+        report.widths(width1, width2);
+    if (!box_equal) {
+        const int32_t first[4] = {trunc_int(f.xmin), trunc_int(f.xmax), trunc_int(f.ymin), trunc_int(f.ymax)};
+        const int32_t second[4] = {trunc_int(s.xmin), trunc_int(s.xmax), trunc_int(s.ymin), trunc_int(s.ymax)};
+        report.bounding_boxes(first, second);
+    }
 }
 
-void list_points(std::FILE *report, const t1_char_arrays &a, bool with_ignore)
+void list_points(t1_report_writer &report, const t1_char_arrays &a, bool with_ignore)
 {
     for (int32_t i = 0; i < a.count; ++i) {
         auto k = static_cast<size_t>(i);
         if (with_ignore)
-            std::fprintf(report, "        %5d type %s x %5d y %5d ignore %d\n", i, point_type_name(a.codes[k]),
-                         trunc_int(a.x[k]), trunc_int(a.y[k]), a.ignore[k]);
+            report.ignore_point(i, point_type_name(a.codes[k]), trunc_int(a.x[k]), trunc_int(a.y[k]), a.ignore[k]);
         else
-            std::fprintf(report, "        %5d type %s x %5d y %5d \n", i, point_type_name(a.codes[k]),
-                         trunc_int(a.x[k]), trunc_int(a.y[k]));
+            report.digitization_point(i, point_type_name(a.codes[k]), trunc_int(a.x[k]), trunc_int(a.y[k]));
     }
 }
 
@@ -156,38 +148,36 @@ int32_t compared_points(const t1_char_arrays &a)
     return n;
 }
 
-void report_digs(std::FILE *report, int mode, int32_t found, int32_t checked, const t1_char_arrays &a,
+void report_digs(t1_report_writer &report, int mode, int32_t found, int32_t checked, const t1_char_arrays &a,
                  const char *name, const char *path, const char *other_path)
 {
-    std::fprintf(report, "        found %d of %d digs to be checked (total: %d) of char %s from %s in %s\n", found,
-                 checked, a.count, name, path, other_path);
+    report.digs_found(found, checked, a.count, name, path, other_path);
     if (mode == SummaryOnly || found == checked)
         return;
-    std::fprintf(report, "        Digs unique in %s from %s\n", name, path);
+    report.digs_unique_header(name, path);
     for (int32_t i = 0; i < a.count; ++i) {
         auto k = static_cast<size_t>(i);
         if (a.ignore[k] == 0 && a.found[k] == 0)
-            std::fprintf(report, "        DigNum %5d type %s x %5d y %5d \n", i, point_type_name(a.codes[k]),
-                         trunc_int(a.x[k]), trunc_int(a.y[k]));
+            report.unique_dig(i, point_type_name(a.codes[k]), trunc_int(a.x[k]), trunc_int(a.y[k]));
     }
 }
 
-void compare_digitizations(const t1_run &run, const side_view &f, const side_view &s)
+void compare_digitizations(t1_run &run, const side_view &f, const side_view &s)
 {
-    std::FILE *report = run.report;
+    t1_report_writer &report = run.report;
     int mode = run.options.mode;
     t1_char_arrays &a1 = f.a;
     t1_char_arrays &a2 = s.a;
-    std::fprintf(report, "    Comparing Digitizations...... ");
+    report.digitizations_header();
     for (t1_char_arrays *a : {&a1, &a2})
         MarkIgnoredDigs(mode, a->count, a->codes.data(), a->x.data(), a->y.data(), a->ignore.data(),
                         a->contour_table.data(), t1_contour_table_words);
     if (run.options.listing) {
-        std::fprintf(report, "\nListing of Digitizations first char...... \n");
+        report.ignore_listing_header(t1_font_role::first);
         list_points(report, a1, true);
-        std::fprintf(report, "\nListing of Digitizations second char...... \n");
+        report.ignore_listing_header(t1_font_role::second);
         list_points(report, a2, true);
-        std::fprintf(report, "    End of Listing remaining Digitizations\n");
+        report.ignore_listing_end();
     }
     int32_t n1 = compared_points(a1);
     int32_t n2 = compared_points(a2);
@@ -196,23 +186,23 @@ void compare_digitizations(const t1_run &run, const side_view &f, const side_vie
     int32_t f2 = MatchDigs(a2.count, a2.codes.data(), a2.x.data(), a2.y.data(), a2.ignore.data(), a2.found.data(),
                            a1.count, a1.codes.data(), a1.x.data(), a1.y.data(), a1.ignore.data());
     if (n1 == f1 && n1 == n2) {
-        std::fprintf(report, " identical.\n");
+        report.section_identical();
         return;
     }
-    std::fprintf(report, "\n");
+    report.line_break();
     report_digs(report, mode, f1, n1, a1, f.entry.name, f.side.path, s.side.path);
     report_digs(report, mode, f2, n2, a2, s.entry.name, s.side.path, f.side.path);
 }
 
 // Writes the plot file; false when it cannot be opened (the run then ends).
-[[nodiscard]] bool write_plot(const t1_run &run, const side_view &f, const side_view &s)
+[[nodiscard]] bool write_plot(t1_run &run, const side_view &f, const side_view &s)
 {
     const t1_run_options &o = run.options;
     std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
     std::FILE *plot = std::fopen(name.c_str(), "w");
     if (plot == nullptr) {
         std::fprintf(stderr, "plot file %s could not be opened.\n", name.c_str());
-        std::fprintf(run.report, "plot file %s could not be opened.\n", name.c_str());
+        run.report.plot_not_opened(name);
         return false;
     }
     const t1_char_arrays &a1 = f.a;
@@ -241,35 +231,28 @@ void compare_digitizations(const t1_run &run, const side_view &f, const side_vie
     return true;
 }
 
-void report_hints(std::FILE *report, int mode, int32_t found, const t1_char_arrays &a, const char *name,
-                  const char *path, const char *other_path, bool first_font)
+void report_hints(t1_report_writer &report, int mode, int32_t found, const t1_char_arrays &a, const char *name,
+                  const char *path, const char *other_path, t1_font_role font)
 {
-    std::fprintf(report, "        found %d of %d hints of char %s from %s in %s\n", found, a.hints.count, name, path,
-                 other_path);
+    report.hints_found(found, a.hints.count, name, path, other_path);
     if (mode == SummaryOnly || found == a.hints.count)
         return;
-    std::fprintf(report, "        Hints unique in %s from %s\n", name, path);
+    report.hints_unique_header(name, path);
     for (int32_t k = 0; k < a.hints.count; ++k) {
         auto i = static_cast<size_t>(k);
-        if (a.hint_found[i] != 0)
-            continue;
-        if (first_font)
-            std::fprintf(report, "        %d type %s AbsVal %d thickness %d \n", k, hint_type_name(a.hints.type[i]),
-                         a.hints.position[i], a.hints.width[i]);
-        else
-            std::fprintf(report, "        %d type %s AbsVal %d Thickness %d \n", k, hint_type_name(a.hints.type[i]),
-                         a.hints.position[i], a.hints.width[i]);
+        if (a.hint_found[i] == 0)
+            report.unique_hint(font, k, hint_type_name(a.hints.type[i]), a.hints.position[i], a.hints.width[i]);
     }
 }
 
-void compare_hints(const t1_run &run, const side_view &f, const side_view &s)
+void compare_hints(t1_run &run, const side_view &f, const side_view &s)
 {
-    std::FILE *report = run.report;
+    t1_report_writer &report = run.report;
     t1_char_arrays &a1 = f.a;
     t1_char_arrays &a2 = s.a;
     a1.hint_found.assign(static_cast<size_t>(a1.hints.count) + 1, 0);
     a2.hint_found.assign(static_cast<size_t>(a2.hints.count) + 1, 0);
-    std::fprintf(report, "    Comparing Hints ......");
+    report.hints_header();
     int32_t h1 = MatchHints(a1.hints.count, a1.hints.type.data(), a1.hints.position.data(), a1.hints.width.data(),
                             a1.hint_found.data(), a2.hints.count, a2.hints.type.data(), a2.hints.position.data(),
                             a2.hints.width.data());
@@ -277,13 +260,13 @@ void compare_hints(const t1_run &run, const side_view &f, const side_view &s)
                             a2.hint_found.data(), a1.hints.count, a1.hints.type.data(), a1.hints.position.data(),
                             a1.hints.width.data());
     if (h1 == a1.hints.count && h1 == a2.hints.count) {
-        std::fprintf(report, " identical.\n");
+        report.section_identical();
         return;
     }
-    std::fprintf(report, "\n        Differences in hints:\n");
+    report.hints_differ();
     int mode = run.options.mode;
-    report_hints(report, mode, h1, a1, f.entry.name, f.side.path, s.side.path, true);
-    report_hints(report, mode, h2, a2, s.entry.name, s.side.path, f.side.path, false);
+    report_hints(report, mode, h1, a1, f.entry.name, f.side.path, s.side.path, t1_font_role::first);
+    report_hints(report, mode, h2, a2, s.entry.name, s.side.path, f.side.path, t1_font_role::second);
 }
 
 }  // namespace
@@ -316,21 +299,21 @@ t1_pair_outcome CompareCharacterPair(t1_run &run, int32_t first_index, int32_t s
     int16_t first_status = decode(run.first, first_index, true, run);
     int16_t second_status = decode(run.second, second_index, false, run);
     if (first_status != 0 || second_status != 0) {
-        std::fprintf(run.report, "+++ error in character-decoding\n");
+        run.report.decoding_error();
         return t1_pair_outcome::next_character;
     }
     if (!take_points(f) || !take_points(s)) {
-        std::fprintf(run.report, "+++ data overflow\n");
+        run.report.data_overflow();
         return t1_pair_outcome::next_character;
     }
 
     compare_metrics(run.report, run.options.mode, f, s);
     if (run.options.listing) {
-        std::fprintf(run.report, "    Listing Digitizations first char...... \n");
+        run.report.digitization_listing_header(t1_font_role::first);
         list_points(run.report, f.a, false);
-        std::fprintf(run.report, "    Listing Digitizations second char...... \n");
+        run.report.digitization_listing_header(t1_font_role::second);
         list_points(run.report, s.a, false);
-        std::fprintf(run.report, "    End of Listing Digitizations\n");
+        run.report.digitization_listing_end();
     }
     compare_digitizations(run, f, s);
     if (run.options.plot && !write_plot(run, f, s))

@@ -9,58 +9,37 @@
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
 // GetVals reads at most this many numbers of one font-wide value.
 constexpr int font_value_limit = 100;
-constexpr size_t report_buffer_size = 1 << 16;
 constexpr const char *font_value_keys[] = {"FontBBox", "BlueValues", "StdHW", "StdVW", "StemSnapH", "StemSnapV"};
 
 const char *text_or_empty(const char *text) { return text != nullptr ? text : ""; }
 
-void write_banner(std::FILE *report, const char *first_path, const char *second_path, const char *report_path,
-                  const t1_run_options &options)
-{
-    std::fprintf(report, "HVN_Zendiffo 2.0 Orvo - List differences in PostScript-T1 fonts\n");
-    std::fprintf(report, "%s\n", std::string(69, '-').c_str());
-    std::fprintf(report, "Made for HVN by the Zendiffo Orvo developers\n");
-    std::fprintf(report, "All rights reserved by the authors\n");
-    std::fprintf(report, "%s\n", std::string(54, '-').c_str());
-    std::fprintf(report, "Comparing:\n");
-    std::fprintf(report, "%s (\"first\" font) \n", first_path);
-    std::fprintf(report, "%s (\"second\" font) \n\n", second_path);
-    std::time_t now = std::time(nullptr);
-    const char *date = std::ctime(&now);
-    std::fprintf(report, "Date %s\n", date != nullptr ? date : "\n");
-    std::fprintf(report, "This logfile's name is %s\n", report_path);
-    if (options.plot)
-        std::fprintf(report, "Plot files are stored in %s\n", options.plot_directory);
-    else
-        std::fprintf(report, "No plots files were created\n");
-    std::fprintf(report, "\n%s\n\n", std::string(54, '-').c_str());
-}
-
 // Reads, decrypts and indexes one font; false after writing the failure line.
-[[nodiscard]] bool read_font(std::FILE *report, t1_font_side &side)
+[[nodiscard]] bool read_font(t1_report_writer &report, t1_font_side &side)
 {
     t1_source source;
     source.path = side.path;
     if (t1_load_file(source, side.data, side.length) != t1_load_ok) {
-        std::fprintf(report, "+++ error reading type1-font %s\n", side.path);
+        report.font_not_read(side.path);
         return false;
     }
     // The clear text is searched as NUL-terminated text.
     if (side.length > 0)
         side.data[side.length - 1] = '\0';
     if (t1_parse_private(side.data.get(), side.length, side.font) != 0) {
-        std::fprintf(report, "+++ error decrypting type1-font %s\n", side.path);
+        report.font_not_decrypted(side.path);
         return false;
     }
     side.stems.resize(side.font.subrs.size());
@@ -72,38 +51,37 @@ void write_banner(std::FILE *report, const char *first_path, const char *second_
     return true;
 }
 
-void compare_font_values(std::FILE *report, const t1_run &run)
+void compare_font_values(t1_run &run)
 {
+    t1_report_writer &report = run.report;
     std::vector<int32_t> first_values;
     std::vector<int32_t> second_values;
     for (const char *key : font_value_keys) {
-        std::fprintf(report, "Comparing %s ......", key);
+        report.font_value_key(key);
         std::string slash_key = std::string("/") + key;
         int first_count = 0;
         int second_count = 0;
         if (GetVals(run.first.data.get(), run.first.length, slash_key.c_str(), first_values, font_value_limit,
                     first_count) != 0) {
-            std::fprintf(report, "Cannot find correct values for %s in first font.\n", key);
+            report.font_value_missing(key, t1_font_role::first);
             continue;
         }
         if (GetVals(run.second.data.get(), run.second.length, slash_key.c_str(), second_values, font_value_limit,
                     second_count) != 0) {
-            std::fprintf(report, "Cannot find correct values for %s in second font.\n", key);
+            report.font_value_missing(key, t1_font_role::second);
             continue;
         }
         if (first_values == second_values) {
-            std::fprintf(report, " identical.\n");
+            report.font_values_identical();
             continue;
         }
-        if (run.options.mode == SummaryOnly) {
-            std::fprintf(report, " different. \n");
+        report.font_values_differ(run.options.mode == SummaryOnly);
+        if (run.options.mode == SummaryOnly)
             continue;
-        }
-        std::fprintf(report, " different: \n");
         for (int32_t v : first_values)
-            std::fprintf(report, "%s first font %d\n", key, static_cast<int>(v));
+            report.font_value(key, t1_font_role::first, v);
         for (int32_t v : second_values)
-            std::fprintf(report, "%s second font %d\n", key, static_cast<int>(v));
+            report.font_value(key, t1_font_role::second, v);
     }
 }
 
@@ -125,6 +103,11 @@ void compare_font_values(std::FILE *report, const t1_run &run)
             a.contour_table = zeroed_array<int16_t>(t1_contour_table_words);
         }
         run.seen.assign(run.second.font.charstrings.size(), 0);
+        // The first stored entry of a name is the one a search in file order finds.
+        const t1_font &second = run.second.font;
+        run.second_by_name.reserve(static_cast<size_t>(std::max<int16_t>(second.stored_count, 0)));
+        for (int32_t j = 0; j < second.stored_count; ++j)
+            run.second_by_name.emplace(second.charstrings[static_cast<size_t>(j)].name, j);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -138,59 +121,49 @@ void compare_font_values(std::FILE *report, const t1_run &run)
     return t1_font_matrix(text, m[0], m[1], m[2], m[3], m[4], m[5]) == 0;
 }
 
-bool name_selected(const char *name, const char *const *names, int count)
+// The caller's character names; empty when every character is compared.
+std::unordered_set<std::string_view> selected_names(const char *const *names, int count)
 {
-    if (count <= 0)
-        return true;
-    if (names == nullptr)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        if (names[i] != nullptr && std::strcmp(names[i], name) == 0)
-            return true;
+    std::unordered_set<std::string_view> selected;
+    for (int i = 0; names != nullptr && i < count; ++i) {
+        if (names[i] != nullptr)
+            selected.emplace(names[i]);
     }
-    return false;
+    return selected;
 }
 
 // Everything between the banner and the end line; returns on every exit, the end line follows.
 void run_comparison(t1_run &run, const char *const *names, int name_count)
 {
-    std::FILE *report = run.report;
+    t1_report_writer &report = run.report;
     if (!read_font(report, run.first) || !read_font(report, run.second))
         return;
-    compare_font_values(report, run);
+    compare_font_values(run);
     if (!allocate_character_arrays(run)) {
-        std::fprintf(report, "+++ allocation error\n");
+        report.allocation_error();
         return;
     }
     if (!read_font_matrix(run.first) || !read_font_matrix(run.second)) {
-        std::fprintf(report, "+++ error finding FontMatrix\n");
+        report.font_matrix_missing();
         return;
     }
 
     const t1_font &first = run.first.font;
     const t1_font &second = run.second.font;
-    std::fprintf(report, "\nNumber of characters: \n%d chars in first font \n%d chars in second font\n",
-                 first.stored_count, second.stored_count);
-    std::fprintf(report, "\nChecking characters ......\n");
+    report.character_counts(first.stored_count, second.stored_count);
 
+    const std::unordered_set<std::string_view> selected = selected_names(names, name_count);
     for (int i = 0; i < first.stored_count; ++i) {
         const t1_charstring_entry &entry = first.charstrings[static_cast<size_t>(i)];
-        if (!name_selected(entry.name, names, name_count))
+        if (name_count > 0 && selected.count(entry.name) == 0)
             continue;
-        std::fprintf(report, "\n\nProcessing character %d,  CharacterName \"%s\"\n", i, entry.name);
-        int found = -1;
-        for (int j = 0; j < second.stored_count; ++j) {
-            const char *name = second.charstrings[static_cast<size_t>(j)].name;
-            // The first byte rules out almost every entry before a full comparison is needed.
-            if (name[0] == entry.name[0] && std::strcmp(name, entry.name) == 0) {
-                found = j;
-                break;
-            }
-        }
-        if (found < 0) {
-            std::fprintf(report, "Could not find char \"%s\" in second font.\n", entry.name);
+        report.processing_character(i, entry.name);
+        const auto hit = run.second_by_name.find(entry.name);
+        if (hit == run.second_by_name.end()) {
+            report.character_not_found(entry.name);
             continue;
         }
+        const int32_t found = hit->second;
         run.seen[static_cast<size_t>(found)] = 1;
         if (CompareCharacterPair(run, i, found) == t1_pair_outcome::end_run)
             return;
@@ -199,8 +172,7 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
     if (name_count <= 0) {
         for (int j = 0; j < second.stored_count; ++j) {
             if (run.seen[static_cast<size_t>(j)] == 0)
-                std::fprintf(report, "Character only in second font, not compared : %s\n",
-                             second.charstrings[static_cast<size_t>(j)].name);
+                report.only_in_second_font(second.charstrings[static_cast<size_t>(j)].name);
         }
     }
 }
@@ -213,17 +185,13 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
 {
     (void)messageCallback;  // handed on by the caller; the engine reports into the report file only
     reportPath = text_or_empty(reportPath);
-    std::FILE *report = std::fopen(reportPath, "w");
-    if (report == nullptr) {
-        std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
-        return 1;
-    }
-    // Reports of differing fonts run to many thousand short lines.
-    std::setvbuf(report, nullptr, _IOFBF, report_buffer_size);
-
+    bool written = false;
     try {
         t1_run run;
-        run.report = report;
+        if (!run.report.open(reportPath)) {
+            std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
+            return 1;
+        }
         run.options.mode = mode == IgnoreControlPoints || mode == IgnoreCurves || mode == SummaryOnly ? mode
                                                                                                     : CompareAllDigs;
         run.options.plot = plotFlag != 0;
@@ -233,13 +201,23 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
         run.options.plot_directory = text_or_empty(plotDirectory);
         run.first.path = text_or_empty(firstFontPath);
         run.second.path = text_or_empty(secondFontPath);
-        write_banner(report, run.first.path, run.second.path, reportPath, run.options);
-        run_comparison(run, characterNames, nameCount);
+        std::time_t now = std::time(nullptr);
+        run.report.banner(run.first.path, run.second.path, reportPath, std::ctime(&now), run.options.plot,
+                          run.options.plot_directory);
+        try {
+            run_comparison(run, characterNames, nameCount);
+        } catch (const std::exception &) {
+            // Only memory can run out in here; whatever was allocated is released on the way out.
+            run.report.allocation_error();
+        }
+        run.report.end_of_report();
+        written = run.report.close();
     } catch (const std::exception &) {
-        // Only memory can run out in here; whatever was allocated is released on the way out.
-        std::fprintf(report, "+++ allocation error\n");
+        written = false;
     }
-    std::fprintf(report, "\nEnd of report. \n");
-    std::fclose(report);
+    if (!written) {
+        std::fprintf(stderr, "logfile %s could not be written.\n", reportPath);
+        return 1;
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 // both fonts with their tables, the report, the caller's options and the arrays reused per character.
 #pragma once
 
+#include "engine/report_writer.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"
 #include "engine/zeroed_array.h"
@@ -9,8 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Room of the comparison arrays per font: as many points as the decoder's point store holds.
@@ -53,9 +55,11 @@ struct t1_run_options {
 };
 
 struct t1_run {
-    std::FILE *report = nullptr;
+    t1_report_writer report;
     t1_run_options options;
     t1_font_side first;
     t1_font_side second;
     std::vector<uint8_t> seen;  // per stored second-font entry: a first-font character found it
+    // The second font's stored entries by name, built once per run: the first entry of a name.
+    std::unordered_map<std::string_view, int32_t> second_by_name;
 };

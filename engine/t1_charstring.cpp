@@ -291,6 +291,32 @@ void build_subr_index(t1_font &font)
     }
 }
 
+std::size_t stored_entries(const t1_font &font)
+{
+    return std::min(font.charstrings.size(), static_cast<std::size_t>(std::max<int16_t>(font.stored_count, 0)));
+}
+
+// The first stored entry of each StandardEncoding code: a walk of all entries per seac made fonts
+// with many accented characters quadratic in their size.
+void build_code_index(t1_font &font)
+{
+    font.entry_by_code.fill(-1);
+    const std::size_t stored = stored_entries(font);
+    for (std::size_t i = stored; i-- > 0;) {
+        const int16_t code = font.charstrings[i].standard_code;
+        if (code >= 0 && static_cast<std::size_t>(code) < font.entry_by_code.size())
+            font.entry_by_code[static_cast<std::size_t>(code)] = static_cast<int32_t>(i);
+    }
+}
+
+const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
+{
+    if (code < 0 || static_cast<std::size_t>(code) >= font.entry_by_code.size()) return nullptr;
+    const int32_t index = font.entry_by_code[static_cast<std::size_t>(code)];
+    if (index < 0 || static_cast<std::size_t>(index) >= stored_entries(font)) return nullptr;
+    return &font.charstrings[static_cast<std::size_t>(index)];
+}
+
 [[nodiscard]] int16_t callsubr(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font,
                                int flex_option)
 {
@@ -394,15 +420,8 @@ void build_subr_index(t1_font &font)
     const double ady = coord(operands, count, 2);
     const int32_t base_code = arg(operands, count, 3);
     const int32_t accent_code = arg(operands, count, 4);
-    const t1_charstring_entry *base = nullptr;
-    const t1_charstring_entry *accent = nullptr;
-    const std::size_t stored =
-        std::min(font.charstrings.size(), static_cast<std::size_t>(std::max<int16_t>(font.stored_count, 0)));
-    for (std::size_t i = 0; i < stored && (base == nullptr || accent == nullptr); ++i) {
-        const t1_charstring_entry &entry = font.charstrings[i];
-        if (entry.standard_code == base_code) base = &entry;
-        if (entry.standard_code == accent_code) accent = &entry;
-    }
+    const t1_charstring_entry *base = entry_with_code(font, base_code);
+    const t1_charstring_entry *accent = entry_with_code(font, accent_code);
     if (base == nullptr || accent == nullptr) return t1_status_seac;
     state.composite = cursor;
     state.composite_running = true;
@@ -599,9 +618,10 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     }
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
     state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
-    if (!font.subr_index_ready) {
+    if (!font.lookups_ready) {
         build_subr_index(font);
-        font.subr_index_ready = true;
+        build_code_index(font);
+        font.lookups_ready = true;
     }
 
     int16_t status = 0;

@@ -47,9 +47,11 @@ struct t1_font {
     int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
     int16_t stored_count = 0;                       // entries stored
     // Set up by the decoder when it first runs a character of this font: the {number, slot} pairs of
-    // the filled Subrs slots in order, for lookups by number.
-    bool subr_index_ready = false;
+    // the filled Subrs slots in order, for lookups by number, and for seac the first stored entry of
+    // each StandardEncoding code (-1 when none).
+    bool lookups_ready = false;
     std::vector<std::pair<int32_t, int32_t>> subr_index;
+    std::array<int32_t, 256> entry_by_code{};
 };
 
 // Stem hints held in one Subrs slot, used by hint replacement: pairs of {position, width}.

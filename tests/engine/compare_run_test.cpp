@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -263,8 +264,8 @@ TEST(CompareRun, GlyphsSharingOneLargeSubrAllDecode)
 TEST(CompareRun, LenIVZeroAndMinusOneCompareAsTheirLenIV4Twin)
 {
     TempDir dir;
-    for (const std::string &len_iv : {"0", "-1"}) {
-        for (const std::string &form : {".pfb", ".pfa"}) {
+    for (const std::string len_iv : {"0", "-1"}) {
+        for (const std::string form : {".pfb", ".pfa"}) {
             std::string font = t1asm_font(mini_font_with_len_iv(len_iv), "leniv" + len_iv + form, dir);
             ASSERT_FALSE(font.empty()) << len_iv << form;
             expect_identical_self_report(run_report(font, built_font("zen_mini_a.pfb"), dir), font);
@@ -291,6 +292,43 @@ TEST(CompareRun, EmptyArraysCannotBeCompared)
                           "Comparing StemSnapV ......Cannot find correct values for StemSnapV in second font.\n"),
               std::string::npos)
         << report;
+}
+
+// A name stored twice in the second font: its first entry is the one compared, the later one is
+// listed as only in the second font, in file order with the others.
+TEST(CompareRun, FirstStoredEntryOfANameIsCompared)
+{
+    TempDir dir;
+    std::string twice = t1asm_font(mini_font_text("/B {\n", "/B {\n", "/A {\n"), "twice.pfb", dir);
+    ASSERT_FALSE(twice.empty());
+    SplitReport split = split_report(run_report(built_font("zen_mini_a.pfb"), twice, dir));
+    ASSERT_EQ(split.blocks.size(), 6u);
+    EXPECT_EQ(split.blocks[0].name, "A");
+    EXPECT_EQ(split.blocks[0].body, "    Comparing Metrics ...... identical.\n"
+                                    "    Comparing Digitizations......  identical.\n"
+                                    "    Comparing Hints ...... identical.\n");
+    EXPECT_EQ(split.blocks[2].name, "B");
+    EXPECT_EQ(split.blocks[2].body, "Could not find char \"B\" in second font.\n");
+    EXPECT_EQ(split.tail, "Character only in second font, not compared : A\n" + end_line);
+}
+
+// The report is written beside its name and renamed onto it: an old report is replaced whole, and
+// nothing else is left in its directory.
+TEST(CompareRun, ReportReplacesTheOldOneWhole)
+{
+    TempDir dir;
+    std::string report = dir.file("report.txt");
+    ASSERT_TRUE(write_file(report, std::string(200000, 'x')));
+    std::string font = built_font("zen_mini_a.pfb");
+    ASSERT_EQ(compare(font, font, report), 0);
+    std::string text = read_file(report);
+    EXPECT_EQ(text.rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u);
+    EXPECT_EQ(text.find('x' + std::string(10, 'x')), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - end_line.size()), end_line);
+    size_t entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        entries += entry.path().filename() != "report.txt";
+    EXPECT_EQ(entries, 0u);
 }
 
 TEST(CompareRun, HiresFontKeepsItsSecondDictionary)

@@ -297,7 +297,7 @@ TEST(PrivateParser, LenIVFromThePrivateDictionary)
     size_t at = text.find(anchor);
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(text.find("/lenIV"), std::string::npos);
-    for (const std::string &len_iv : {"-1", "0", "4", "7"}) {
+    for (const std::string len_iv : {"-1", "0", "4", "7"}) {
         std::string changed = text;
         changed.insert(at + anchor.size(), "/lenIV " + len_iv + " def\n");
         std::string font = t1asm_font(changed, "leniv" + len_iv + ".pfa", dir);

@@ -1,0 +1,437 @@
+// The comparison report's lines, written through one buffer. Reports of differing fonts run to
+// hundreds of thousands of short lines: formatting each with fprintf took a quarter of the run.
+#include "engine/report_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A report of a few megabytes goes out in a few dozen writes; a larger buffer only costs page
+// faults, which on the machines measured took longer than the writes it saved.
+constexpr std::size_t report_buffer_bytes = std::size_t{1} << 16;
+// Digits and sign of the longest 64-bit number.
+constexpr std::size_t number_digits = 24;
+// "%5d": coordinates and point indices in the listings.
+constexpr std::size_t listing_width = 5;
+constexpr std::size_t banner_rule = 69;
+constexpr std::size_t section_rule = 54;
+// The report is written beside its final name and renamed onto it when complete.
+constexpr const char *temporary_suffix = ".tmp-XXXXXX";
+
+std::string_view font_word(t1_font_role font) { return font == t1_font_role::first ? "first" : "second"; }
+
+}  // namespace
+
+t1_report_writer::~t1_report_writer()
+{
+    if (file_ != nullptr)
+        close();
+}
+
+bool t1_report_writer::open(const std::string &path)
+{
+    // A report that may not be written is not replaced behind its owner's back by the rename.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+        return false;
+    // Left uninitialised: only what is written into it is ever read.
+    buffer_.reset(new char[report_buffer_bytes]);
+    capacity_ = report_buffer_bytes;
+    used_ = 0;
+    failed_ = false;
+    std::vector<char> name(path.begin(), path.end());
+    name.insert(name.end(), temporary_suffix, temporary_suffix + std::char_traits<char>::length(temporary_suffix));
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    // mkstemp creates the file for its owner only; the report gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    (void)fchmod(fd, static_cast<mode_t>(0666) & ~mask);
+    file_ = fdopen(fd, "w");
+    if (file_ == nullptr) {
+        ::close(fd);
+        std::remove(name.data());
+        return false;
+    }
+    path_ = path;
+    temporary_ = name.data();
+    return true;
+}
+
+bool t1_report_writer::close()
+{
+    if (file_ == nullptr)
+        return false;
+    flush();
+    bool ok = !failed_;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok)
+        ok = std::rename(temporary_.c_str(), path_.c_str()) == 0;
+    if (!ok)
+        std::remove(temporary_.c_str());
+    buffer_.reset();
+    capacity_ = 0;
+    return ok;
+}
+
+void t1_report_writer::flush()
+{
+    if (file_ != nullptr && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_)
+        failed_ = true;
+    used_ = 0;
+}
+
+void t1_report_writer::text(std::string_view piece)
+{
+    if (file_ == nullptr)
+        return;
+    if (piece.size() > capacity_ - used_) {
+        flush();
+        if (piece.size() >= capacity_) {
+            if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
+                failed_ = true;
+            return;
+        }
+    }
+    std::copy(piece.begin(), piece.end(), buffer_.get() + used_);
+    used_ += piece.size();
+}
+
+void t1_report_writer::number(int64_t value)
+{
+    char digits[number_digits];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void t1_report_writer::padded(int64_t value, std::size_t width)
+{
+    char digits[number_digits];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    auto length = static_cast<std::size_t>(result.ptr - digits);
+    static constexpr std::string_view blanks = "                        ";
+    if (length < width)
+        text(blanks.substr(0, std::min(width - length, blanks.size())));
+    text(std::string_view(digits, length));
+}
+
+void t1_report_writer::banner(std::string_view first_path, std::string_view second_path,
+                              std::string_view report_path, const char *date, bool plot,
+                              std::string_view plot_directory)
+{
+    const std::string long_rule(banner_rule, '-');
+    const std::string short_rule(section_rule, '-');
+    text("HVN_Zendiffo 2.0 Orvo - List differences in PostScript-T1 fonts\n");
+    text(long_rule);
+    text("\nMade for HVN by the Zendiffo Orvo developers\nAll rights reserved by the authors\n");
+    text(short_rule);
+    text("\nComparing:\n");
+    text(first_path);
+    text(" (\"first\" font) \n");
+    text(second_path);
+    text(" (\"second\" font) \n\nDate ");
+    // The runtime's date text ends in its own line break.
+    text(date != nullptr ? date : "\n");
+    text("\nThis logfile's name is ");
+    text(report_path);
+    if (plot) {
+        text("\nPlot files are stored in ");
+        text(plot_directory);
+        text("\n");
+    } else {
+        text("\nNo plots files were created\n");
+    }
+    text("\n");
+    text(short_rule);
+    text("\n\n");
+}
+
+void t1_report_writer::font_value_key(std::string_view key)
+{
+    text("Comparing ");
+    text(key);
+    text(" ......");
+}
+
+void t1_report_writer::font_value_missing(std::string_view key, t1_font_role font)
+{
+    text("Cannot find correct values for ");
+    text(key);
+    text(" in ");
+    text(font_word(font));
+    text(" font.\n");
+}
+
+void t1_report_writer::font_values_identical() { text(" identical.\n"); }
+
+void t1_report_writer::font_values_differ(bool summary_only)
+{
+    text(summary_only ? " different. \n" : " different: \n");
+}
+
+void t1_report_writer::font_value(std::string_view key, t1_font_role font, int32_t value)
+{
+    text(key);
+    text(" ");
+    text(font_word(font));
+    text(" font ");
+    number(value);
+    text("\n");
+}
+
+void t1_report_writer::font_not_read(std::string_view path)
+{
+    text("+++ error reading type1-font ");
+    text(path);
+    text("\n");
+}
+
+void t1_report_writer::font_not_decrypted(std::string_view path)
+{
+    text("+++ error decrypting type1-font ");
+    text(path);
+    text("\n");
+}
+
+void t1_report_writer::allocation_error() { text("+++ allocation error\n"); }
+
+void t1_report_writer::font_matrix_missing() { text("+++ error finding FontMatrix\n"); }
+
+void t1_report_writer::character_counts(int32_t first, int32_t second)
+{
+    text("\nNumber of characters: \n");
+    number(first);
+    text(" chars in first font \n");
+    number(second);
+    text(" chars in second font\n\nChecking characters ......\n");
+}
+
+void t1_report_writer::processing_character(int32_t index, std::string_view name)
+{
+    text("\n\nProcessing character ");
+    number(index);
+    text(",  CharacterName \"");
+    text(name);
+    text("\"\n");
+}
+
+void t1_report_writer::character_not_found(std::string_view name)
+{
+    text("Could not find char \"");
+    text(name);
+    text("\" in second font.\n");
+}
+
+void t1_report_writer::only_in_second_font(std::string_view name)
+{
+    text("Character only in second font, not compared : ");
+    text(name);
+    text("\n");
+}
+
+void t1_report_writer::end_of_report() { text("\nEnd of report. \n"); }
+
+void t1_report_writer::hint_listing(t1_font_role font, int32_t type, int32_t position, int32_t width,
+                                    int32_t first_point, int32_t last_point)
+{
+    text(" t1 ");
+    text(font_word(font));
+    text(": hinttype ");
+    number(type);
+    text(" hintabs ");
+    number(position);
+    text(" hintrel ");
+    number(width);
+    text(" istart ");
+    number(first_point);
+    text(" iend ");
+    number(last_point);
+    text("\n");
+}
+
+void t1_report_writer::decoding_error() { text("+++ error in character-decoding\n"); }
+
+void t1_report_writer::data_overflow() { text("+++ data overflow\n"); }
+
+void t1_report_writer::metrics_header() { text("    Comparing Metrics ......"); }
+
+void t1_report_writer::section_identical() { text(" identical.\n"); }
+
+void t1_report_writer::metrics_differ(bool summary_only) { text(summary_only ? "different.\n" : "\n"); }
+
+void t1_report_writer::total_widths(int32_t first, int32_t second)
+{
+    text("        TotalWidth ");
+    number(first);
+    text(" / ");
+    number(second);
+    text("\n");
+}
+
+void t1_report_writer::widths(int32_t first, int32_t second)
+{
+    text("        Width ");
+    number(first);
+    text(" / ");
+    number(second);
+    text("\n");
+}
+
+void t1_report_writer::bounding_boxes(const int32_t (&first)[4], const int32_t (&second)[4])
+{
+    static constexpr std::string_view labels[4] = {"        Xmin: ", " Xmax ", " Ymin ", " Ymax "};
+    for (std::size_t i = 0; i < 4; ++i) {
+        text(labels[i]);
+        number(first[i]);
+        text(" ");
+        number(second[i]);
+    }
+    text("\n");
+}
+
+void t1_report_writer::digitization_listing_header(t1_font_role font)
+{
+    text(font == t1_font_role::first ? "    Listing Digitizations first char...... \n"
+                                     : "    Listing Digitizations second char...... \n");
+}
+
+void t1_report_writer::digitization_listing_end() { text("    End of Listing Digitizations\n"); }
+
+void t1_report_writer::digitization_point(int32_t index, std::string_view type, int32_t x, int32_t y)
+{
+    text("        ");
+    padded(index, listing_width);
+    text(" type ");
+    text(type);
+    text(" x ");
+    padded(x, listing_width);
+    text(" y ");
+    padded(y, listing_width);
+    text(" \n");
+}
+
+void t1_report_writer::digitizations_header() { text("    Comparing Digitizations...... "); }
+
+void t1_report_writer::ignore_listing_header(t1_font_role font)
+{
+    text(font == t1_font_role::first ? "\nListing of Digitizations first char...... \n"
+                                     : "\nListing of Digitizations second char...... \n");
+}
+
+void t1_report_writer::ignore_listing_end() { text("    End of Listing remaining Digitizations\n"); }
+
+void t1_report_writer::ignore_point(int32_t index, std::string_view type, int32_t x, int32_t y, int32_t ignore)
+{
+    text("        ");
+    padded(index, listing_width);
+    text(" type ");
+    text(type);
+    text(" x ");
+    padded(x, listing_width);
+    text(" y ");
+    padded(y, listing_width);
+    text(" ignore ");
+    number(ignore);
+    text("\n");
+}
+
+void t1_report_writer::line_break() { text("\n"); }
+
+void t1_report_writer::digs_found(int32_t found, int32_t checked, int32_t total, std::string_view name,
+                                  std::string_view path, std::string_view other_path)
+{
+    text("        found ");
+    number(found);
+    text(" of ");
+    number(checked);
+    text(" digs to be checked (total: ");
+    number(total);
+    text(") of char ");
+    text(name);
+    text(" from ");
+    text(path);
+    text(" in ");
+    text(other_path);
+    text("\n");
+}
+
+void t1_report_writer::digs_unique_header(std::string_view name, std::string_view path)
+{
+    text("        Digs unique in ");
+    text(name);
+    text(" from ");
+    text(path);
+    text("\n");
+}
+
+void t1_report_writer::unique_dig(int32_t index, std::string_view type, int32_t x, int32_t y)
+{
+    text("        DigNum ");
+    padded(index, listing_width);
+    text(" type ");
+    text(type);
+    text(" x ");
+    padded(x, listing_width);
+    text(" y ");
+    padded(y, listing_width);
+    text(" \n");
+}
+
+void t1_report_writer::plot_not_opened(std::string_view file)
+{
+    text("plot file ");
+    text(file);
+    text(" could not be opened.\n");
+}
+
+void t1_report_writer::hints_header() { text("    Comparing Hints ......"); }
+
+void t1_report_writer::hints_differ() { text("\n        Differences in hints:\n"); }
+
+void t1_report_writer::hints_found(int32_t found, int32_t count, std::string_view name, std::string_view path,
+                                   std::string_view other_path)
+{
+    text("        found ");
+    number(found);
+    text(" of ");
+    number(count);
+    text(" hints of char ");
+    text(name);
+    text(" from ");
+    text(path);
+    text(" in ");
+    text(other_path);
+    text("\n");
+}
+
+void t1_report_writer::hints_unique_header(std::string_view name, std::string_view path)
+{
+    text("        Hints unique in ");
+    text(name);
+    text(" from ");
+    text(path);
+    text("\n");
+}
+
+void t1_report_writer::unique_hint(t1_font_role font, int32_t index, std::string_view type, int32_t position,
+                                   int32_t width)
+{
+    text("        ");
+    number(index);
+    text(" type ");
+    text(type);
+    text(" AbsVal ");
+    number(position);
+    // The second font's line has always been written with a capital T.
+    text(font == t1_font_role::first ? " thickness " : " Thickness ");
+    number(width);
+    text(" \n");
+}

@@ -1,0 +1,93 @@
+// The comparison report: every line the run and the character comparison write, gathered in one
+// large buffer with numbers formatted without printf, written through a temporary file beside the
+// report and renamed onto it when the report is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Which of the two fonts a line speaks of.
+enum class t1_font_role { first, second };
+
+class t1_report_writer {
+public:
+    t1_report_writer() = default;
+    ~t1_report_writer();
+    t1_report_writer(const t1_report_writer &) = delete;
+    t1_report_writer &operator=(const t1_report_writer &) = delete;
+
+    // Creates the temporary file beside path; false when that directory cannot take it.
+    [[nodiscard]] bool open(const std::string &path);
+    // Writes what is buffered and renames the temporary file onto the report path; false when a
+    // write, the close or the rename failed (the temporary file is removed then).
+    bool close();
+
+    // Run frame.
+    void banner(std::string_view first_path, std::string_view second_path, std::string_view report_path,
+                const char *date, bool plot, std::string_view plot_directory);
+    void font_value_key(std::string_view key);
+    void font_value_missing(std::string_view key, t1_font_role font);
+    void font_values_identical();
+    void font_values_differ(bool summary_only);
+    void font_value(std::string_view key, t1_font_role font, int32_t value);
+    void font_not_read(std::string_view path);
+    void font_not_decrypted(std::string_view path);
+    void allocation_error();
+    void font_matrix_missing();
+    void character_counts(int32_t first, int32_t second);
+    void processing_character(int32_t index, std::string_view name);
+    void character_not_found(std::string_view name);
+    void only_in_second_font(std::string_view name);
+    void end_of_report();
+
+    // One character pair.
+    void hint_listing(t1_font_role font, int32_t type, int32_t position, int32_t width, int32_t first_point,
+                      int32_t last_point);
+    void decoding_error();
+    void data_overflow();
+    void metrics_header();
+    void section_identical();
+    void metrics_differ(bool summary_only);
+    void total_widths(int32_t first, int32_t second);
+    void widths(int32_t first, int32_t second);
+    void bounding_boxes(const int32_t (&first)[4], const int32_t (&second)[4]);
+    void digitization_listing_header(t1_font_role font);
+    void digitization_listing_end();
+    void digitization_point(int32_t index, std::string_view type, int32_t x, int32_t y);
+    void digitizations_header();
+    void ignore_listing_header(t1_font_role font);
+    void ignore_listing_end();
+    void ignore_point(int32_t index, std::string_view type, int32_t x, int32_t y, int32_t ignore);
+    void line_break();
+    void digs_found(int32_t found, int32_t checked, int32_t total, std::string_view name, std::string_view path,
+                    std::string_view other_path);
+    void digs_unique_header(std::string_view name, std::string_view path);
+    void unique_dig(int32_t index, std::string_view type, int32_t x, int32_t y);
+    void plot_not_opened(std::string_view file);
+    void hints_header();
+    void hints_differ();
+    void hints_found(int32_t found, int32_t count, std::string_view name, std::string_view path,
+                     std::string_view other_path);
+    void hints_unique_header(std::string_view name, std::string_view path);
+    void unique_hint(t1_font_role font, int32_t index, std::string_view type, int32_t position, int32_t width);
+
+private:
+    void text(std::string_view piece);
+    void number(int64_t value);
+    // A number right-aligned in a field of width characters, as "%5d" writes it.
+    void padded(int64_t value, std::size_t width);
+    void flush();
+
+    std::FILE *file_ = nullptr;
+    std::string path_;
+    std::string temporary_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
