@@ -126,6 +126,19 @@ TEST(MemStream, SeekReadStatusAndOwnership)
     EXPECT_EQ(MemStreamLength(nullptr), 0u);
 }
 
+TEST(OTFHandle, MemoryCallbackAllocatesZeroedGrowsAndFrees)
+{
+    mem_callbacks cb;
+    auto *block = static_cast<uint8_t *>(OTFMemManage(&cb, nullptr, 16));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::count(block, block + 16, 0), 16) << "new blocks are zero-filled";
+    block[15] = 7;
+    block = static_cast<uint8_t *>(OTFMemManage(&cb, block, 64));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[15], 7) << "reallocation keeps the contents";
+    EXPECT_EQ(OTFMemManage(&cb, block, 0), nullptr);
+}
+
 TEST(OTFHandle, SourceStreamHandsOutEverythingInOneRead)
 {
     open_font font(build_cff(name_keyed_font()));

@@ -5,11 +5,13 @@
 #   glyph <gid> <name> <width>
 #   p <code> <x> <y>
 #   s <h|v> <edge0> <edge1>      (the stems the charstring declares, in order)
+#   b <xmin> <ymin> <xmax> <ymax>  (exact bounds of the outline; left out for an empty glyph)
 #   value <key> <numbers...>
 import sys
 from fontTools.cffLib import CFFFontSet
 from fontTools.misc.psCharStrings import T2OutlineExtractor
 from fontTools.pens.basePen import NullPen
+from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 
 START, ANCHOR, CONTROL = 12, 13, 14
@@ -108,6 +110,10 @@ def main():
         lines.append('glyph %d %s %r' % (gid, name, float(cs.width)))
         for code, x, y in points(pen.value):
             lines.append('p %d %r %r' % (code, float(x), float(y)))
+        bounds = BoundsPen(None)
+        pen.replay(bounds)
+        if bounds.bounds is not None:
+            lines.append('b %r %r %r %r' % tuple(float(v) for v in bounds.bounds))
         for kind, e0, e1 in stems(cs):
             lines.append('s %s %r %r' % (kind, float(e0), float(e1)))
     def value(key, values):

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,8 @@ struct glyph {
     std::vector<point> points;
     std::vector<double> h_stems;  // two edges per stem, in charstring order
     std::vector<double> v_stems;
+    bool has_bounds = false;      // exact outline bounds: xmin, ymin, xmax, ymax
+    std::array<double, 4> bounds{};
 };
 
 struct oracle_font {
@@ -97,6 +100,10 @@ inline oracle_font run_oracle(const std::string &path)
             point p;
             in >> p.code >> p.x >> p.y;
             font.glyphs.back().points.push_back(p);
+        } else if (kind == "b" && !font.glyphs.empty()) {
+            glyph &g = font.glyphs.back();
+            in >> g.bounds[0] >> g.bounds[1] >> g.bounds[2] >> g.bounds[3];
+            g.has_bounds = true;
         } else if (kind == "s" && !font.glyphs.empty()) {
             std::string direction;
             double e0 = 0.0, e1 = 0.0;

@@ -30,6 +30,14 @@ void expect_glyphs_match(OTFHandle *handle, const oracle_font &oracle, const std
         const cff_test::glyph &expected = oracle.glyphs[static_cast<std::size_t>(gid)];
         EXPECT_EQ(status, 0) << label << " glyph " << gid;
         EXPECT_STREQ(OTFGlyphNameAt(handle, gid), expected.name.c_str()) << label << " glyph " << gid;
+        // The selection measured the glyph: its advance and the exact bounds of its curves.
+        const glyph_metrics *m = OTFGlyphBounds(handle);
+        EXPECT_NEAR(m->advance, expected.width, 1e-3) << label << " " << expected.name;
+        if (expected.has_bounds) {
+            const std::array<double, 4> bounds{m->left, m->bottom, m->right, m->top};
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(bounds[k], expected.bounds[k], 0.01) << label << " " << expected.name << " bound " << k;
+        }
         EXPECT_NEAR(g.width, expected.width, 1e-3) << label << " " << expected.name;
         if (!same_points(g.points, expected.points)) {
             ++mismatches;
