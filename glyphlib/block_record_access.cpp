@@ -457,7 +457,7 @@ private:
     return change.finish();
 }
 
-int run_record(std::string_view keyword, int unit, int &number, char &letter, word_area w, header_view h, word_area a1,
+[[nodiscard]] int run_record(std::string_view keyword, int unit, int &number, char &letter, word_area w, header_view h, word_area a1,
                word_area a2)
 {
     header_geometry g;
@@ -519,7 +519,7 @@ bool encodes_before(access_op op)
 }
 
 template <typename Codec>
-int outline_access(std::string_view keyword, int unit, int &number, char &letter, int16_t *words, int capacity,
+[[nodiscard]] int outline_access(std::string_view keyword, int unit, int &number, char &letter, int16_t *words, int capacity,
                    float *header, int16_t *contours, int contour_capacity, int16_t *work, int work_capacity,
                    bool tv_family, Codec codec, int &status)
 {

@@ -258,7 +258,7 @@ long long contour_points(const int16_t *table, int capacity)
     return RWS_BLOCK_OK;
 }
 
-int run_codec(outline_format f, int direction, int16_t *point_words, int point_word_capacity, float *header,
+[[nodiscard]] int run_codec(outline_format f, int direction, int16_t *point_words, int point_word_capacity, float *header,
               int16_t *contours, int contour_capacity, int16_t *codes, float *x, float *y, int point_capacity,
               int &status)
 {

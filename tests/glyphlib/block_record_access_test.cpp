@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                              return std::string(info.param.format) + (info.param.swapped ? "_swapped" : "_native");
                          });
 
-int record_word(const font &f, int block, int offset)
+int record_word(int block, int offset)
 {
-    return (block - 1) * 2048 + offset - 1 + 0 * f.unit;
+    return (block - 1) * 2048 + offset - 1;
 }
 
 TEST(Records, PlacedBehindTheEndAndNeverReused)
@@ -101,20 +101,20 @@ TEST(Records, PlacedBehindTheEndAndNeverReused)
     const int length = f.words[1024] * 2048 + f.words[1025];
     int end_block = 0, end_offset = 0;
     f.end_position(end_block, end_offset);
-    EXPECT_EQ(record_word(f, end_block, end_offset), 1024 + length - 1);
+    EXPECT_EQ(record_word(end_block, end_offset), 1024 + length - 1);
 
     // WRITE of the unchanged character writes nothing.
     ASSERT_EQ(f.write(65, g.get()), 0);
     f.end_position(end_block, end_offset);
-    EXPECT_EQ(record_word(f, end_block, end_offset), 1024 + length - 1);
+    EXPECT_EQ(record_word(end_block, end_offset), 1024 + length - 1);
 
     // A changed outline goes behind the first copy, which stays as a gap.
     BufferPtr h = glyph(0, 0, 120);
     ASSERT_EQ(f.write(65, h.get()), 0);
     ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
-    EXPECT_EQ(record_word(f, block, offset), 1024 + length);
+    EXPECT_EQ(record_word(block, offset), 1024 + length);
     f.end_position(end_block, end_offset);
-    EXPECT_EQ(record_word(f, end_block, end_offset), 1024 + 2 * length - 1);
+    EXPECT_EQ(record_word(end_block, end_offset), 1024 + 2 * length - 1);
 
     // Deleting the character stored last makes the next write use its space.
     ASSERT_EQ(f.write(66, g.get()), 0);
@@ -123,7 +123,7 @@ TEST(Records, PlacedBehindTheEndAndNeverReused)
     ASSERT_EQ(f.write(67, g.get()), 0);
     number = 67;
     ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
-    EXPECT_EQ(record_word(f, block, offset), 1024 + 2 * length);
+    EXPECT_EQ(record_word(block, offset), 1024 + 2 * length);
     EXPECT_EQ(f.access("DEL", number = 66, g.get()), RWS_BLOCK_NOT_FOUND);
 }
 
