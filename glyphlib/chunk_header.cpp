@@ -215,8 +215,19 @@ int chunk_finf_parse(chunk_font &font)
 {
     const chunk_desc &c = font.chunks[CHUNK_FINF];
     const size_t length = std::min<size_t>(c.length, c.image.size());
-    if (font.finf.size() < FINF_TYPES)
-        font.finf.resize(FINF_TYPES);
+    // The table grows to the largest type once, not entry by entry: types run up to 65535.
+    size_t largest = FINF_TYPES;
+    for (size_t at = 0; at + 4 <= length;) {
+        uint16_t type = 0;
+        uint16_t entry_length = 0;
+        if (!load16(font, c.image, at, type) || !load16(font, c.image, at + 2, entry_length) || entry_length < 4 ||
+            at + entry_length > length)
+            break;
+        largest = std::max<size_t>(largest, type);
+        at += entry_length;
+    }
+    if (font.finf.size() < largest)
+        font.finf.resize(largest);
     size_t at = 0;
     while (at + 4 <= length) {
         uint16_t type = 0;

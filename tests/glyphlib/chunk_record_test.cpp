@@ -620,3 +620,27 @@ TEST_F(ChunkTest, CorruptedFilesEndInStatusesNeverInFaults)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChunkTest, EmptyCharacterReadsQuietlyAndAddingAnExistingOneChangesNothing)
+{
+    const std::string p = path("quiet.ii");
+    std::unique_ptr<chunk_font> font = open_font(p, 2, 0);
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(0, write_char(font.get(), 66, {}, 500, 0));
+    ASSERT_EQ(0, write_char(font.get(), 67, glyph_points(1)));
+    const Bytes before = read_bytes(p);
+    testing::internal::CaptureStdout();
+    BufferPtr empty = read_char(font.get(), 66);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "NumDigs 0: no box to compare";
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(500.0f, empty->header[8]);
+    BufferPtr other = make_buffer(glyph_points(3), 700, 0);
+    int number = 67;
+    EXPECT_EQ(19, char_access(4, font.get(), number, other.get()));
+    EXPECT_EQ(before, read_bytes(p));
+    dispatch(6, font, "");
+}
+
+} // namespace
