@@ -28,6 +28,7 @@ constexpr int kOrientContours = 0;
 // Values beyond this in the working frame are no glyph's: the integer metrics would overflow.
 constexpr float kMaxWorkingValue = 1.0e7f;
 constexpr int kRefused = RWB_NOT_AVAILABLE;
+constexpr int kMinWorkingPoints = 2;
 
 bool workable(float v, float factor)
 {
@@ -101,6 +102,8 @@ int convert(rwb_buffer *buffer, int units)
     int c = buffer->capacity;
     if (n >= buffer->capacity / 2)
         c = 2 * n;
+    // The stages address their arrays from point 1: a shrunk-away buffer still gets that much.
+    c = std::max(c, kMinWorkingPoints);
     // Smoothing inserts points into the buffer's own arrays up to c: they must hold that many.
     if (c > buffer->capacity) {
         const int grown = rwb_resize(buffer, 1, c);

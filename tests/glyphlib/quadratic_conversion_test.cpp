@@ -93,6 +93,53 @@ TEST(QuadraticToCubic, ResultTooBigForTheBufferLeavesItsPoints)
     EXPECT_EQ(want, points_of(b.get()));
 }
 
+TEST(QuadraticToCubic, DigitizationTarget)
+{
+    // Two quadratic arches over a base line, converted to a digitization at half the source units.
+    PointList p;
+    p.add(12, 0, 0);
+    p.add(14, 0, 200);
+    p.add(13, 200, 200);
+    p.add(14, 400, 200);
+    p.add(13, 400, 0);
+    p.add(13, 0, 0);
+    const int capacity = 100;
+    p.codes.resize(capacity);
+    p.x.resize(capacity);
+    p.y.resize(capacity);
+    std::vector<float> header(100, 0.0f);
+    std::vector<int16_t> table(600, 0);
+    int count = 6, table_status = 0;
+    ASSERT_EQ(0, outline_convert(p.codes.data(), p.x.data(), p.y.data(), count, capacity, 7, 500.0f, header.data(),
+                                 table.data(), 600, "tv", 1000, 2000, table_status));
+    ASSERT_GT(count, 6);
+    EXPECT_EQ(12, p.codes[0]);
+    for (int i = 1; i < count; ++i)
+        EXPECT_TRUE(p.codes[static_cast<size_t>(i)] >= 13 && p.codes[static_cast<size_t>(i)] <= 15) << i;
+    EXPECT_EQ(p.x[0], p.x[static_cast<size_t>(count - 1)]);
+    EXPECT_EQ(p.y[0], p.y[static_cast<size_t>(count - 1)]);
+    EXPECT_EQ(static_cast<float>(count), header[RWB_H_NUMDIGS]);
+    EXPECT_EQ(7.0f, header[RWB_H_KVTNUMBER]);
+    EXPECT_EQ(250.0f, header[RWB_H_TWIDTH]);
+    EXPECT_NEAR(200.0f, header[RWB_H_CWIDTH], 1e-3f);
+    EXPECT_NEAR(100.0f, header[RWB_H_YMAX], 1.0f);
+
+    // Not enough room in the caller's arrays: 17 and the points as they were.
+    PointList q;
+    q.add(12, 0, 0);
+    q.add(14, 0, 200);
+    q.add(13, 200, 200);
+    q.add(14, 400, 200);
+    q.add(13, 400, 0);
+    q.add(13, 0, 0);
+    const PointList before = q;
+    int n = q.count();
+    EXPECT_EQ(kStatusStorageFull, outline_convert(q.codes.data(), q.x.data(), q.y.data(), n, q.count(), 7, 500.0f,
+                                                  header.data(), table.data(), 600, "tv", 1000, 2000, table_status));
+    EXPECT_EQ(before.codes, q.codes);
+    EXPECT_EQ(before.x, q.x);
+}
+
 TEST(ImpliedAnchors, InsertAndDrop)
 {
     PointList p;

@@ -187,6 +187,11 @@ TEST(TorvekToBezier, RefusalsAndEdges)
     EXPECT_EQ(RWB_NOT_AVAILABLE, rwb_tv_to_be(huge.get(), 1000));
     EXPECT_EQ(1e30f, rwb_x(huge.get())[1]);
 
+    BufferPtr none = tv_buffer({}, 200, 0);
+    ASSERT_EQ(0, rwb_resize(none.get(), 2, 0));
+    EXPECT_EQ(0, rwb_tv_to_be(none.get(), 1000));
+    EXPECT_EQ(0, rwb_num_points(none.get()));
+
     BufferPtr one = tv_buffer({{12, 5, 5}}, 200, 0);
     EXPECT_EQ(0, rwb_tv_to_be(one.get(), 1000));
     EXPECT_EQ(0, rwb_num_points(one.get()));
