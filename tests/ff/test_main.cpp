@@ -1,7 +1,7 @@
 // Test entry for the node model's selection and nested-array tests: a core application is enough.
 #include <QCoreApplication>
 
-#include "tests/app/qt_test_main.h"
+#include "tests/support/qt_test_main.h"
 
 int main(int argc, char **argv)
 {

@@ -10,7 +10,7 @@
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/curve_smoothing.h"
 #include "glyphlib/digitization_cleanup.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 

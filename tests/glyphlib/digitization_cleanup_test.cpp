@@ -6,7 +6,7 @@
 
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization_cleanup.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 

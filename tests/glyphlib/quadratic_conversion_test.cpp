@@ -9,7 +9,7 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization.h"
 #include "glyphlib/quadratic_conversion.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 
