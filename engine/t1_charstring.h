@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/t1_font.h"
-#include "engine/zeroed_array.h"
+#include "engine/internal/zeroed_array.h"
 
 #include <array>
 #include <cstddef>

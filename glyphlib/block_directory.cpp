@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 
 using namespace glyphlib;
 using namespace glyphlib::block;

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/byte_cursor.h"
 
 using namespace glyphlib;

@@ -12,7 +12,7 @@
 
 #include "glyphlib/block_directory.h"
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/outline_record_codecs.h"
 #include "glyphlib/record_header_view.h"
 #include "glyphlib/sc_record_codec.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"

@@ -7,7 +7,7 @@
 
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "glyphlib/contour_table.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 
 using glyphlib::build_state;
 using glyphlib::set_status;

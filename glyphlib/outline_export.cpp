@@ -3,7 +3,7 @@
 #include <new>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/char_header.h"
 
 namespace {

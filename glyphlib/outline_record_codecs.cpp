@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/record_header_view.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 
 using glyphlib::has_arrays;
 using glyphlib::usable_points;

@@ -8,7 +8,7 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 #include "glyphlib/point_insertion.h"
 
 using glyphlib::OneBased;

@@ -7,7 +7,7 @@
 #include "glyphlib/cubic_fit.h"
 #include "glyphlib/digitization_cleanup.h"
 #include "glyphlib/edit_geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 

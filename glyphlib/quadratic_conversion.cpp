@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 using glyphlib::set_status;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/outline_record_codecs.h"
 #include "glyphlib/record_header_view.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 namespace {
 

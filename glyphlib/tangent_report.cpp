@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/edit_geometry.h"
 

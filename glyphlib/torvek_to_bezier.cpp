@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/conic_fit.h"
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/curve_smoothing.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,6 +39,9 @@ const mode_case modes[] = {
     {IgnoreCurves, "CurvesIgnored"},
     {SummaryOnly, "Summary"},
 };
+
+void PrintTo(const font_package &package, std::ostream *out) { *out << package.name; }
+void PrintTo(const mode_case &mode, std::ostream *out) { *out << mode.name; }
 
 class SelfCompare : public ::testing::TestWithParam<std::tuple<font_package, mode_case>> {};
 
