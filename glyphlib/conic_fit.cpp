@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kOnCurve = 15;
 constexpr int kSamplesPerSegment = 5;
 // A sample tangent within this cosine of an axis is snapped onto it at a contour's extreme.
 constexpr float kSnapCosine = 0.999f;
@@ -31,14 +27,11 @@ constexpr double kNoFit = 1000.0;
 constexpr double kParabolaBand = 0.01;
 constexpr double kParabolaSlope = 0.0625;
 // Contour table layout: two length words, then six words per contour with Direction third.
-constexpr int kLengthWords = 2;
-constexpr int kWordsPerContour = 6;
-constexpr int kDirectionWord = 2;
 
 bool append(ConicOutput &out, int16_t code, float x, float y, int &status)
 {
     if (out.count + 1 > out.capacity) {
-        status = kStatusStorageFull;
+        status = contour_status_storage_full;
         return false;
     }
     const auto k = static_cast<size_t>(out.count);
@@ -93,11 +86,11 @@ void fit_run(int s, int e, int first, int last, const float &scale, const CurveA
             snap_end = true;
         const int m = b - from + 1;
         if (m == 2 && flag_p == 0) {
-            if (!append(out, kOnCurve, a.x[b] * scale, a.y[b] * scale, status))
+            if (!append(out, RWB_SOFT_ANCHOR, a.x[b] * scale, a.y[b] * scale, status))
                 return;
         } else {
             if (kSamplesPerSegment * m - 4 > kMaxConicSamples) {
-                status = kStatusStorageFull;
+                status = contour_status_storage_full;
                 return;
             }
             ConicSamples samples;
@@ -108,7 +101,7 @@ void fit_run(int s, int e, int first, int last, const float &scale, const CurveA
             if (snap_end)
                 snap_tangent(samples.sx[lastk], samples.sy[lastk]);
             if (samples.sx[0] == samples.sx[lastk] && samples.sy[0] == samples.sy[lastk]) {
-                if (!append(out, kOnCurve, a.x[b] * scale, a.y[b] * scale, status))
+                if (!append(out, RWB_SOFT_ANCHOR, a.x[b] * scale, a.y[b] * scale, status))
                     return;
             } else {
                 (void)fit_conic_pieces(samples, scale, out, tolerance, status);
@@ -148,7 +141,7 @@ int conic_from_tangents(const float &p0x, const float &p0y, const float &p1x, co
     const float d = t0x * t1y - t0y * t1x;
     if (std::fabs(d) < kParallel)
         return 0;
-    kind = kOnCurve;
+    kind = RWB_SOFT_ANCHOR;
     const float lambda = (t1y * dx - t1x * dy) / d;
     apex_x = p0x + lambda * t0x;
     apex_y = p0y + lambda * t0y;
@@ -236,7 +229,7 @@ int segment_biarc_turn(const int &b, const CurveArrays &a, float &r, int &flag)
     float t1x = 0.0f, t1y = 0.0f;
     t1x = a.tx[b + 1];
     t1y = a.ty[b + 1];
-    if (a.codes[b + 1] != kCurve && b + 1 - 2 >= 1)
+    if (a.codes[b + 1] != RWB_CONTROL && b + 1 - 2 >= 1)
         kept_end_tangent(b + 1, a, t1x, t1y);
     float s0 = 0, s1 = 0, d0 = 0, d1 = 0;
     classify_segment(a.cx[b], a.cy[b], a.tx[b], a.ty[b], t1x, t1y, s0, s1, d0, d1, flag);
@@ -337,7 +330,7 @@ int fit_conic_pieces(const ConicSamples &samples, const float &scale, ConicOutpu
     while (true) {
         const int m = j - i + 1;
         float apex_x = 0, apex_y = 0, f = 0, deviation = 0;
-        int kind = kOnCurve;
+        int kind = RWB_SOFT_ANCHOR;
         if (m == 2) {
             (void)conic_from_tangents(at(samples.x, i), at(samples.y, i), at(samples.x, j), at(samples.y, j),
                                       at(samples.sx, i), at(samples.sy, i), at(samples.sx, j), at(samples.sy, j),
@@ -350,11 +343,11 @@ int fit_conic_pieces(const ConicSamples &samples, const float &scale, ConicOutpu
         const float ex = at(samples.x, j) * scale;
         const float ey = at(samples.y, j) * scale;
         if (kind == 0) {
-            if (!append(out, kOnCurve, ex, ey, status))
+            if (!append(out, RWB_SOFT_ANCHOR, ex, ey, status))
                 return 0;
         } else if (deviation <= tolerance) {
-            if (!append(out, kCorner, apex_x * scale, apex_y * scale, status) ||
-                !append(out, kCurve, f, 0.0f, status) || !append(out, kOnCurve, ex, ey, status))
+            if (!append(out, RWB_ANCHOR, apex_x * scale, apex_y * scale, status) ||
+                !append(out, RWB_CONTROL, f, 0.0f, status) || !append(out, RWB_SOFT_ANCHOR, ex, ey, status))
                 return 0;
         } else {
             ++tries;
@@ -381,18 +374,18 @@ int fit_contour_conics(const int &n, const int &first, const int &last, const fl
         return 0;
     int k = first;
     while (k <= last && status == 0) {
-        if (a.codes[k] != kCurve || k == first) {
-            (void)append(out, a.codes[k] == kStart ? kStart : kOnCurve, a.x[k] * scale, a.y[k] * scale, status);
+        if (a.codes[k] != RWB_CONTROL || k == first) {
+            (void)append(out, a.codes[k] == RWB_START ? RWB_START : RWB_SOFT_ANCHOR, a.x[k] * scale, a.y[k] * scale, status);
             ++k;
             continue;
         }
         const int s = k - 1;
-        while (k < last && a.codes[k] == kCurve)
+        while (k < last && a.codes[k] == RWB_CONTROL)
             ++k;
         const int e = k;
         if (e == s + 1) {
             // A curve point that ends its contour has no run: it becomes a corner.
-            a.codes[e] = kCorner;
+            a.codes[e] = RWB_ANCHOR;
             continue;
         }
         fit_run(s, e, first, last, scale, a, out, tolerance, status);
@@ -409,7 +402,7 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
     status = 0;
     const int n = std::min(glyphlib::round_to_int(header[RWB_H_NUMDIGS]), a.codes.count());
     if (n < 2) {
-        contour_put_pair(table, kLengthWords);
+        contour_put_pair(table, contour_table_length_words);
         return 0;
     }
     ConicOutput out{out_codes, out_x, out_y, capacity, m};
@@ -424,7 +417,7 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
             const int wanted = order % 2 == 0 ? -1 : 1;
             if (direction != wanted) {
                 contour_reverse(first, last, &a.codes[1], &a.x[1], &a.y[1]);
-                int16_t &word = table[kLengthWords + kWordsPerContour * (k - 1) + kDirectionWord];
+                int16_t &word = table[contour_table_length_words + contour_entry_words * (k - 1) + contour_entry_direction];
                 word = static_cast<int16_t>(-word);
             }
         }

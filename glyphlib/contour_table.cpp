@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "glyphlib/char_buffer.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
 #include "glyphlib/internal/one_based.h"
@@ -13,34 +14,26 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStartPoint = 12;
-constexpr int kWordsPerContour = 6;
-constexpr int kLengthWords = 2;
-// Two-word values split at 2048, the block size of the font files that store them.
-constexpr int kPairBase = 2048;
 // Box words of the nesting pass hold coordinates scaled into this range so that they fit 16 bits.
 constexpr float kBoxRange = 30000.0f;
-// NumberOfPoints is one 16-bit word, read unsigned.
-constexpr int kMaxContourPoints = 65535;
 // Endpoints closer than this count as the same point when the orientation is taken.
 constexpr float kClosedTolerance = 0.01f;
 // Points sampled per contour for the nesting test.
 constexpr int kNestingSamples = 5;
 
-// Word offsets inside one contour's six words, final and temporary (first pass) meanings.
-constexpr int kPosHi = 0, kPosLo = 1, kDirection = 2, kOrder = 3, kColor = 4, kNumPoints = 5;
+// Word offsets inside one contour's six words in the first pass, before they take their final meanings.
 constexpr int kTmpCount = 0, kTmpXMin = 1, kTmpXMax = 2, kTmpState = 3, kTmpYMin = 4, kTmpYMax = 5;
 constexpr int16_t kTmpClosed = -1;
 constexpr int16_t kTmpOpen = -2;
 
 int16_t *contour_words(int16_t *table, int c)
 {
-    return table + kLengthWords + kWordsPerContour * (c - 1);
+    return table + contour_table_length_words + contour_entry_words * (c - 1);
 }
 
 const int16_t *contour_words(const int16_t *table, int c)
 {
-    return table + kLengthWords + kWordsPerContour * (c - 1);
+    return table + contour_table_length_words + contour_entry_words * (c - 1);
 }
 
 int unsigned_word(int16_t w)
@@ -52,15 +45,15 @@ int unsigned_word(int16_t w)
 
 void contour_put_pair(int16_t *words, int value)
 {
-    const int hi = value > 0 ? (value - 1) / kPairBase : 0;
-    const int lo = value - kPairBase * hi;
+    const int hi = value > 0 ? (value - 1) / contour_pair_base : 0;
+    const int lo = value - contour_pair_base * hi;
     words[0] = static_cast<int16_t>(hi);
     words[1] = static_cast<int16_t>(lo);
 }
 
 int contour_read_pair(const int16_t *words)
 {
-    return unsigned_word(words[0]) * kPairBase + unsigned_word(words[1]);
+    return unsigned_word(words[0]) * contour_pair_base + unsigned_word(words[1]);
 }
 
 int contour_count(const int16_t *table)
@@ -68,26 +61,26 @@ int contour_count(const int16_t *table)
     if (table == nullptr)
         return 0;
     const int length = contour_read_pair(table);
-    return length < kLengthWords ? 0 : (length - kLengthWords) / kWordsPerContour;
+    return length < contour_table_length_words ? 0 : (length - contour_table_length_words) / contour_entry_words;
 }
 
 int contour_table_build(const int16_t *codes, const float *x, const float *y, const int &n, int16_t *table,
                         const int &capacity, int &status)
 {
     status = 0;
-    if (table == nullptr || capacity < kLengthWords) {
-        status = kStatusStorageFull;
+    if (table == nullptr || capacity < contour_table_length_words) {
+        status = contour_status_storage_full;
         return 0;
     }
     const int count = (codes == nullptr || x == nullptr || y == nullptr) ? 0 : std::max(n, 0);
     if (count == 0) {
-        contour_put_pair(table, kLengthWords);
+        contour_put_pair(table, contour_table_length_words);
         return 0;
     }
     if (count == 1) {
-        if (capacity < kLengthWords + kWordsPerContour) {
-            status = kStatusStorageFull;
-            contour_put_pair(table, kLengthWords);
+        if (capacity < contour_table_length_words + contour_entry_words) {
+            status = contour_status_storage_full;
+            contour_put_pair(table, contour_table_length_words);
             return 0;
         }
         const int16_t single[] = {0, 8, 0, 3, 0, 0, 0, 1};
@@ -114,27 +107,27 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
         s = 1.0f;
 
     int start = 1;
-    while (start <= count && c[start] != kStartPoint)
+    while (start <= count && c[start] != RWB_START)
         ++start;
     if (start > count) {
-        contour_put_pair(table, kLengthWords);
+        contour_put_pair(table, contour_table_length_words);
         return 0;
     }
 
-    const int max_contours = (capacity - kLengthWords) / kWordsPerContour;
+    const int max_contours = (capacity - contour_table_length_words) / contour_entry_words;
     int contours = 0;
     for (int f = start; f <= count;) {
         int l = f + 1;
-        while (l <= count && c[l] != kStartPoint)
+        while (l <= count && c[l] != RWB_START)
             ++l;
         --l; // last point of this contour
         const int k = l - f + 1;
         ++contours;
-        if (contours > max_contours || k > kMaxContourPoints) {
+        if (contours > max_contours || k > contour_points_limit) {
             // Read without looking at the status, an incomplete table would describe points that
             // are not there; an empty one describes none.
-            status = kStatusStorageFull;
-            contour_put_pair(table, kLengthWords);
+            status = contour_status_storage_full;
+            contour_put_pair(table, contour_table_length_words);
             return 0;
         }
         float bx0 = xs[f], bx1 = xs[f], by0 = ys[f], by1 = ys[f];
@@ -154,7 +147,7 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
         f = l + 1;
     }
 
-    contour_put_pair(table, kWordsPerContour * contours + kLengthWords);
+    contour_put_pair(table, contour_entry_words * contours + contour_table_length_words);
     const int start0 = start - 1;
     (void)contour_nesting(x, y, start0, table, contours);
 
@@ -162,13 +155,13 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
     for (int k = 1; k <= contours; ++k) {
         int16_t *w = contour_words(table, k);
         const int points = unsigned_word(w[kTmpCount]);
-        contour_put_pair(w + kPosHi, 2 * f0 + 3);
+        contour_put_pair(w + contour_entry_position_hi, 2 * f0 + 3);
         float direction = 0.0f;
         int orientation_status = 0;
         (void)contour_orientation(codes, x, y, f0 + 1, f0 + points, direction, orientation_status);
-        w[kDirection] = orientation_status == 0 ? static_cast<int16_t>(direction > 0.0f ? 1 : -1) : 0;
-        w[kColor] = 0;
-        w[kNumPoints] = static_cast<int16_t>(static_cast<uint16_t>(points));
+        w[contour_entry_direction] = orientation_status == 0 ? static_cast<int16_t>(direction > 0.0f ? 1 : -1) : 0;
+        w[contour_entry_color] = 0;
+        w[contour_entry_points] = static_cast<int16_t>(static_cast<uint16_t>(points));
         f0 += points;
     }
     return 0;
@@ -185,12 +178,12 @@ int contour_get(const int16_t *table, const int &c, int &direction, int &order, 
     status = 0;
     int f = 1;
     for (int k = 1; k < c; ++k)
-        f += unsigned_word(contour_words(table, k)[kNumPoints]);
+        f += unsigned_word(contour_words(table, k)[contour_entry_points]);
     const int16_t *w = contour_words(table, c);
     first = f;
-    last = f + unsigned_word(w[kNumPoints]) - 1;
-    direction = w[kDirection];
-    order = w[kOrder];
+    last = f + unsigned_word(w[contour_entry_points]) - 1;
+    direction = w[contour_entry_direction];
+    order = w[contour_entry_order];
     return 0;
 }
 
@@ -301,6 +294,6 @@ int contour_nesting(const float *x, const float *y, const int &start, int16_t *t
         orders[static_cast<size_t>(a - 1)] = static_cast<int16_t>(std::min(nesting, static_cast<int>(INT16_MAX)));
     }
     for (int a = 1; a <= count; ++a)
-        contour_words(table, a)[kOrder] = orders[static_cast<size_t>(a - 1)];
+        contour_words(table, a)[contour_entry_order] = orders[static_cast<size_t>(a - 1)];
     return 0;
 }

@@ -1,5 +1,6 @@
 // Least-squares cubic fit with re-parametrisation, and the sampling of two curves around an anchor.
 #include "glyphlib/cubic_fit.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,6 @@ constexpr float kSettledStep = 0.001f;
 constexpr float kRunTolerance = 15.0f;
 constexpr int kRunSamples = 21;
 constexpr int kSamplesPerCurve = 10;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
 constexpr size_t kTextLength = 32;
 
 std::array<char, kTextLength> failure_text = [] {
@@ -155,9 +154,9 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
             out_y[2] = scale * p2y;
             out_x[3] = scale * p3x;
             out_y[3] = scale * p3y;
-            codes[1] = kControl;
-            codes[2] = kControl;
-            codes[3] = kSoft;
+            codes[1] = RWB_CONTROL;
+            codes[2] = RWB_CONTROL;
+            codes[3] = RWB_SOFT_ANCHOR;
             return 0;
         }
     }

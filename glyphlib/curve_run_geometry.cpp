@@ -1,5 +1,6 @@
 // Curve-run tangents (chord-length spline, cyclic solve, balancing) and segment geometry.
 #include "glyphlib/curve_run_geometry.h"
+#include "glyphlib/char_buffer.h"
 
 #include <cmath>
 #include <vector>
@@ -8,10 +9,6 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kTangent = 15;
 // Chords shorter than this get weight 1 instead of their inverse length.
 constexpr float kShortChord = 0.1f;
 // A free end of the spline: the natural end condition normalised (T(s) + 0.5 T(s+1) = 1.5 C(s)).
@@ -59,7 +56,7 @@ float weight(const CurveArrays &a, int i)
 
 bool is_contour_last(const CurveArrays &a, int e, int last)
 {
-    return e == last || a.codes[e + 1] < kCorner;
+    return e == last || a.codes[e + 1] < RWB_ANCHOR;
 }
 
 Vec direction_between(Vec p, Vec q)
@@ -170,14 +167,14 @@ void kept_end_tangent(const int &e, const CurveArrays &a, float &tx, float &ty)
 void run_chords(const int &s, const int &e, const int &first, const int &last, const CurveArrays &a)
 {
     int i = s;
-    if (a.codes[s] == kTangent && s > first)
+    if (a.codes[s] == RWB_SOFT_ANCHOR && s > first)
         i = s - 1;
     int end = e;
     bool extended = false;
     while (true) {
         int j = i + 1;
         if (i == end) {
-            if (a.codes[e] != kTangent || extended)
+            if (a.codes[e] != RWB_SOFT_ANCHOR || extended)
                 break;
             // The chord after a tangent point: the straight segment its tangent follows.
             j = is_contour_last(a, e, last) ? first + 1 : e + 1;
@@ -201,17 +198,17 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
     if (e - s < 2)
         return;
     const bool whole_closed =
-        a.codes[e] == kCurve && a.codes[s] == kStart && a.x[e] == a.x[s] && a.y[e] == a.y[s];
+        a.codes[e] == RWB_CONTROL && a.codes[s] == RWB_START && a.x[e] == a.x[s] && a.y[e] == a.y[s];
     if (whole_closed) {
         closed_run_tangents(s, e, a);
     } else {
         run_chords(s, e, first, last, a);
         int start = s + 1;
         const int16_t start_code = a.codes[s];
-        if (start_code == kTangent && s > first) {
+        if (start_code == RWB_SOFT_ANCHOR && s > first) {
             set_tangent(a, s, chord_dir(a, s - 1));
             a.v[s] = 0.0f;
-        } else if (start_code == kCurve) {
+        } else if (start_code == RWB_CONTROL) {
             a.v[s] = 0.0f;
         } else {
             a.v[s] = kFreeEndCoefficient;
@@ -228,9 +225,9 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
         }
         int from = e - 1;
         const int16_t end_code = a.codes[e];
-        const bool continues = end_code == kCurve && !is_contour_last(a, e, last) && a.codes[e + 1] > kStart;
-        if (end_code == kTangent || continues) {
-            if (end_code == kTangent)
+        const bool continues = end_code == RWB_CONTROL && !is_contour_last(a, e, last) && a.codes[e + 1] > RWB_START;
+        if (end_code == RWB_SOFT_ANCHOR || continues) {
+            if (end_code == RWB_SOFT_ANCHOR)
                 set_tangent(a, e, chord_dir(a, e));
             a.tx[e - 1] -= a.v[e - 1] * a.tx[e];
             a.ty[e - 1] -= a.v[e - 1] * a.ty[e];
@@ -248,14 +245,14 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
                 a.ty[j - 1] -= a.v[j - 1] * u.y;
             }
         }
-        if (end_code == kCorner) {
+        if (end_code == RWB_ANCHOR) {
             a.v[e - 2] = a.tx[e];
             a.v[e - 1] = a.ty[e];
         }
     }
     balance_run_tangents(s, e, a);
     run_chords(s, e, first, last, a);
-    if (a.codes[e] == kCorner && is_contour_last(a, e, last) && a.x[e] == a.x[s] && a.y[e] == a.y[s])
+    if (a.codes[e] == RWB_ANCHOR && is_contour_last(a, e, last) && a.x[e] == a.x[s] && a.y[e] == a.y[s])
         set_tangent(a, e, tangent(a, first));
 }
 
@@ -306,7 +303,7 @@ void balance_run_tangents(const int &s, const int &e, const CurveArrays &a)
         rt[i] = {-a.tx[e - k], -a.ty[e - k]};
     }
     Vec kept{};
-    const bool use_kept = a.codes[e] == kCorner;
+    const bool use_kept = a.codes[e] == RWB_ANCHOR;
     if (use_kept)
         kept_end_tangent(e, a, kept.x, kept.y);
     const std::vector<Vec> forward = balance_sweep(p, t, use_kept ? &kept : nullptr);
@@ -318,7 +315,7 @@ void balance_run_tangents(const int &s, const int &e, const CurveArrays &a)
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y);
         set_tangent(a, s + k, len > 0.0f ? Vec{sum.x / len, sum.y / len} : Vec{0.0f, 1.0f});
     }
-    if (a.codes[e] != kCurve && e - s >= 2) {
+    if (a.codes[e] != RWB_CONTROL && e - s >= 2) {
         a.v[e - 2] = a.tx[e];
         a.v[e - 1] = a.ty[e];
     }
@@ -331,7 +328,7 @@ void contour_tangents(const int &first, const int &last, const CurveArrays &a)
     int s = first;
     while (true) {
         int b = s + 1;
-        while (b < last && a.codes[b] == kCurve)
+        while (b < last && a.codes[b] == RWB_CONTROL)
             ++b;
         if (b - s > 1)
             run_tangents(s, b, first, last, a);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCurve = 14;
 // A segment whose end tangents differ by more than this (radians) is split at its biarc junction.
 constexpr float kMaxSegmentTurn = 0.71f;
 // A tangent within this cosine of an axis counts as horizontal or vertical (about 2.56 degrees).
@@ -239,22 +237,22 @@ int insert_extreme_point(const CurveArrays &a, float px, float py, const int &k,
         return 0;
 
     if (pos < p) {
-        if (a.codes[k] == kCurve) {
+        if (a.codes[k] == RWB_CONTROL) {
             a.x[k] = px;
             a.y[k] = py;
             return 0;
         }
-        if (a.codes[k] == kStart && a.codes[last] == kCurve) {
+        if (a.codes[k] == RWB_START && a.codes[last] == RWB_CONTROL) {
             a.x[k] = px;
             a.y[k] = py;
             a.x[last] = px;
             a.y[last] = py;
             return 0;
         }
-        if (a.codes[k] != kStart && pos < kCornerZone)
+        if (a.codes[k] != RWB_START && pos < kCornerZone)
             return 0;
     } else if (pos > kWholeChord - p) {
-        if (a.codes[j] == kCurve) {
+        if (a.codes[j] == RWB_CONTROL) {
             a.x[j] = px;
             a.y[j] = py;
             if (j == last) {
@@ -266,7 +264,7 @@ int insert_extreme_point(const CurveArrays &a, float px, float py, const int &k,
         if (pos > kWholeChord - kCornerZone)
             return 0;
     }
-    const int16_t code = kCurve;
+    const int16_t code = RWB_CONTROL;
     int refused = 0;
     (void)insert_points(k, 1, n, capacity, &px, &py, &code, &a.x[1], &a.y[1], &a.codes[1], refused);
     if (refused != 0)
@@ -282,7 +280,7 @@ int run_subdivide(const int &s, int &e, const int &first, int &last, const Curve
     for (int k = s; k < e; ++k) {
         const int j = k + 1;
         float tjx = a.tx[j], tjy = a.ty[j];
-        if (a.codes[j] != kCurve && j - s >= 2)
+        if (a.codes[j] != RWB_CONTROL && j - s >= 2)
             kept_end_tangent(j, a, tjx, tjy);
         float jx = 0, jy = 0, r1 = 0, c1x = 0, c1y = 0, r2 = 0, c2x = 0, c2y = 0;
         int failure = 0;
@@ -296,7 +294,7 @@ int run_subdivide(const int &s, int &e, const int &first, int &last, const Curve
         smoothing_angle_difference(a2, a1, d);
         if (std::fabs(d) <= kMaxSegmentTurn)
             continue;
-        const int16_t code = kCurve;
+        const int16_t code = RWB_CONTROL;
         int refused = 0;
         (void)insert_points(k, 1, n, capacity, &jx, &jy, &code, &a.x[1], &a.y[1], &a.codes[1], refused);
         if (refused != 0)
@@ -368,13 +366,13 @@ int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, co
             break;
         int i = first;
         while (i < last) {
-            if (a.codes[i + 1] != kCurve) {
+            if (a.codes[i + 1] != RWB_CONTROL) {
                 ++i;
                 continue;
             }
             const int s = i;
             int e = i + 1;
-            while (e < last && a.codes[e] == kCurve)
+            while (e < last && a.codes[e] == RWB_CONTROL)
                 ++e;
             run_tangents(s, e, first, last, a);
             (void)run_subdivide(s, e, first, last, a, n, capacity);

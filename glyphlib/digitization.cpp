@@ -1,5 +1,6 @@
 // Cubic-to-digitization conversion and the per-segment routines it stands on.
 #include "glyphlib/digitization.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,6 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kTangent = 15;
 // One degree as the float the conversion was tuned with.
 constexpr float kDegree = 0.0174532905f;
 constexpr float kSmoothJoin = kDegree * 10;   // an anchor at most this sharp is a smooth join
@@ -76,7 +73,7 @@ public:
         int i = f;
         while (i <= l - 1) {
             if (!segment_at(i)) {
-                if (!emit(i == f ? kStart : kCorner, i))
+                if (!emit(i == f ? RWB_START : RWB_ANCHOR, i))
                     return false;
                 ++i;
                 continue;
@@ -95,7 +92,7 @@ public:
             }
             if (ended)
                 break;
-            if (!emit(a1 <= kSmoothJoin ? kTangent : kCorner, i))
+            if (!emit(a1 <= kSmoothJoin ? RWB_SOFT_ANCHOR : RWB_ANCHOR, i))
                 return false;
             ++i;
         }
@@ -103,7 +100,7 @@ public:
     }
 
 private:
-    bool control(int i) const { return i >= f_ && i <= l_ && codes_[i] == kCurve; }
+    bool control(int i) const { return i >= f_ && i <= l_ && codes_[i] == RWB_CONTROL; }
 
     // A cubic segment starts at i: two controls and an end anchor inside the contour. Anything
     // shorter is taken as a line.
@@ -132,12 +129,12 @@ private:
     bool emit_segment(int i, float &a1)
     {
         const float a0 = i == f_ ? anchor_angle(l_, f_) : anchor_angle(i, i);
-        int16_t code = kStart;
+        int16_t code = RWB_START;
         if (i != f_) {
             if (a0 > kSmoothJoin)
-                code = kCorner;
+                code = RWB_ANCHOR;
             else
-                code = codes_[i] == kTangent ? kCurve : kTangent;
+                code = codes_[i] == RWB_SOFT_ANCHOR ? RWB_CONTROL : RWB_SOFT_ANCHOR;
         }
         if (!emit(code, i))
             return false;
@@ -159,9 +156,9 @@ private:
                                    s0 + static_cast<float>(k) * total / static_cast<float>(m));
             t.push_back(tk);
         }
-        const bool start_reversal = i > f_ && control(i - 1) && code == kCurve && i - 3 >= f_ && segment_at(i - 3) &&
+        const bool start_reversal = i > f_ && control(i - 1) && code == RWB_CONTROL && i - 3 >= f_ && segment_at(i - 3) &&
                                     total * turning(i - 3) < 0;
-        if ((code == kStart || code == kCorner || start_reversal) && t[1] > kEndParam) {
+        if ((code == RWB_START || code == RWB_ANCHOR || start_reversal) && t[1] > kEndParam) {
             t.insert(t.begin() + 1, std::min(t[1] / 2, kEndParam));
         }
         const size_t n = t.size() - 1;
@@ -170,7 +167,7 @@ private:
         for (size_t k = 1; k < t.size(); ++k) {
             float px = 0.0f, py = 0.0f;
             bezier_point(raw_x_, raw_y_, i, t[k], px, py);
-            emit_point(capacity_, factor_, kCurve, px, py, count_, out_codes_, out_x_, out_y_, status_);
+            emit_point(capacity_, factor_, RWB_CONTROL, px, py, count_, out_codes_, out_x_, out_y_, status_);
             if (status_ != 0)
                 return false;
         }
@@ -179,9 +176,9 @@ private:
 
     bool emit_last()
     {
-        int16_t code = kCorner;
+        int16_t code = RWB_ANCHOR;
         if ((control(f_ + 1) || control(l_ - 1)) && anchor_angle(l_, f_) <= kSmoothJoin)
-            code = (control(f_ + 1) && control(l_ - 1)) ? kCurve : kTangent;
+            code = (control(f_ + 1) && control(l_ - 1)) ? RWB_CONTROL : RWB_SOFT_ANCHOR;
         return emit(code, l_);
     }
 
@@ -301,11 +298,11 @@ void cubic_to_digitization(const int16_t *table, const float &factor, const int1
         return;
     const OneBased<const int16_t> oc(out_codes, emitted);
     int first = 1;
-    while (first <= emitted && oc[first] != kStart)
+    while (first <= emitted && oc[first] != RWB_START)
         ++first;
     while (first <= emitted) {
         int last = first + 1;
-        while (last <= emitted && oc[last] != kStart)
+        while (last <= emitted && oc[last] != RWB_START)
             ++last;
         --last;
         (void)contour_rotate_start(first, last, out_codes, out_x, out_y);

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "glyphlib/contour_table.h"
+#include "glyphlib/char_buffer.h"
 #include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStartPoint = 12;
 // Points closer than this have no usable direction between them.
 constexpr float kMinLength = 0.1f;
 // The turn constants of the angle wrap, as the edits were tuned with them.
@@ -74,13 +74,13 @@ int contour_range(int n, const int16_t *codes, int &position, int &end)
     if (codes == nullptr)
         return 0;
     int p = position < 0 ? 0 : position;
-    while (p < n && codes[p] != kStartPoint)
+    while (p < n && codes[p] != RWB_START)
         ++p;
     if (p >= n)
         return 0;
     position = p;
     int e = p + 1;
-    while (e < n && codes[e] != kStartPoint)
+    while (e < n && codes[e] != RWB_START)
         ++e;
     end = e - 1;
     return 1;

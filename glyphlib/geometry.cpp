@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "glyphlib/char_buffer.h"
 #include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kControlPoint = 14;
 
 // pi as the float the engine compares against when a direction is missing.
 constexpr float kStraightBack = 3.1415925f;
@@ -32,7 +32,7 @@ Vec direction(const OneBased<const float> &x, const OneBased<const float> &y, in
 
 bool is_control(const OneBased<const int16_t> &codes, int i)
 {
-    return codes.contains(i) && codes[i] == kControlPoint;
+    return codes.contains(i) && codes[i] == RWB_CONTROL;
 }
 
 } // namespace

@@ -24,7 +24,6 @@ enum class outline_format { be, tv, ro, sb };
 constexpr double kWordRange = 32767.0;
 // A unit is stored in one word too.
 constexpr long long kMaxUnit = 32767;
-constexpr int kWordsPerContour = 6;
 constexpr int kContourHead = 2;
 constexpr int kPosHi = 0, kColor = 4, kNumPoints = 5;
 // Contour lengths are one word, read unsigned.
@@ -94,10 +93,10 @@ long long contour_points(const int16_t *table, int capacity)
     const long long length = read_pair(t, 0);
     if (length < kContourHead || length > static_cast<long long>(t.size))
         return -1;
-    const long long n = (length - kContourHead) / kWordsPerContour;
+    const long long n = (length - kContourHead) / contour_entry_words;
     long long sum = 0;
     for (long long c = 0; c < n; ++c)
-        sum += t.uget(kContourHead + kWordsPerContour * c + kNumPoints);
+        sum += t.uget(kContourHead + contour_entry_words * c + kNumPoints);
     return sum;
 }
 
@@ -289,12 +288,12 @@ int be_set_contour_entry(int contours, int k, int position, int points, int16_t 
         put_pair(t, 0, kContourHead);
         return status;
     }
-    if ((capacity - kContourHead) / kWordsPerContour < contours || k < 1 || k > contours) {
+    if ((capacity - kContourHead) / contour_entry_words < contours || k < 1 || k > contours) {
         status = RWS_BLOCK_CAPACITY;
         return status;
     }
-    put_pair(t, 0, kContourHead + static_cast<long long>(kWordsPerContour) * contours);
-    const long long at = kContourHead + static_cast<long long>(kWordsPerContour) * (k - 1);
+    put_pair(t, 0, kContourHead + static_cast<long long>(contour_entry_words) * contours);
+    const long long at = kContourHead + static_cast<long long>(contour_entry_words) * (k - 1);
     put_pair(t, at + kPosHi, position);
     t.set(at + kColor, 0);
     t.set(at + kNumPoints, wrap_to_word(points));

@@ -1,5 +1,6 @@
 // Soft-anchor toggle, nearest point and segment, and point insertion on cubic outlines.
 #include "glyphlib/point_insertion.h"
+#include "glyphlib/char_buffer.h"
 
 #include <cmath>
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr int kKindCubic = 2;
 constexpr int kKindQuadratic = 4;
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
 // Squared distances beyond these count as no point and no segment at all.
 constexpr float kNoPoint = 1e9f;
 constexpr float kNoSegment = 1e20f;
@@ -30,7 +27,7 @@ constexpr int kCurveGrowth = 3;
 
 bool on_curve(int16_t code)
 {
-    return code == kStart || code == kAnchor || code == kSoft;
+    return code == RWB_START || code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR;
 }
 
 } // namespace
@@ -64,8 +61,8 @@ bool find_soft_anchor_frame(const int16_t *codes, const float *x, const float *y
     frame.s = k == first ? last : k;
     frame.prev = frame.s - 1;
     frame.next = frame.s == last ? first + 1 : frame.s + 1;
-    frame.control_before = c[frame.prev] == kControl;
-    frame.control_after = c[frame.next] == kControl;
+    frame.control_before = c[frame.prev] == RWB_CONTROL;
+    frame.control_after = c[frame.next] == RWB_CONTROL;
     if (!frame.control_before && !frame.control_after)
         return false;
     const int s = frame.s, prev = frame.prev, next = frame.next;
@@ -100,7 +97,7 @@ void make_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const in
     soft_anchor_frame f;
     const bool found = find_soft_anchor_frame(codes, x, y, k, first, last, f);
     const int s = k == first ? last : k;
-    const bool anchor_ok = found && (codes[s - 1] == kSoft || (codes[s - 1] == kAnchor && convert != 0));
+    const bool anchor_ok = found && (codes[s - 1] == RWB_SOFT_ANCHOR || (codes[s - 1] == RWB_ANCHOR && convert != 0));
     if (!found || !anchor_ok) {
         refused = 1;
         return;
@@ -110,7 +107,7 @@ void make_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const in
     const OneBased<int16_t> c(codes, last);
     const OneBased<float> xs(x, last);
     const OneBased<float> ys(y, last);
-    c[f.s] = kSoft;
+    c[f.s] = RWB_SOFT_ANCHOR;
     if (f.control_before) {
         xs[f.prev] = xs[f.s] - f.b * f.ux;
         ys[f.prev] = ys[f.s] - f.b * f.uy;
@@ -127,12 +124,12 @@ int toggle_soft_anchor(int16_t *codes, float *x, float *y, const int16_t *table,
     // A point in no contour (before the first start point) has nothing to toggle.
     if (contour_of_point(point, table, first, last, contour) != 0)
         return 0;
-    if (codes[point] == kSoft && convert == 1) {
-        codes[point] = kAnchor;
+    if (codes[point] == RWB_SOFT_ANCHOR && convert == 1) {
+        codes[point] = RWB_ANCHOR;
         return 0;
     }
-    if (point == first && codes[last] == kSoft && convert == 1) {
-        codes[last] = kAnchor;
+    if (point == first && codes[last] == RWB_SOFT_ANCHOR && convert == 1) {
+        codes[last] = RWB_ANCHOR;
         return 0;
     }
     int refused = 0;
@@ -157,7 +154,7 @@ void nearest_segment(const int &n, const int16_t *codes, const float *x, const f
     while (first >= 0) {
         int i = first;
         while (i < last) {
-            if (codes[i + 1] != kControl) {
+            if (codes[i + 1] != RWB_CONTROL) {
                 float distance = 0, ux = 0, uy = 0;
                 int outside = 1;
                 line_distance(px, py, x[i], y[i], x[i + 1], y[i + 1], distance, ux, uy, outside);
@@ -205,7 +202,7 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
     nearest_segment(count, codes, x, y, px, py, t, s, none);
     if (none != 0 || s < 0)
         return 0;
-    if (codes[s + 1] == kControl) {
+    if (codes[s + 1] == RWB_CONTROL) {
         const float cx[4] = {x[s], x[s + 1], x[s + 2], x[s + 3]};
         const float cy[4] = {y[s], y[s + 1], y[s + 2], y[s + 3]};
         for (int i = count - 1; i >= s + 3; --i) {
@@ -215,7 +212,7 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
         }
         float ox[5] = {}, oy[5] = {};
         split_cubic(cx, cy, t, ox, oy);
-        const int16_t new_codes[5] = {kControl, kControl, kSoft, kControl, kControl};
+        const int16_t new_codes[5] = {RWB_CONTROL, RWB_CONTROL, RWB_SOFT_ANCHOR, RWB_CONTROL, RWB_CONTROL};
         for (int k = 0; k < 5; ++k) {
             codes[s + 1 + k] = new_codes[k];
             x[s + 1 + k] = ox[k];
@@ -234,7 +231,7 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
         x[i + 1] = x[i];
         y[i + 1] = y[i];
     }
-    codes[s + 1] = kAnchor;
+    codes[s + 1] = RWB_ANCHOR;
     x[s + 1] = fx;
     y[s + 1] = fy;
     count += 1;

@@ -1,5 +1,6 @@
 // Quadratic outline edits through the cubic form, segment records and their matching.
 #include "glyphlib/quadratic_edits.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,6 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
 constexpr int32_t kLine = 1;
 constexpr int32_t kCurve = 2;
 constexpr int32_t kFirstSegment = 1;
@@ -79,13 +76,13 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
     for (int i = 0; i < count; ++i) {
         const quadratic_segment &r = result[static_cast<size_t>(i)];
         if (new_contour) {
-            if (!put(kStart, r.xa, r.ya))
+            if (!put(RWB_START, r.xa, r.ya))
                 return false;
             sx = r.xa;
             sy = r.ya;
             new_contour = false;
         }
-        if (r.type == kCurve && !put(kControl, r.xc, r.yc))
+        if (r.type == kCurve && !put(RWB_CONTROL, r.xc, r.yc))
             return false;
         float ex = r.xe, ey = r.ye;
         if (same_point(ex, ey, sx, sy)) {
@@ -93,7 +90,7 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
             ey = sy;
             new_contour = true;
         }
-        if (!put(kAnchor, ex, ey))
+        if (!put(RWB_ANCHOR, ex, ey))
             return false;
     }
     return true;
@@ -154,8 +151,8 @@ int conic2bezier_contour(const int16_t *codes, const float *x, const float *y, i
     if (!put(codes[koanf], x[koanf], y[koanf]))
         return 0;
     for (int k = koanf + 1; k <= koend; ++k) {
-        if (codes[k] == kAnchor) {
-            if (!put(kAnchor, x[k], y[k]))
+        if (codes[k] == RWB_ANCHOR) {
+            if (!put(RWB_ANCHOR, x[k], y[k]))
                 return 0;
             continue;
         }
@@ -165,7 +162,7 @@ int conic2bezier_contour(const int16_t *codes, const float *x, const float *y, i
         const float x0 = out_x[count - 1], y0 = out_y[count - 1];
         float c1x = 0, c1y = 0, c2x = 0, c2y = 0;
         conic_to_cubic(x0, y0, x[k], y[k], x[k + 1], y[k + 1], c1x, c1y, c2x, c2y);
-        if (!put(kControl, c1x, c1y) || !put(kControl, c2x, c2y) || !put(kAnchor, x[k + 1], y[k + 1]))
+        if (!put(RWB_CONTROL, c1x, c1y) || !put(RWB_CONTROL, c2x, c2y) || !put(RWB_ANCHOR, x[k + 1], y[k + 1]))
             return 0;
         ++k;
     }
@@ -197,7 +194,7 @@ int walk_segments(Record *records, int room, int n, const int16_t *codes, int sp
         int i = position;
         bool first_segment = true;
         while (i < end && filled < room) {
-            const bool line = codes[i + 1] == kAnchor;
+            const bool line = codes[i + 1] == RWB_ANCHOR;
             const int j = line ? i + 1 : i + span;
             if (j > end)
                 break;
@@ -340,20 +337,20 @@ int toggle_segment(int &count, int16_t *codes, float *x, float *y, int capacity,
     nearest_segment(count, codes, x, y, px, py, t, s, none);
     if (none != 0 || s < 0)
         return 0;
-    if (codes[s + 1] == kControl) {
+    if (codes[s + 1] == RWB_CONTROL) {
         if (s + 3 >= count)
             return 0;
-        if (codes[s + 3] == kSoft)
-            codes[s + 3] = kAnchor;
-        if (codes[s] == kSoft)
-            codes[s] = kAnchor;
-        if (codes[s] == kStart) {
+        if (codes[s + 3] == RWB_SOFT_ANCHOR)
+            codes[s + 3] = RWB_ANCHOR;
+        if (codes[s] == RWB_SOFT_ANCHOR)
+            codes[s] = RWB_ANCHOR;
+        if (codes[s] == RWB_START) {
             int closing = s + 1;
-            while (closing < count && codes[closing] != kStart)
+            while (closing < count && codes[closing] != RWB_START)
                 ++closing;
             --closing;
-            if (codes[closing] == kSoft)
-                codes[closing] = kAnchor;
+            if (codes[closing] == RWB_SOFT_ANCHOR)
+                codes[closing] = RWB_ANCHOR;
         }
         codes[s + 1] = 0;
         codes[s + 2] = 0;
@@ -373,8 +370,8 @@ int toggle_segment(int &count, int16_t *codes, float *x, float *y, int capacity,
     y[s + 1] = y[s] + dy / 3;
     x[s + 2] = x[s] + 2 * dx / 3;
     y[s + 2] = y[s] + 2 * dy / 3;
-    codes[s + 1] = kControl;
-    codes[s + 2] = kControl;
+    codes[s + 1] = RWB_CONTROL;
+    codes[s + 2] = RWB_CONTROL;
     count += 2;
     return 0;
 }
