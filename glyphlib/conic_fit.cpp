@@ -13,19 +13,19 @@
 
 namespace {
 
-constexpr int kSamplesPerSegment = 5;
+constexpr int samples_per_segment = 5;
 // A sample tangent within this cosine of an axis is snapped onto it at a contour's extreme.
-constexpr float kSnapCosine = 0.999f;
+constexpr float snap_cosine = 0.999f;
 // Tangents this close to parallel, or to the chord, give no conic.
-constexpr float kParallel = 0.001f;
+constexpr float parallel_tolerance = 0.001f;
 // Above this value of T0.T1 + 1 (a turn of about 8 degrees) the arc weight is replaced by a line.
-constexpr float kNearlyStraight = 1.99f;
-constexpr float kWeightSlope = 0.06266f;
-constexpr float kWeightOffset = 0.37468f;
+constexpr float nearly_straight = 1.99f;
+constexpr float weight_slope = 0.06266f;
+constexpr float weight_offset = 0.37468f;
 // Deviation reported when no conic fits the samples: the caller then shortens the segment.
-constexpr double kNoFit = 1000.0;
-constexpr double kParabolaBand = 0.01;
-constexpr double kParabolaSlope = 0.0625;
+constexpr double no_fit = 1000.0;
+constexpr double parabola_band = 0.01;
+constexpr double parabola_slope = 0.0625;
 // Contour table layout: two length words, then six words per contour with Direction third.
 
 bool append(ConicOutput &out, int16_t code, float x, float y, int &status)
@@ -44,10 +44,10 @@ bool append(ConicOutput &out, int16_t code, float x, float y, int &status)
 
 void snap_tangent(float &sx, float &sy)
 {
-    if (std::fabs(sx) > kSnapCosine) {
+    if (std::fabs(sx) > snap_cosine) {
         sx = sx > 0.0f ? 1.0f : -1.0f;
         sy = 0.0f;
-    } else if (std::fabs(sy) > kSnapCosine) {
+    } else if (std::fabs(sy) > snap_cosine) {
         sy = sy > 0.0f ? 1.0f : -1.0f;
         sx = 0.0f;
     }
@@ -89,7 +89,7 @@ void fit_run(int s, int e, int first, int last, const float &scale, const CurveA
             if (!append(out, RWB_SOFT_ANCHOR, a.x[b] * scale, a.y[b] * scale, status))
                 return;
         } else {
-            if (kSamplesPerSegment * m - 4 > kMaxConicSamples) {
+            if (samples_per_segment * m - 4 > max_conic_samples) {
                 status = contour_status_storage_full;
                 return;
             }
@@ -136,17 +136,17 @@ int conic_from_tangents(const float &p0x, const float &p0y, const float &p1x, co
     const float uy = dy / len;
     const float s0 = ux * t0y - uy * t0x;
     const float s1 = ux * t1y - uy * t1x;
-    if (std::fabs(s0) + std::fabs(s1) < kParallel || s0 * s1 >= 0.0f)
+    if (std::fabs(s0) + std::fabs(s1) < parallel_tolerance || s0 * s1 >= 0.0f)
         return 0;
     const float d = t0x * t1y - t0y * t1x;
-    if (std::fabs(d) < kParallel)
+    if (std::fabs(d) < parallel_tolerance)
         return 0;
     kind = RWB_SOFT_ANCHOR;
     const float lambda = (t1y * dx - t1x * dy) / d;
     apex_x = p0x + lambda * t0x;
     apex_y = p0y + lambda * t0y;
     const float c = t0x * t1x + t0y * t1y + 1.0f;
-    f = c > kNearlyStraight ? kWeightSlope * c + kWeightOffset : (std::sqrt(2.0f * c) - c) / (2.0f - c);
+    f = c > nearly_straight ? weight_slope * c + weight_offset : (std::sqrt(2.0f * c) - c) / (2.0f - c);
     return 0;
 }
 
@@ -154,13 +154,13 @@ int fit_conic_to_samples(const int &m, const float *x, const float *y, const flo
                          const float &t1x, const float &t1y, float &apex_x, float &apex_y, float &f,
                          float &deviation)
 {
-    deviation = static_cast<float>(kNoFit);
+    deviation = static_cast<float>(no_fit);
     if (m < 2 || x == nullptr || y == nullptr)
         return 0;
     const double p0x = x[0], p0y = y[0];
     const double p1x = x[m - 1], p1y = y[m - 1];
     const double d = static_cast<double>(t0x) * t1y - static_cast<double>(t0y) * t1x;
-    if (std::fabs(d) < kParallel)
+    if (std::fabs(d) < parallel_tolerance)
         return 0;
     const double lambda = (t1y * (p1x - p0x) - t1x * (p1y - p0y)) / d;
     const double ax = p0x + lambda * t0x;
@@ -191,8 +191,8 @@ int fit_conic_to_samples(const int &m, const float *x, const float *y, const flo
     if (w <= -0.5)
         return 0;
     const double delta = 1.0 - w;
-    f = static_cast<float>(std::fabs(delta) >= kParabolaBand ? (std::sqrt(2.0 * (w + 1.0)) - (w + 1.0)) / delta
-                                                              : 0.5 + kParabolaSlope * delta);
+    f = static_cast<float>(std::fabs(delta) >= parabola_band ? (std::sqrt(2.0 * (w + 1.0)) - (w + 1.0)) / delta
+                                                              : 0.5 + parabola_slope * delta);
     double worst = 0.0;
     if (m != 3) {
         for (int k = 1; k < m - 1; ++k) {
@@ -251,7 +251,7 @@ int sample_biarcs(const CurveArrays &a, const int &first_point, const int &b, Co
 {
     samples.count = 0;
     auto add = [&samples](float x, float y, float sx, float sy) {
-        if (samples.count >= kMaxConicSamples)
+        if (samples.count >= max_conic_samples)
             return;
         const auto k = static_cast<size_t>(samples.count++);
         samples.x[k] = x;
@@ -273,8 +273,8 @@ int sample_biarcs(const CurveArrays &a, const int &first_point, const int &b, Co
         }
         last_straight = flag == 0 || r1 == 0.0f || r2 == 0.0f || !std::isfinite(r1) || !std::isfinite(r2);
         if (last_straight) {
-            for (int k = 1; k < kSamplesPerSegment; ++k) {
-                const float t = static_cast<float>(k) / kSamplesPerSegment;
+            for (int k = 1; k < samples_per_segment; ++k) {
+                const float t = static_cast<float>(k) / samples_per_segment;
                 add(a.x[i] + t * (a.x[i + 1] - a.x[i]), a.y[i] + t * (a.y[i + 1] - a.y[i]), a.cx[i], a.cy[i]);
             }
             continue;
@@ -291,8 +291,8 @@ int sample_biarcs(const CurveArrays &a, const int &first_point, const int &b, Co
         const float c1y = a.y[i] + sr1 * a.tx[i];
         const float c2x = a.x[i + 1] + sr2 * -a.ty[i + 1];
         const float c2y = a.y[i + 1] + sr2 * a.tx[i + 1];
-        for (int k = 1; k < kSamplesPerSegment; ++k) {
-            const float d = static_cast<float>(k) / kSamplesPerSegment * total;
+        for (int k = 1; k < samples_per_segment; ++k) {
+            const float d = static_cast<float>(k) / samples_per_segment * total;
             float theta = 0.0f;
             float cx = c1x, cy = c1y, rr = sr1;
             if (d <= l1 || l2 == 0.0f) {
@@ -323,7 +323,7 @@ int fit_conic_pieces(const ConicSamples &samples, const float &scale, ConicOutpu
     const int n = samples.count;
     if (n < 2)
         return 0;
-    auto at = [](const std::array<float, kMaxConicSamples> &v, int k) { return v[static_cast<size_t>(k - 1)]; };
+    auto at = [](const std::array<float, max_conic_samples> &v, int k) { return v[static_cast<size_t>(k - 1)]; };
     int i = 1;
     int j = n;
     int tries = 1;

@@ -15,16 +15,16 @@ using glyphlib::OneBased;
 namespace {
 
 // Box words of the nesting pass hold coordinates scaled into this range so that they fit 16 bits.
-constexpr float kBoxRange = 30000.0f;
+constexpr float box_range = 30000.0f;
 // Endpoints closer than this count as the same point when the orientation is taken.
-constexpr float kClosedTolerance = 0.01f;
+constexpr float closed_tolerance = 0.01f;
 // Points sampled per contour for the nesting test.
-constexpr int kNestingSamples = 5;
+constexpr int nesting_samples = 5;
 
 // Word offsets inside one contour's six words in the first pass, before they take their final meanings.
-constexpr int kTmpCount = 0, kTmpXMin = 1, kTmpXMax = 2, kTmpState = 3, kTmpYMin = 4, kTmpYMax = 5;
-constexpr int16_t kTmpClosed = -1;
-constexpr int16_t kTmpOpen = -2;
+constexpr int tmp_count = 0, tmp_x_min = 1, tmp_x_max = 2, tmp_state = 3, tmp_y_min = 4, tmp_y_max = 5;
+constexpr int16_t tmp_closed = -1;
+constexpr int16_t tmp_open = -2;
 
 int16_t *contour_words(int16_t *table, int c)
 {
@@ -102,7 +102,7 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
         m = ymax;
     if (std::fabs(ymin) > m)
         m = std::fabs(ymin);
-    float s = m / kBoxRange;
+    float s = m / box_range;
     if (!(s > 1.0f))
         s = 1.0f;
 
@@ -138,12 +138,12 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
             by1 = std::max(by1, ys[i]);
         }
         int16_t *w = contour_words(table, contours);
-        w[kTmpCount] = static_cast<int16_t>(static_cast<uint16_t>(k));
-        w[kTmpXMin] = glyphlib::round_to_word(bx0 / s);
-        w[kTmpXMax] = glyphlib::round_to_word(bx1 / s);
-        w[kTmpState] = (xs[f] == xs[l] && ys[f] == ys[l]) ? kTmpClosed : kTmpOpen;
-        w[kTmpYMin] = glyphlib::round_to_word(by0 / s);
-        w[kTmpYMax] = glyphlib::round_to_word(by1 / s);
+        w[tmp_count] = static_cast<int16_t>(static_cast<uint16_t>(k));
+        w[tmp_x_min] = glyphlib::round_to_word(bx0 / s);
+        w[tmp_x_max] = glyphlib::round_to_word(bx1 / s);
+        w[tmp_state] = (xs[f] == xs[l] && ys[f] == ys[l]) ? tmp_closed : tmp_open;
+        w[tmp_y_min] = glyphlib::round_to_word(by0 / s);
+        w[tmp_y_max] = glyphlib::round_to_word(by1 / s);
         f = l + 1;
     }
 
@@ -154,7 +154,7 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
     int f0 = start0;
     for (int k = 1; k <= contours; ++k) {
         int16_t *w = contour_words(table, k);
-        const int points = unsigned_word(w[kTmpCount]);
+        const int points = unsigned_word(w[tmp_count]);
         contour_put_pair(w + contour_entry_position_hi, 2 * f0 + 3);
         float direction = 0.0f;
         int orientation_status = 0;
@@ -217,7 +217,7 @@ int contour_orientation(const int16_t *codes, const float *x, const float *y, co
     const OneBased<const int16_t> c(codes);
     const OneBased<const float> xs(x);
     const OneBased<const float> ys(y);
-    if (std::fabs(xs[first] - xs[last]) > kClosedTolerance || std::fabs(ys[first] - ys[last]) > kClosedTolerance) {
+    if (std::fabs(xs[first] - xs[last]) > closed_tolerance || std::fabs(ys[first] - ys[last]) > closed_tolerance) {
         status = 1;
         return 0;
     }
@@ -250,18 +250,18 @@ int contour_nesting(const float *x, const float *y, const int &start, int16_t *t
     int f = start;
     for (int k = 1; k <= count; ++k) {
         const int16_t *w = contour_words(table, k);
-        const int points = unsigned_word(w[kTmpCount]);
+        const int points = unsigned_word(w[tmp_count]);
         Span &s = spans[static_cast<size_t>(k - 1)];
         s.first = f;
         s.last = f + points - 1;
-        s.closed = w[kTmpState] == kTmpClosed;
+        s.closed = w[tmp_state] == tmp_closed;
         f += points;
     }
     auto overlaps = [&](int a, int b) {
         const int16_t *wa = contour_words(table, a);
         const int16_t *wb = contour_words(table, b);
-        return wa[kTmpXMin] <= wb[kTmpXMax] && wb[kTmpXMin] <= wa[kTmpXMax] && wa[kTmpYMin] <= wb[kTmpYMax] &&
-               wb[kTmpYMin] <= wa[kTmpYMax];
+        return wa[tmp_x_min] <= wb[tmp_x_max] && wb[tmp_x_min] <= wa[tmp_x_max] && wa[tmp_y_min] <= wb[tmp_y_max] &&
+               wb[tmp_y_min] <= wa[tmp_y_max];
     };
 
     // Orders go to the side first: the tests read the box words, which the Order word does not touch,
@@ -272,7 +272,7 @@ int contour_nesting(const float *x, const float *y, const int &start, int16_t *t
         if (!sa.closed)
             continue;
         const int span = sa.last - sa.first;
-        const int samples = std::min(span, kNestingSamples);
+        const int samples = std::min(span, nesting_samples);
         const int half = samples / 2;
         int nesting = 0;
         for (int b = 1; b <= count; ++b) {

@@ -10,17 +10,17 @@
 namespace {
 
 // Chords shorter than this get weight 1 instead of their inverse length.
-constexpr float kShortChord = 0.1f;
+constexpr float short_chord = 0.1f;
 // A free end of the spline: the natural end condition normalised (T(s) + 0.5 T(s+1) = 1.5 C(s)).
-constexpr float kFreeEndCoefficient = 0.5f;
-constexpr float kFreeEndRhs = 1.5f;
+constexpr float free_end_coefficient = 0.5f;
+constexpr float free_end_rhs = 1.5f;
 // classify_segment: a tangent within this sine of the chord lies along it; a cosine below this
 // means the tangent is more than about 84 degrees off the chord.
-constexpr float kMinSine = 0.0015f;
-constexpr float kMinCosine = 0.1f;
+constexpr float min_sine = 0.0015f;
+constexpr float min_cosine = 0.1f;
 // rotate_tangent's damping and dead zone.
-constexpr float kRotateDamping = 0.7f;
-constexpr float kRotateDeadZone = 0.01f;
+constexpr float rotate_damping = 0.7f;
+constexpr float rotate_dead_zone = 0.01f;
 
 struct Vec {
     float x = 0.0f;
@@ -51,7 +51,7 @@ Vec chord_dir(const CurveArrays &a, int i)
 
 float weight(const CurveArrays &a, int i)
 {
-    return a.cl[i] > kShortChord ? 1.0f / a.cl[i] : 1.0f;
+    return a.cl[i] > short_chord ? 1.0f / a.cl[i] : 1.0f;
 }
 
 bool is_contour_last(const CurveArrays &a, int e, int last)
@@ -211,8 +211,8 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
         } else if (start_code == RWB_CONTROL) {
             a.v[s] = 0.0f;
         } else {
-            a.v[s] = kFreeEndCoefficient;
-            set_tangent(a, s, {kFreeEndRhs * a.cx[s], kFreeEndRhs * a.cy[s]});
+            a.v[s] = free_end_coefficient;
+            set_tangent(a, s, {free_end_rhs * a.cx[s], free_end_rhs * a.cy[s]});
             start = s;
         }
         for (int i = s + 1; i <= e - 1; ++i) {
@@ -266,7 +266,7 @@ void closed_run_tangents(const int &s, const int &e, const CurveArrays &a)
     for (int k = 0; k < n; ++k) {
         const auto i = static_cast<size_t>(k);
         unit_direction(a.x[s + k], a.y[s + k], a.x[s + k + 1], a.y[s + k + 1], len[i], ux[i], uy[i]);
-        w[i] = len[i] > kShortChord ? 1.0f / len[i] : 1.0f;
+        w[i] = len[i] > short_chord ? 1.0f / len[i] : 1.0f;
     }
     std::vector<float> sub(static_cast<size_t>(n)), diag(static_cast<size_t>(n)), super(static_cast<size_t>(n)),
         rx(static_cast<size_t>(n)), ry(static_cast<size_t>(n));
@@ -353,13 +353,13 @@ void classify_segment(const float &cx, const float &cy, const float &t0x, const 
     flag = s0 > 0.0f ? -1 : 1;
     s0 = std::fabs(s0);
     s1 = std::fabs(s1);
-    if (s0 < kMinSine || s1 < kMinSine) {
+    if (s0 < min_sine || s1 < min_sine) {
         flag = 0;
         return;
     }
     d0 = cx * t0x + cy * t0y;
     d1 = cx * t1x + cy * t1y;
-    if (d0 < kMinCosine || d1 < kMinCosine)
+    if (d0 < min_cosine || d1 < min_cosine)
         flag = 0;
 }
 
@@ -367,18 +367,18 @@ void rotate_tangent(const int &flag, const float &a0, const float &a1, const flo
                     float &ty, int &rotated)
 {
     rotated = 0;
-    const float g = kRotateDamping * static_cast<float>(flag);
+    const float g = rotate_damping * static_cast<float>(flag);
     const float u = (a0 - a1) * g;
     const float v = (b0 - b1) * g;
-    const float w = kRotateDamping * (u + v);
+    const float w = rotate_damping * (u + v);
     const float z = w * g;
     float r = 0.0f;
     if (z >= 0.0f) {
-        if (z < kRotateDeadZone)
+        if (z < rotate_dead_zone)
             return;
         r = z <= v * g ? w : v;
     } else {
-        if (z > -kRotateDeadZone)
+        if (z > -rotate_dead_zone)
             return;
         r = u * g <= z ? w : u;
     }

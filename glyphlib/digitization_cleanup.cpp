@@ -12,10 +12,10 @@ using glyphlib::OneBased;
 namespace {
 
 // Code sums of a merged pair (see thin_points): up to 25 only a start with a start or a corner.
-constexpr int kNoMergeSum = 25;
-constexpr int kTwoTangentsSum = 30;
-constexpr int kCurveTangentSum = 29;
-constexpr int kTwoStartsSum = 24;
+constexpr int no_merge_sum = 25;
+constexpr int two_tangents_sum = 30;
+constexpr int curve_tangent_sum = 29;
+constexpr int two_starts_sum = 24;
 
 // Removes contour entry c (1-based) of the table, moving the later entries down.
 void remove_contour_entry(int16_t *table, int c)
@@ -64,16 +64,16 @@ int thin_points(int &n, int16_t *codes, float *x, float *y, const float &toleran
         const int b = c[j];
         const int s = a + b;
         if (!(a == b && d < t)) {
-            if (s <= kNoMergeSum || b == RWB_START)
+            if (s <= no_merge_sum || b == RWB_START)
                 continue;
             if (b == RWB_ANCHOR)
                 c[i] = RWB_ANCHOR;
         }
-        if (s == kTwoTangentsSum)
+        if (s == two_tangents_sum)
             c[i] = RWB_CONTROL;
-        if (s == kCurveTangentSum)
+        if (s == curve_tangent_sum)
             c[i] = RWB_SOFT_ANCHOR;
-        if (s == kTwoStartsSum) {
+        if (s == two_starts_sum) {
             xs[i] = xs[j];
             ys[i] = ys[j];
             // Point i was a contour of its own; the contour of j goes on from here.

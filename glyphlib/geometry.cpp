@@ -14,7 +14,7 @@ namespace {
 
 
 // pi as the float the engine compares against when a direction is missing.
-constexpr float kStraightBack = 3.1415925f;
+constexpr float straight_back = 3.1415925f;
 
 struct Vec {
     float x = 0.0f;
@@ -53,7 +53,7 @@ int tangent_angle(const int16_t *codes, const float *x, const float *y, const in
         d2 = direction(xs, ys, q, q + 2);
 
     if (d1.zero() || d2.zero()) {
-        angle = kStraightBack;
+        angle = straight_back;
         return 0;
     }
     const float dot = d1.x * d2.x + d1.y * d2.y;

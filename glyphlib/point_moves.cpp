@@ -16,10 +16,10 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kKindCubic = 2;
-constexpr int kKindQuadratic = 4;
+constexpr int kind_cubic = 2;
+constexpr int kind_quadratic = 4;
 // A run ends at an anchor sharper than ten degrees.
-constexpr float kRunCorner = 0.1745329f;
+constexpr float run_corner = 0.1745329f;
 
 bool selected(const int32_t *selection, int i)
 {
@@ -304,7 +304,7 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
                 (void)tangent_angle(codes, x, y, last, first, angle);
             else
                 (void)tangent_angle(codes, x, y, b_same, b_same, angle);
-            if (angle > kRunCorner)
+            if (angle > run_corner)
                 break;
             a = b;
             end = a;
@@ -340,12 +340,12 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
 int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    if (kind == kKindQuadratic) {
+    if (kind == kind_quadratic) {
         translate_selected(count, x, y, selection, dx, dy);
         rebuild(codes, x, y, count, table, table_capacity);
         return 0;
     }
-    if (kind != kKindCubic)
+    if (kind != kind_cubic)
         return 1;
     extend_selection_for_move(codes, x, y, table, selection, count);
     shift_cubic_points(count, codes, x, y, dx, dy, table, selection);
@@ -364,11 +364,11 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
     }
     extend_selection_for_move(codes, x, y, table, selection, count);
     int result = 0;
-    if (kind == kKindCubic) {
+    if (kind == kind_cubic) {
         for (int i = 0; i < count; ++i)
             if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START)
                 shift_one_anchor(count, codes, x, y, dx, dy, table, i, moved);
-    } else if (kind == kKindQuadratic) {
+    } else if (kind == kind_quadratic) {
         translate_selected(count, x, y, selection, dx, dy);
     } else {
         result = 1;

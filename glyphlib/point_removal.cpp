@@ -14,8 +14,8 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kKindCubic = 2;
-constexpr int kKindQuadratic = 4;
+constexpr int kind_cubic = 2;
+constexpr int kind_quadratic = 4;
 
 struct Fit {
     bool on = false;
@@ -206,7 +206,7 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                           int table_capacity, int32_t *selection)
 {
     int status = 0;
-    if (kind == kKindCubic) {
+    if (kind == kind_cubic) {
         const int room = 2 * count + 1;
         std::vector<int16_t> oc(static_cast<size_t>(room), 0);
         std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
@@ -215,9 +215,9 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                                   oy.data(), room);
         if (n <= capacity)
             copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
-    } else if (kind == kKindQuadratic) {
+    } else if (kind == kind_quadratic) {
         (void)remove_quadratic(count, codes, x, y, table, selection);
     }
     (void)contour_table_build(codes, x, y, count, table, table_capacity, status);
-    return kind == kKindCubic || kind == kKindQuadratic ? 0 : 1;
+    return kind == kind_cubic || kind == kind_quadratic ? 0 : 1;
 }

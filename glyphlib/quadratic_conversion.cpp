@@ -21,18 +21,18 @@ using glyphlib::usable_points;
 namespace {
 
 // The cubic control factor of a quadratic segment, as the float the fonts were converted with.
-constexpr float kTwoThirds = 0.6666667f;
+constexpr float two_thirds = 0.6666667f;
 // Units per em assumed when the caller gives none: the target then works in the digitization frame.
-constexpr float kDefaultTargetUnits = 15000.0f;
-constexpr float kDefaultSourceUnits = 2048.0f;
+constexpr float default_target_units = 15000.0f;
+constexpr float default_source_units = 2048.0f;
 // A 16-bit units value of 0 means the quadratic fonts' usual 2048.
-constexpr int kZeroUnitsMeans = 2048;
+constexpr int zero_units_means = 2048;
 // Entries around a point that tangent_angle may read past a contour's last point.
-constexpr int kNeighbourMargin = 2;
+constexpr int neighbour_margin = 2;
 // The number given to the converted character's header.
-constexpr int kConvertedNumber = 101;
+constexpr int converted_number = 101;
 // Distance below which an on-curve point counts as implied by its controls.
-constexpr float kImpliedTolerance = 1.0f;
+constexpr float implied_tolerance = 1.0f;
 
 bool on_curve(int16_t code)
 {
@@ -239,10 +239,10 @@ void quad_segment_to_cubic(const float &ax, const float &ay, const float &cx, co
         c1y = c2y = (ay + by) / 2;
         return;
     }
-    c1x = ax + kTwoThirds * (cx - ax);
-    c1y = ay + kTwoThirds * (cy - ay);
-    c2x = bx + kTwoThirds * (cx - bx);
-    c2y = by + kTwoThirds * (cy - by);
+    c1x = ax + two_thirds * (cx - ax);
+    c1y = ay + two_thirds * (cy - ay);
+    c2x = bx + two_thirds * (cx - bx);
+    c2y = by + two_thirds * (cy - by);
 }
 
 void quad_contours_to_cubic(const int16_t *table, const int16_t *codes, const float *x, const float *y,
@@ -277,10 +277,10 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
         count > capacity)
         return contour_status_storage_full;
     Points scratch;
-    if (!scratch.allocate(kConvertScratchPoints + kNeighbourMargin))
+    if (!scratch.allocate(convert_scratch_points + neighbour_margin))
         return contour_status_storage_full;
-    const float factor = (target_units > 0 ? static_cast<float>(target_units) : kDefaultTargetUnits) /
-                         (source_units > 0 ? static_cast<float>(source_units) : kDefaultSourceUnits);
+    const float factor = (target_units > 0 ? static_cast<float>(target_units) : default_target_units) /
+                         (source_units > 0 ? static_cast<float>(source_units) : default_source_units);
 
     (void)contour_table_build(codes, x, y, count, table, table_capacity, table_status);
     int result = table_status == 0 ? 0 : contour_status_storage_full;
@@ -293,7 +293,7 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
     } else if (result == 0) {
         int status = 0;
         quad_contours_to_cubic(table, codes, x, y, scratch.codes.data(), scratch.x.data(), scratch.y.data(),
-                               kConvertScratchPoints, n, status);
+                               convert_scratch_points, n, status);
         if (status != 0) {
             result = status;
         } else {
@@ -307,7 +307,7 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
             } else if (to_digitization) {
                 // Into a second area first: the caller's points stay as they were if it fails.
                 Points digits;
-                if (!digits.allocate(std::min(capacity, kConvertScratchPoints))) {
+                if (!digits.allocate(std::min(capacity, convert_scratch_points))) {
                     result = contour_status_storage_full;
                 } else {
                     int made = 0;
@@ -354,11 +354,11 @@ int rwb_qq_to_be(rwb_buffer *buffer, int units)
             buffer->codes[static_cast<size_t>(i)] = RWB_SOFT_ANCHOR;
     int u = static_cast<int16_t>(units);
     if (u == 0)
-        u = kZeroUnitsMeans;
+        u = zero_units_means;
     int count = n;
     int table_status = 0;
     const int result = outline_convert(buffer->codes.data(), buffer->x.data(), buffer->y.data(), count,
-                                       buffer->capacity, kConvertedNumber, static_cast<float>(u),
+                                       buffer->capacity, converted_number, static_cast<float>(u),
                                        buffer->header.data(), buffer->contours.data(),
                                        glyphlib::usable_contour_words(buffer), "be", u, u, table_status);
     set_status(buffer, result);
@@ -427,7 +427,7 @@ int qq_drop_implied_anchors(int &count, int16_t *codes, float *x, float *y)
             continue;
         const float mx = (x[k - 1] + x[k + 1]) / 2;
         const float my = (y[k - 1] + y[k + 1]) / 2;
-        if (std::fabs(x[k] - mx) < kImpliedTolerance && std::fabs(y[k] - my) < kImpliedTolerance) {
+        if (std::fabs(x[k] - mx) < implied_tolerance && std::fabs(y[k] - my) < implied_tolerance) {
             codes[k] = 0;
             dropped = true;
         }

@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr int32_t kLine = 1;
-constexpr int32_t kCurve = 2;
-constexpr int32_t kFirstSegment = 1;
-constexpr int32_t kLastSegment = 2;
+constexpr int32_t run_line = 1;
+constexpr int32_t run_curve = 2;
+constexpr int32_t flag_first_segment = 1;
+constexpr int32_t flag_last_segment = 2;
 // Segments within this distance in every coordinate are the same segment.
-constexpr float kSameSegment = 1.0f;
-constexpr float kAlongChord = 0.001f;
-constexpr float kApexFactor = 0.48f;
+constexpr float same_segment = 1.0f;
+constexpr float along_chord = 0.001f;
+constexpr float apex_factor = 0.48f;
 // Room beyond twice the point count: an insertion adds three points, a toggle two.
-constexpr int kListMargin = 8;
+constexpr int list_margin = 8;
 
 struct Points {
     std::vector<int16_t> codes;
@@ -36,7 +36,7 @@ struct Points {
 
 bool near_equal(float a, float b)
 {
-    return std::fabs(a - b) < kSameSegment;
+    return std::fabs(a - b) < same_segment;
 }
 
 bool same_point(float ax, float ay, float bx, float by)
@@ -82,7 +82,7 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
             sy = r.ya;
             new_contour = false;
         }
-        if (r.type == kCurve && !put(RWB_CONTROL, r.xc, r.yc))
+        if (r.type == run_curve && !put(RWB_CONTROL, r.xc, r.yc))
             return false;
         float ex = r.xe, ey = r.ye;
         if (same_point(ex, ey, sx, sy)) {
@@ -116,7 +116,7 @@ int edit_through_cubic(int &count, int16_t *codes, float *x, float *y, int capac
                        int table_capacity, Edit edit)
 {
     // Sized from the count as it stands now (after any implied anchors were made explicit).
-    const int room = 2 * count + kListMargin;
+    const int room = 2 * count + list_margin;
     Points a(room), b(room), c(room);
     (void)conic2bezier_contours(codes, x, y, count, a.codes.data(), a.x.data(), a.y.data(), a.count, room);
     int copied = 0;
@@ -200,8 +200,8 @@ int walk_segments(Record *records, int room, int n, const int16_t *codes, int sp
                 break;
             Record &r = records[filled++];
             r = Record{};
-            r.type = line ? kLine : kCurve;
-            r.flags = (first_segment ? kFirstSegment : 0) | (j == end ? kLastSegment : 0);
+            r.type = line ? run_line : run_curve;
+            r.flags = (first_segment ? flag_first_segment : 0) | (j == end ? flag_last_segment : 0);
             fill(r, i, j, line);
             first_segment = false;
             i = j;
@@ -263,7 +263,7 @@ int tangent_intersection(int i, const float *x, const float *y, float u1x, float
     if (!(len > 0.0f))
         return 0;
     const float ex = dx / len, ey = dy / len;
-    if (std::fabs(u1y * ex - u1x * ey) <= kAlongChord || std::fabs(u2y * ex - u2x * ey) <= kAlongChord)
+    if (std::fabs(u1y * ex - u1x * ey) <= along_chord || std::fabs(u2y * ex - u2x * ey) <= along_chord)
         return 0;
     const float den = u1x * u2y - u1y * u2x;
     if (den == 0.0f)
@@ -274,7 +274,7 @@ int tangent_intersection(int i, const float *x, const float *y, float u1x, float
         return 0;
     px = x[0] + (m / den) * u1x;
     py = y[0] + (m / den) * u1y;
-    factor = kApexFactor;
+    factor = apex_factor;
     return 1;
 }
 
@@ -314,7 +314,7 @@ void match_segments(const quadratic_segment *quadratic, int na, const cubic_segm
         r.ya = b[i].ya;
         r.xe = b[i].xe;
         r.ye = b[i].ye;
-        if (r.type == kCurve) {
+        if (r.type == run_curve) {
             float l1 = 0, u1x = 1, u1y = 0, l2 = 0, u2x = 1, u2y = 0;
             unit_direction(b[i].xa, b[i].ya, b[i].xc1, b[i].yc1, l1, u1x, u1y);
             unit_direction(b[i].xc2, b[i].yc2, b[i].xe, b[i].ye, l2, u2x, u2y);
@@ -403,7 +403,7 @@ int dump_cubic_segments(const char *label, const cubic_segment *records, int n)
         const char *name = bs.type >= 0 && bs.type <= 2 ? names[bs.type] : names[0];
         std::printf("%s BE Segement %d of %d, type %s\n", label, i, n, name);
         std::printf("    bs->xa  /   bs->ya  %f %f\n", bs.xa, bs.ya);
-        if (bs.type == kCurve) {
+        if (bs.type == run_curve) {
             std::printf("    bs->xc1 /   bs->yc1 %f %f\n", bs.xc1, bs.yc1);
             std::printf("    bs->xc2 /   bs->yc2 %f %f\n", bs.xc2, bs.yc2);
         }
@@ -420,7 +420,7 @@ int dump_quadratic_segments(const char *label, const quadratic_segment *records,
         const char *name = qs.type >= 0 && qs.type <= 2 ? names[qs.type] : names[0];
         std::printf("%s QQ Segement %d of %d, type %s\n", label, i, n, name);
         std::printf("    qs->xa  /   qs->ya  %f %f\n", qs.xa, qs.ya);
-        if (qs.type == kCurve)
+        if (qs.type == run_curve)
             std::printf("    qs->xc  /   qs->yc  %f %f\n", qs.xc, qs.yc);
         std::printf("    qs->xe  /   qs->ye  %f %f\n", qs.xe, qs.ye);
     }

@@ -12,8 +12,8 @@
 namespace {
 
 // An anchor turning by less than this many degrees is smooth; pi as the routine was written with.
-constexpr double kSmoothDegrees = 5.0;
-constexpr double kPiAsWritten = 3.1415;
+constexpr double smooth_degrees = 5.0;
+constexpr double pi_as_written = 3.1415;
 
 } // namespace
 
@@ -40,8 +40,8 @@ void be_find_soft_anchors(int16_t *codes, const float *x, const float *y, const 
                 continue;
             float angle = 0.0f;
             (void)tangent_angle(codes, x, y, p, q, angle);
-            const double degrees = std::fabs(static_cast<double>(angle)) * 180.0 / kPiAsWritten;
-            if (degrees < kSmoothDegrees)
+            const double degrees = std::fabs(static_cast<double>(angle)) * 180.0 / pi_as_written;
+            if (degrees < smooth_degrees)
                 c[p] = RWB_SOFT_ANCHOR;
         }
     }

@@ -15,7 +15,7 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kOrderWord = 3;
+constexpr int order_word = 3;
 
 struct Vec {
     float x = 0.0f;
@@ -132,7 +132,7 @@ int rwb_tangents(rwb_buffer *buffer, void *context, rwb_tangent_callback callbac
             buffer->status = saved;
             return RWB_NO_MEMORY;
         }
-        (void)report_contour_tangents(context, i, first - 1, last - 1, entry[contour_entry_direction], entry[kOrderWord],
+        (void)report_contour_tangents(context, i, first - 1, last - 1, entry[contour_entry_direction], entry[order_word],
                                       buffer->codes.data(), buffer->x.data(), buffer->y.data(), tx.data(), ty.data(),
                                       callback);
     }
