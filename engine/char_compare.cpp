@@ -7,6 +7,7 @@
 #include "glyphlib/geometry.h"
 #include "engine/plot_writer.h"
 #include "engine/t1diff.h"
+#include "glyphlib/char_buffer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr int32_t code_start = 12;
-constexpr int32_t code_line = 13;
-constexpr int32_t code_control = 14;
-constexpr int32_t code_curve_end = 15;
 constexpr int32_t hint_horizontal = 1;
 constexpr int32_t hint_vertical = 2;
 // The FontMatrix maps 1000 units to one; the run works in the font's own units.
@@ -27,10 +24,10 @@ constexpr double matrix_scale = 1000.0;
 const char *point_type_name(int32_t code)
 {
     switch (code) {
-    case code_start: return "<Start >";
-    case code_line: return "<Anchor>";
-    case code_control: return "<Cntrol>";
-    case code_curve_end: return "<Anchor>";
+    case RWB_START: return "<Start >";
+    case RWB_ANCHOR: return "<Anchor>";
+    case RWB_CONTROL: return "<Cntrol>";
+    case RWB_SOFT_ANCHOR: return "<Anchor>";
     default: return "";
     }
 }

@@ -5,7 +5,7 @@
 #include "engine/report_writer.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"
-#include "engine/zeroed_array.h"
+#include "engine/internal/zeroed_array.h"
 
 #include <array>
 #include <cstddef>

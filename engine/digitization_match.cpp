@@ -6,6 +6,7 @@
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
 #include "engine/t1diff.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int16_t code_start = 12;
-constexpr int16_t code_line = 13;
-constexpr int16_t code_control = 14;
-constexpr int16_t code_curve_end = 15;
 
 // Most glyphs are small: below this many pairs the plain scan is cheaper than building an index.
 constexpr int64_t scan_pair_limit = 1024;
@@ -36,7 +32,7 @@ int32_t round_half_up(double v)
 }
 
 // Line-ended and curve-ended anchors are one kind for matching.
-int16_t match_kind(int16_t code) { return code == code_curve_end ? code_line : code; }
+int16_t match_kind(int16_t code) { return code == RWB_SOFT_ANCHOR ? RWB_ANCHOR : code; }
 
 uint64_t mix(uint64_t h)
 {
@@ -103,16 +99,11 @@ uint64_t hint_hash(int32_t type, int32_t position, int32_t width)
 
 // Turning angle below which an anchor between two control points is a smooth join of two curves.
 constexpr double smooth_join_degrees = 10.0;
-// Words of the contour table before the first contour, and words per contour with the offsets used here.
-constexpr int table_header_words = 2;
-constexpr int table_contour_words = 6;
-// A contour's point count is one 16-bit word of the contour table.
-constexpr int contour_points_limit = 65535;
 
 void mark_control_points(int32_t count, const int16_t *codes, int16_t *ignore)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (codes[i] == code_control) ignore[i] = 1;
+        if (codes[i] == RWB_CONTROL) ignore[i] = 1;
 }
 
 // Turning angle at point p (1-based) of the contour first..last, with its neighbours taken around the
@@ -153,10 +144,10 @@ bool contour_spans(int32_t count, const int16_t *codes, int max_contours, std::v
         return max_contours >= 1;
     }
     int start = 1;
-    while (start <= count && codes[start - 1] != code_start) ++start;
+    while (start <= count && codes[start - 1] != RWB_START) ++start;
     for (int first = start; first <= count;) {
         int last = first + 1;
-        while (last <= count && codes[last - 1] != code_start) ++last;
+        while (last <= count && codes[last - 1] != RWB_START) ++last;
         --last;
         if (static_cast<int>(spans.size()) >= max_contours || last - first + 1 > contour_points_limit) return false;
         spans.emplace_back(first, last);
@@ -169,10 +160,10 @@ void mark_curves(int32_t count, const int16_t *codes, const float *x, const floa
                  const int16_t *table, int32_t table_words)
 {
     std::vector<std::pair<int, int>> spans;
-    bool complete = table != nullptr && table_words >= table_header_words;
+    bool complete = table != nullptr && table_words >= contour_table_length_words;
     try {
         complete = complete &&
-                   contour_spans(count, codes, (table_words - table_header_words) / table_contour_words, spans);
+                   contour_spans(count, codes, (table_words - contour_table_length_words) / contour_entry_words, spans);
     } catch (const std::exception &) {
         complete = false;
     }
@@ -184,16 +175,16 @@ void mark_curves(int32_t count, const int16_t *codes, const float *x, const floa
     for (const auto &[first, last] : spans) {
         for (int p = first; p <= last; ++p) {
             const int16_t code = codes[p - 1];
-            if (code == code_control) {
+            if (code == RWB_CONTROL) {
                 ignore[p - 1] = 1;
                 continue;
             }
-            if (code != code_line && code != code_curve_end) continue;
+            if (code != RWB_ANCHOR && code != RWB_SOFT_ANCHOR) continue;
             int next = 0;
             int prev = 0;
             contour_step(first, last, 1, p, next);
             contour_step(first, last, -1, p, prev);
-            if (codes[next - 1] != code_control || codes[prev - 1] != code_control) continue;
+            if (codes[next - 1] != RWB_CONTROL || codes[prev - 1] != RWB_CONTROL) continue;
             const float px = x[p - 1];
             const float py = y[p - 1];
             if ((px == x[prev - 1] && px == x[next - 1]) || (py == y[prev - 1] && py == y[next - 1]))

@@ -2,6 +2,8 @@
 // the marks at compared points, and each format's prolog and trailer.
 #include "engine/plot_writer.h"
 
+#include "glyphlib/char_buffer.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -12,10 +14,6 @@ namespace {
 constexpr long long svg_mirror = 1000;
 // Stroke width of a start point's mark in SVG (other marks use 1).
 constexpr int svg_start_mark_width = 5;
-
-constexpr int16_t code_start = 12;
-constexpr int16_t code_line = 13;
-constexpr int16_t code_curve_end = 15;
 
 // Coordinates are written as integers, truncated toward zero.
 long long coordinate(float value)
@@ -43,10 +41,10 @@ void walk_outline(const int16_t *codes, const float *x, const float *y, int32_t 
     int32_t i = 0;
     while (i <= last) {
         const int16_t code = codes[i];
-        if (code == code_start) {
+        if (code == RWB_START) {
             out.move(coordinate(x[i]), coordinate(y[i]));
             i += 1;
-        } else if (code == code_line || code == code_curve_end || i + 2 > last) {
+        } else if (code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR || i + 2 > last) {
             // A control point too near the end for a whole curve is drawn to with a line.
             out.line(coordinate(x[i]), coordinate(y[i]));
             i += 1;
@@ -139,7 +137,7 @@ int ps_marks(FILE *file, const int16_t *codes, const float *x, const float *y, i
         const long long px = coordinate(x[i]);
         const long long py = coordinate(y[i]);
         ps_square(file, px, py, t1_plot_mark);
-        if (codes[i] == code_start) ps_square(file, px, py, t1_plot_inner_mark);
+        if (codes[i] == RWB_START) ps_square(file, px, py, t1_plot_inner_mark);
     }
     return 0;
 }
@@ -188,7 +186,7 @@ int svg_marks(FILE *file, const int16_t *codes, const float *x, const float *y, 
         std::fprintf(file,
                      "<path stroke=\"%s\" stroke-width=\"%d\" fill=\"none\" d=\"M %lld %lld L %lld %lld L %lld %lld "
                      "L %lld %lld L %lld %lld \"/>\n",
-                     colour != nullptr ? colour : "", codes[i] == code_start ? svg_start_mark_width : 1, left, top,
+                     colour != nullptr ? colour : "", codes[i] == RWB_START ? svg_start_mark_width : 1, left, top,
                      right, top, right, bottom, left, bottom, left, top);
     }
     return 0;

@@ -1,6 +1,7 @@
 // Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
 // that runs the operators that draw outlines and carry hints.
 #include "engine/t1_charstring.h"
+#include "glyphlib/char_buffer.h"
 #include "glyphlib/numeric.h"
 
 #include <algorithm>
@@ -44,11 +45,6 @@ enum : int32_t {
     op_last_unknown = 32 + 32,
     op_setcurrentpoint = 32 + 33,
 };
-
-constexpr int32_t code_start = 12;
-constexpr int32_t code_line = 13;
-constexpr int32_t code_control = 14;
-constexpr int32_t code_curve_end = 15;
 
 // Flex: the counter value at the last of the seven moves after "1 callsubr", and the value at which
 // the closing "fh x y 0 callsubr" is expected.
@@ -153,9 +149,9 @@ void set_group_value(zeroed_array<int32_t> &array, const t1_hint_output &hints, 
 [[nodiscard]] int16_t add_curve(t1_font &font, t1_hint_output &hints, double dx1, double dy1, double dx2,
                                 double dy2, double dx3, double dy3)
 {
-    int16_t status = add_relative(font, hints, dx1, dy1, code_control);
-    if (status == 0) status = add_relative(font, hints, dx2, dy2, code_control);
-    if (status == 0) status = add_relative(font, hints, dx3, dy3, code_curve_end);
+    int16_t status = add_relative(font, hints, dx1, dy1, RWB_CONTROL);
+    if (status == 0) status = add_relative(font, hints, dx2, dy2, RWB_CONTROL);
+    if (status == 0) status = add_relative(font, hints, dx3, dy3, RWB_SOFT_ANCHOR);
     return status;
 }
 
@@ -176,7 +172,7 @@ void publish_counts(t1_font &font)
             // relative to the last point drawn (the dot of an "i" sits above its stem's end).
             const double x = state.x;
             const double y = state.y;
-            const int16_t status = add_point(font, hints, start.x, start.y, code_line);
+            const int16_t status = add_point(font, hints, start.x, start.y, RWB_ANCHOR);
             if (status != 0) return status;
             state.x = x;
             state.y = y;
@@ -197,8 +193,8 @@ void publish_counts(t1_font &font)
         state.x = x;
         state.y = y;
         switch (state.flex_counter) {
-        case 2: case 3: case 5: case 6: return add_point(font, hints, x, y, code_control);
-        case 4: case 7: return add_point(font, hints, x, y, code_curve_end);
+        case 2: case 3: case 5: case 6: return add_point(font, hints, x, y, RWB_CONTROL);
+        case 4: case 7: return add_point(font, hints, x, y, RWB_SOFT_ANCHOR);
         default: return 0;
         }
     }
@@ -212,7 +208,7 @@ void publish_counts(t1_font &font)
         }
     }
     state.closed = 0;
-    const int16_t status = add_relative(font, hints, dx, dy, code_start);
+    const int16_t status = add_relative(font, hints, dx, dy, RWB_START);
     if (status != 0) return status;
     state.contour_start = state.point_count - 1;
     return 0;
@@ -573,9 +569,9 @@ int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operand
     case op_vmoveto: return moveto(font, hints, flex_option, 0, c(0));
     case op_rmoveto: return moveto(font, hints, flex_option, c(0), c(1));
     case op_hmoveto: return moveto(font, hints, flex_option, c(0), 0);
-    case op_rlineto: return add_relative(font, hints, c(0), c(1), code_line);
-    case op_hlineto: return add_relative(font, hints, c(0), 0, code_line);
-    case op_vlineto: return add_relative(font, hints, 0, c(0), code_line);
+    case op_rlineto: return add_relative(font, hints, c(0), c(1), RWB_ANCHOR);
+    case op_hlineto: return add_relative(font, hints, c(0), 0, RWB_ANCHOR);
+    case op_vlineto: return add_relative(font, hints, 0, c(0), RWB_ANCHOR);
     case op_rrcurveto: return add_curve(font, hints, c(0), c(1), c(2), c(3), c(4), c(5));
     case op_vhcurveto: return add_curve(font, hints, 0, c(0), c(1), c(2), c(3), 0);
     case op_hvcurveto: return add_curve(font, hints, c(0), 0, c(1), c(2), 0, c(3));

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "engine/t1_font.h"
-#include "engine/zeroed_array.h"
+#include "engine/t1_status.h"
+#include "engine/internal/zeroed_array.h"
 
 #include <array>
 #include <cstddef>
@@ -44,21 +45,6 @@ constexpr int32_t t1_othersubr_fill_start = 1000;
 constexpr int t1_flex_off = 0;
 constexpr int t1_flex_on = 1;
 constexpr int t1_hint_replacement = 1;  // any other hint mode collects counter-control arguments
-
-// Statuses of the decoder; any of them ends the character's decoding.
-constexpr int16_t t1_status_no_subr = 1007;           // callsubr names a number no filled slot holds
-constexpr int16_t t1_status_seac = 1008;              // seac: base or accent not found, or seac inside seac
-constexpr int16_t t1_status_unknown_op = 1009;        // escape 18-32 or above 33
-constexpr int16_t t1_status_operand_overflow = 1010;  // more than t1_operand_capacity numbers
-constexpr int16_t t1_status_subr_depth = 1011;        // Subrs nested deeper than t1_return_stack_size
-constexpr int16_t t1_status_return_underflow = 1012;  // return with an empty return stack
-constexpr int16_t t1_status_truncated = 1013;         // a number or escape runs past the charstring's end
-constexpr int16_t t1_status_hint_overflow = 1014;     // more hints or hint groups than the capacity
-constexpr int16_t t1_status_work_budget = 1015;       // t1_work_budget or t1_shared_work_budget exhausted
-constexpr int16_t t1_status_bad_div = 1016;           // div with a missing operand, by zero, or out of range
-constexpr int16_t t1_status_no_entry = 1017;          // entry index outside the stored CharStrings
-constexpr int16_t t1_status_point_overflow = 3013;    // a point beyond the point store's capacity
-constexpr int16_t t1_status_hint_alloc = 3014;        // hint arrays could not be allocated
 
 // Hint output of one character. Arrays are indexed by hint (type, group, position, width), by hint
 // group (group_first, group_last: -1 until set) and by fill index (othersubr12, othersubr13).

@@ -30,7 +30,7 @@ struct t1_charstring_entry {
 struct t1_point {
     int32_t x = 0;
     int32_t y = 0;
-    int32_t code = 0;  // 12 contour start, 13 line anchor, 14 control point, 15 curve anchor
+    int32_t code = 0;  // RWB_START, RWB_ANCHOR after a line, RWB_CONTROL, RWB_SOFT_ANCHOR after a curve
 };
 
 struct t1_font {

@@ -2,6 +2,8 @@
 // is, a PFB has its segment headers removed in place (binary segments stay binary).
 #pragma once
 
+#include "engine/t1_status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,14 +14,6 @@ struct t1_source {
     uint32_t length = 0;
     const uint8_t *data = nullptr;
 };
-
-// Status codes of the loader.
-constexpr int t1_load_ok = 0;
-constexpr int t1_load_not_opened = 1;  // file not opened, broken PFB segment chain, or too short to tell
-constexpr int t1_load_no_memory = 2;
-constexpr int t1_load_blocks_short = 3;
-constexpr int t1_load_rest_short = 4;
-constexpr int t1_load_close_failed = 5;
 
 // Zero-filled block of n bytes (n = 0 gives a one-byte block), or null when memory is short.
 std::unique_ptr<uint8_t[]> t1_calloc(size_t n);

@@ -85,15 +85,15 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
     values.clear();
     count = 0;
     if (key == nullptr)
-        return 1;
+        return t1_values_not_found;
     size_t key_length = std::strlen(key);
     const uint8_t *hit = find_bytes(data, length, key, key_length);
     if (hit == nullptr)
-        return 1;
+        return t1_values_not_found;
     byte_cursor bytes(data, length);
     size_t behind = static_cast<size_t>(hit - data) + key_length;
     if (behind >= length)
-        return 1;
+        return t1_values_not_found;
 
     size_t opening = byte_cursor::npos;
     size_t closing = byte_cursor::npos;
@@ -109,13 +109,13 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
         } else if (is_digit(c)) {
             digit_seen = true;
         } else if (c != ' ' && c != '+' && c != '-') {
-            return 1;
+            return t1_values_not_found;
         }
     }
     // An empty array ("/StemSnapV [] def", written by many URW fonts) holds no values to compare:
     // the report says so for that key.
     if (opening == byte_cursor::npos || !digit_seen)
-        return 1;
+        return t1_values_not_found;
     if (closing == byte_cursor::npos)
         closing = length;
 
@@ -126,11 +126,11 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
             ++p;
         int64_t v = 0;
         if (p >= closing || !bytes.read_decimal(p, closing, v))
-            return 0;
+            return t1_ok;
         ++count;
         if (count > maximum) {
             std::fprintf(stderr, "GetVals buffer Overflow !\n");
-            return 1;
+            return t1_values_not_found;
         }
         values.push_back(static_cast<int32_t>(v));
     }

@@ -3,16 +3,12 @@
 #pragma once
 
 #include "engine/t1_font.h"
+#include "engine/t1_status.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-// FontMatrix status codes.
-constexpr int16_t t1_matrix_no_key = 2015;
-constexpr int16_t t1_matrix_no_bracket = 2016;
-constexpr int16_t t1_matrix_short = 2017;
 
 // Length of key when it occurs in text (position = start of the first occurrence), else 0. The
 // text ends at its first NUL; a match that would end exactly at the text's end is not found.

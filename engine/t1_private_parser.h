@@ -3,19 +3,10 @@
 #pragma once
 
 #include "engine/t1_font.h"
+#include "engine/t1_status.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// Parse status codes.
-constexpr int16_t t1_parse_bad_length = 2002;     // charstring token without a usable length
-constexpr int16_t t1_parse_no_subrs = 2004;       // no Subrs count, or no number behind "/Subrs "
-constexpr int16_t t1_parse_subrs_count = 2005;    // Subrs count 0 or above the table limit
-constexpr int16_t t1_parse_no_charstrings = 2006; // no CharStrings count found
-constexpr int16_t t1_parse_charstrings_count = 2007;
-constexpr int16_t t1_parse_subrs_memory = 3001;
-constexpr int16_t t1_parse_charstrings_memory = 3002;
-constexpr int16_t t1_parse_bad_hex = 5208;        // hexadecimal section invalid or without its trailer
 
 // Declared table counts above this are refused as damaged.
 constexpr int32_t t1_max_table_count = 20000;

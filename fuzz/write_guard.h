@@ -4,7 +4,7 @@
 // Include in exactly one translation unit of an executable (it defines fopen and fopen64).
 #pragma once
 
-#include "fuzz_harness.h"
+#include "fuzz/fuzz_harness.h"
 
 #include <dlfcn.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 
 using namespace glyphlib;
 using namespace glyphlib::block;
@@ -15,13 +15,13 @@ using namespace glyphlib::block;
 namespace {
 
 // NumChars is the third word of section 2.
-constexpr long long kNumCharsInSection2 = 2;
+constexpr long long num_chars_in_section2 = 2;
 // Shifts move by at most one block.
-constexpr int kMaxShift = kBlockWords;
+constexpr int max_shift = block_words;
 // Blocks are 16-bit words.
-constexpr int kMaxBlock = 32767;
+constexpr int max_block = 32767;
 // A record shorter than the 17 header values the codecs read is damaged.
-constexpr long long kMinRecordWords = 17;
+constexpr long long min_record_words = 17;
 
 struct entry {
     int16_t stored = 0;
@@ -55,13 +55,13 @@ long long find_entry(word_area w, const header_geometry &g, int number)
 
 long long num_chars_word(word_area w, const header_geometry &g)
 {
-    const long long at = 1 + w.uget(kWordSection1) + kNumCharsInSection2;
+    const long long at = 1 + w.uget(word_section1) + num_chars_in_section2;
     return at < g.d ? at : -1;
 }
 
 void set_lengths(word_area w, const header_geometry &g, long long nw)
 {
-    w.set(kWordHeaderLength, wrap_to_word(nw));
+    w.set(word_header_length, wrap_to_word(nw));
     w.set(g.d, wrap_to_word(nw - g.d));
 }
 
@@ -82,15 +82,15 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
 
 [[nodiscard]] int enter(word_area w, const header_geometry &g, int number, int block, int offset)
 {
-    if (!number_valid(number) || block < 1 || offset < 1 || offset > kBlockWords)
+    if (!number_valid(number) || block < 1 || offset < 1 || offset > block_words)
         return RWS_BLOCK_CAPACITY;
     const long long k = find_entry(w, g, number);
     if (k >= 0) {
         put_entry(w, g, k, {stored_number(number), block, offset});
         return RWS_BLOCK_OK;
     }
-    const long long nw = g.nw + static_cast<long long>(kEntryWords);
-    if (nw >= kWordLimit || !w.holds(0, nw))
+    const long long nw = g.nw + static_cast<long long>(entry_words);
+    if (nw >= word_limit || !w.holds(0, nw))
         return RWS_BLOCK_CAPACITY;
     put_entry(w, g, g.entries, {stored_number(number), block, offset});
     set_lengths(w, g, nw);
@@ -112,7 +112,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
         int offset = gone.offset - 1;
         if (offset < 1) {
             block -= 1;
-            offset = kBlockWords;
+            offset = block_words;
         }
         w.set(g.d + 1, wrap_to_word(block));
         w.set(g.d + 2, wrap_to_word(offset));
@@ -120,7 +120,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
     for (long long j = k; j + 1 < g.entries; ++j)
         put_entry(w, g, j, entry_of(w, g, j + 1));
     put_entry(w, g, g.entries - 1, {});
-    set_lengths(w, g, g.nw - static_cast<long long>(kEntryWords));
+    set_lengths(w, g, g.nw - static_cast<long long>(entry_words));
     if (const long long at = num_chars_word(w, g); at >= 0)
         w.set(at, wrap_to_word(w.get(at) - 1));
     return RWS_BLOCK_OK;
@@ -130,12 +130,12 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
 {
     if (g.entries == 0)
         return RWS_BLOCK_NOT_FOUND;
-    if (delta < 1 || delta > kMaxShift)
+    if (delta < 1 || delta > max_shift)
         return RWS_BLOCK_CAPACITY;
     int end_block = g.end_block;
     int end_offset = g.end_offset;
     position_of(word_index(end_block, end_offset) + delta, end_block, end_offset);
-    if (end_block > kMaxBlock)
+    if (end_block > max_block)
         return RWS_BLOCK_CAPACITY;
     for (long long k = 0; k < g.entries; ++k) {
         entry e = entry_of(w, g, k);
@@ -187,7 +187,7 @@ void report(const entry &e, int &number, int &block, int &offset)
     case RWS_DIR_ENTER:
         return enter(w, g, key, block, offset);
     case RWS_DIR_SET_END:
-        if (block < 1 || offset < 1 || offset > kBlockWords || block > kMaxBlock || from < g.nw - 1)
+        if (block < 1 || offset < 1 || offset > block_words || block > max_block || from < g.nw - 1)
             return RWS_BLOCK_CAPACITY;
         w.set(g.d + 1, wrap_to_word(block));
         w.set(g.d + 2, wrap_to_word(offset));
@@ -211,7 +211,7 @@ void report(const entry &e, int &number, int &block, int &offset)
         for (long long k = 0; k < g.entries; ++k)
             largest = std::max(largest, readable_number(entry_of(w, g, k).stored));
         const long long result = static_cast<long long>(std::max(largest, key)) + 1;
-        if (result > kMaxNumber)
+        if (result > max_number)
             return RWS_BLOCK_CAPACITY;
         number = static_cast<int>(result);
         return RWS_BLOCK_OK;
@@ -258,7 +258,7 @@ int rws_block_compact(int16_t *words, int capacity, int &status)
     for (size_t i : order) {
         const long long at = entries[i].position();
         const long long length = read_pair(w, at);
-        if (at < previous_end || length < kMinRecordWords || at + length - 1 > g.end_index() ||
+        if (at < previous_end || length < min_record_words || at + length - 1 > g.end_index() ||
             !w.holds(at, length)) {
             status = RWS_BLOCK_READ_FAILED;
             return status;
@@ -269,7 +269,7 @@ int rws_block_compact(int16_t *words, int capacity, int &status)
 
     const long long lowest = entries[order.front()].position();
     std::fill(words + g.nw, words + lowest, int16_t{0});
-    long long target = g.nw + static_cast<long long>(kEntryWords);
+    long long target = g.nw + static_cast<long long>(entry_words);
     long long last_word = g.end_index();
     for (size_t i : order) {
         const long long at = entries[i].position();

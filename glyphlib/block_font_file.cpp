@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/byte_cursor.h"
 
 using namespace glyphlib;
@@ -24,33 +24,33 @@ using namespace glyphlib::block;
 namespace {
 
 // Words 3 to 49 of block 1 are text, two characters a word in reading order, never swapped.
-constexpr long long kTextFirst = 3;
-constexpr long long kTextLast = 49;
+constexpr long long text_first = 3;
+constexpr long long text_last = 49;
 // Section 1 is 55 words long; read with its bytes exchanged (0x3700) it marks the other byte order.
-constexpr int16_t kSection1Length = 55;
-constexpr int16_t kSection1Swapped = 0x3700;
+constexpr int16_t section1_length = 55;
+constexpr int16_t section1_swapped = 0x3700;
 // Capacity below one block leaves no room for block 1.
-constexpr int kMinCapacity = kBlockWords;
+constexpr int min_capacity = block_words;
 // Header layout of a new file.
-constexpr size_t kBaseNameChars = 10;
-constexpr size_t kNameFieldChars = 14;
-constexpr long long kWordName = 3;
-constexpr long long kWordFontName = 10;
-constexpr long long kWordFormat = 49;
-constexpr long long kWordCreationDay = 50;
-constexpr long long kWordSection2 = 56;
-constexpr long long kWordFontType = 57;
-constexpr int kSection2Short = 12;
-constexpr int kSection2Long = 19;
-constexpr int kSection3Length = 1;
-constexpr int kNewEndOffset = 1024; // block 1 up to word 1023 belongs to the header area
+constexpr size_t base_name_chars = 10;
+constexpr size_t name_field_chars = 14;
+constexpr long long word_name = 3;
+constexpr long long word_font_name = 10;
+constexpr long long word_format = 49;
+constexpr long long word_creation_day = 50;
+constexpr long long word_section2 = 56;
+constexpr long long word_font_type = 57;
+constexpr int section2_short = 12;
+constexpr int section2_long = 19;
+constexpr int section3_length = 1;
+constexpr int new_end_offset = 1024; // block 1 up to word 1023 belongs to the header area
 // Formats whose section 2 carries seven more words.
-constexpr std::array<const char *, 13> kLongSection2Formats = {"SC", "BI", "SN", "GS", "G1", "G2", "G3",
+constexpr std::array<const char *, 13> long_section2_formats = {"SC", "BI", "SN", "GS", "G1", "G2", "G3",
                                                                "G4", "G5", "VC", "VS", "V1", "VE"};
 // Copying a file for a rewrite goes block by block.
-constexpr size_t kCopyChunk = kBlockBytes;
+constexpr size_t copy_chunk = block_bytes;
 // Fallback date when the local time cannot be had.
-constexpr int kFallbackYear = 1900;
+constexpr int fallback_year = 1900;
 
 constexpr bool host_little_endian()
 {
@@ -62,7 +62,7 @@ bool native_word(int block, long long i, char letter)
 {
     if (!is_swapped(letter))
         return true;
-    return block == 1 && i >= kTextFirst && i <= kTextLast;
+    return block == 1 && i >= text_first && i <= text_last;
 }
 
 bool file_exists(const std::string &path)
@@ -112,36 +112,36 @@ void swap_range(word_area w, long long first, long long last)
     rws_unit_attach(unit, std::move(opened));
 
     // Block 1 as it stands tells the byte order.
-    if (read_blocks(file, 1, kBlockWords, words, 0, 's') != 0)
+    if (read_blocks(file, 1, block_words, words, 0, 's') != 0)
         return RWS_BLOCK_READ_FAILED;
-    const bool swapped = words.get(kWordSection1) == kSection1Swapped;
+    const bool swapped = words.get(word_section1) == section1_swapped;
     if (swapped) {
-        swap_range(words, 0, kTextFirst - 1);
-        swap_range(words, kTextLast + 1, kBlockWords - 1);
+        swap_range(words, 0, text_first - 1);
+        swap_range(words, text_last + 1, block_words - 1);
     }
     long long d = 0;
-    if (!find_directory(words, kBlockWords, d))
+    if (!find_directory(words, block_words, d))
         return RWS_BLOCK_READ_FAILED;
     const int end_block = words.get(d + 1);
     const int end_offset = words.get(d + 2);
-    if (end_block < 1 || end_offset < 1 || end_offset > kBlockWords)
+    if (end_block < 1 || end_offset < 1 || end_offset > block_words)
         return RWS_BLOCK_READ_FAILED;
 
     const bool forced_blocks = letter == 'b' || letter == 'B';
-    if (static_cast<long long>(words.size) > static_cast<long long>(end_block) * kBlockWords && !forced_blocks) {
+    if (static_cast<long long>(words.size) > static_cast<long long>(end_block) * block_words && !forced_blocks) {
         letter = swapped ? 'S' : 's';
         for (int b = 2; b <= end_block; ++b) {
-            if (read_blocks(file, b, b < end_block ? kBlockWords : end_offset, words, word_index(b, 1), letter) != 0)
+            if (read_blocks(file, b, b < end_block ? block_words : end_offset, words, word_index(b, 1), letter) != 0)
                 return RWS_BLOCK_READ_FAILED;
         }
     } else {
         letter = swapped ? 'B' : 'b';
-        const long long nw = words.uget(kWordHeaderLength);
+        const long long nw = words.uget(word_header_length);
         if (static_cast<long long>(words.size) < nw)
             return RWS_BLOCK_CAPACITY;
-        const long long nb = (nw + kBlockWords - 1) / kBlockWords;
+        const long long nb = (nw + block_words - 1) / block_words;
         for (long long b = 2; b <= nb; ++b) {
-            const long long count = b < nb ? kBlockWords : nw - kBlockWords * (nb - 1);
+            const long long count = b < nb ? block_words : nw - block_words * (nb - 1);
             if (read_blocks(file, static_cast<int>(b), count, words, word_index(b, 1), letter) != 0)
                 return RWS_BLOCK_READ_FAILED;
         }
@@ -155,7 +155,7 @@ void swap_range(word_area w, long long first, long long last)
         const long long e = entry_at(g, k);
         const int block = words.get(e + 1);
         const int offset = words.get(e + 2);
-        if (block < 1 || offset < 1 || offset > kBlockWords)
+        if (block < 1 || offset < 1 || offset > block_words)
             return RWS_BLOCK_READ_FAILED;
         const long long at = word_index(block, offset);
         if (at < g.nw || at > g.end_index())
@@ -224,10 +224,10 @@ bool is_swapped(char letter)
 
 int read_blocks(std::FILE *file, int block, long long count, word_area target, long long at, char letter)
 {
-    if (file == nullptr || block < 1 || count < 1 || count > kBlockWords || !target.holds(at, count))
+    if (file == nullptr || block < 1 || count < 1 || count > block_words || !target.holds(at, count))
         return RWS_BLOCK_NO_ACCESS;
-    std::array<uint8_t, kBlockBytes> bytes; // only the n bytes read are decoded
-    const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(kBlockBytes);
+    std::array<uint8_t, block_bytes> bytes; // only the n bytes read are decoded
+    const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(block_bytes);
     const auto n = static_cast<size_t>(count) * 2;
     if (::fseeko(file, offset, SEEK_SET) != 0 || std::fread(bytes.data(), 1, n, file) != n)
         return RWS_BLOCK_NO_ACCESS;
@@ -246,20 +246,20 @@ int read_blocks(std::FILE *file, int block, long long count, word_area target, l
 int write_back_blocks(std::FILE *file, word_area words, char letter)
 {
     header_geometry g;
-    if (words.size < static_cast<size_t>(kMinCapacity) || !read_geometry(words, g))
+    if (words.size < static_cast<size_t>(min_capacity) || !read_geometry(words, g))
         return RWS_BLOCK_READ_FAILED;
     int day = 0, month = 0, year = 0;
     today_date(day, month, year);
-    words.set(kWordChangeDay, wrap_to_word(day));
-    words.set(kWordChangeDay + 1, wrap_to_word(month));
-    words.set(kWordChangeDay + 2, wrap_to_word(year));
+    words.set(word_change_day, wrap_to_word(day));
+    words.set(word_change_day + 1, wrap_to_word(month));
+    words.set(word_change_day + 2, wrap_to_word(year));
 
     const bool blocks = is_block_mode(letter);
     long long nb = 0;
     long long last_held = 0;
     if (blocks) {
-        nb = (g.nw + kBlockWords - 1) / kBlockWords;
-        last_held = g.nw - kBlockWords * (nb - 1);
+        nb = (g.nw + block_words - 1) / block_words;
+        last_held = g.nw - block_words * (nb - 1);
     } else {
         nb = g.end_block;
         last_held = g.end_offset;
@@ -269,12 +269,12 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
 
     // Blocks behind the data the stored header knows of go first, block 1 and the blocks it
     // describes last, so that the stored header never names data that is not there yet.
-    std::array<int16_t, kBlockWords> scratch{};
-    const word_area scratch_words(scratch.data(), kBlockWords);
+    std::array<int16_t, block_words> scratch{};
+    const word_area scratch_words(scratch.data(), block_words);
     long long first = 1;
-    if (read_blocks(file, 1, kBlockWords, scratch_words, 0, letter) == 0) {
+    if (read_blocks(file, 1, block_words, scratch_words, 0, letter) == 0) {
         long long d = 0;
-        if (find_directory(scratch_words, kBlockWords, d)) {
+        if (find_directory(scratch_words, block_words, d)) {
             first = static_cast<long long>(scratch_words.get(d + 1)) + 1;
             if (first > nb || first < 1)
                 first = 1;
@@ -282,11 +282,11 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
     }
     int status = 0;
     for (long long b = first; b <= nb; ++b) {
-        const long long held = b == nb ? last_held : kBlockWords;
+        const long long held = b == nb ? last_held : block_words;
         scratch.fill(0);
-        if (blocks && b == nb && held < kBlockWords) {
+        if (blocks && b == nb && held < block_words) {
             // The rest of the header's last block is record data that only the file holds.
-            if (read_blocks(file, static_cast<int>(b), kBlockWords, scratch_words, 0, letter) != 0)
+            if (read_blocks(file, static_cast<int>(b), block_words, scratch_words, 0, letter) != 0)
                 return RWS_BLOCK_READ_FAILED;
         }
         for (long long i = 0; i < held; ++i)
@@ -295,7 +295,7 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
             return RWS_BLOCK_WRITE_FAILED;
     }
     for (long long b = 1; b < first; ++b) {
-        for (long long i = 0; i < kBlockWords; ++i)
+        for (long long i = 0; i < block_words; ++i)
             scratch[static_cast<size_t>(i)] = words.get(word_index(b, 1) + i);
         if (block_write(file, static_cast<int>(b), scratch.data(), letter, status) != 0)
             return RWS_BLOCK_WRITE_FAILED;
@@ -337,12 +337,12 @@ int file_rewrite::begin()
     if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
         return RWS_BLOCK_WRITE_FAILED;
     // Left uninitialised: every byte written out has been read in first.
-    std::array<char, kCopyChunk> chunk;
+    std::array<char, copy_chunk> chunk;
     for (;;) {
-        const size_t n = std::fread(chunk.data(), 1, kCopyChunk, from);
+        const size_t n = std::fread(chunk.data(), 1, copy_chunk, from);
         if (n > 0 && std::fwrite(chunk.data(), 1, n, temp_.get()) != n)
             return RWS_BLOCK_WRITE_FAILED;
-        if (n < kCopyChunk)
+        if (n < copy_chunk)
             break;
     }
     if (std::ferror(from) != 0)
@@ -389,9 +389,9 @@ int block_write(std::FILE *file, int block, const int16_t *source, char letter, 
         return status;
     }
     // The swapped bytes go to a copy; the caller's words keep their order.
-    std::array<uint8_t, kBlockBytes> bytes{};
+    std::array<uint8_t, block_bytes> bytes{};
     byte_cursor out(bytes.data(), bytes.size());
-    for (long long i = 0; i < kBlockWords; ++i) {
+    for (long long i = 0; i < block_words; ++i) {
         const auto u = static_cast<uint16_t>(source[i]);
         const bool little = native_word(block, i, letter) == host_little_endian();
         const auto at = static_cast<size_t>(2 * i);
@@ -400,7 +400,7 @@ int block_write(std::FILE *file, int block, const int16_t *source, char letter, 
             return status;
         }
     }
-    const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(kBlockBytes);
+    const auto offset = static_cast<off_t>(block - 1) * static_cast<off_t>(block_bytes);
     if (::fseeko(file, offset, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
         status = RWS_BLOCK_NO_ACCESS;
     return status;
@@ -427,23 +427,23 @@ void today_date(int &day, int &month, int &year)
 {
     day = 1;
     month = 1;
-    year = kFallbackYear;
+    year = fallback_year;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (now == static_cast<std::time_t>(-1) || ::localtime_r(&now, &local) == nullptr)
         return;
     day = local.tm_mday;
     month = local.tm_mon + 1;
-    year = local.tm_year + kFallbackYear;
+    year = local.tm_year + fallback_year;
 }
 
 int rws_block_new_header(int16_t *words, int capacity, std::string_view base_name, std::string_view format)
 {
     const word_area w(words, capacity);
-    if (w.size < static_cast<size_t>(kBlockWords))
+    if (w.size < static_cast<size_t>(block_words))
         return RWS_BLOCK_CAPACITY;
-    std::string base(base_name.substr(0, std::min(base_name.size(), kBaseNameChars)));
-    base.resize(kBaseNameChars, ' ');
+    std::string base(base_name.substr(0, std::min(base_name.size(), base_name_chars)));
+    base.resize(base_name_chars, ' ');
     std::string code(format.substr(0, std::min<size_t>(format.size(), 2)));
     code.resize(2, ' ');
     std::string field;
@@ -451,38 +451,38 @@ int rws_block_new_header(int16_t *words, int capacity, std::string_view base_nam
         if (c != ' ')
             field += c;
     }
-    field.resize(kNameFieldChars, ' ');
+    field.resize(name_field_chars, ' ');
 
     std::string upper = code;
     for (char &c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool long_section = std::any_of(kLongSection2Formats.begin(), kLongSection2Formats.end(),
+    const bool long_section = std::any_of(long_section2_formats.begin(), long_section2_formats.end(),
                                           [&](const char *f) { return upper == f; });
-    const int l2 = long_section ? kSection2Long : kSection2Short;
-    const long long d = 1 + kSection1Length + l2 + kSection3Length;
-    const long long nw = d + static_cast<long long>(kDirectoryHead);
+    const int l2 = long_section ? section2_long : section2_short;
+    const long long d = 1 + section1_length + l2 + section3_length;
+    const long long nw = d + static_cast<long long>(directory_head);
 
-    std::fill(words, words + kBlockWords, int16_t{0});
-    w.set(kWordHeaderLength, wrap_to_word(nw));
-    w.set(kWordSection1, kSection1Length);
-    for (size_t i = 0; i < kNameFieldChars / 2; ++i)
-        w.set(kWordName + static_cast<long long>(i), text_word(field[2 * i], field[2 * i + 1]));
-    for (long long i = kWordFontName; i < kWordFormat; ++i)
+    std::fill(words, words + block_words, int16_t{0});
+    w.set(word_header_length, wrap_to_word(nw));
+    w.set(word_section1, section1_length);
+    for (size_t i = 0; i < name_field_chars / 2; ++i)
+        w.set(word_name + static_cast<long long>(i), text_word(field[2 * i], field[2 * i + 1]));
+    for (long long i = word_font_name; i < word_format; ++i)
         w.set(i, text_word(' ', ' '));
-    w.set(kWordFormat, text_word(code[0], code[1]));
+    w.set(word_format, text_word(code[0], code[1]));
     int day = 0, month = 0, year = 0;
     today_date(day, month, year);
-    for (long long at : {kWordCreationDay, static_cast<long long>(kWordChangeDay)}) {
+    for (long long at : {word_creation_day, static_cast<long long>(word_change_day)}) {
         w.set(at, wrap_to_word(day));
         w.set(at + 1, wrap_to_word(month));
         w.set(at + 2, wrap_to_word(year));
     }
-    w.set(kWordSection2, wrap_to_word(l2));
-    w.set(kWordFontType, 1);
-    w.set(kWordSection2 + l2, kSection3Length);
-    w.set(d, static_cast<int16_t>(kDirectoryHead));
+    w.set(word_section2, wrap_to_word(l2));
+    w.set(word_font_type, 1);
+    w.set(word_section2 + l2, section3_length);
+    w.set(d, static_cast<int16_t>(directory_head));
     w.set(d + 1, 1);
-    w.set(d + 2, kNewEndOffset);
+    w.set(d + 2, new_end_offset);
     return RWS_BLOCK_OK;
 }
 
@@ -494,7 +494,7 @@ int rws_block_file(int mode, int unit, std::string_view path, int16_t *words, in
         status = RWS_BLOCK_BAD_UNIT;
         return status;
     }
-    if (capacity < kMinCapacity || words == nullptr) {
+    if (capacity < min_capacity || words == nullptr) {
         status = RWS_BLOCK_CAPACITY;
         return status;
     }

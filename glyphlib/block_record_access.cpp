@@ -12,7 +12,7 @@
 
 #include "glyphlib/block_directory.h"
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/outline_record_codecs.h"
 #include "glyphlib/record_header_view.h"
 #include "glyphlib/sc_record_codec.h"
@@ -23,17 +23,17 @@ using namespace glyphlib::block;
 namespace {
 
 // A record shorter than the 17 header values the codecs read is damaged.
-constexpr long long kMinRecordWords = 17;
+constexpr long long min_record_words = 17;
 // Section b counts at least its length word; the arrays at least their two length words.
-constexpr long long kMinSectionB = 1;
-constexpr long long kMinArray = 2;
+constexpr long long min_section_b = 1;
+constexpr long long min_array = 2;
 // Record words 5 and 7 (next number, character type) are not compared for tv and sc fonts.
-constexpr long long kNextWord = 4;
-constexpr long long kTypeWord = 6;
+constexpr long long next_word = 4;
+constexpr long long type_word = 6;
 // The format code stands in header word 49.
-constexpr long long kWordFormat = 49;
+constexpr long long word_format = 49;
 // The directory moves the data area up by one block to make room.
-constexpr int kRoomShift = kBlockWords;
+constexpr int room_shift = block_words;
 
 enum class record_op { read, next, prev, write, fresh, append, over, remove, other };
 
@@ -95,16 +95,16 @@ template <typename T>
 [[nodiscard]] bool read_layout(words_of<T> w, long long rec, long long length, record_layout &r)
 {
     r.la = w.get(rec + 2);
-    if (r.la < kMinSectionA || 2 + r.la >= length)
+    if (r.la < min_section_a || 2 + r.la >= length)
         return false;
     r.lb = w.get(rec + 2 + r.la);
-    if (r.lb < kMinSectionB || 2 + r.la + r.lb + 1 >= length)
+    if (r.lb < min_section_b || 2 + r.la + r.lb + 1 >= length)
         return false;
     r.lc = read_pair(w, rec + 2 + r.la + r.lb);
-    if (r.lc < kMinArray || r.header_words() + r.lc + 1 >= length)
+    if (r.lc < min_array || r.header_words() + r.lc + 1 >= length)
         return false;
     r.lp = read_pair(w, rec + r.header_words() + r.lc);
-    return r.lp >= kMinArray && r.header_words() + r.lc + r.lp == length;
+    return r.lp >= min_array && r.header_words() + r.lc + r.lp == length;
 }
 
 // The file a block-by-block font reads from; null when the unit holds none.
@@ -119,23 +119,23 @@ std::FILE *unit_file(int unit)
                                long long &length)
 {
     std::FILE *file = unit_file(unit);
-    std::array<int16_t, 2 * kBlockWords> scratch; // filled by the block reads before use
+    std::array<int16_t, 2 * block_words> scratch; // filled by the block reads before use
     const word_area s(scratch.data(), static_cast<long long>(scratch.size()));
-    if (file == nullptr || read_blocks(file, block, kBlockWords, s, 0, letter) != 0)
+    if (file == nullptr || read_blocks(file, block, block_words, s, 0, letter) != 0)
         return RWS_BLOCK_READ_FAILED;
-    if (offset == kBlockWords && read_blocks(file, block + 1, kBlockWords, s, kBlockWords, letter) != 0)
+    if (offset == block_words && read_blocks(file, block + 1, block_words, s, block_words, letter) != 0)
         return RWS_BLOCK_READ_FAILED;
     length = read_pair(s, offset - 1);
-    if (length < kMinRecordWords)
+    if (length < min_record_words)
         return RWS_BLOCK_READ_FAILED;
     if (!w.holds(g.nw, length))
         return RWS_BLOCK_CAPACITY;
-    const long long first_part = std::min<long long>(kBlockWords - offset + 1, length);
+    const long long first_part = std::min<long long>(block_words - offset + 1, length);
     for (long long i = 0; i < first_part; ++i)
         w.set(g.nw + i, s.get(offset - 1 + i));
     long long copied = first_part;
     for (long long b = block + 1; copied < length; ++b) {
-        const long long count = std::min<long long>(kBlockWords, length - copied);
+        const long long count = std::min<long long>(block_words, length - copied);
         if (read_blocks(file, static_cast<int>(b), count, w, g.nw + copied, letter) != 0)
             return RWS_BLOCK_READ_FAILED;
         copied += count;
@@ -171,7 +171,7 @@ std::FILE *unit_file(int unit)
     } else {
         rec = word_index(block, offset);
         length = read_pair(w, rec);
-        if (rec < g.nw || length < kMinRecordWords || rec + length - 1 > g.end_index() || !w.holds(rec, length))
+        if (rec < g.nw || length < min_record_words || rec + length - 1 > g.end_index() || !w.holds(rec, length))
             return RWS_BLOCK_READ_FAILED;
     }
     record_layout r;
@@ -257,18 +257,18 @@ private:
 {
     int first_block = 0, first_offset = 0;
     position_of(lowest, first_block, first_offset);
-    std::array<int16_t, kBlockWords> scratch{};
-    const word_area s(scratch.data(), kBlockWords);
+    std::array<int16_t, block_words> scratch{};
+    const word_area s(scratch.data(), block_words);
     int status = 0;
     for (int b = g.end_block; b >= first_block; --b) {
-        if (read_blocks(file, b, kBlockWords, s, 0, letter) != 0)
+        if (read_blocks(file, b, block_words, s, 0, letter) != 0)
             return RWS_BLOCK_READ_FAILED;
         if (b == first_block)
             std::fill(scratch.begin(), scratch.begin() + (first_offset - 1), int16_t{0});
         if (block_write(file, b + 1, scratch.data(), letter, status) != 0)
             return RWS_BLOCK_WRITE_FAILED;
     }
-    if (read_blocks(file, first_block, kBlockWords, s, 0, letter) != 0)
+    if (read_blocks(file, first_block, block_words, s, 0, letter) != 0)
         return RWS_BLOCK_READ_FAILED;
     std::fill(scratch.begin() + (first_offset - 1), scratch.end(), int16_t{0});
     if (block_write(file, first_block, scratch.data(), letter, status) != 0)
@@ -283,8 +283,8 @@ private:
     header_geometry g;
     if (!read_geometry(w, g))
         return RWS_BLOCK_READ_FAILED;
-    const long long grown = g.nw + static_cast<long long>(kEntryWords);
-    if (grown >= kWordLimit || !w.holds(0, grown))
+    const long long grown = g.nw + static_cast<long long>(entry_words);
+    if (grown >= word_limit || !w.holds(0, grown))
         return RWS_BLOCK_CAPACITY;
     int number = 0, block = 0, offset = 0;
     if (directory(RWS_DIR_FIRST, number, block, offset, w) != 0)
@@ -292,9 +292,9 @@ private:
     const long long lowest = word_index(block, offset);
     if (lowest >= grown)
         return RWS_BLOCK_OK;
-    int delta = kRoomShift;
+    int delta = room_shift;
     if (!is_block_mode(letter)) {
-        delta = static_cast<int>(std::min<long long>(kRoomShift, kWordLimit - g.nw));
+        delta = static_cast<int>(std::min<long long>(room_shift, word_limit - g.nw));
         if (w.holds(0, g.end_index() + 1 + delta)) {
             std::copy_backward(w.data + lowest, w.data + g.end_index() + 1, w.data + g.end_index() + 1 + delta);
             std::fill(w.data + g.nw, w.data + g.nw + delta, int16_t{0});
@@ -302,7 +302,7 @@ private:
         }
         if (const int s = change.switch_to_blocks(); s != 0)
             return s;
-        delta = kRoomShift;
+        delta = room_shift;
     }
     if (const int s = shift_blocks(change.file(), lowest, g, letter); s != 0)
         return s;
@@ -315,8 +315,8 @@ private:
 {
     int block = 0, offset = 0;
     position_of(place, block, offset);
-    std::array<int16_t, kBlockWords> scratch{};
-    const word_area s(scratch.data(), kBlockWords);
+    std::array<int16_t, block_words> scratch{};
+    const word_area s(scratch.data(), block_words);
     long long done = 0;
     int status = 0;
     for (int b = block; done < length; ++b) {
@@ -327,7 +327,7 @@ private:
                 return RWS_BLOCK_READ_FAILED;
             at = offset - 1;
         }
-        for (; at < kBlockWords && done < length; ++at, ++done)
+        for (; at < block_words && done < length; ++at, ++done)
             scratch[static_cast<size_t>(at)] = w.get(nw + done);
         if (block_write(file, b, scratch.data(), letter, status) != 0)
             return RWS_BLOCK_WRITE_FAILED;
@@ -339,17 +339,17 @@ private:
 [[nodiscard]] int record_of(header_view h, const_word_area a1, const_word_area a2, record_layout &r, long long &length)
 {
     r.la = h.whole(RWB_H_SECTION1);
-    if (r.la < kMinSectionA || r.la + 2 >= RWB_HEADER_VALUES)
+    if (r.la < min_section_a || r.la + 2 >= RWB_HEADER_VALUES)
         return RWS_BLOCK_READ_FAILED;
     r.lb = h.whole(r.la + 2);
-    if (r.lb < kMinSectionB || r.header_words() > RWB_HEADER_VALUES)
+    if (r.lb < min_section_b || r.header_words() > RWB_HEADER_VALUES)
         return RWS_BLOCK_CAPACITY;
     r.lc = read_pair(a1, 0);
     r.lp = read_pair(a2, 0);
-    if (!a1.holds(0, std::max(r.lc, kMinArray)) || !a2.holds(0, std::max(r.lp, kMinArray)))
+    if (!a1.holds(0, std::max(r.lc, min_array)) || !a2.holds(0, std::max(r.lp, min_array)))
         return RWS_BLOCK_CAPACITY;
-    length = kBlockWords * h.whole(RWB_H_LENGTH_HI) + h.whole(RWB_H_LENGTH_LO);
-    if (r.lc < kMinArray || r.lp < kMinArray || length < kMinRecordWords ||
+    length = block_words * h.whole(RWB_H_LENGTH_HI) + h.whole(RWB_H_LENGTH_LO);
+    if (r.lc < min_array || r.lp < min_array || length < min_record_words ||
         length != r.header_words() + r.lc + r.lp)
         return RWS_BLOCK_READ_FAILED;
     return RWS_BLOCK_OK;
@@ -412,7 +412,7 @@ private:
         }
     }
     // The record may not reach into the header area, nor into the entry about to be added.
-    if (place < g.nw + (present ? 0 : static_cast<long long>(kEntryWords)))
+    if (place < g.nw + (present ? 0 : static_cast<long long>(entry_words)))
         return RWS_BLOCK_READ_FAILED;
     const long long base = is_block_mode(letter) ? g.nw : place;
     if (!w.holds(base, length))
@@ -580,17 +580,17 @@ int rws_block_unchanged(int number, char letter, const int16_t *words, int capac
     const long long rec = is_block_mode(letter) ? g.nw : word_index(block, offset);
     const long long length = read_pair(w, rec);
     record_layout r;
-    if (length < kMinRecordWords || !w.holds(rec, length) || !read_layout(w, rec, length, r) ||
+    if (length < min_record_words || !w.holds(rec, length) || !read_layout(w, rec, length, r) ||
         r.header_words() > RWB_HEADER_VALUES || !a1.holds(0, r.lc) || !a2.holds(0, r.lp))
         return result;
     char format[2] = {};
-    const int16_t format_word = w.get(kWordFormat);
+    const int16_t format_word = w.get(word_format);
     std::memcpy(format, &format_word, sizeof format);
     const std::string code{static_cast<char>(std::tolower(static_cast<unsigned char>(format[0]))),
                            static_cast<char>(std::tolower(static_cast<unsigned char>(format[1])))};
     const bool skip_next_and_type = code == "tv" || code == "sc";
     for (long long i = 0; i < r.header_words(); ++i) {
-        if (skip_next_and_type && (i == kNextWord || i == kTypeWord))
+        if (skip_next_and_type && (i == next_word || i == type_word))
             continue;
         long long value = trunc_clamped(header[i], INT32_MIN, INT32_MAX);
         const int16_t expected = i == RWB_H_KVTNUMBER ? stored_number(static_cast<int>(value)) : wrap_to_word(value);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
@@ -13,17 +13,15 @@ using glyphlib::usable_points;
 
 namespace {
 
-constexpr int kWordsPerContour = 6;
-constexpr int kDirectionWord = 2, kOrderWord = 3, kColorWord = 4, kPointsWord = 5;
 
 int entry_points(const int16_t *entry)
 {
-    return static_cast<uint16_t>(entry[kPointsWord]);
+    return static_cast<uint16_t>(entry[contour_entry_points]);
 }
 
 const int16_t *entry_at(const rwb_buffer *b, int i)
 {
-    return b->contours.data() + 2 + kWordsPerContour * i;
+    return b->contours.data() + contour_table_length_words + contour_entry_words * i;
 }
 
 } // namespace
@@ -38,8 +36,8 @@ int rwb_num_contours(const rwb_buffer *buffer)
     const int length = contour_read_pair(buffer->contours.data());
     if (length < 2)
         return 0;
-    const int n = (length - 2) / kWordsPerContour;
-    if (kWordsPerContour * n + 2 > words)
+    const int n = (length - contour_table_length_words) / contour_entry_words;
+    if (contour_entry_words * n + contour_table_length_words > words)
         return 0;
     // A table that describes more points than the buffer holds (a stale or foreign one) is not used.
     const int points = usable_points(buffer);
@@ -64,7 +62,7 @@ int16_t *rwb_contour_entry(rwb_buffer *buffer, int i, int *first, int *n)
     int f = 0;
     for (int k = 0; k < i; ++k)
         f += entry_points(entry_at(buffer, k));
-    int16_t *entry = buffer->contours.data() + 2 + kWordsPerContour * i;
+    int16_t *entry = buffer->contours.data() + contour_table_length_words + contour_entry_words * i;
     if (first != nullptr)
         *first = f;
     if (n != nullptr)
@@ -81,20 +79,20 @@ int16_t *rwb_contour_info(rwb_buffer *buffer, int i, int set, int16_t *direction
     if (set != 0) {
         if (entry != nullptr) {
             if (direction != nullptr)
-                entry[kDirectionWord] = *direction;
+                entry[contour_entry_direction] = *direction;
             if (order != nullptr)
-                entry[kOrderWord] = static_cast<int16_t>(*order);
+                entry[contour_entry_order] = static_cast<int16_t>(*order);
             if (color != nullptr)
-                entry[kColorWord] = static_cast<int16_t>(*color);
+                entry[contour_entry_color] = static_cast<int16_t>(*color);
         }
         return entry;
     }
     if (direction != nullptr)
-        *direction = entry != nullptr ? entry[kDirectionWord] : 0;
+        *direction = entry != nullptr ? entry[contour_entry_direction] : 0;
     if (order != nullptr)
-        *order = entry != nullptr ? static_cast<uint16_t>(entry[kOrderWord]) : 0;
+        *order = entry != nullptr ? static_cast<uint16_t>(entry[contour_entry_order]) : 0;
     if (color != nullptr)
-        *color = entry != nullptr ? static_cast<uint16_t>(entry[kColorWord]) : 0;
+        *color = entry != nullptr ? static_cast<uint16_t>(entry[contour_entry_color]) : 0;
     if (number_of_points != nullptr)
         *number_of_points = static_cast<uint16_t>(n);
     if (first_point != nullptr)
@@ -227,8 +225,8 @@ int rwb_point_tangents(rwb_buffer *buffer, int p, float *in_dx, float *in_dy, fl
         unit_direction(buffer->x[a], buffer->y[a], buffer->x[m], buffer->y[m], length, ix, iy);
         unit_direction(buffer->x[m], buffer->y[m], buffer->x[b], buffer->y[b], length, ox, oy);
         const int16_t *entry = entry_at(buffer, contour);
-        const int direction = entry[kDirectionWord];
-        const bool odd = (entry[kOrderWord] % 2) != 0;
+        const int direction = entry[contour_entry_direction];
+        const bool odd = (entry[contour_entry_order] % 2) != 0;
         if (direction == 1)
             result = odd ? -1 : 1;
         else if (direction == -1)

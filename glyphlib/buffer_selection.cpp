@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/edit_geometry.h"
 
 using glyphlib::set_status;

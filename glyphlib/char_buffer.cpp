@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
@@ -20,8 +20,8 @@ using glyphlib::usable_points;
 namespace {
 
 // Flat copy layout: two doubles, then 2 + 4 + 4 bytes per point.
-constexpr size_t kFlatHead = 2 * sizeof(double);
-constexpr size_t kFlatPerPoint = sizeof(int16_t) + 2 * sizeof(float);
+constexpr size_t flat_head = 2 * sizeof(double);
+constexpr size_t flat_per_point = sizeof(int16_t) + 2 * sizeof(float);
 
 void refresh_views(rwb_buffer *b)
 {
@@ -461,7 +461,7 @@ int rwb_serialize(rwb_buffer *buffer, void *target, int *length)
         return alloc;
     }
     const size_t n = static_cast<size_t>(usable_points(buffer));
-    const size_t needed = kFlatHead + kFlatPerPoint * n; // at most ~10 MB: n is capped
+    const size_t needed = flat_head + flat_per_point * n; // at most ~10 MB: n is capped
     const int given = length != nullptr ? *length : 0;
     if (length != nullptr)
         *length = static_cast<int>(needed);
@@ -475,7 +475,7 @@ int rwb_serialize(rwb_buffer *buffer, void *target, int *length)
     auto *out = static_cast<unsigned char *>(target);
     std::memcpy(out, &buffer->width, sizeof(double));
     std::memcpy(out + sizeof(double), &buffer->lsb, sizeof(double));
-    unsigned char *p = out + kFlatHead;
+    unsigned char *p = out + flat_head;
     if (n > 0) {
         std::memcpy(p, buffer->codes.data(), n * sizeof(int16_t));
         p += n * sizeof(int16_t);
@@ -490,7 +490,7 @@ int rwb_deserialize(rwb_buffer *buffer, const void *source, int *length)
 {
     if (buffer == nullptr)
         return RWB_NO_BUFFER;
-    if (source == nullptr || length == nullptr || *length < static_cast<int>(kFlatHead)) {
+    if (source == nullptr || length == nullptr || *length < static_cast<int>(flat_head)) {
         if (length != nullptr)
             *length = 0;
         return set_status(buffer, RWB_BAD_FLAT_DATA);
@@ -498,7 +498,7 @@ int rwb_deserialize(rwb_buffer *buffer, const void *source, int *length)
     const auto *in = static_cast<const unsigned char *>(source);
     std::memcpy(&buffer->width, in, sizeof(double));
     std::memcpy(&buffer->lsb, in + sizeof(double), sizeof(double));
-    const size_t points = (static_cast<size_t>(*length) - kFlatHead) / kFlatPerPoint;
+    const size_t points = (static_cast<size_t>(*length) - flat_head) / flat_per_point;
     if (points > static_cast<size_t>(RWB_MAX_POINTS)) {
         const int alloc = rwb_alloc(buffer);
         return alloc != RWB_OK ? alloc : set_status(buffer, RWB_CAPACITY);
@@ -508,7 +508,7 @@ int rwb_deserialize(rwb_buffer *buffer, const void *source, int *length)
     const int grown = rwb_resize(buffer, 1, n);
     if (grown != RWB_OK)
         return grown;
-    const unsigned char *p = in + kFlatHead;
+    const unsigned char *p = in + flat_head;
     if (n > 0) {
         std::memcpy(buffer->codes.data(), p, points * sizeof(int16_t));
         p += points * sizeof(int16_t);

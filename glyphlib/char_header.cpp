@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/numeric.h"
 
 int rwb_char_header(rwb_buffer *buffer, int mode, int *kvt_number, int *kvt_next, int *char_type, int *num_digs,

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_internal.h"
+#include "glyphlib/internal/chunk_internal.h"
 #include "glyphlib/chunk_record.h"
 #include "glyphlib/chunk_record_model.h"
 #include "glyphlib/numeric.h"

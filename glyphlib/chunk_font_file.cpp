@@ -13,7 +13,7 @@
 #include "glyphlib/chunk_directory.h"
 #include "glyphlib/chunk_flush.h"
 #include "glyphlib/chunk_header.h"
-#include "glyphlib/chunk_internal.h"
+#include "glyphlib/internal/chunk_internal.h"
 #include "glyphlib/chunk_record_model.h"
 
 namespace {

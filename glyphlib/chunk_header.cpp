@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "glyphlib/chunk_internal.h"
+#include "glyphlib/internal/chunk_internal.h"
 
 namespace {
 

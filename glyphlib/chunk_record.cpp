@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "glyphlib/chunk_internal.h"
+#include "glyphlib/internal/chunk_internal.h"
 
 using namespace chunk_detail;
 

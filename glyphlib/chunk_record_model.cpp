@@ -10,7 +10,7 @@
 
 #include "glyphlib/chunk_directory.h"
 #include "glyphlib/chunk_header.h"
-#include "glyphlib/chunk_internal.h"
+#include "glyphlib/internal/chunk_internal.h"
 #include "glyphlib/numeric.h"
 
 namespace {

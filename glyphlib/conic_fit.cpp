@@ -13,32 +13,25 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kOnCurve = 15;
-constexpr int kSamplesPerSegment = 5;
+constexpr int samples_per_segment = 5;
 // A sample tangent within this cosine of an axis is snapped onto it at a contour's extreme.
-constexpr float kSnapCosine = 0.999f;
+constexpr float snap_cosine = 0.999f;
 // Tangents this close to parallel, or to the chord, give no conic.
-constexpr float kParallel = 0.001f;
+constexpr float parallel_tolerance = 0.001f;
 // Above this value of T0.T1 + 1 (a turn of about 8 degrees) the arc weight is replaced by a line.
-constexpr float kNearlyStraight = 1.99f;
-constexpr float kWeightSlope = 0.06266f;
-constexpr float kWeightOffset = 0.37468f;
+constexpr float nearly_straight = 1.99f;
+constexpr float weight_slope = 0.06266f;
+constexpr float weight_offset = 0.37468f;
 // Deviation reported when no conic fits the samples: the caller then shortens the segment.
-constexpr double kNoFit = 1000.0;
-constexpr double kParabolaBand = 0.01;
-constexpr double kParabolaSlope = 0.0625;
+constexpr double no_fit = 1000.0;
+constexpr double parabola_band = 0.01;
+constexpr double parabola_slope = 0.0625;
 // Contour table layout: two length words, then six words per contour with Direction third.
-constexpr int kLengthWords = 2;
-constexpr int kWordsPerContour = 6;
-constexpr int kDirectionWord = 2;
 
 bool append(ConicOutput &out, int16_t code, float x, float y, int &status)
 {
     if (out.count + 1 > out.capacity) {
-        status = kStatusStorageFull;
+        status = contour_status_storage_full;
         return false;
     }
     const auto k = static_cast<size_t>(out.count);
@@ -51,10 +44,10 @@ bool append(ConicOutput &out, int16_t code, float x, float y, int &status)
 
 void snap_tangent(float &sx, float &sy)
 {
-    if (std::fabs(sx) > kSnapCosine) {
+    if (std::fabs(sx) > snap_cosine) {
         sx = sx > 0.0f ? 1.0f : -1.0f;
         sy = 0.0f;
-    } else if (std::fabs(sy) > kSnapCosine) {
+    } else if (std::fabs(sy) > snap_cosine) {
         sy = sy > 0.0f ? 1.0f : -1.0f;
         sx = 0.0f;
     }
@@ -93,11 +86,11 @@ void fit_run(int s, int e, int first, int last, const float &scale, const CurveA
             snap_end = true;
         const int m = b - from + 1;
         if (m == 2 && flag_p == 0) {
-            if (!append(out, kOnCurve, a.x[b] * scale, a.y[b] * scale, status))
+            if (!append(out, RWB_SOFT_ANCHOR, a.x[b] * scale, a.y[b] * scale, status))
                 return;
         } else {
-            if (kSamplesPerSegment * m - 4 > kMaxConicSamples) {
-                status = kStatusStorageFull;
+            if (samples_per_segment * m - 4 > max_conic_samples) {
+                status = contour_status_storage_full;
                 return;
             }
             ConicSamples samples;
@@ -108,7 +101,7 @@ void fit_run(int s, int e, int first, int last, const float &scale, const CurveA
             if (snap_end)
                 snap_tangent(samples.sx[lastk], samples.sy[lastk]);
             if (samples.sx[0] == samples.sx[lastk] && samples.sy[0] == samples.sy[lastk]) {
-                if (!append(out, kOnCurve, a.x[b] * scale, a.y[b] * scale, status))
+                if (!append(out, RWB_SOFT_ANCHOR, a.x[b] * scale, a.y[b] * scale, status))
                     return;
             } else {
                 (void)fit_conic_pieces(samples, scale, out, tolerance, status);
@@ -143,17 +136,17 @@ int conic_from_tangents(const float &p0x, const float &p0y, const float &p1x, co
     const float uy = dy / len;
     const float s0 = ux * t0y - uy * t0x;
     const float s1 = ux * t1y - uy * t1x;
-    if (std::fabs(s0) + std::fabs(s1) < kParallel || s0 * s1 >= 0.0f)
+    if (std::fabs(s0) + std::fabs(s1) < parallel_tolerance || s0 * s1 >= 0.0f)
         return 0;
     const float d = t0x * t1y - t0y * t1x;
-    if (std::fabs(d) < kParallel)
+    if (std::fabs(d) < parallel_tolerance)
         return 0;
-    kind = kOnCurve;
+    kind = RWB_SOFT_ANCHOR;
     const float lambda = (t1y * dx - t1x * dy) / d;
     apex_x = p0x + lambda * t0x;
     apex_y = p0y + lambda * t0y;
     const float c = t0x * t1x + t0y * t1y + 1.0f;
-    f = c > kNearlyStraight ? kWeightSlope * c + kWeightOffset : (std::sqrt(2.0f * c) - c) / (2.0f - c);
+    f = c > nearly_straight ? weight_slope * c + weight_offset : (std::sqrt(2.0f * c) - c) / (2.0f - c);
     return 0;
 }
 
@@ -161,13 +154,13 @@ int fit_conic_to_samples(const int &m, const float *x, const float *y, const flo
                          const float &t1x, const float &t1y, float &apex_x, float &apex_y, float &f,
                          float &deviation)
 {
-    deviation = static_cast<float>(kNoFit);
+    deviation = static_cast<float>(no_fit);
     if (m < 2 || x == nullptr || y == nullptr)
         return 0;
     const double p0x = x[0], p0y = y[0];
     const double p1x = x[m - 1], p1y = y[m - 1];
     const double d = static_cast<double>(t0x) * t1y - static_cast<double>(t0y) * t1x;
-    if (std::fabs(d) < kParallel)
+    if (std::fabs(d) < parallel_tolerance)
         return 0;
     const double lambda = (t1y * (p1x - p0x) - t1x * (p1y - p0y)) / d;
     const double ax = p0x + lambda * t0x;
@@ -198,8 +191,8 @@ int fit_conic_to_samples(const int &m, const float *x, const float *y, const flo
     if (w <= -0.5)
         return 0;
     const double delta = 1.0 - w;
-    f = static_cast<float>(std::fabs(delta) >= kParabolaBand ? (std::sqrt(2.0 * (w + 1.0)) - (w + 1.0)) / delta
-                                                              : 0.5 + kParabolaSlope * delta);
+    f = static_cast<float>(std::fabs(delta) >= parabola_band ? (std::sqrt(2.0 * (w + 1.0)) - (w + 1.0)) / delta
+                                                              : 0.5 + parabola_slope * delta);
     double worst = 0.0;
     if (m != 3) {
         for (int k = 1; k < m - 1; ++k) {
@@ -236,7 +229,7 @@ int segment_biarc_turn(const int &b, const CurveArrays &a, float &r, int &flag)
     float t1x = 0.0f, t1y = 0.0f;
     t1x = a.tx[b + 1];
     t1y = a.ty[b + 1];
-    if (a.codes[b + 1] != kCurve && b + 1 - 2 >= 1)
+    if (a.codes[b + 1] != RWB_CONTROL && b + 1 - 2 >= 1)
         kept_end_tangent(b + 1, a, t1x, t1y);
     float s0 = 0, s1 = 0, d0 = 0, d1 = 0;
     classify_segment(a.cx[b], a.cy[b], a.tx[b], a.ty[b], t1x, t1y, s0, s1, d0, d1, flag);
@@ -258,7 +251,7 @@ int sample_biarcs(const CurveArrays &a, const int &first_point, const int &b, Co
 {
     samples.count = 0;
     auto add = [&samples](float x, float y, float sx, float sy) {
-        if (samples.count >= kMaxConicSamples)
+        if (samples.count >= max_conic_samples)
             return;
         const auto k = static_cast<size_t>(samples.count++);
         samples.x[k] = x;
@@ -280,8 +273,8 @@ int sample_biarcs(const CurveArrays &a, const int &first_point, const int &b, Co
         }
         last_straight = flag == 0 || r1 == 0.0f || r2 == 0.0f || !std::isfinite(r1) || !std::isfinite(r2);
         if (last_straight) {
-            for (int k = 1; k < kSamplesPerSegment; ++k) {
-                const float t = static_cast<float>(k) / kSamplesPerSegment;
+            for (int k = 1; k < samples_per_segment; ++k) {
+                const float t = static_cast<float>(k) / samples_per_segment;
                 add(a.x[i] + t * (a.x[i + 1] - a.x[i]), a.y[i] + t * (a.y[i + 1] - a.y[i]), a.cx[i], a.cy[i]);
             }
             continue;
@@ -298,8 +291,8 @@ int sample_biarcs(const CurveArrays &a, const int &first_point, const int &b, Co
         const float c1y = a.y[i] + sr1 * a.tx[i];
         const float c2x = a.x[i + 1] + sr2 * -a.ty[i + 1];
         const float c2y = a.y[i + 1] + sr2 * a.tx[i + 1];
-        for (int k = 1; k < kSamplesPerSegment; ++k) {
-            const float d = static_cast<float>(k) / kSamplesPerSegment * total;
+        for (int k = 1; k < samples_per_segment; ++k) {
+            const float d = static_cast<float>(k) / samples_per_segment * total;
             float theta = 0.0f;
             float cx = c1x, cy = c1y, rr = sr1;
             if (d <= l1 || l2 == 0.0f) {
@@ -330,14 +323,14 @@ int fit_conic_pieces(const ConicSamples &samples, const float &scale, ConicOutpu
     const int n = samples.count;
     if (n < 2)
         return 0;
-    auto at = [](const std::array<float, kMaxConicSamples> &v, int k) { return v[static_cast<size_t>(k - 1)]; };
+    auto at = [](const std::array<float, max_conic_samples> &v, int k) { return v[static_cast<size_t>(k - 1)]; };
     int i = 1;
     int j = n;
     int tries = 1;
     while (true) {
         const int m = j - i + 1;
         float apex_x = 0, apex_y = 0, f = 0, deviation = 0;
-        int kind = kOnCurve;
+        int kind = RWB_SOFT_ANCHOR;
         if (m == 2) {
             (void)conic_from_tangents(at(samples.x, i), at(samples.y, i), at(samples.x, j), at(samples.y, j),
                                       at(samples.sx, i), at(samples.sy, i), at(samples.sx, j), at(samples.sy, j),
@@ -350,11 +343,11 @@ int fit_conic_pieces(const ConicSamples &samples, const float &scale, ConicOutpu
         const float ex = at(samples.x, j) * scale;
         const float ey = at(samples.y, j) * scale;
         if (kind == 0) {
-            if (!append(out, kOnCurve, ex, ey, status))
+            if (!append(out, RWB_SOFT_ANCHOR, ex, ey, status))
                 return 0;
         } else if (deviation <= tolerance) {
-            if (!append(out, kCorner, apex_x * scale, apex_y * scale, status) ||
-                !append(out, kCurve, f, 0.0f, status) || !append(out, kOnCurve, ex, ey, status))
+            if (!append(out, RWB_ANCHOR, apex_x * scale, apex_y * scale, status) ||
+                !append(out, RWB_CONTROL, f, 0.0f, status) || !append(out, RWB_SOFT_ANCHOR, ex, ey, status))
                 return 0;
         } else {
             ++tries;
@@ -381,18 +374,18 @@ int fit_contour_conics(const int &n, const int &first, const int &last, const fl
         return 0;
     int k = first;
     while (k <= last && status == 0) {
-        if (a.codes[k] != kCurve || k == first) {
-            (void)append(out, a.codes[k] == kStart ? kStart : kOnCurve, a.x[k] * scale, a.y[k] * scale, status);
+        if (a.codes[k] != RWB_CONTROL || k == first) {
+            (void)append(out, a.codes[k] == RWB_START ? RWB_START : RWB_SOFT_ANCHOR, a.x[k] * scale, a.y[k] * scale, status);
             ++k;
             continue;
         }
         const int s = k - 1;
-        while (k < last && a.codes[k] == kCurve)
+        while (k < last && a.codes[k] == RWB_CONTROL)
             ++k;
         const int e = k;
         if (e == s + 1) {
             // A curve point that ends its contour has no run: it becomes a corner.
-            a.codes[e] = kCorner;
+            a.codes[e] = RWB_ANCHOR;
             continue;
         }
         fit_run(s, e, first, last, scale, a, out, tolerance, status);
@@ -409,7 +402,7 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
     status = 0;
     const int n = std::min(glyphlib::round_to_int(header[RWB_H_NUMDIGS]), a.codes.count());
     if (n < 2) {
-        contour_put_pair(table, kLengthWords);
+        contour_put_pair(table, contour_table_length_words);
         return 0;
     }
     ConicOutput out{out_codes, out_x, out_y, capacity, m};
@@ -424,7 +417,7 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
             const int wanted = order % 2 == 0 ? -1 : 1;
             if (direction != wanted) {
                 contour_reverse(first, last, &a.codes[1], &a.x[1], &a.y[1]);
-                int16_t &word = table[kLengthWords + kWordsPerContour * (k - 1) + kDirectionWord];
+                int16_t &word = table[contour_table_length_words + contour_entry_words * (k - 1) + contour_entry_direction];
                 word = static_cast<int16_t>(-word);
             }
         }

@@ -13,13 +13,13 @@
 #include "glyphlib/curve_run_geometry.h"
 
 // Samples of one piece: 5 per segment and the end point; a piece of more than 103 points is refused.
-constexpr int kMaxConicSamples = 512;
+constexpr int max_conic_samples = 512;
 
 struct ConicSamples {
-    std::array<float, kMaxConicSamples> x{};
-    std::array<float, kMaxConicSamples> y{};
-    std::array<float, kMaxConicSamples> sx{};
-    std::array<float, kMaxConicSamples> sy{};
+    std::array<float, max_conic_samples> x{};
+    std::array<float, max_conic_samples> y{};
+    std::array<float, max_conic_samples> sx{};
+    std::array<float, max_conic_samples> sy{};
     int count = 0;
 };
 

@@ -5,42 +5,35 @@
 #include <cmath>
 #include <vector>
 
+#include "glyphlib/char_buffer.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStartPoint = 12;
-constexpr int kWordsPerContour = 6;
-constexpr int kLengthWords = 2;
-// Two-word values split at 2048, the block size of the font files that store them.
-constexpr int kPairBase = 2048;
 // Box words of the nesting pass hold coordinates scaled into this range so that they fit 16 bits.
-constexpr float kBoxRange = 30000.0f;
-// NumberOfPoints is one 16-bit word, read unsigned.
-constexpr int kMaxContourPoints = 65535;
+constexpr float box_range = 30000.0f;
 // Endpoints closer than this count as the same point when the orientation is taken.
-constexpr float kClosedTolerance = 0.01f;
+constexpr float closed_tolerance = 0.01f;
 // Points sampled per contour for the nesting test.
-constexpr int kNestingSamples = 5;
+constexpr int nesting_samples = 5;
 
-// Word offsets inside one contour's six words, final and temporary (first pass) meanings.
-constexpr int kPosHi = 0, kPosLo = 1, kDirection = 2, kOrder = 3, kColor = 4, kNumPoints = 5;
-constexpr int kTmpCount = 0, kTmpXMin = 1, kTmpXMax = 2, kTmpState = 3, kTmpYMin = 4, kTmpYMax = 5;
-constexpr int16_t kTmpClosed = -1;
-constexpr int16_t kTmpOpen = -2;
+// Word offsets inside one contour's six words in the first pass, before they take their final meanings.
+constexpr int tmp_count = 0, tmp_x_min = 1, tmp_x_max = 2, tmp_state = 3, tmp_y_min = 4, tmp_y_max = 5;
+constexpr int16_t tmp_closed = -1;
+constexpr int16_t tmp_open = -2;
 
 int16_t *contour_words(int16_t *table, int c)
 {
-    return table + kLengthWords + kWordsPerContour * (c - 1);
+    return table + contour_table_length_words + contour_entry_words * (c - 1);
 }
 
 const int16_t *contour_words(const int16_t *table, int c)
 {
-    return table + kLengthWords + kWordsPerContour * (c - 1);
+    return table + contour_table_length_words + contour_entry_words * (c - 1);
 }
 
 int unsigned_word(int16_t w)
@@ -52,15 +45,15 @@ int unsigned_word(int16_t w)
 
 void contour_put_pair(int16_t *words, int value)
 {
-    const int hi = value > 0 ? (value - 1) / kPairBase : 0;
-    const int lo = value - kPairBase * hi;
+    const int hi = value > 0 ? (value - 1) / contour_pair_base : 0;
+    const int lo = value - contour_pair_base * hi;
     words[0] = static_cast<int16_t>(hi);
     words[1] = static_cast<int16_t>(lo);
 }
 
 int contour_read_pair(const int16_t *words)
 {
-    return unsigned_word(words[0]) * kPairBase + unsigned_word(words[1]);
+    return unsigned_word(words[0]) * contour_pair_base + unsigned_word(words[1]);
 }
 
 int contour_count(const int16_t *table)
@@ -68,26 +61,26 @@ int contour_count(const int16_t *table)
     if (table == nullptr)
         return 0;
     const int length = contour_read_pair(table);
-    return length < kLengthWords ? 0 : (length - kLengthWords) / kWordsPerContour;
+    return length < contour_table_length_words ? 0 : (length - contour_table_length_words) / contour_entry_words;
 }
 
 int contour_table_build(const int16_t *codes, const float *x, const float *y, const int &n, int16_t *table,
                         const int &capacity, int &status)
 {
     status = 0;
-    if (table == nullptr || capacity < kLengthWords) {
-        status = kStatusStorageFull;
+    if (table == nullptr || capacity < contour_table_length_words) {
+        status = contour_status_storage_full;
         return 0;
     }
     const int count = (codes == nullptr || x == nullptr || y == nullptr) ? 0 : std::max(n, 0);
     if (count == 0) {
-        contour_put_pair(table, kLengthWords);
+        contour_put_pair(table, contour_table_length_words);
         return 0;
     }
     if (count == 1) {
-        if (capacity < kLengthWords + kWordsPerContour) {
-            status = kStatusStorageFull;
-            contour_put_pair(table, kLengthWords);
+        if (capacity < contour_table_length_words + contour_entry_words) {
+            status = contour_status_storage_full;
+            contour_put_pair(table, contour_table_length_words);
             return 0;
         }
         const int16_t single[] = {0, 8, 0, 3, 0, 0, 0, 1};
@@ -109,32 +102,32 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
         m = ymax;
     if (std::fabs(ymin) > m)
         m = std::fabs(ymin);
-    float s = m / kBoxRange;
+    float s = m / box_range;
     if (!(s > 1.0f))
         s = 1.0f;
 
     int start = 1;
-    while (start <= count && c[start] != kStartPoint)
+    while (start <= count && c[start] != RWB_START)
         ++start;
     if (start > count) {
-        contour_put_pair(table, kLengthWords);
+        contour_put_pair(table, contour_table_length_words);
         return 0;
     }
 
-    const int max_contours = (capacity - kLengthWords) / kWordsPerContour;
+    const int max_contours = (capacity - contour_table_length_words) / contour_entry_words;
     int contours = 0;
     for (int f = start; f <= count;) {
         int l = f + 1;
-        while (l <= count && c[l] != kStartPoint)
+        while (l <= count && c[l] != RWB_START)
             ++l;
         --l; // last point of this contour
         const int k = l - f + 1;
         ++contours;
-        if (contours > max_contours || k > kMaxContourPoints) {
+        if (contours > max_contours || k > contour_points_limit) {
             // Read without looking at the status, an incomplete table would describe points that
             // are not there; an empty one describes none.
-            status = kStatusStorageFull;
-            contour_put_pair(table, kLengthWords);
+            status = contour_status_storage_full;
+            contour_put_pair(table, contour_table_length_words);
             return 0;
         }
         float bx0 = xs[f], bx1 = xs[f], by0 = ys[f], by1 = ys[f];
@@ -145,30 +138,30 @@ int contour_table_build(const int16_t *codes, const float *x, const float *y, co
             by1 = std::max(by1, ys[i]);
         }
         int16_t *w = contour_words(table, contours);
-        w[kTmpCount] = static_cast<int16_t>(static_cast<uint16_t>(k));
-        w[kTmpXMin] = glyphlib::round_to_word(bx0 / s);
-        w[kTmpXMax] = glyphlib::round_to_word(bx1 / s);
-        w[kTmpState] = (xs[f] == xs[l] && ys[f] == ys[l]) ? kTmpClosed : kTmpOpen;
-        w[kTmpYMin] = glyphlib::round_to_word(by0 / s);
-        w[kTmpYMax] = glyphlib::round_to_word(by1 / s);
+        w[tmp_count] = static_cast<int16_t>(static_cast<uint16_t>(k));
+        w[tmp_x_min] = glyphlib::round_to_word(bx0 / s);
+        w[tmp_x_max] = glyphlib::round_to_word(bx1 / s);
+        w[tmp_state] = (xs[f] == xs[l] && ys[f] == ys[l]) ? tmp_closed : tmp_open;
+        w[tmp_y_min] = glyphlib::round_to_word(by0 / s);
+        w[tmp_y_max] = glyphlib::round_to_word(by1 / s);
         f = l + 1;
     }
 
-    contour_put_pair(table, kWordsPerContour * contours + kLengthWords);
+    contour_put_pair(table, contour_entry_words * contours + contour_table_length_words);
     const int start0 = start - 1;
     (void)contour_nesting(x, y, start0, table, contours);
 
     int f0 = start0;
     for (int k = 1; k <= contours; ++k) {
         int16_t *w = contour_words(table, k);
-        const int points = unsigned_word(w[kTmpCount]);
-        contour_put_pair(w + kPosHi, 2 * f0 + 3);
+        const int points = unsigned_word(w[tmp_count]);
+        contour_put_pair(w + contour_entry_position_hi, 2 * f0 + 3);
         float direction = 0.0f;
         int orientation_status = 0;
         (void)contour_orientation(codes, x, y, f0 + 1, f0 + points, direction, orientation_status);
-        w[kDirection] = orientation_status == 0 ? static_cast<int16_t>(direction > 0.0f ? 1 : -1) : 0;
-        w[kColor] = 0;
-        w[kNumPoints] = static_cast<int16_t>(static_cast<uint16_t>(points));
+        w[contour_entry_direction] = orientation_status == 0 ? static_cast<int16_t>(direction > 0.0f ? 1 : -1) : 0;
+        w[contour_entry_color] = 0;
+        w[contour_entry_points] = static_cast<int16_t>(static_cast<uint16_t>(points));
         f0 += points;
     }
     return 0;
@@ -185,12 +178,12 @@ int contour_get(const int16_t *table, const int &c, int &direction, int &order, 
     status = 0;
     int f = 1;
     for (int k = 1; k < c; ++k)
-        f += unsigned_word(contour_words(table, k)[kNumPoints]);
+        f += unsigned_word(contour_words(table, k)[contour_entry_points]);
     const int16_t *w = contour_words(table, c);
     first = f;
-    last = f + unsigned_word(w[kNumPoints]) - 1;
-    direction = w[kDirection];
-    order = w[kOrder];
+    last = f + unsigned_word(w[contour_entry_points]) - 1;
+    direction = w[contour_entry_direction];
+    order = w[contour_entry_order];
     return 0;
 }
 
@@ -224,7 +217,7 @@ int contour_orientation(const int16_t *codes, const float *x, const float *y, co
     const OneBased<const int16_t> c(codes);
     const OneBased<const float> xs(x);
     const OneBased<const float> ys(y);
-    if (std::fabs(xs[first] - xs[last]) > kClosedTolerance || std::fabs(ys[first] - ys[last]) > kClosedTolerance) {
+    if (std::fabs(xs[first] - xs[last]) > closed_tolerance || std::fabs(ys[first] - ys[last]) > closed_tolerance) {
         status = 1;
         return 0;
     }
@@ -257,18 +250,18 @@ int contour_nesting(const float *x, const float *y, const int &start, int16_t *t
     int f = start;
     for (int k = 1; k <= count; ++k) {
         const int16_t *w = contour_words(table, k);
-        const int points = unsigned_word(w[kTmpCount]);
+        const int points = unsigned_word(w[tmp_count]);
         Span &s = spans[static_cast<size_t>(k - 1)];
         s.first = f;
         s.last = f + points - 1;
-        s.closed = w[kTmpState] == kTmpClosed;
+        s.closed = w[tmp_state] == tmp_closed;
         f += points;
     }
     auto overlaps = [&](int a, int b) {
         const int16_t *wa = contour_words(table, a);
         const int16_t *wb = contour_words(table, b);
-        return wa[kTmpXMin] <= wb[kTmpXMax] && wb[kTmpXMin] <= wa[kTmpXMax] && wa[kTmpYMin] <= wb[kTmpYMax] &&
-               wb[kTmpYMin] <= wa[kTmpYMax];
+        return wa[tmp_x_min] <= wb[tmp_x_max] && wb[tmp_x_min] <= wa[tmp_x_max] && wa[tmp_y_min] <= wb[tmp_y_max] &&
+               wb[tmp_y_min] <= wa[tmp_y_max];
     };
 
     // Orders go to the side first: the tests read the box words, which the Order word does not touch,
@@ -279,7 +272,7 @@ int contour_nesting(const float *x, const float *y, const int &start, int16_t *t
         if (!sa.closed)
             continue;
         const int span = sa.last - sa.first;
-        const int samples = std::min(span, kNestingSamples);
+        const int samples = std::min(span, nesting_samples);
         const int half = samples / 2;
         int nesting = 0;
         for (int b = 1; b <= count; ++b) {
@@ -301,6 +294,6 @@ int contour_nesting(const float *x, const float *y, const int &start, int16_t *t
         orders[static_cast<size_t>(a - 1)] = static_cast<int16_t>(std::min(nesting, static_cast<int>(INT16_MAX)));
     }
     for (int a = 1; a <= count; ++a)
-        contour_words(table, a)[kOrder] = orders[static_cast<size_t>(a - 1)];
+        contour_words(table, a)[contour_entry_order] = orders[static_cast<size_t>(a - 1)];
     return 0;
 }

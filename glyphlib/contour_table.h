@@ -11,7 +11,22 @@
 #include <cstdint>
 
 // Status when the contour table (or a routine's working storage) is full.
-constexpr int kStatusStorageFull = 17;
+constexpr int contour_status_storage_full = 17;
+
+// The layout above, for every reader and writer of the table.
+constexpr int contour_table_length_words = 2;  // words 0-1: L as a two-word value
+constexpr int contour_entry_words = 6;         // words per contour
+// Word offsets inside one contour's entry.
+constexpr int contour_entry_position_hi = 0;
+constexpr int contour_entry_position_lo = 1;
+constexpr int contour_entry_direction = 2;
+constexpr int contour_entry_order = 3;
+constexpr int contour_entry_color = 4;
+constexpr int contour_entry_points = 5;
+// Two-word values split at 2048, the block size of the font files that store them.
+constexpr int contour_pair_base = 2048;
+// NumberOfPoints is one 16-bit word, read unsigned.
+constexpr int contour_points_limit = 65535;
 
 // Builds the table of the n points into table (capacity words). status 0, or 17 when the table
 // cannot hold every contour (the table is then incomplete and must not be read). Returns 0.

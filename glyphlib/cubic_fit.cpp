@@ -1,5 +1,6 @@
 // Least-squares cubic fit with re-parametrisation, and the sampling of two curves around an anchor.
 #include "glyphlib/cubic_fit.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,20 +12,18 @@
 
 namespace {
 
-constexpr int kPasses = 25;
+constexpr int passes = 25;
 // A sample's parameter gets at most this many steps + 1 per pass.
-constexpr int kMaxSteps = 8;
-constexpr float kSingular = 1e-8f;
-constexpr float kSettledStep = 0.001f;
-constexpr float kRunTolerance = 15.0f;
-constexpr int kRunSamples = 21;
-constexpr int kSamplesPerCurve = 10;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
-constexpr size_t kTextLength = 32;
+constexpr int max_steps = 8;
+constexpr float singular = 1e-8f;
+constexpr float settled_step = 0.001f;
+constexpr float run_tolerance = 15.0f;
+constexpr int run_samples = 21;
+constexpr int samples_per_curve = 10;
+constexpr size_t text_length = 32;
 
-std::array<char, kTextLength> failure_text = [] {
-    std::array<char, kTextLength> t{};
+std::array<char, text_length> failure_text = [] {
+    std::array<char, text_length> t{};
     t.fill(' ');
     return t;
 }();
@@ -32,7 +31,7 @@ std::array<char, kTextLength> failure_text = [] {
 void set_failure_text(const char *text)
 {
     failure_text.fill(' ');
-    for (size_t i = 0; i < kTextLength && text[i] != '\0'; ++i)
+    for (size_t i = 0; i < text_length && text[i] != '\0'; ++i)
         failure_text[i] = text[i];
 }
 
@@ -52,7 +51,7 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
            const float &t1x, const float &t1y, const float &scale, const float &tolerance, float &deviation,
            float out_x[4], float out_y[4], int16_t codes[4])
 {
-    deviation = kFitFailed;
+    deviation = fit_failed;
     if (n < 3 || x == nullptr || y == nullptr || l == nullptr)
         return 0;
     // Repeated samples have no chord to step along.
@@ -69,7 +68,7 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
     for (int i = 1; i < n; ++i)
         u[static_cast<size_t>(i)] /= total;
 
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         float a11 = 0, a12 = 0, a21 = 0, a22 = 0, r1 = 0, r2 = 0, q1 = 0, q2 = 0, q3 = 0, q4 = 0;
         for (int i = 1; i < n - 1; ++i) {
             const float t = u[static_cast<size_t>(i)];
@@ -87,7 +86,7 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
             q4 += (t / 3 + s) * b * t * t * t;
         }
         const float det = a11 * a22 - a12 * a21;
-        if (std::fabs(det) < kSingular) {
+        if (std::fabs(det) < singular) {
             set_failure_text(" dETERMINAT(a) -> 0  IN bezier");
             return 0;
         }
@@ -130,7 +129,7 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
                     step /= 2;
                     previous = 0.0f;
                 }
-                if (k > kMaxSteps) {
+                if (k > max_steps) {
                     set_failure_text(" nO CONVERGENCE IN bezier");
                     return 0;
                 }
@@ -140,7 +139,7 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
                     return 0;
                 }
                 worst = std::max(worst, std::fabs(normal));
-                if (std::fabs(step) <= kSettledStep || std::fabs(normal) <= tolerance)
+                if (std::fabs(step) <= settled_step || std::fabs(normal) <= tolerance)
                     break;
                 settled = false;
             }
@@ -155,9 +154,9 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
             out_y[2] = scale * p2y;
             out_x[3] = scale * p3x;
             out_y[3] = scale * p3y;
-            codes[1] = kControl;
-            codes[2] = kControl;
-            codes[3] = kSoft;
+            codes[1] = RWB_CONTROL;
+            codes[2] = RWB_CONTROL;
+            codes[3] = RWB_SOFT_ANCHOR;
             return 0;
         }
     }
@@ -182,28 +181,28 @@ int fit_point_run(const float x[7], const float y[7], float cx[3], float cy[3], 
     if (!unit(p1_on_p0 ? x[2] - x[0] : x[1] - x[0], p1_on_p0 ? y[2] - y[0] : y[1] - y[0], t0x, t0y) ||
         !unit(p6_on_p5 ? x[6] - x[4] : x[6] - x[5], p6_on_p5 ? y[6] - y[4] : y[6] - y[5], t1x, t1y))
         return 0;
-    std::array<float, kRunSamples> dx{}, dy{};
+    std::array<float, run_samples> dx{}, dy{};
     dx[0] = x[0];
     dy[0] = y[0];
-    dx[kSamplesPerCurve] = x[3];
-    dy[kSamplesPerCurve] = y[3];
-    dx[2 * kSamplesPerCurve] = x[6];
-    dy[2 * kSamplesPerCurve] = y[6];
-    for (int k = 1; k < kSamplesPerCurve; ++k) {
+    dx[samples_per_curve] = x[3];
+    dy[samples_per_curve] = y[3];
+    dx[2 * samples_per_curve] = x[6];
+    dy[2 * samples_per_curve] = y[6];
+    for (int k = 1; k < samples_per_curve; ++k) {
         const float t = 0.1f * static_cast<float>(k);
         bezier_point(x, y, 1, t, dx[static_cast<size_t>(k)], dy[static_cast<size_t>(k)]);
-        bezier_point(x, y, 4, t, dx[static_cast<size_t>(kSamplesPerCurve + k)],
-                     dy[static_cast<size_t>(kSamplesPerCurve + k)]);
+        bezier_point(x, y, 4, t, dx[static_cast<size_t>(samples_per_curve + k)],
+                     dy[static_cast<size_t>(samples_per_curve + k)]);
     }
-    std::array<float, kRunSamples - 1> l{};
-    for (size_t i = 0; i + 1 < kRunSamples; ++i)
+    std::array<float, run_samples - 1> l{};
+    for (size_t i = 0; i + 1 < run_samples; ++i)
         l[i] = std::hypot(dx[i + 1] - dx[i], dy[i + 1] - dy[i]);
     float deviation = 0.0f;
     float ox[4] = {}, oy[4] = {};
     int16_t codes[4] = {};
-    (void)bezier(kRunSamples, dx.data(), dy.data(), l.data(), t0x, t0y, t1x, t1y, 1.0f, kRunTolerance, deviation,
+    (void)bezier(run_samples, dx.data(), dy.data(), l.data(), t0x, t0y, t1x, t1y, 1.0f, run_tolerance, deviation,
                  ox, oy, codes);
-    failed = deviation > kFitFailed - 1.0f ? 1 : 0;
+    failed = deviation > fit_failed - 1.0f ? 1 : 0;
     if (failed == 0) {
         for (int k = 0; k < 3; ++k) {
             cx[k] = ox[k + 1];

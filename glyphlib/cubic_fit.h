@@ -7,7 +7,7 @@
 #include <string>
 
 // Deviation reported by a fit that failed.
-constexpr float kFitFailed = 32768.0f;
+constexpr float fit_failed = 32768.0f;
 
 // x, y: anchor, control, control, anchor, control, control, anchor. On success cx, cy get the
 // fitted segment's two inner control points and its end, failed 0; failed 1 otherwise. Returns 0.

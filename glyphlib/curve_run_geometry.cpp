@@ -1,5 +1,6 @@
 // Curve-run tangents (chord-length spline, cyclic solve, balancing) and segment geometry.
 #include "glyphlib/curve_run_geometry.h"
+#include "glyphlib/char_buffer.h"
 
 #include <cmath>
 #include <vector>
@@ -8,22 +9,18 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kTangent = 15;
 // Chords shorter than this get weight 1 instead of their inverse length.
-constexpr float kShortChord = 0.1f;
+constexpr float short_chord = 0.1f;
 // A free end of the spline: the natural end condition normalised (T(s) + 0.5 T(s+1) = 1.5 C(s)).
-constexpr float kFreeEndCoefficient = 0.5f;
-constexpr float kFreeEndRhs = 1.5f;
+constexpr float free_end_coefficient = 0.5f;
+constexpr float free_end_rhs = 1.5f;
 // classify_segment: a tangent within this sine of the chord lies along it; a cosine below this
 // means the tangent is more than about 84 degrees off the chord.
-constexpr float kMinSine = 0.0015f;
-constexpr float kMinCosine = 0.1f;
+constexpr float min_sine = 0.0015f;
+constexpr float min_cosine = 0.1f;
 // rotate_tangent's damping and dead zone.
-constexpr float kRotateDamping = 0.7f;
-constexpr float kRotateDeadZone = 0.01f;
+constexpr float rotate_damping = 0.7f;
+constexpr float rotate_dead_zone = 0.01f;
 
 struct Vec {
     float x = 0.0f;
@@ -54,12 +51,12 @@ Vec chord_dir(const CurveArrays &a, int i)
 
 float weight(const CurveArrays &a, int i)
 {
-    return a.cl[i] > kShortChord ? 1.0f / a.cl[i] : 1.0f;
+    return a.cl[i] > short_chord ? 1.0f / a.cl[i] : 1.0f;
 }
 
 bool is_contour_last(const CurveArrays &a, int e, int last)
 {
-    return e == last || a.codes[e + 1] < kCorner;
+    return e == last || a.codes[e + 1] < RWB_ANCHOR;
 }
 
 Vec direction_between(Vec p, Vec q)
@@ -170,14 +167,14 @@ void kept_end_tangent(const int &e, const CurveArrays &a, float &tx, float &ty)
 void run_chords(const int &s, const int &e, const int &first, const int &last, const CurveArrays &a)
 {
     int i = s;
-    if (a.codes[s] == kTangent && s > first)
+    if (a.codes[s] == RWB_SOFT_ANCHOR && s > first)
         i = s - 1;
     int end = e;
     bool extended = false;
     while (true) {
         int j = i + 1;
         if (i == end) {
-            if (a.codes[e] != kTangent || extended)
+            if (a.codes[e] != RWB_SOFT_ANCHOR || extended)
                 break;
             // The chord after a tangent point: the straight segment its tangent follows.
             j = is_contour_last(a, e, last) ? first + 1 : e + 1;
@@ -201,21 +198,21 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
     if (e - s < 2)
         return;
     const bool whole_closed =
-        a.codes[e] == kCurve && a.codes[s] == kStart && a.x[e] == a.x[s] && a.y[e] == a.y[s];
+        a.codes[e] == RWB_CONTROL && a.codes[s] == RWB_START && a.x[e] == a.x[s] && a.y[e] == a.y[s];
     if (whole_closed) {
         closed_run_tangents(s, e, a);
     } else {
         run_chords(s, e, first, last, a);
         int start = s + 1;
         const int16_t start_code = a.codes[s];
-        if (start_code == kTangent && s > first) {
+        if (start_code == RWB_SOFT_ANCHOR && s > first) {
             set_tangent(a, s, chord_dir(a, s - 1));
             a.v[s] = 0.0f;
-        } else if (start_code == kCurve) {
+        } else if (start_code == RWB_CONTROL) {
             a.v[s] = 0.0f;
         } else {
-            a.v[s] = kFreeEndCoefficient;
-            set_tangent(a, s, {kFreeEndRhs * a.cx[s], kFreeEndRhs * a.cy[s]});
+            a.v[s] = free_end_coefficient;
+            set_tangent(a, s, {free_end_rhs * a.cx[s], free_end_rhs * a.cy[s]});
             start = s;
         }
         for (int i = s + 1; i <= e - 1; ++i) {
@@ -228,9 +225,9 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
         }
         int from = e - 1;
         const int16_t end_code = a.codes[e];
-        const bool continues = end_code == kCurve && !is_contour_last(a, e, last) && a.codes[e + 1] > kStart;
-        if (end_code == kTangent || continues) {
-            if (end_code == kTangent)
+        const bool continues = end_code == RWB_CONTROL && !is_contour_last(a, e, last) && a.codes[e + 1] > RWB_START;
+        if (end_code == RWB_SOFT_ANCHOR || continues) {
+            if (end_code == RWB_SOFT_ANCHOR)
                 set_tangent(a, e, chord_dir(a, e));
             a.tx[e - 1] -= a.v[e - 1] * a.tx[e];
             a.ty[e - 1] -= a.v[e - 1] * a.ty[e];
@@ -248,14 +245,14 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
                 a.ty[j - 1] -= a.v[j - 1] * u.y;
             }
         }
-        if (end_code == kCorner) {
+        if (end_code == RWB_ANCHOR) {
             a.v[e - 2] = a.tx[e];
             a.v[e - 1] = a.ty[e];
         }
     }
     balance_run_tangents(s, e, a);
     run_chords(s, e, first, last, a);
-    if (a.codes[e] == kCorner && is_contour_last(a, e, last) && a.x[e] == a.x[s] && a.y[e] == a.y[s])
+    if (a.codes[e] == RWB_ANCHOR && is_contour_last(a, e, last) && a.x[e] == a.x[s] && a.y[e] == a.y[s])
         set_tangent(a, e, tangent(a, first));
 }
 
@@ -269,7 +266,7 @@ void closed_run_tangents(const int &s, const int &e, const CurveArrays &a)
     for (int k = 0; k < n; ++k) {
         const auto i = static_cast<size_t>(k);
         unit_direction(a.x[s + k], a.y[s + k], a.x[s + k + 1], a.y[s + k + 1], len[i], ux[i], uy[i]);
-        w[i] = len[i] > kShortChord ? 1.0f / len[i] : 1.0f;
+        w[i] = len[i] > short_chord ? 1.0f / len[i] : 1.0f;
     }
     std::vector<float> sub(static_cast<size_t>(n)), diag(static_cast<size_t>(n)), super(static_cast<size_t>(n)),
         rx(static_cast<size_t>(n)), ry(static_cast<size_t>(n));
@@ -306,7 +303,7 @@ void balance_run_tangents(const int &s, const int &e, const CurveArrays &a)
         rt[i] = {-a.tx[e - k], -a.ty[e - k]};
     }
     Vec kept{};
-    const bool use_kept = a.codes[e] == kCorner;
+    const bool use_kept = a.codes[e] == RWB_ANCHOR;
     if (use_kept)
         kept_end_tangent(e, a, kept.x, kept.y);
     const std::vector<Vec> forward = balance_sweep(p, t, use_kept ? &kept : nullptr);
@@ -318,7 +315,7 @@ void balance_run_tangents(const int &s, const int &e, const CurveArrays &a)
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y);
         set_tangent(a, s + k, len > 0.0f ? Vec{sum.x / len, sum.y / len} : Vec{0.0f, 1.0f});
     }
-    if (a.codes[e] != kCurve && e - s >= 2) {
+    if (a.codes[e] != RWB_CONTROL && e - s >= 2) {
         a.v[e - 2] = a.tx[e];
         a.v[e - 1] = a.ty[e];
     }
@@ -331,7 +328,7 @@ void contour_tangents(const int &first, const int &last, const CurveArrays &a)
     int s = first;
     while (true) {
         int b = s + 1;
-        while (b < last && a.codes[b] == kCurve)
+        while (b < last && a.codes[b] == RWB_CONTROL)
             ++b;
         if (b - s > 1)
             run_tangents(s, b, first, last, a);
@@ -356,13 +353,13 @@ void classify_segment(const float &cx, const float &cy, const float &t0x, const 
     flag = s0 > 0.0f ? -1 : 1;
     s0 = std::fabs(s0);
     s1 = std::fabs(s1);
-    if (s0 < kMinSine || s1 < kMinSine) {
+    if (s0 < min_sine || s1 < min_sine) {
         flag = 0;
         return;
     }
     d0 = cx * t0x + cy * t0y;
     d1 = cx * t1x + cy * t1y;
-    if (d0 < kMinCosine || d1 < kMinCosine)
+    if (d0 < min_cosine || d1 < min_cosine)
         flag = 0;
 }
 
@@ -370,18 +367,18 @@ void rotate_tangent(const int &flag, const float &a0, const float &a1, const flo
                     float &ty, int &rotated)
 {
     rotated = 0;
-    const float g = kRotateDamping * static_cast<float>(flag);
+    const float g = rotate_damping * static_cast<float>(flag);
     const float u = (a0 - a1) * g;
     const float v = (b0 - b1) * g;
-    const float w = kRotateDamping * (u + v);
+    const float w = rotate_damping * (u + v);
     const float z = w * g;
     float r = 0.0f;
     if (z >= 0.0f) {
-        if (z < kRotateDeadZone)
+        if (z < rotate_dead_zone)
             return;
         r = z <= v * g ? w : v;
     } else {
-        if (z > -kRotateDeadZone)
+        if (z > -rotate_dead_zone)
             return;
         r = u * g <= z ? w : u;
     }

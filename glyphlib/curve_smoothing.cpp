@@ -12,24 +12,22 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCurve = 14;
 // A segment whose end tangents differ by more than this (radians) is split at its biarc junction.
-constexpr float kMaxSegmentTurn = 0.71f;
+constexpr float max_segment_turn = 0.71f;
 // A tangent within this cosine of an axis counts as horizontal or vertical (about 2.56 degrees).
-constexpr float kAxisCosine = 0.999f;
-constexpr int kExtremeRounds = 10;
+constexpr float axis_cosine = 0.999f;
+constexpr int extreme_rounds = 10;
 // Distance of the far point that makes the perpendicular through an extreme.
-constexpr float kPerpendicularReach = 5000.0f;
+constexpr float perpendicular_reach = 5000.0f;
 // Percent of a chord within which a corner or tangent point already stands for the extreme.
-constexpr float kCornerZone = 5.0f;
-constexpr float kHalfChord = 50.0f;
-constexpr float kWholeChord = 100.0f;
+constexpr float corner_zone = 5.0f;
+constexpr float half_chord = 50.0f;
+constexpr float whole_chord = 100.0f;
 // The smoothing's turn constants (float), distinct from the edits' angle routine.
-constexpr float kPi = 3.14159f;
-constexpr float kTwoPi = 6.28318f;
-constexpr float kPiTest = 3.1415926f;
-constexpr int kModeFindOnly = 1;
+constexpr float half_turn = 3.14159f;
+constexpr float two_pi = 6.28318f;
+constexpr float pi_test = 3.1415926f;
+constexpr int mode_find_only = 1;
 
 bool same_point(const CurveArrays &a, int i, int j)
 {
@@ -53,10 +51,10 @@ double rounded(float v)
 
 void normalize_angle(const float &a, float &result)
 {
-    if (a + kPi < 0.0f)
-        result = a + kTwoPi;
-    else if (a - kPi > 0.0f)
-        result = a - kTwoPi;
+    if (a + half_turn < 0.0f)
+        result = a + two_pi;
+    else if (a - half_turn > 0.0f)
+        result = a - two_pi;
     else
         result = a;
 }
@@ -65,17 +63,17 @@ void smoothing_angle_difference(const float &a, const float &b, float &d)
 {
     float a1 = a;
     float b1 = b;
-    if (std::fabs(a1 - b1) > kPiTest) {
+    if (std::fabs(a1 - b1) > pi_test) {
         if (a1 < 0.0f)
-            a1 += kTwoPi;
+            a1 += two_pi;
         else if (b1 < 0.0f)
-            b1 += kTwoPi;
+            b1 += two_pi;
     }
     d = a1 - b1;
-    if (d < -kPiTest)
-        d += kTwoPi;
-    else if (d > kPiTest)
-        d -= kTwoPi;
+    if (d < -pi_test)
+        d += two_pi;
+    else if (d > pi_test)
+        d -= two_pi;
 }
 
 int line_intersection(const float &x1, const float &y1, const float &x2, const float &y2, const float &x3,
@@ -210,8 +208,8 @@ int insert_extreme_point(const CurveArrays &a, float px, float py, const int &k,
     // A chord too short for a direction gives no position along it.
     if (length == 0.0f)
         return 0;
-    const float qx = px + kPerpendicularReach * uy;
-    const float qy = py - kPerpendicularReach * ux;
+    const float qx = px + perpendicular_reach * uy;
+    const float qy = py - perpendicular_reach * ux;
     float fx = 0.0f, fy = 0.0f;
     int status = 0;
     (void)line_intersection(a.x[k], a.y[k], a.x[j], a.y[j], px, py, qx, qy, fx, fy, status);
@@ -219,13 +217,13 @@ int insert_extreme_point(const CurveArrays &a, float px, float py, const int &k,
         return 0;
     float along = 0.0f, vx = 1.0f, vy = 0.0f;
     unit_direction(a.x[k], a.y[k], fx, fy, along, vx, vy);
-    const float pos = kWholeChord * along / length;
+    const float pos = whole_chord * along / length;
     float p = percentage;
-    if (p > kHalfChord)
-        p = kWholeChord - p;
+    if (p > half_chord)
+        p = whole_chord - p;
     const bool on_end = rounded(px) == rounded(a.x[k]) || rounded(px) == rounded(a.x[j]) ||
                         rounded(py) == rounded(a.y[k]) || rounded(py) == rounded(a.y[j]);
-    if (p <= pos && pos <= kWholeChord - p && on_end)
+    if (p <= pos && pos <= whole_chord - p && on_end)
         return 0;
     auto nudge = [](float &v, float end) {
         if (rounded(end) == rounded(v))
@@ -235,26 +233,26 @@ int insert_extreme_point(const CurveArrays &a, float px, float py, const int &k,
     nudge(px, a.x[j]);
     nudge(py, a.y[k]);
     nudge(py, a.y[j]);
-    if (mode == kModeFindOnly)
+    if (mode == mode_find_only)
         return 0;
 
     if (pos < p) {
-        if (a.codes[k] == kCurve) {
+        if (a.codes[k] == RWB_CONTROL) {
             a.x[k] = px;
             a.y[k] = py;
             return 0;
         }
-        if (a.codes[k] == kStart && a.codes[last] == kCurve) {
+        if (a.codes[k] == RWB_START && a.codes[last] == RWB_CONTROL) {
             a.x[k] = px;
             a.y[k] = py;
             a.x[last] = px;
             a.y[last] = py;
             return 0;
         }
-        if (a.codes[k] != kStart && pos < kCornerZone)
+        if (a.codes[k] != RWB_START && pos < corner_zone)
             return 0;
-    } else if (pos > kWholeChord - p) {
-        if (a.codes[j] == kCurve) {
+    } else if (pos > whole_chord - p) {
+        if (a.codes[j] == RWB_CONTROL) {
             a.x[j] = px;
             a.y[j] = py;
             if (j == last) {
@@ -263,10 +261,10 @@ int insert_extreme_point(const CurveArrays &a, float px, float py, const int &k,
             }
             return 0;
         }
-        if (pos > kWholeChord - kCornerZone)
+        if (pos > whole_chord - corner_zone)
             return 0;
     }
-    const int16_t code = kCurve;
+    const int16_t code = RWB_CONTROL;
     int refused = 0;
     (void)insert_points(k, 1, n, capacity, &px, &py, &code, &a.x[1], &a.y[1], &a.codes[1], refused);
     if (refused != 0)
@@ -282,7 +280,7 @@ int run_subdivide(const int &s, int &e, const int &first, int &last, const Curve
     for (int k = s; k < e; ++k) {
         const int j = k + 1;
         float tjx = a.tx[j], tjy = a.ty[j];
-        if (a.codes[j] != kCurve && j - s >= 2)
+        if (a.codes[j] != RWB_CONTROL && j - s >= 2)
             kept_end_tangent(j, a, tjx, tjy);
         float jx = 0, jy = 0, r1 = 0, c1x = 0, c1y = 0, r2 = 0, c2x = 0, c2y = 0;
         int failure = 0;
@@ -294,9 +292,9 @@ int run_subdivide(const int &s, int &e, const int &first, int &last, const Curve
         normalize_angle(std::atan2(a.ty[k], a.tx[k]), a1);
         normalize_angle(std::atan2(tjy, tjx), a2);
         smoothing_angle_difference(a2, a1, d);
-        if (std::fabs(d) <= kMaxSegmentTurn)
+        if (std::fabs(d) <= max_segment_turn)
             continue;
-        const int16_t code = kCurve;
+        const int16_t code = RWB_CONTROL;
         int refused = 0;
         (void)insert_points(k, 1, n, capacity, &jx, &jy, &code, &a.x[1], &a.y[1], &a.codes[1], refused);
         if (refused != 0)
@@ -329,8 +327,8 @@ int run_insert_extremes(const int &s, int &e, int &first, int &last, const Curve
             }
         }
     }
-    const float axis_sine = std::sqrt(1.0f - kAxisCosine * kAxisCosine);
-    for (int round = 0; round < kExtremeRounds; ++round) {
+    const float axis_sine = std::sqrt(1.0f - axis_cosine * axis_cosine);
+    for (int round = 0; round < extreme_rounds; ++round) {
         for (int k = s; k < e; ++k) {
             float px = 0, py = 0;
             int kind = 0;
@@ -346,9 +344,9 @@ int run_insert_extremes(const int &s, int &e, int &first, int &last, const Curve
             const bool turns = (a.x[k] - a.x[k - 1]) * (a.x[k + 1] - a.x[k]) < 0.0f ||
                                (a.y[k] - a.y[k - 1]) * (a.y[k + 1] - a.y[k]) < 0.0f;
             const float t = std::fabs(a.tx[k]);
-            again = turns && axis_sine < t && t < kAxisCosine;
+            again = turns && axis_sine < t && t < axis_cosine;
         }
-        if (!again || mode == kModeFindOnly)
+        if (!again || mode == mode_find_only)
             break;
     }
     return 0;
@@ -368,13 +366,13 @@ int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, co
             break;
         int i = first;
         while (i < last) {
-            if (a.codes[i + 1] != kCurve) {
+            if (a.codes[i + 1] != RWB_CONTROL) {
                 ++i;
                 continue;
             }
             const int s = i;
             int e = i + 1;
-            while (e < last && a.codes[e] == kCurve)
+            while (e < last && a.codes[e] == RWB_CONTROL)
                 ++e;
             run_tangents(s, e, first, last, a);
             (void)run_subdivide(s, e, first, last, a, n, capacity);

@@ -1,5 +1,6 @@
 // Cubic-to-digitization conversion and the per-segment routines it stands on.
 #include "glyphlib/digitization.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,29 +11,25 @@
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 #include "glyphlib/quadratic_conversion.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kTangent = 15;
 // One degree as the float the conversion was tuned with.
-constexpr float kDegree = 0.0174532905f;
-constexpr float kSmoothJoin = kDegree * 10;   // an anchor at most this sharp is a smooth join
-constexpr float kCurveStep = kDegree * 30;    // tangent turning between two curve points
+constexpr float one_degree = 0.0174532905f;
+constexpr float smooth_join = one_degree * 10;   // an anchor at most this sharp is a smooth join
+constexpr float curve_step = one_degree * 30;    // tangent turning between two curve points
 // Parameters kept clear of a corner at either end of a segment.
-constexpr float kEndParam = 0.12f;
-constexpr float kFarEndParam = 0.88f;
-constexpr float kAngleTolerance = 0.005f;
-constexpr int kBisectionMidpoints = 1000;
-constexpr int kTurningSteps = 100;
+constexpr float end_param = 0.12f;
+constexpr float far_end_param = 0.88f;
+constexpr float angle_tolerance = 0.005f;
+constexpr int bisection_midpoints = 1000;
+constexpr int turning_steps = 100;
 // The turning sum adds 100 steps of at most pi each: never more curve points per segment.
-constexpr int kMaxStepsPerSegment = 600;
+constexpr int max_steps_per_segment = 600;
 
 struct Vec {
     float x;
@@ -76,7 +73,7 @@ public:
         int i = f;
         while (i <= l - 1) {
             if (!segment_at(i)) {
-                if (!emit(i == f ? kStart : kCorner, i))
+                if (!emit(i == f ? RWB_START : RWB_ANCHOR, i))
                     return false;
                 ++i;
                 continue;
@@ -95,7 +92,7 @@ public:
             }
             if (ended)
                 break;
-            if (!emit(a1 <= kSmoothJoin ? kTangent : kCorner, i))
+            if (!emit(a1 <= smooth_join ? RWB_SOFT_ANCHOR : RWB_ANCHOR, i))
                 return false;
             ++i;
         }
@@ -103,7 +100,7 @@ public:
     }
 
 private:
-    bool control(int i) const { return i >= f_ && i <= l_ && codes_[i] == kCurve; }
+    bool control(int i) const { return i >= f_ && i <= l_ && codes_[i] == RWB_CONTROL; }
 
     // A cubic segment starts at i: two controls and an end anchor inside the contour. Anything
     // shorter is taken as a line.
@@ -132,12 +129,12 @@ private:
     bool emit_segment(int i, float &a1)
     {
         const float a0 = i == f_ ? anchor_angle(l_, f_) : anchor_angle(i, i);
-        int16_t code = kStart;
+        int16_t code = RWB_START;
         if (i != f_) {
-            if (a0 > kSmoothJoin)
-                code = kCorner;
+            if (a0 > smooth_join)
+                code = RWB_ANCHOR;
             else
-                code = codes_[i] == kTangent ? kCurve : kTangent;
+                code = codes_[i] == RWB_SOFT_ANCHOR ? RWB_CONTROL : RWB_SOFT_ANCHOR;
         }
         if (!emit(code, i))
             return false;
@@ -149,7 +146,7 @@ private:
         const bool end_reversal = (j < l_ && segment_at(j) && total * turning(j) < 0) ||
                                   (j >= l_ && segment_at(f_) && total * turning(f_) < 0);
 
-        const int m = std::clamp(glyphlib::round_to_int(std::fabs(total) / kCurveStep), 2, kMaxStepsPerSegment);
+        const int m = std::clamp(glyphlib::round_to_int(std::fabs(total) / curve_step), 2, max_steps_per_segment);
         std::vector<float> t; // t[1..n]; t[0] unused
         t.reserve(static_cast<size_t>(m) + 2);
         t.push_back(0.0f);
@@ -159,18 +156,18 @@ private:
                                    s0 + static_cast<float>(k) * total / static_cast<float>(m));
             t.push_back(tk);
         }
-        const bool start_reversal = i > f_ && control(i - 1) && code == kCurve && i - 3 >= f_ && segment_at(i - 3) &&
+        const bool start_reversal = i > f_ && control(i - 1) && code == RWB_CONTROL && i - 3 >= f_ && segment_at(i - 3) &&
                                     total * turning(i - 3) < 0;
-        if ((code == kStart || code == kCorner || start_reversal) && t[1] > kEndParam) {
-            t.insert(t.begin() + 1, std::min(t[1] / 2, kEndParam));
+        if ((code == RWB_START || code == RWB_ANCHOR || start_reversal) && t[1] > end_param) {
+            t.insert(t.begin() + 1, std::min(t[1] / 2, end_param));
         }
         const size_t n = t.size() - 1;
-        if ((a1 > kSmoothJoin || end_reversal) && t[n] < kFarEndParam)
-            t.push_back(std::max((t[n] + 1) / 2, kFarEndParam));
+        if ((a1 > smooth_join || end_reversal) && t[n] < far_end_param)
+            t.push_back(std::max((t[n] + 1) / 2, far_end_param));
         for (size_t k = 1; k < t.size(); ++k) {
             float px = 0.0f, py = 0.0f;
             bezier_point(raw_x_, raw_y_, i, t[k], px, py);
-            emit_point(capacity_, factor_, kCurve, px, py, count_, out_codes_, out_x_, out_y_, status_);
+            emit_point(capacity_, factor_, RWB_CONTROL, px, py, count_, out_codes_, out_x_, out_y_, status_);
             if (status_ != 0)
                 return false;
         }
@@ -179,9 +176,9 @@ private:
 
     bool emit_last()
     {
-        int16_t code = kCorner;
-        if ((control(f_ + 1) || control(l_ - 1)) && anchor_angle(l_, f_) <= kSmoothJoin)
-            code = (control(f_ + 1) && control(l_ - 1)) ? kCurve : kTangent;
+        int16_t code = RWB_ANCHOR;
+        if ((control(f_ + 1) || control(l_ - 1)) && anchor_angle(l_, f_) <= smooth_join)
+            code = (control(f_ + 1) && control(l_ - 1)) ? RWB_CONTROL : RWB_SOFT_ANCHOR;
         return emit(code, l_);
     }
 
@@ -247,9 +244,9 @@ void bezier_turning(const float *x, const float *y, const int &i, float &total)
         return;
     float previous = 0.0f;
     bezier_tangent_angle(x, y, i, 0.0f, previous);
-    for (int k = 1; k <= kTurningSteps; ++k) {
+    for (int k = 1; k <= turning_steps; ++k) {
         // k / 100 so that the last step is exactly 1.0 and takes the end direction.
-        const float t = static_cast<float>(k) / static_cast<float>(kTurningSteps);
+        const float t = static_cast<float>(k) / static_cast<float>(turning_steps);
         float angle = 0.0f;
         bezier_tangent_angle(x, y, i, t, angle);
         total += angle_difference(angle, previous);
@@ -261,12 +258,12 @@ void bezier_param_for_angle(const float *x, const float *y, const int &i, float 
                             const float &turning, const float &target)
 {
     const float sense = turning >= 0.0f ? 1.0f : -1.0f;
-    for (int step = 0; step < kBisectionMidpoints; ++step) {
+    for (int step = 0; step < bisection_midpoints; ++step) {
         t = (lower + upper) / 2;
         float angle = 0.0f;
         bezier_tangent_angle(x, y, i, t, angle);
         const float d = angle_difference(angle, target);
-        if (std::fabs(d) < kAngleTolerance)
+        if (std::fabs(d) < angle_tolerance)
             return;
         if (d * sense < 0.0f)
             lower = t;
@@ -301,11 +298,11 @@ void cubic_to_digitization(const int16_t *table, const float &factor, const int1
         return;
     const OneBased<const int16_t> oc(out_codes, emitted);
     int first = 1;
-    while (first <= emitted && oc[first] != kStart)
+    while (first <= emitted && oc[first] != RWB_START)
         ++first;
     while (first <= emitted) {
         int last = first + 1;
-        while (last <= emitted && oc[last] != kStart)
+        while (last <= emitted && oc[last] != RWB_START)
             ++last;
         --last;
         (void)contour_rotate_start(first, last, out_codes, out_x, out_y);

@@ -1,26 +1,21 @@
 // Thinning, contour positions and start rotation of a Torvek digitization.
 #include "glyphlib/digitization_cleanup.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 
 #include "glyphlib/contour_table.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kCorner = 13;
-constexpr int16_t kCurve = 14;
-constexpr int16_t kTangent = 15;
 // Code sums of a merged pair (see thin_points): up to 25 only a start with a start or a corner.
-constexpr int kNoMergeSum = 25;
-constexpr int kTwoTangentsSum = 30;
-constexpr int kCurveTangentSum = 29;
-constexpr int kTwoStartsSum = 24;
-constexpr int kWordsPerContour = 6;
-constexpr int kLengthWords = 2;
+constexpr int no_merge_sum = 25;
+constexpr int two_tangents_sum = 30;
+constexpr int curve_tangent_sum = 29;
+constexpr int two_starts_sum = 24;
 
 // Removes contour entry c (1-based) of the table, moving the later entries down.
 void remove_contour_entry(int16_t *table, int c)
@@ -28,10 +23,10 @@ void remove_contour_entry(int16_t *table, int c)
     const int n = contour_count(table);
     if (c < 1 || c > n)
         return;
-    int16_t *entry = table + kLengthWords + kWordsPerContour * (c - 1);
-    int16_t *end = table + kLengthWords + kWordsPerContour * n;
-    std::copy(entry + kWordsPerContour, end, entry);
-    contour_put_pair(table, kWordsPerContour * (n - 1) + kLengthWords);
+    int16_t *entry = table + contour_table_length_words + contour_entry_words * (c - 1);
+    int16_t *end = table + contour_table_length_words + contour_entry_words * n;
+    std::copy(entry + contour_entry_words, end, entry);
+    contour_put_pair(table, contour_entry_words * (n - 1) + contour_table_length_words);
 }
 
 template <typename T>
@@ -69,40 +64,40 @@ int thin_points(int &n, int16_t *codes, float *x, float *y, const float &toleran
         const int b = c[j];
         const int s = a + b;
         if (!(a == b && d < t)) {
-            if (s <= kNoMergeSum || b == kStart)
+            if (s <= no_merge_sum || b == RWB_START)
                 continue;
-            if (b == kCorner)
-                c[i] = kCorner;
+            if (b == RWB_ANCHOR)
+                c[i] = RWB_ANCHOR;
         }
-        if (s == kTwoTangentsSum)
-            c[i] = kCurve;
-        if (s == kCurveTangentSum)
-            c[i] = kTangent;
-        if (s == kTwoStartsSum) {
+        if (s == two_tangents_sum)
+            c[i] = RWB_CONTROL;
+        if (s == curve_tangent_sum)
+            c[i] = RWB_SOFT_ANCHOR;
+        if (s == two_starts_sum) {
             xs[i] = xs[j];
             ys[i] = ys[j];
             // Point i was a contour of its own; the contour of j goes on from here.
             if (table != nullptr) {
                 int contour = 0;
                 for (int k = 1; k <= i; ++k)
-                    contour += c[k] == kStart ? 1 : 0;
+                    contour += c[k] == RWB_START ? 1 : 0;
                 remove_contour_entry(table, contour);
             }
         } else {
             xs[i] = (xs[i] + xs[j]) / 2;
             ys[i] = (ys[i] + ys[j]) / 2;
         }
-        if (a == kStart) {
+        if (a == RWB_START) {
             int l = i + 1;
-            while (l <= n && c[l] != kStart)
+            while (l <= n && c[l] != RWB_START)
                 ++l;
             --l;
             xs[l] = xs[i];
             ys[l] = ys[i];
         }
-        if (j == n || c[j + 1] == kStart) {
+        if (j == n || c[j + 1] == RWB_START) {
             int p = i;
-            while (p >= 1 && c[p] != kStart)
+            while (p >= 1 && c[p] != RWB_START)
                 --p;
             if (p >= 1) {
                 xs[p] = xs[i];
@@ -127,32 +122,32 @@ int thin_points(int &n, int16_t *codes, float *x, float *y, const float &toleran
 
 int contour_table_from_types(const int16_t *codes, const int &n, int16_t *table, const int &capacity)
 {
-    if (table == nullptr || capacity < kLengthWords)
-        return kStatusStorageFull;
+    if (table == nullptr || capacity < contour_table_length_words)
+        return contour_status_storage_full;
     const int count = codes == nullptr ? 0 : std::max(n, 0);
     const OneBased<const int16_t> c(codes, count);
     int f = 1;
-    while (f <= count && c[f] != kStart)
+    while (f <= count && c[f] != RWB_START)
         ++f;
-    const int room = (capacity - kLengthWords) / kWordsPerContour;
+    const int room = (capacity - contour_table_length_words) / contour_entry_words;
     int contours = 0;
     int status = 0;
     while (f <= count) {
         int l = f + 1;
-        while (l <= count && c[l] != kStart)
+        while (l <= count && c[l] != RWB_START)
             ++l;
         --l;
         if (contours == room) {
-            status = kStatusStorageFull;
+            status = contour_status_storage_full;
             break;
         }
         ++contours;
-        int16_t *entry = table + kLengthWords + kWordsPerContour * (contours - 1);
+        int16_t *entry = table + contour_table_length_words + contour_entry_words * (contours - 1);
         contour_put_pair(entry, 2 * (f - 1) + 3);
         entry[5] = static_cast<int16_t>(static_cast<uint16_t>(std::min(l - f + 1, 65535)));
         f = l + 1;
     }
-    contour_put_pair(table, kWordsPerContour * contours + kLengthWords);
+    contour_put_pair(table, contour_entry_words * contours + contour_table_length_words);
     return status;
 }
 
@@ -166,18 +161,18 @@ int contour_rotate_start(const int &first, const int &last, int16_t *codes, floa
     if (xs[first] != xs[last] || ys[first] != ys[last])
         return 0;
     const int16_t kind = c[last];
-    if (kind == kCorner)
+    if (kind == RWB_ANCHOR)
         return 0;
 
     int k = 0;
     for (int i = first + 1; i <= last - 1 && k == 0; ++i)
-        if (c[i] == kCorner)
+        if (c[i] == RWB_ANCHOR)
             k = i;
     if (k == 0) {
-        if (kind == kTangent && c[first + 1] == kTangent)
+        if (kind == RWB_SOFT_ANCHOR && c[first + 1] == RWB_SOFT_ANCHOR)
             return 0;
         for (int i = first + 1; i <= last - 1 && k == 0; ++i)
-            if (c[i] == kTangent && c[i + 1] == kTangent)
+            if (c[i] == RWB_SOFT_ANCHOR && c[i + 1] == RWB_SOFT_ANCHOR)
                 k = i;
     }
     if (k == 0) {
@@ -208,7 +203,7 @@ int contour_rotate_start(const int &first, const int &last, int16_t *codes, floa
     xs[last] = xs[first];
     ys[last] = ys[first];
     c[last] = c[first];
-    c[first] = kStart;
+    c[first] = RWB_START;
     return 0;
 }
 

@@ -6,22 +6,22 @@
 #include <utility>
 
 #include "glyphlib/contour_table.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/char_buffer.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kStartPoint = 12;
 // Points closer than this have no usable direction between them.
-constexpr float kMinLength = 0.1f;
+constexpr float min_length = 0.1f;
 // The turn constants of the angle wrap, as the edits were tuned with them.
-constexpr float kHalfTurnTest = 3.1415925f;
-constexpr float kFullTurnAdd = 6.283185f;
-constexpr float kHalfTurnWrap = 3.1415901f;
-constexpr float kFullTurnWrap = 6.2831802f;
+constexpr float half_turn_test = 3.1415925f;
+constexpr float full_turn_add = 6.283185f;
+constexpr float half_turn_wrap = 3.1415901f;
+constexpr float full_turn_wrap = 6.2831802f;
 // Bisection steps of nearest_parameter; float precision is exhausted well before.
-constexpr int kBisectionSteps = 49;
+constexpr int bisection_steps = 49;
 
 } // namespace
 
@@ -74,13 +74,13 @@ int contour_range(int n, const int16_t *codes, int &position, int &end)
     if (codes == nullptr)
         return 0;
     int p = position < 0 ? 0 : position;
-    while (p < n && codes[p] != kStartPoint)
+    while (p < n && codes[p] != RWB_START)
         ++p;
     if (p >= n)
         return 0;
     position = p;
     int e = p + 1;
-    while (e < n && codes[e] != kStartPoint)
+    while (e < n && codes[e] != RWB_START)
         ++e;
     end = e - 1;
     return 1;
@@ -152,7 +152,7 @@ void unit_direction(const float &ax, const float &ay, const float &bx, const flo
     const float dy = by - ay;
     const float len = std::sqrt(dx * dx + dy * dy);
     // NaN fails the comparison and is treated like a vanished length.
-    if (!(len >= kMinLength)) {
+    if (!(len >= min_length)) {
         length = 0.0f;
         ux = 1.0f;
         uy = 0.0f;
@@ -205,17 +205,17 @@ float angle_difference(const float &a, const float &b)
 {
     float a1 = a;
     float b1 = b;
-    if (std::fabs(a1 - b1) > kHalfTurnTest) {
+    if (std::fabs(a1 - b1) > half_turn_test) {
         if (a1 < 0.0f)
-            a1 += kFullTurnAdd;
+            a1 += full_turn_add;
         if (b1 < 0.0f)
-            b1 += kFullTurnAdd;
+            b1 += full_turn_add;
     }
     const float d = a1 - b1;
-    if (d + kHalfTurnWrap < 0.0f)
-        return d + kFullTurnWrap;
-    if (d - kHalfTurnWrap > 0.0f)
-        return d - kFullTurnWrap;
+    if (d + half_turn_wrap < 0.0f)
+        return d + full_turn_wrap;
+    if (d - half_turn_wrap > 0.0f)
+        return d - full_turn_wrap;
     return d;
 }
 
@@ -292,7 +292,7 @@ void nearest_parameter(const float &px, const float &py, const float &x0, const 
     float hi = 1.0f;
     float current = 0.5f;
     float previous = 100.0f;
-    for (int step = 0; step < kBisectionSteps; ++step) {
+    for (int step = 0; step < bisection_steps; ++step) {
         cubic_residual(x0, x1, x2, x3, y0, y1, y2, y3, px, py, current, normal, tangential);
         const bool last = current == previous;
         previous = current;

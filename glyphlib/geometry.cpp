@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "glyphlib/one_based.h"
+#include "glyphlib/char_buffer.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int16_t kControlPoint = 14;
 
 // pi as the float the engine compares against when a direction is missing.
-constexpr float kStraightBack = 3.1415925f;
+constexpr float straight_back = 3.1415925f;
 
 struct Vec {
     float x = 0.0f;
@@ -32,7 +32,7 @@ Vec direction(const OneBased<const float> &x, const OneBased<const float> &y, in
 
 bool is_control(const OneBased<const int16_t> &codes, int i)
 {
-    return codes.contains(i) && codes[i] == kControlPoint;
+    return codes.contains(i) && codes[i] == RWB_CONTROL;
 }
 
 } // namespace
@@ -53,7 +53,7 @@ int tangent_angle(const int16_t *codes, const float *x, const float *y, const in
         d2 = direction(xs, ys, q, q + 2);
 
     if (d1.zero() || d2.zero()) {
-        angle = kStraightBack;
+        angle = straight_back;
         return 0;
     }
     const float dot = d1.x * d2.x + d1.y * d2.y;

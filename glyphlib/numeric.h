@@ -55,10 +55,10 @@ namespace glyphlib {
 // undefined to convert, so it saturates. NaN and infinities pass through as themselves.
 inline float to_float(double v)
 {
-    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
-    if (v > kMax && v != std::numeric_limits<double>::infinity())
+    constexpr double float_max = static_cast<double>(std::numeric_limits<float>::max());
+    if (v > float_max && v != std::numeric_limits<double>::infinity())
         return std::numeric_limits<float>::max();
-    if (v < -kMax && v != -std::numeric_limits<double>::infinity())
+    if (v < -float_max && v != -std::numeric_limits<double>::infinity())
         return -std::numeric_limits<float>::max();
     return static_cast<float>(v);
 }

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 
 using glyphlib::build_state;
 using glyphlib::set_status;
 
 namespace {
 
-constexpr uint32_t kStateIdle = RWB_BUILDING;
-constexpr uint32_t kStateOpen = RWB_BUILDING | RWB_CONTOUR_OPEN;
+constexpr uint32_t state_idle = RWB_BUILDING;
+constexpr uint32_t state_open = RWB_BUILDING | RWB_CONTOUR_OPEN;
 
 void append(rwb_buffer *b, int16_t code, float x, float y)
 {
@@ -52,16 +52,16 @@ void rwb_begin(rwb_buffer *buffer)
     (void)rwb_alloc(buffer);
     buffer->count = 0;
     buffer->open_start = 0;
-    buffer->flags = (buffer->flags & ~RWB_BUILD_MASK) | kStateIdle;
+    buffer->flags = (buffer->flags & ~RWB_BUILD_MASK) | state_idle;
 }
 
 void rwb_move_to(rwb_buffer *buffer, float x, float y)
 {
     if (buffer == nullptr)
         return;
-    if (build_state(buffer) == kStateOpen)
+    if (build_state(buffer) == state_open)
         rwb_close_contour(buffer);
-    if (rwb_reserve(buffer, 1, static_cast<int>(kStateIdle)) != RWB_OK)
+    if (rwb_reserve(buffer, 1, static_cast<int>(state_idle)) != RWB_OK)
         return;
     buffer->flags |= RWB_CONTOUR_OPEN;
     buffer->open_start = buffer->count;
@@ -70,7 +70,7 @@ void rwb_move_to(rwb_buffer *buffer, float x, float y)
 
 void rwb_add_point(rwb_buffer *buffer, float x, float y, int code)
 {
-    if (rwb_reserve(buffer, 1, static_cast<int>(kStateOpen)) != RWB_OK)
+    if (rwb_reserve(buffer, 1, static_cast<int>(state_open)) != RWB_OK)
         return;
     append(buffer, static_cast<int16_t>(code), x, y);
 }
@@ -87,7 +87,7 @@ void rwb_control_to(rwb_buffer *buffer, float x, float y)
 
 void rwb_curve_to(rwb_buffer *buffer, float x1, float y1, float x2, float y2, float x3, float y3)
 {
-    if (rwb_reserve(buffer, 3, static_cast<int>(kStateOpen)) != RWB_OK)
+    if (rwb_reserve(buffer, 3, static_cast<int>(state_open)) != RWB_OK)
         return;
     append(buffer, RWB_CONTROL, x1, y1);
     append(buffer, RWB_CONTROL, x2, y2);
@@ -96,7 +96,7 @@ void rwb_curve_to(rwb_buffer *buffer, float x1, float y1, float x2, float y2, fl
 
 void rwb_close_contour(rwb_buffer *buffer)
 {
-    if (rwb_reserve(buffer, 0, static_cast<int>(kStateOpen)) != RWB_OK)
+    if (rwb_reserve(buffer, 0, static_cast<int>(state_open)) != RWB_OK)
         return;
     if (buffer->count <= buffer->open_start || buffer->open_start < 0) {
         buffer->flags &= ~RWB_CONTOUR_OPEN;
@@ -116,7 +116,7 @@ void rwb_end(rwb_buffer *buffer)
 {
     if (buffer == nullptr)
         return;
-    if (build_state(buffer) == kStateOpen)
+    if (build_state(buffer) == state_open)
         rwb_close_contour(buffer);
     // The header update clears the status; a failed step before it must stay visible.
     const int build_status = buffer->status;

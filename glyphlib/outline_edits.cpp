@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
@@ -19,11 +19,11 @@ using glyphlib::usable_points;
 
 namespace {
 
-constexpr int kRuleReverse = 0;
-constexpr int kRuleLast = 5;
-constexpr int kKindCubic = 2;
+constexpr int rule_reverse = 0;
+constexpr int rule_last = 5;
+constexpr int kind_cubic = 2;
 // A curve split adds three points.
-constexpr int kInsertRoom = 3;
+constexpr int insert_room = 3;
 
 // Moves count elements of v from position on by n places (n < 0 removes -n at position; n is cut
 // to what is there and set to the number actually moved, negated for a removal).
@@ -100,12 +100,12 @@ int contour_words(const rwb_buffer *b)
 int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t *table, int table_capacity,
                            const int32_t *selection, int rule)
 {
-    if (rule < kRuleReverse || rule > kRuleLast)
+    if (rule < rule_reverse || rule > rule_last)
         return 1;
     if (selection == nullptr)
         return 0;
-    if (rule == kRuleLast)
-        rule = kind == kKindCubic ? 4 : 3;
+    if (rule == rule_last)
+        rule = kind == kind_cubic ? 4 : 3;
     const int contours = contour_count(table);
     bool reversed = false;
     int end = 0;
@@ -334,7 +334,7 @@ int rwb_insert_point(rwb_buffer *buffer, float x, float y)
         return 1;
     const int saved = buffer->status;
     // A split writes three points past the count: room first, in the buffer's growth steps.
-    const int room = make_room(buffer, kInsertRoom);
+    const int room = make_room(buffer, insert_room);
     buffer->status = saved;
     if (room != RWB_OK)
         return 1;

@@ -3,13 +3,13 @@
 #include <new>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/char_header.h"
 
 namespace {
 
 // The small record's block: the consumer expects eight bytes it may fill.
-constexpr size_t kSmallBlockBytes = 8;
+constexpr size_t small_block_bytes = 8;
 
 } // namespace
 
@@ -52,7 +52,7 @@ int rwb_fill_export(rwb_buffer *buffer, outline_export_small *small, outline_exp
     int status = rwb_char_header(buffer, 0, &number, &next, &type, &digs, &width, &lsb, &cwidth, &rsb, &xmin, &xmax,
                                  &ymin, &ymax, &unit);
     if (status == RWB_OK && small != nullptr) {
-        small->block = new (std::nothrow) unsigned char[kSmallBlockBytes]();
+        small->block = new (std::nothrow) unsigned char[small_block_bytes]();
         if (small->block == nullptr)
             status = RWB_NO_MEMORY;
     }

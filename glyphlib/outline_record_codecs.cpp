@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/record_header_view.h"
@@ -21,16 +21,15 @@ namespace {
 enum class outline_format { be, tv, ro, sb };
 
 // The largest magnitude a 16-bit record word holds; above it the unit grows.
-constexpr double kWordRange = 32767.0;
+constexpr double word_range = 32767.0;
 // A unit is stored in one word too.
-constexpr long long kMaxUnit = 32767;
-constexpr int kWordsPerContour = 6;
-constexpr int kContourHead = 2;
-constexpr int kPosHi = 0, kColor = 4, kNumPoints = 5;
+constexpr long long max_unit = 32767;
+constexpr int contour_head = 2;
+constexpr int pos_hi = 0, color = 4, num_points = 5;
 // Contour lengths are one word, read unsigned.
-constexpr long long kMaxContourPoints = 65535;
+constexpr long long max_contour_points = 65535;
 // ro marks points without an x by this code on reading.
-constexpr int16_t kRoNoX = -1;
+constexpr int16_t ro_no_x = -1;
 
 struct points_of {
     int16_t *codes;
@@ -76,7 +75,7 @@ int16_t code_of(int xw, int yw)
         if (i < p.count && p.codes[i] != RWB_START)
             continue;
         const long long points = i - first;
-        if (points > kMaxContourPoints)
+        if (points > max_contour_points)
             return RWS_BLOCK_CAPACITY;
         be_set_contour_entry(static_cast<int>(n), ++k, static_cast<int>(2 * first + 3), static_cast<int>(points), table,
                              capacity, status);
@@ -92,12 +91,12 @@ long long contour_points(const int16_t *table, int capacity)
 {
     const const_word_area t(table, capacity);
     const long long length = read_pair(t, 0);
-    if (length < kContourHead || length > static_cast<long long>(t.size))
+    if (length < contour_head || length > static_cast<long long>(t.size))
         return -1;
-    const long long n = (length - kContourHead) / kWordsPerContour;
+    const long long n = (length - contour_head) / contour_entry_words;
     long long sum = 0;
     for (long long c = 0; c < n; ++c)
-        sum += t.uget(kContourHead + kWordsPerContour * c + kNumPoints);
+        sum += t.uget(contour_head + contour_entry_words * c + num_points);
     return sum;
 }
 
@@ -106,7 +105,7 @@ long long contour_points(const int16_t *table, int capacity)
 {
     if (!h.read_sections())
         return RWS_BLOCK_CAPACITY;
-    p.count = h.whole(h.at(kOffNumDigs));
+    p.count = h.whole(h.at(off_num_digs));
     if (p.count < 0 || p.count > point_capacity || table == nullptr ||
         (p.count > 0 && (p.codes == nullptr || p.x == nullptr || p.y == nullptr)))
         return RWS_BLOCK_CAPACITY;
@@ -117,34 +116,34 @@ long long contour_points(const int16_t *table, int capacity)
     if (f == outline_format::be) {
         coord_min_max(p.codes, p.x, n, xmin, xmax);
         coord_min_max(p.codes, p.y, n, ymin, ymax);
-        h.set(h.at(kOffXMin), 0.0);
-        h.set(h.at(kOffXMax), round_half_away(static_cast<double>(xmax) - xmin));
-        h.set(h.at(kOffYMin), round_half_away(ymin));
-        h.set(h.at(kOffYMax), round_half_away(ymax));
+        h.set(h.at(off_x_min), 0.0);
+        h.set(h.at(off_x_max), round_half_away(static_cast<double>(xmax) - xmin));
+        h.set(h.at(off_y_min), round_half_away(ymin));
+        h.set(h.at(off_y_max), round_half_away(ymax));
     } else {
-        const float shift = h.get(h.at(kOffXMin));
+        const float shift = h.get(h.at(off_x_min));
         for (long long i = 0; i < count; ++i)
             p.x[i] -= shift;
-        h.set(h.at(kOffXMax), static_cast<double>(h.get(h.at(kOffXMax))) - shift);
-        h.set(h.at(kOffXMin), 0.0);
+        h.set(h.at(off_x_max), static_cast<double>(h.get(h.at(off_x_max))) - shift);
+        h.set(h.at(off_x_min), 0.0);
     }
 
-    double m = kWordRange;
-    for (long long i = 0; i < kMetricCount; ++i)
-        m = std::fmax(m, std::fabs(static_cast<double>(h.get(h.at(kOffFirstMetric + i)))));
-    m = std::fmax(m, static_cast<double>(h.get(h.at(kOffXMax))) - h.get(h.at(kOffXMin)) + 1);
-    m = std::fmax(m, static_cast<double>(h.get(h.at(kOffYMax))) - h.get(h.at(kOffYMin)) + 1);
-    if (!std::isfinite(m) || m / kWordRange >= static_cast<double>(kMaxUnit))
+    double m = word_range;
+    for (long long i = 0; i < metric_count; ++i)
+        m = std::fmax(m, std::fabs(static_cast<double>(h.get(h.at(off_first_metric + i)))));
+    m = std::fmax(m, static_cast<double>(h.get(h.at(off_x_max))) - h.get(h.at(off_x_min)) + 1);
+    m = std::fmax(m, static_cast<double>(h.get(h.at(off_y_max))) - h.get(h.at(off_y_min)) + 1);
+    if (!std::isfinite(m) || m / word_range >= static_cast<double>(max_unit))
         return RWS_BLOCK_CAPACITY;
-    const long long unit = m == kWordRange ? 1 : trunc_clamped(m / kWordRange, 0, kMaxUnit - 1) + 1;
+    const long long unit = m == word_range ? 1 : trunc_clamped(m / word_range, 0, max_unit - 1) + 1;
 
     if (f != outline_format::be || unit != 1) {
-        for (long long i = 0; i < kMetricCount; ++i) {
-            const long long at = h.at(kOffFirstMetric + i);
+        for (long long i = 0; i < metric_count; ++i) {
+            const long long at = h.at(off_first_metric + i);
             h.set(at, round_half_away(static_cast<double>(h.get(at)) / static_cast<double>(unit)));
         }
     }
-    h.set(h.at(kOffUnit), static_cast<double>(unit));
+    h.set(h.at(off_unit), static_cast<double>(unit));
 
     long long contours = 0;
     switch (f) {
@@ -159,7 +158,7 @@ long long contour_points(const int16_t *table, int capacity)
         contour_table_build(p.codes, p.x, p.y, n, table, table_capacity, s);
         if (s != 0)
             return s;
-        h.set(h.at(kOffNumDigs), static_cast<double>(count));
+        h.set(h.at(off_num_digs), static_cast<double>(count));
         // Points before the first start point belong to no contour and would be lost on reading.
         if (contour_points(table, table_capacity) != count)
             return RWS_BLOCK_CAPACITY;
@@ -167,9 +166,9 @@ long long contour_points(const int16_t *table, int capacity)
         break;
     }
     case outline_format::sb:
-        if (table_capacity < kContourHead)
+        if (table_capacity < contour_head)
             return RWS_BLOCK_CAPACITY;
-        contour_put_pair(table, kContourHead);
+        contour_put_pair(table, contour_head);
         break;
     }
 
@@ -179,12 +178,12 @@ long long contour_points(const int16_t *table, int capacity)
     put_pair(pw, 0, lp);
     const long long lc = read_pair(const_word_area(table, table_capacity), 0);
     const long long length = 2 + h.la + h.lb + lc + lp;
-    const long long hi = (length - 1) / kBlockWords;
+    const long long hi = (length - 1) / block_words;
     h.set(RWB_H_LENGTH_HI, static_cast<double>(hi));
-    h.set(RWB_H_LENGTH_LO, static_cast<double>(length - kBlockWords * hi));
+    h.set(RWB_H_LENGTH_LO, static_cast<double>(length - block_words * hi));
 
     const double u = static_cast<double>(unit);
-    const double ybase = h.get(h.at(kOffYMin));
+    const double ybase = h.get(h.at(off_y_min));
     for (long long i = 0; i < count; ++i) {
         int16_t code = p.codes[i];
         if (f == outline_format::ro && code < 0) {
@@ -208,7 +207,7 @@ long long contour_points(const int16_t *table, int capacity)
         pw.set(3 + 2 * i, signed_word(ym, yneg));
     }
     if (f != outline_format::sb && count > INT16_MAX)
-        h.set(h.at(kOffNumDigs), -static_cast<double>(contours));
+        h.set(h.at(off_num_digs), -static_cast<double>(contours));
     return RWS_BLOCK_OK;
 }
 
@@ -217,23 +216,23 @@ long long contour_points(const int16_t *table, int capacity)
 {
     if (!h.read_sections())
         return RWS_BLOCK_READ_FAILED;
-    const double u = static_cast<double>(h.whole(h.at(kOffUnit)));
-    const double xbase = f == outline_format::be ? h.get(h.at(kOffXMin)) : 0.0;
-    const double ybase = h.get(h.at(kOffYMin));
-    for (long long i = 0; i < kMetricCount; ++i) {
-        const long long at = h.at(kOffFirstMetric + i);
+    const double u = static_cast<double>(h.whole(h.at(off_unit)));
+    const double xbase = f == outline_format::be ? h.get(h.at(off_x_min)) : 0.0;
+    const double ybase = h.get(h.at(off_y_min));
+    for (long long i = 0; i < metric_count; ++i) {
+        const long long at = h.at(off_first_metric + i);
         h.set(at, static_cast<double>(h.get(at)) * u);
     }
     long long count = 0;
     if (f == outline_format::sb) {
-        count = h.whole(h.at(kOffNumDigs));
+        count = h.whole(h.at(off_num_digs));
         if (count < 0)
             return RWS_BLOCK_READ_FAILED;
     } else {
         count = contour_points(table, table_capacity);
         if (count < 0)
             return RWS_BLOCK_READ_FAILED;
-        h.set(h.at(kOffNumDigs), static_cast<double>(count));
+        h.set(h.at(off_num_digs), static_cast<double>(count));
     }
     if (count > point_capacity || (count > 0 && (p.codes == nullptr || p.x == nullptr || p.y == nullptr)))
         return RWS_BLOCK_CAPACITY;
@@ -244,7 +243,7 @@ long long contour_points(const int16_t *table, int capacity)
         const int xw = pw.get(2 + 2 * i);
         const int yw = pw.get(3 + 2 * i);
         if (f == outline_format::ro && xw == 0) {
-            p.codes[i] = kRoNoX;
+            p.codes[i] = ro_no_x;
             p.x[i] = 0.0f;
             p.y[i] = static_cast<float>(yw);
             continue;
@@ -254,7 +253,7 @@ long long contour_points(const int16_t *table, int capacity)
         p.y[i] = to_float((std::abs(yw) + ybase - 1) * u);
     }
     if (f == outline_format::be || f == outline_format::tv)
-        h.set(h.at(kOffUnit), 1.0);
+        h.set(h.at(off_unit), 1.0);
     return RWS_BLOCK_OK;
 }
 
@@ -282,22 +281,22 @@ int be_set_contour_entry(int contours, int k, int position, int points, int16_t 
     status = RWS_BLOCK_OK;
     const word_area t(table, capacity);
     if (contours <= 0) {
-        if (!t.holds(0, kContourHead)) {
+        if (!t.holds(0, contour_head)) {
             status = RWS_BLOCK_CAPACITY;
             return status;
         }
-        put_pair(t, 0, kContourHead);
+        put_pair(t, 0, contour_head);
         return status;
     }
-    if ((capacity - kContourHead) / kWordsPerContour < contours || k < 1 || k > contours) {
+    if ((capacity - contour_head) / contour_entry_words < contours || k < 1 || k > contours) {
         status = RWS_BLOCK_CAPACITY;
         return status;
     }
-    put_pair(t, 0, kContourHead + static_cast<long long>(kWordsPerContour) * contours);
-    const long long at = kContourHead + static_cast<long long>(kWordsPerContour) * (k - 1);
-    put_pair(t, at + kPosHi, position);
-    t.set(at + kColor, 0);
-    t.set(at + kNumPoints, wrap_to_word(points));
+    put_pair(t, 0, contour_head + static_cast<long long>(contour_entry_words) * contours);
+    const long long at = contour_head + static_cast<long long>(contour_entry_words) * (k - 1);
+    put_pair(t, at + pos_hi, position);
+    t.set(at + color, 0);
+    t.set(at + num_points, wrap_to_word(points));
     return status;
 }
 

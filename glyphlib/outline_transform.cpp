@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 
 using glyphlib::has_arrays;
 using glyphlib::usable_points;
@@ -11,7 +11,7 @@ using glyphlib::usable_points;
 namespace {
 
 // The conversion factor as the fitted conic outlines were made with: a double a little below 4/3.
-constexpr double kConicToCubic = 1.3333333333;
+constexpr double conic_to_cubic = 1.3333333333;
 
 } // namespace
 
@@ -78,7 +78,7 @@ void conic_segment_to_cubic(int16_t * /*codes*/, float *x, float *y, int i)
     const auto p1 = static_cast<size_t>(i + 2);
     // The shape factor sits where the second control point goes, and the apex where the first
     // goes: read both before writing either.
-    const float k = static_cast<float>(static_cast<double>(x[shape]) * kConicToCubic);
+    const float k = static_cast<float>(static_cast<double>(x[shape]) * conic_to_cubic);
     const float ax = x[apex];
     const float ay = y[apex];
     x[apex] = x[p0] + k * (ax - x[p0]);

@@ -1,36 +1,33 @@
 // Soft-anchor toggle, nearest point and segment, and point insertion on cubic outlines.
 #include "glyphlib/point_insertion.h"
+#include "glyphlib/char_buffer.h"
 
 #include <cmath>
 
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 #include "glyphlib/quadratic_edits.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kKindCubic = 2;
-constexpr int kKindQuadratic = 4;
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
+constexpr int kind_cubic = 2;
+constexpr int kind_quadratic = 4;
 // Squared distances beyond these count as no point and no segment at all.
-constexpr float kNoPoint = 1e9f;
-constexpr float kNoSegment = 1e20f;
+constexpr float no_point = 1e9f;
+constexpr float no_segment = 1e20f;
 // Legs shorter than this have no direction to align.
-constexpr float kMinLeg = 1.0f;
-constexpr float kMinTangent = 0.001f;
+constexpr float min_leg = 1.0f;
+constexpr float min_tangent = 0.001f;
 // A curve's nearest point is where the tangential residual nearly vanishes.
-constexpr float kTangentialTolerance = 0.01f;
-constexpr int kCurveGrowth = 3;
+constexpr float tangential_tolerance = 0.01f;
+constexpr int curve_growth = 3;
 
 bool on_curve(int16_t code)
 {
-    return code == kStart || code == kAnchor || code == kSoft;
+    return code == RWB_START || code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR;
 }
 
 } // namespace
@@ -38,7 +35,7 @@ bool on_curve(int16_t code)
 int nearest_point(int n, const int16_t * /*codes*/, const float *x, const float *y, float px, float py,
                   float &distance)
 {
-    float best = kNoPoint;
+    float best = no_point;
     int found = -1;
     for (int i = 0; i < n; ++i) {
         const float dx = x[i] - px, dy = y[i] - py;
@@ -64,14 +61,14 @@ bool find_soft_anchor_frame(const int16_t *codes, const float *x, const float *y
     frame.s = k == first ? last : k;
     frame.prev = frame.s - 1;
     frame.next = frame.s == last ? first + 1 : frame.s + 1;
-    frame.control_before = c[frame.prev] == kControl;
-    frame.control_after = c[frame.next] == kControl;
+    frame.control_before = c[frame.prev] == RWB_CONTROL;
+    frame.control_after = c[frame.next] == RWB_CONTROL;
     if (!frame.control_before && !frame.control_after)
         return false;
     const int s = frame.s, prev = frame.prev, next = frame.next;
     frame.b = std::hypot(xs[s] - xs[prev], ys[s] - ys[prev]);
     frame.e = std::hypot(xs[next] - xs[s], ys[next] - ys[s]);
-    if (frame.b < kMinLeg || frame.e < kMinLeg)
+    if (frame.b < min_leg || frame.e < min_leg)
         return true;
     frame.usable = true;
     frame.a1 = std::atan2(ys[s] - ys[prev], xs[s] - xs[prev]);
@@ -79,7 +76,7 @@ bool find_soft_anchor_frame(const int16_t *codes, const float *x, const float *y
     if (frame.control_before && frame.control_after) {
         const float sx = std::cos(frame.a1) + std::cos(frame.a2), sy = std::sin(frame.a1) + std::sin(frame.a2);
         const float len = std::sqrt(sx * sx + sy * sy);
-        if (len >= kMinTangent) {
+        if (len >= min_tangent) {
             frame.ux = sx / len;
             frame.uy = sy / len;
         }
@@ -100,7 +97,7 @@ void make_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const in
     soft_anchor_frame f;
     const bool found = find_soft_anchor_frame(codes, x, y, k, first, last, f);
     const int s = k == first ? last : k;
-    const bool anchor_ok = found && (codes[s - 1] == kSoft || (codes[s - 1] == kAnchor && convert != 0));
+    const bool anchor_ok = found && (codes[s - 1] == RWB_SOFT_ANCHOR || (codes[s - 1] == RWB_ANCHOR && convert != 0));
     if (!found || !anchor_ok) {
         refused = 1;
         return;
@@ -110,7 +107,7 @@ void make_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const in
     const OneBased<int16_t> c(codes, last);
     const OneBased<float> xs(x, last);
     const OneBased<float> ys(y, last);
-    c[f.s] = kSoft;
+    c[f.s] = RWB_SOFT_ANCHOR;
     if (f.control_before) {
         xs[f.prev] = xs[f.s] - f.b * f.ux;
         ys[f.prev] = ys[f.s] - f.b * f.uy;
@@ -127,12 +124,12 @@ int toggle_soft_anchor(int16_t *codes, float *x, float *y, const int16_t *table,
     // A point in no contour (before the first start point) has nothing to toggle.
     if (contour_of_point(point, table, first, last, contour) != 0)
         return 0;
-    if (codes[point] == kSoft && convert == 1) {
-        codes[point] = kAnchor;
+    if (codes[point] == RWB_SOFT_ANCHOR && convert == 1) {
+        codes[point] = RWB_ANCHOR;
         return 0;
     }
-    if (point == first && codes[last] == kSoft && convert == 1) {
-        codes[last] = kAnchor;
+    if (point == first && codes[last] == RWB_SOFT_ANCHOR && convert == 1) {
+        codes[last] = RWB_ANCHOR;
         return 0;
     }
     int refused = 0;
@@ -148,16 +145,16 @@ void nearest_segment(const int &n, const int16_t *codes, const float *x, const f
     t = 0.0f;
     for (int i = 0; i < n && none == 1; ++i) {
         const float dx = x[i] - px, dy = y[i] - py;
-        if (on_curve(codes[i]) && dx * dx + dy * dy < kNoSegment)
+        if (on_curve(codes[i]) && dx * dx + dy * dy < no_segment)
             none = 0;
     }
-    float best = kNoSegment;
+    float best = no_segment;
     int first = 0, last = -1;
     next_contour_range(n, codes, 0, first, last);
     while (first >= 0) {
         int i = first;
         while (i < last) {
-            if (codes[i + 1] != kControl) {
+            if (codes[i + 1] != RWB_CONTROL) {
                 float distance = 0, ux = 0, uy = 0;
                 int outside = 1;
                 line_distance(px, py, x[i], y[i], x[i + 1], y[i + 1], distance, ux, uy, outside);
@@ -184,7 +181,7 @@ void nearest_segment(const int &n, const int16_t *codes, const float *x, const f
                 float tc = 0, normal = 0, tangential = 0;
                 nearest_parameter(px, py, cx[0], cy[0], cx[1], cy[1], cx[2], cy[2], cx[3], cy[3], tc, normal,
                                   tangential);
-                if (std::fabs(tangential) < kTangentialTolerance && normal * normal < best) {
+                if (std::fabs(tangential) < tangential_tolerance && normal * normal < best) {
                     best = normal * normal;
                     start = i;
                     t = tc;
@@ -205,23 +202,23 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
     nearest_segment(count, codes, x, y, px, py, t, s, none);
     if (none != 0 || s < 0)
         return 0;
-    if (codes[s + 1] == kControl) {
+    if (codes[s + 1] == RWB_CONTROL) {
         const float cx[4] = {x[s], x[s + 1], x[s + 2], x[s + 3]};
         const float cy[4] = {y[s], y[s + 1], y[s + 2], y[s + 3]};
         for (int i = count - 1; i >= s + 3; --i) {
-            codes[i + kCurveGrowth] = codes[i];
-            x[i + kCurveGrowth] = x[i];
-            y[i + kCurveGrowth] = y[i];
+            codes[i + curve_growth] = codes[i];
+            x[i + curve_growth] = x[i];
+            y[i + curve_growth] = y[i];
         }
         float ox[5] = {}, oy[5] = {};
         split_cubic(cx, cy, t, ox, oy);
-        const int16_t new_codes[5] = {kControl, kControl, kSoft, kControl, kControl};
+        const int16_t new_codes[5] = {RWB_CONTROL, RWB_CONTROL, RWB_SOFT_ANCHOR, RWB_CONTROL, RWB_CONTROL};
         for (int k = 0; k < 5; ++k) {
             codes[s + 1 + k] = new_codes[k];
             x[s + 1 + k] = ox[k];
             y[s + 1 + k] = oy[k];
         }
-        count += kCurveGrowth;
+        count += curve_growth;
         return 0;
     }
     float distance = 0, ux = 0, uy = 0, fx = 0, fy = 0;
@@ -234,7 +231,7 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
         x[i + 1] = x[i];
         y[i + 1] = y[i];
     }
-    codes[s + 1] = kAnchor;
+    codes[s + 1] = RWB_ANCHOR;
     x[s + 1] = fx;
     y[s + 1] = fy;
     count += 1;
@@ -244,9 +241,9 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
 int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                          int table_capacity, float px, float py)
 {
-    if (kind == kKindQuadratic)
+    if (kind == kind_quadratic)
         return quadratic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind != kKindCubic)
+    if (kind != kind_cubic)
         return 1;
     float distance = 0;
     const int p = nearest_point(count, codes, x, y, px, py, distance);
@@ -261,12 +258,12 @@ int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *
 int outline_insert_point(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                          int table_capacity, float px, float py)
 {
-    if (kind == kKindQuadratic)
+    if (kind == kind_quadratic)
         return quadratic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind != kKindCubic)
+    if (kind != kind_cubic)
         return 1;
     // A split writes three points past the count: refused when the arrays cannot take them.
-    if (count + kCurveGrowth > capacity)
+    if (count + curve_growth > capacity)
         return 1;
     (void)insert_on_segment(count, codes, x, y, px, py);
     int status = 0;

@@ -1,5 +1,6 @@
 // Point moves with soft-anchor repair and anchor moves that stretch curve runs.
 #include "glyphlib/point_moves.h"
+#include "glyphlib/char_buffer.h"
 
 #include <cmath>
 #include <new>
@@ -8,21 +9,17 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 #include "glyphlib/point_insertion.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kKindCubic = 2;
-constexpr int kKindQuadratic = 4;
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
+constexpr int kind_cubic = 2;
+constexpr int kind_quadratic = 4;
 // A run ends at an anchor sharper than ten degrees.
-constexpr float kRunCorner = 0.1745329f;
+constexpr float run_corner = 0.1745329f;
 
 bool selected(const int32_t *selection, int i)
 {
@@ -83,12 +80,12 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
         const int16_t l_code = codes[j == first ? last : j];
         const float old_x = x[e] - dx, old_y = y[e] - dy;
         const int16_t code = codes[e];
-        if (code == kControl || code == kAnchor || (e == first && codes[last] == kAnchor)) {
-            if (k_code == kSoft && !selected(sel, i)) {
+        if (code == RWB_CONTROL || code == RWB_ANCHOR || (e == first && codes[last] == RWB_ANCHOR)) {
+            if (k_code == RWB_SOFT_ANCHOR && !selected(sel, i)) {
                 const int far = i == last ? first + 1 : i + 1;
                 if (selected(sel, far)) {
                     sel[i] = 1;
-                } else if (codes[far] != kControl) {
+                } else if (codes[far] != RWB_CONTROL) {
                     project_onto(x, y, e, i, far);
                 } else {
                     turn_behind(x, y, i, e, far);
@@ -98,11 +95,11 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
                     }
                 }
             }
-            if (l_code == kSoft && !selected(sel, j)) {
+            if (l_code == RWB_SOFT_ANCHOR && !selected(sel, j)) {
                 const int far = j == first ? last - 1 : j - 1;
                 if (selected(sel, far)) {
                     sel[j] = 1;
-                } else if (codes[far] != kControl) {
+                } else if (codes[far] != RWB_CONTROL) {
                     project_onto(x, y, e, j, far);
                 } else {
                     turn_behind(x, y, j, e, far);
@@ -112,8 +109,8 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
                     }
                 }
             }
-        } else if (code == kSoft) {
-            const bool curve_out = k_code == kControl, curve_in = l_code == kControl;
+        } else if (code == RWB_SOFT_ANCHOR) {
+            const bool curve_out = k_code == RWB_CONTROL, curve_in = l_code == RWB_CONTROL;
             const bool sel_i = selected(sel, i), sel_j = selected(sel, j);
             if (curve_out && !curve_in && !sel_i && !sel_j) {
                 float len = 0, ux = 1, uy = 0;
@@ -123,7 +120,7 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
                 y[i] = y[e] + d * uy;
                 const int n = j == first ? last - 1 : j - 1;
                 const int16_t n_code = codes[n == first ? last : n];
-                if (l_code == kSoft && n_code == kControl) {
+                if (l_code == RWB_SOFT_ANCHOR && n_code == RWB_CONTROL) {
                     const float dn = std::hypot(x[j] - x[n], y[j] - y[n]);
                     x[n] = x[j] - dn * ux;
                     y[n] = y[j] - dn * uy;
@@ -141,7 +138,7 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
                 x[j] = x[e] + d * ux;
                 y[j] = y[e] + d * uy;
                 const int n = i == last ? first + 1 : i + 1;
-                if (k_code == kSoft && codes[n] == kControl) {
+                if (k_code == RWB_SOFT_ANCHOR && codes[n] == RWB_CONTROL) {
                     const float dn = std::hypot(x[i] - x[n], y[i] - y[n]);
                     x[n] = x[i] - dn * ux;
                     y[n] = y[i] - dn * uy;
@@ -165,12 +162,12 @@ void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, f
         const int prev = j == first ? last - 1 : j - 1;
         const int next = j == last ? first + 1 : j + 1;
         int refused = 0;
-        if (codes[j] == kSoft && moved[static_cast<size_t>(j)] != 0)
+        if (codes[j] == RWB_SOFT_ANCHOR && moved[static_cast<size_t>(j)] != 0)
             realign_soft_anchor(codes, x, y, j + 1, first + 1, last + 1, refused);
-        if (codes[j] == kControl && moved[static_cast<size_t>(j)] != 0) {
-            if (codes[next] == kSoft)
+        if (codes[j] == RWB_CONTROL && moved[static_cast<size_t>(j)] != 0) {
+            if (codes[next] == RWB_SOFT_ANCHOR)
                 realign_soft_anchor(codes, x, y, next + 1, first + 1, last + 1, refused);
-            if (codes[prev] == kSoft)
+            if (codes[prev] == RWB_SOFT_ANCHOR)
                 realign_soft_anchor(codes, x, y, prev + 1, first + 1, last + 1, refused);
         }
     }
@@ -201,13 +198,13 @@ void extend_selection_for_move(const int16_t *codes, const float * /*x*/, const 
                 continue;
             const int prev = i - 1;
             const int next = i == last ? first + 1 : i + 1;
-            const bool before = codes[prev] == kControl, after = codes[next] == kControl;
-            if (codes[i] == kAnchor) {
+            const bool before = codes[prev] == RWB_CONTROL, after = codes[next] == RWB_CONTROL;
+            if (codes[i] == RWB_ANCHOR) {
                 if (before)
                     selection[prev] = 1;
                 if (after)
                     selection[next] = 1;
-            } else if (codes[i] == kSoft) {
+            } else if (codes[i] == RWB_SOFT_ANCHOR) {
                 if (before && after) {
                     selection[prev] = 1;
                     selection[next] = 1;
@@ -238,7 +235,7 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
     const float angle = std::atan2(f.uy, f.ux);
     const float d1 = angle_difference(f.a1, angle);
     const float d2 = angle_difference(f.a2, angle);
-    c[f.s] = kSoft;
+    c[f.s] = RWB_SOFT_ANCHOR;
     if (f.control_before) {
         xs[f.prev] = xs[f.s] - std::cos(d1) * f.b * f.ux;
         ys[f.prev] = ys[f.s] - std::cos(d1) * f.b * f.uy;
@@ -271,7 +268,7 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
     auto next_anchor = [&](int from, int side, int &walked) {
         int p = step(from, side);
         ++walked;
-        while (c[p] == kControl && walked <= steps) {
+        while (c[p] == RWB_CONTROL && walked <= steps) {
             p = step(p, side);
             ++walked;
         }
@@ -281,7 +278,7 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
         if (last - first < 2)
             break;
         const int neighbour = step(k, side);
-        if (c[neighbour] != kControl)
+        if (c[neighbour] != RWB_CONTROL)
             continue;
         int walked = 0;
         const int a1 = next_anchor(k, side, walked);
@@ -300,14 +297,14 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
                 break;
             }
             end = b;
-            if (c[step(b_same, side)] != kControl)
+            if (c[step(b_same, side)] != RWB_CONTROL)
                 break;
             float angle = 0.0f;
             if (b_same == last)
                 (void)tangent_angle(codes, x, y, last, first, angle);
             else
                 (void)tangent_angle(codes, x, y, b_same, b_same, angle);
-            if (angle > kRunCorner)
+            if (angle > run_corner)
                 break;
             a = b;
             end = a;
@@ -343,12 +340,12 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
 int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    if (kind == kKindQuadratic) {
+    if (kind == kind_quadratic) {
         translate_selected(count, x, y, selection, dx, dy);
         rebuild(codes, x, y, count, table, table_capacity);
         return 0;
     }
-    if (kind != kKindCubic)
+    if (kind != kind_cubic)
         return 1;
     extend_selection_for_move(codes, x, y, table, selection, count);
     shift_cubic_points(count, codes, x, y, dx, dy, table, selection);
@@ -367,11 +364,11 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
     }
     extend_selection_for_move(codes, x, y, table, selection, count);
     int result = 0;
-    if (kind == kKindCubic) {
+    if (kind == kind_cubic) {
         for (int i = 0; i < count; ++i)
-            if (selected(selection, i) && codes[i] != kControl && codes[i] != kStart)
+            if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START)
                 shift_one_anchor(count, codes, x, y, dx, dy, table, i, moved);
-    } else if (kind == kKindQuadratic) {
+    } else if (kind == kind_quadratic) {
         translate_selected(count, x, y, selection, dx, dy);
     } else {
         result = 1;

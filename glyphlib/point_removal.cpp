@@ -1,5 +1,6 @@
 // Point removal with curve merging (cubic) and control point merging (quadratic).
 #include "glyphlib/point_removal.h"
+#include "glyphlib/char_buffer.h"
 
 #include <vector>
 
@@ -7,17 +8,14 @@
 #include "glyphlib/cubic_fit.h"
 #include "glyphlib/digitization_cleanup.h"
 #include "glyphlib/edit_geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kKindCubic = 2;
-constexpr int kKindQuadratic = 4;
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
+constexpr int kind_cubic = 2;
+constexpr int kind_quadratic = 4;
 
 struct Fit {
     bool on = false;
@@ -40,17 +38,17 @@ void complete_selection(const int &refit, int n, const OneBased<const int16_t> &
                 ++i;
                 continue;
             }
-            if (c[i] == kControl) {
-                if (i + 1 <= last && c[i + 1] == kControl)
+            if (c[i] == RWB_CONTROL) {
+                if (i + 1 <= last && c[i + 1] == RWB_CONTROL)
                     sel[i + 1] = 1;
-                if (c[i - 1] == kControl)
+                if (c[i - 1] == RWB_CONTROL)
                     sel[i - 1] = 1;
                 ++i;
                 continue;
             }
             const int next = i == last ? first + 1 : i + 1;
             const int prev = i - 1;
-            if (c[next] == kControl && c[prev] == kControl) {
+            if (c[next] == RWB_CONTROL && c[prev] == RWB_CONTROL) {
                 sel[next] = 1;
                 sel[prev] = 1;
                 if (refit == 1 && nsel == 1 && i != first && i != last && i - 3 >= first && i + 3 <= last) {
@@ -84,30 +82,30 @@ int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16
             const int prev = nextind(first, last, -1, i);
             const int next = nextind(first, last, 1, i);
             if (!selected(i)) {
-                if (codes[i] == kControl && selected(prev) && selected(next))
+                if (codes[i] == RWB_CONTROL && selected(prev) && selected(next))
                     codes[i] = 0;
-                else if (codes[i] == kAnchor)
+                else if (codes[i] == RWB_ANCHOR)
                     kept = i;
             } else if (last - first <= 1) {
                 codes[first] = 0;
                 codes[last] = 0;
                 break;
-            } else if (codes[i] == kStart) {
+            } else if (codes[i] == RWB_START) {
                 codes[i] = 0;
                 codes[last] = 0;
-                if (codes[prev] == kControl)
+                if (codes[prev] == RWB_CONTROL)
                     codes[prev] = 0;
-                if (codes[next] == kControl)
+                if (codes[next] == RWB_CONTROL)
                     codes[next] = 0;
                 restart = true;
-            } else if (codes[i] == kAnchor) {
+            } else if (codes[i] == RWB_ANCHOR) {
                 codes[i] = 0;
-                if (codes[prev] == kControl && !selected(prev) && codes[next] == kControl && !selected(next)) {
+                if (codes[prev] == RWB_CONTROL && !selected(prev) && codes[next] == RWB_CONTROL && !selected(next)) {
                     codes[prev] = 0;
                     x[next] = (x[prev] + x[next]) / 2;
                     y[next] = (y[prev] + y[next]) / 2;
                 }
-            } else if (codes[i] == kControl) {
+            } else if (codes[i] == RWB_CONTROL) {
                 codes[i] = 0;
             }
         }
@@ -115,7 +113,7 @@ int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16
             for (int i = first; i <= last; ++i)
                 codes[i] = 0;
         } else if (restart) {
-            codes[first] = kStart;
+            codes[first] = RWB_START;
             x[first] = x[kept];
             y[first] = y[kept];
         }
@@ -179,10 +177,10 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
                 oy[m] = fit.cy[1];
             }
         }
-        if (start != 0 && oc[start] != kStart) {
+        if (start != 0 && oc[start] != RWB_START) {
             if (closed)
                 (void)append(oc[start], ox[start], oy[start]);
-            oc[start] = kStart;
+            oc[start] = RWB_START;
             const int end = m;
             (void)contour_rotate_start(start, end, out_codes, out_x, out_y);
         }
@@ -192,7 +190,7 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
     (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
     bool lone = false;
     for (int i = 2; i <= count - 1; ++i) {
-        if (oc[i] == kControl && oc[i - 1] != kControl && oc[i + 1] != kControl) {
+        if (oc[i] == RWB_CONTROL && oc[i - 1] != RWB_CONTROL && oc[i + 1] != RWB_CONTROL) {
             oc[i] = 0;
             lone = true;
         }
@@ -208,7 +206,7 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                           int table_capacity, int32_t *selection)
 {
     int status = 0;
-    if (kind == kKindCubic) {
+    if (kind == kind_cubic) {
         const int room = 2 * count + 1;
         std::vector<int16_t> oc(static_cast<size_t>(room), 0);
         std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
@@ -217,9 +215,9 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                                   oy.data(), room);
         if (n <= capacity)
             copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
-    } else if (kind == kKindQuadratic) {
+    } else if (kind == kind_quadratic) {
         (void)remove_quadratic(count, codes, x, y, table, selection);
     }
     (void)contour_table_build(codes, x, y, count, table, table_capacity, status);
-    return kind == kKindCubic || kind == kKindQuadratic ? 0 : 1;
+    return kind == kind_cubic || kind == kind_quadratic ? 0 : 1;
 }

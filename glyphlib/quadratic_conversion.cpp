@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 using glyphlib::OneBased;
 using glyphlib::set_status;
@@ -20,27 +20,23 @@ using glyphlib::usable_points;
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
 // The cubic control factor of a quadratic segment, as the float the fonts were converted with.
-constexpr float kTwoThirds = 0.6666667f;
+constexpr float two_thirds = 0.6666667f;
 // Units per em assumed when the caller gives none: the target then works in the digitization frame.
-constexpr float kDefaultTargetUnits = 15000.0f;
-constexpr float kDefaultSourceUnits = 2048.0f;
+constexpr float default_target_units = 15000.0f;
+constexpr float default_source_units = 2048.0f;
 // A 16-bit units value of 0 means the quadratic fonts' usual 2048.
-constexpr int kZeroUnitsMeans = 2048;
+constexpr int zero_units_means = 2048;
 // Entries around a point that tangent_angle may read past a contour's last point.
-constexpr int kNeighbourMargin = 2;
+constexpr int neighbour_margin = 2;
 // The number given to the converted character's header.
-constexpr int kConvertedNumber = 101;
+constexpr int converted_number = 101;
 // Distance below which an on-curve point counts as implied by its controls.
-constexpr float kImpliedTolerance = 1.0f;
+constexpr float implied_tolerance = 1.0f;
 
 bool on_curve(int16_t code)
 {
-    return code == kAnchor || code == kSoft;
+    return code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR;
 }
 
 struct Points {
@@ -74,13 +70,13 @@ public:
     // The contour's last point is not a control point: walked as it stands.
     bool linear(int f, int l)
     {
-        if (!emit(kStart, x_[f], y_[f]))
+        if (!emit(RWB_START, x_[f], y_[f]))
             return false;
         for (int i = f + 1; i <= l; ++i) {
             if (on_curve(codes_[i])) {
-                if (!emit(is_control(i - 1) ? kSoft : kAnchor, x_[i], y_[i]))
+                if (!emit(is_control(i - 1) ? RWB_SOFT_ANCHOR : RWB_ANCHOR, x_[i], y_[i]))
                     return false;
-            } else if (codes_[i] == kControl) {
+            } else if (codes_[i] == RWB_CONTROL) {
                 const bool next_control = i + 1 <= l && is_control(i + 1);
                 if (!control_segment(point(i - 1), is_control(i - 1), point(i), i + 1 <= l ? point(i + 1) : point(i),
                                      next_control))
@@ -97,31 +93,31 @@ public:
         const bool closed = x_[f] == x_[l] && y_[f] == y_[l];
         std::vector<int> ring;
         for (int i = f; i <= (closed ? l - 1 : l); ++i)
-            if (i == f || on_curve(codes_[i]) || codes_[i] == kControl)
+            if (i == f || on_curve(codes_[i]) || codes_[i] == RWB_CONTROL)
                 ring.push_back(i);
         const int n = static_cast<int>(ring.size());
-        auto control_at = [&](int k) { return ring[static_cast<size_t>(k)] == f || codes_[ring[static_cast<size_t>(k)]] == kControl; };
+        auto control_at = [&](int k) { return ring[static_cast<size_t>(k)] == f || codes_[ring[static_cast<size_t>(k)]] == RWB_CONTROL; };
         auto at = [&](int k) { return point(ring[static_cast<size_t>(((k % n) + n) % n)]); };
         if (n < 2)
-            return emit(kStart, x_[f], y_[f]);
+            return emit(RWB_START, x_[f], y_[f]);
         int s = -1;
         for (int k = 0; k < n && s < 0; ++k)
             if (!control_at(k))
                 s = k;
         auto ctrl = [&](int k) { return control_at(((k % n) + n) % n); };
         if (s >= 0) {
-            if (!emit(kStart, at(s).x, at(s).y))
+            if (!emit(RWB_START, at(s).x, at(s).y))
                 return false;
         } else {
             const Pt m = mid(at(0), at(1));
-            if (!emit(kStart, m.x, m.y))
+            if (!emit(RWB_START, m.x, m.y))
                 return false;
         }
         const int from = s >= 0 ? s : 0;
         for (int step = 1; step <= n; ++step) {
             const int k = from + step;
             if (!ctrl(k)) {
-                if (!emit(ctrl(k - 1) ? kSoft : kAnchor, at(k).x, at(k).y))
+                if (!emit(ctrl(k - 1) ? RWB_SOFT_ANCHOR : RWB_ANCHOR, at(k).x, at(k).y))
                     return false;
                 continue;
             }
@@ -146,7 +142,7 @@ private:
     static Pt mid(Pt a, Pt b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
     Pt point(int i) const { return {x_[i], y_[i]}; }
-    bool is_control(int i) const { return codes_[i] == kControl; }
+    bool is_control(int i) const { return codes_[i] == RWB_CONTROL; }
 
     bool emit(int16_t code, float px, float py)
     {
@@ -160,9 +156,9 @@ private:
         const Pt b = after_control ? mid(after, c) : after;
         float c1x = 0, c1y = 0, c2x = 0, c2y = 0;
         quad_segment_to_cubic(a.x, a.y, c.x, c.y, b.x, b.y, c1x, c1y, c2x, c2y);
-        if (!emit(kControl, c1x, c1y) || !emit(kControl, c2x, c2y))
+        if (!emit(RWB_CONTROL, c1x, c1y) || !emit(RWB_CONTROL, c2x, c2y))
             return false;
-        return !after_control || emit(kSoft, b.x, b.y);
+        return !after_control || emit(RWB_SOFT_ANCHOR, b.x, b.y);
     }
 
     OneBased<const int16_t> codes_;
@@ -212,7 +208,7 @@ void emit_point(const int &capacity, const float &factor, const int16_t &code, c
     status = 0;
     ++count;
     if (count > capacity || codes == nullptr || xs == nullptr || ys == nullptr) {
-        status = kStatusStorageFull;
+        status = contour_status_storage_full;
         return;
     }
     const auto k = static_cast<size_t>(count - 1);
@@ -243,10 +239,10 @@ void quad_segment_to_cubic(const float &ax, const float &ay, const float &cx, co
         c1y = c2y = (ay + by) / 2;
         return;
     }
-    c1x = ax + kTwoThirds * (cx - ax);
-    c1y = ay + kTwoThirds * (cy - ay);
-    c2x = bx + kTwoThirds * (cx - bx);
-    c2y = by + kTwoThirds * (cy - by);
+    c1x = ax + two_thirds * (cx - ax);
+    c1y = ay + two_thirds * (cy - ay);
+    c2x = bx + two_thirds * (cx - bx);
+    c2y = by + two_thirds * (cy - by);
 }
 
 void quad_contours_to_cubic(const int16_t *table, const int16_t *codes, const float *x, const float *y,
@@ -266,7 +262,7 @@ void quad_contours_to_cubic(const int16_t *table, const int16_t *codes, const fl
             break;
         if (l < f)
             continue;
-        const bool ok = c[l] == kControl && l > f ? contour.ring(f, l) : contour.linear(f, l);
+        const bool ok = c[l] == RWB_CONTROL && l > f ? contour.ring(f, l) : contour.linear(f, l);
         if (!ok)
             break;
     }
@@ -279,15 +275,15 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
     table_status = 0;
     if (codes == nullptr || x == nullptr || y == nullptr || header == nullptr || table == nullptr || count < 0 ||
         count > capacity)
-        return kStatusStorageFull;
+        return contour_status_storage_full;
     Points scratch;
-    if (!scratch.allocate(kConvertScratchPoints + kNeighbourMargin))
-        return kStatusStorageFull;
-    const float factor = (target_units > 0 ? static_cast<float>(target_units) : kDefaultTargetUnits) /
-                         (source_units > 0 ? static_cast<float>(source_units) : kDefaultSourceUnits);
+    if (!scratch.allocate(convert_scratch_points + neighbour_margin))
+        return contour_status_storage_full;
+    const float factor = (target_units > 0 ? static_cast<float>(target_units) : default_target_units) /
+                         (source_units > 0 ? static_cast<float>(source_units) : default_source_units);
 
     (void)contour_table_build(codes, x, y, count, table, table_capacity, table_status);
-    int result = table_status == 0 ? 0 : kStatusStorageFull;
+    int result = table_status == 0 ? 0 : contour_status_storage_full;
     int n = count;
     if (result == 0 && count < 2) {
         if (count == 1) {
@@ -297,22 +293,22 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
     } else if (result == 0) {
         int status = 0;
         quad_contours_to_cubic(table, codes, x, y, scratch.codes.data(), scratch.x.data(), scratch.y.data(),
-                               kConvertScratchPoints, n, status);
+                               convert_scratch_points, n, status);
         if (status != 0) {
             result = status;
         } else {
             (void)contour_table_build(scratch.codes.data(), scratch.x.data(), scratch.y.data(), n, table,
                                       table_capacity, table_status);
             if (table_status != 0)
-                result = kStatusStorageFull;
+                result = contour_status_storage_full;
             const bool to_digitization = target_code != nullptr && target_code[0] == 't';
             if (result != 0) {
                 // the converted outline has more contours than the table holds
             } else if (to_digitization) {
                 // Into a second area first: the caller's points stay as they were if it fails.
                 Points digits;
-                if (!digits.allocate(std::min(capacity, kConvertScratchPoints))) {
-                    result = kStatusStorageFull;
+                if (!digits.allocate(std::min(capacity, convert_scratch_points))) {
+                    result = contour_status_storage_full;
                 } else {
                     int made = 0;
                     cubic_to_digitization(table, factor, scratch.codes.data(), scratch.x.data(), scratch.y.data(),
@@ -329,7 +325,7 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
                     }
                 }
             } else if (n > capacity) {
-                result = kStatusStorageFull;
+                result = contour_status_storage_full;
             } else {
                 std::copy_n(scratch.codes.begin(), n, codes);
                 for (int i = 0; i < n; ++i) {
@@ -354,15 +350,15 @@ int rwb_qq_to_be(rwb_buffer *buffer, int units)
         return alloc;
     const int n = usable_points(buffer);
     for (int i = 0; i < n; ++i)
-        if (buffer->codes[static_cast<size_t>(i)] == kAnchor)
-            buffer->codes[static_cast<size_t>(i)] = kSoft;
+        if (buffer->codes[static_cast<size_t>(i)] == RWB_ANCHOR)
+            buffer->codes[static_cast<size_t>(i)] = RWB_SOFT_ANCHOR;
     int u = static_cast<int16_t>(units);
     if (u == 0)
-        u = kZeroUnitsMeans;
+        u = zero_units_means;
     int count = n;
     int table_status = 0;
     const int result = outline_convert(buffer->codes.data(), buffer->x.data(), buffer->y.data(), count,
-                                       buffer->capacity, kConvertedNumber, static_cast<float>(u),
+                                       buffer->capacity, converted_number, static_cast<float>(u),
                                        buffer->header.data(), buffer->contours.data(),
                                        glyphlib::usable_contour_words(buffer), "be", u, u, table_status);
     set_status(buffer, result);
@@ -389,9 +385,9 @@ int qq_insert_implied_anchors(int &count, int16_t *codes, float *x, float *y, co
     int m = 0;
     int contour_last = 0;
     for (int i = 1; i <= count; ++i) {
-        if (c[i] == kStart) {
+        if (c[i] == RWB_START) {
             contour_last = i + 1;
-            while (contour_last <= count && c[contour_last] != kStart)
+            while (contour_last <= count && c[contour_last] != RWB_START)
                 ++contour_last;
             --contour_last;
         }
@@ -401,11 +397,11 @@ int qq_insert_implied_anchors(int &count, int16_t *codes, float *x, float *y, co
         ++m;
         if (i == count)
             break;
-        const bool both_controls = c[i] == kControl && c[i + 1] == kControl;
+        const bool both_controls = c[i] == RWB_CONTROL && c[i + 1] == RWB_CONTROL;
         const bool control_start =
-            c[i] == kStart && c[i + 1] == kControl && contour_last >= i && c[contour_last] == kControl;
+            c[i] == RWB_START && c[i + 1] == RWB_CONTROL && contour_last >= i && c[contour_last] == RWB_CONTROL;
         if (both_controls || control_start) {
-            out.codes[static_cast<size_t>(m)] = kAnchor;
+            out.codes[static_cast<size_t>(m)] = RWB_ANCHOR;
             out.x[static_cast<size_t>(m)] = (xs[i] + xs[i + 1]) / 2;
             out.y[static_cast<size_t>(m)] = (ys[i] + ys[i + 1]) / 2;
             ++m;
@@ -427,11 +423,11 @@ int qq_drop_implied_anchors(int &count, int16_t *codes, float *x, float *y)
     bool dropped = false;
     for (int i = 1; i <= count - 3; ++i) {
         const auto k = static_cast<size_t>(i);
-        if (codes[k] != kAnchor || codes[k - 1] != kControl || codes[k + 1] != kControl)
+        if (codes[k] != RWB_ANCHOR || codes[k - 1] != RWB_CONTROL || codes[k + 1] != RWB_CONTROL)
             continue;
         const float mx = (x[k - 1] + x[k + 1]) / 2;
         const float my = (y[k - 1] + y[k + 1]) / 2;
-        if (std::fabs(x[k] - mx) < kImpliedTolerance && std::fabs(y[k] - my) < kImpliedTolerance) {
+        if (std::fabs(x[k] - mx) < implied_tolerance && std::fabs(y[k] - my) < implied_tolerance) {
             codes[k] = 0;
             dropped = true;
         }

@@ -8,7 +8,7 @@
 #include "glyphlib/char_buffer.h"
 
 // Points the conversion's scratch area holds; also the limit handed to the emitting steps.
-constexpr int kConvertScratchPoints = 60000;
+constexpr int convert_scratch_points = 60000;
 
 int rwb_qq_to_be(rwb_buffer *buffer, int units);
 int rwb_qq_insert_implied(rwb_buffer *buffer);

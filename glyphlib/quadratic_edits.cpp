@@ -1,5 +1,6 @@
 // Quadratic outline edits through the cubic form, segment records and their matching.
 #include "glyphlib/quadratic_edits.h"
+#include "glyphlib/char_buffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +14,16 @@
 
 namespace {
 
-constexpr int16_t kStart = 12;
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
-constexpr int32_t kLine = 1;
-constexpr int32_t kCurve = 2;
-constexpr int32_t kFirstSegment = 1;
-constexpr int32_t kLastSegment = 2;
+constexpr int32_t run_line = 1;
+constexpr int32_t run_curve = 2;
+constexpr int32_t flag_first_segment = 1;
+constexpr int32_t flag_last_segment = 2;
 // Segments within this distance in every coordinate are the same segment.
-constexpr float kSameSegment = 1.0f;
-constexpr float kAlongChord = 0.001f;
-constexpr float kApexFactor = 0.48f;
+constexpr float same_segment = 1.0f;
+constexpr float along_chord = 0.001f;
+constexpr float apex_factor = 0.48f;
 // Room beyond twice the point count: an insertion adds three points, a toggle two.
-constexpr int kListMargin = 8;
+constexpr int list_margin = 8;
 
 struct Points {
     std::vector<int16_t> codes;
@@ -39,7 +36,7 @@ struct Points {
 
 bool near_equal(float a, float b)
 {
-    return std::fabs(a - b) < kSameSegment;
+    return std::fabs(a - b) < same_segment;
 }
 
 bool same_point(float ax, float ay, float bx, float by)
@@ -79,13 +76,13 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
     for (int i = 0; i < count; ++i) {
         const quadratic_segment &r = result[static_cast<size_t>(i)];
         if (new_contour) {
-            if (!put(kStart, r.xa, r.ya))
+            if (!put(RWB_START, r.xa, r.ya))
                 return false;
             sx = r.xa;
             sy = r.ya;
             new_contour = false;
         }
-        if (r.type == kCurve && !put(kControl, r.xc, r.yc))
+        if (r.type == run_curve && !put(RWB_CONTROL, r.xc, r.yc))
             return false;
         float ex = r.xe, ey = r.ye;
         if (same_point(ex, ey, sx, sy)) {
@@ -93,7 +90,7 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
             ey = sy;
             new_contour = true;
         }
-        if (!put(kAnchor, ex, ey))
+        if (!put(RWB_ANCHOR, ex, ey))
             return false;
     }
     return true;
@@ -119,7 +116,7 @@ int edit_through_cubic(int &count, int16_t *codes, float *x, float *y, int capac
                        int table_capacity, Edit edit)
 {
     // Sized from the count as it stands now (after any implied anchors were made explicit).
-    const int room = 2 * count + kListMargin;
+    const int room = 2 * count + list_margin;
     Points a(room), b(room), c(room);
     (void)conic2bezier_contours(codes, x, y, count, a.codes.data(), a.x.data(), a.y.data(), a.count, room);
     int copied = 0;
@@ -154,8 +151,8 @@ int conic2bezier_contour(const int16_t *codes, const float *x, const float *y, i
     if (!put(codes[koanf], x[koanf], y[koanf]))
         return 0;
     for (int k = koanf + 1; k <= koend; ++k) {
-        if (codes[k] == kAnchor) {
-            if (!put(kAnchor, x[k], y[k]))
+        if (codes[k] == RWB_ANCHOR) {
+            if (!put(RWB_ANCHOR, x[k], y[k]))
                 return 0;
             continue;
         }
@@ -165,7 +162,7 @@ int conic2bezier_contour(const int16_t *codes, const float *x, const float *y, i
         const float x0 = out_x[count - 1], y0 = out_y[count - 1];
         float c1x = 0, c1y = 0, c2x = 0, c2y = 0;
         conic_to_cubic(x0, y0, x[k], y[k], x[k + 1], y[k + 1], c1x, c1y, c2x, c2y);
-        if (!put(kControl, c1x, c1y) || !put(kControl, c2x, c2y) || !put(kAnchor, x[k + 1], y[k + 1]))
+        if (!put(RWB_CONTROL, c1x, c1y) || !put(RWB_CONTROL, c2x, c2y) || !put(RWB_ANCHOR, x[k + 1], y[k + 1]))
             return 0;
         ++k;
     }
@@ -197,14 +194,14 @@ int walk_segments(Record *records, int room, int n, const int16_t *codes, int sp
         int i = position;
         bool first_segment = true;
         while (i < end && filled < room) {
-            const bool line = codes[i + 1] == kAnchor;
+            const bool line = codes[i + 1] == RWB_ANCHOR;
             const int j = line ? i + 1 : i + span;
             if (j > end)
                 break;
             Record &r = records[filled++];
             r = Record{};
-            r.type = line ? kLine : kCurve;
-            r.flags = (first_segment ? kFirstSegment : 0) | (j == end ? kLastSegment : 0);
+            r.type = line ? run_line : run_curve;
+            r.flags = (first_segment ? flag_first_segment : 0) | (j == end ? flag_last_segment : 0);
             fill(r, i, j, line);
             first_segment = false;
             i = j;
@@ -266,7 +263,7 @@ int tangent_intersection(int i, const float *x, const float *y, float u1x, float
     if (!(len > 0.0f))
         return 0;
     const float ex = dx / len, ey = dy / len;
-    if (std::fabs(u1y * ex - u1x * ey) <= kAlongChord || std::fabs(u2y * ex - u2x * ey) <= kAlongChord)
+    if (std::fabs(u1y * ex - u1x * ey) <= along_chord || std::fabs(u2y * ex - u2x * ey) <= along_chord)
         return 0;
     const float den = u1x * u2y - u1y * u2x;
     if (den == 0.0f)
@@ -277,7 +274,7 @@ int tangent_intersection(int i, const float *x, const float *y, float u1x, float
         return 0;
     px = x[0] + (m / den) * u1x;
     py = y[0] + (m / den) * u1y;
-    factor = kApexFactor;
+    factor = apex_factor;
     return 1;
 }
 
@@ -317,7 +314,7 @@ void match_segments(const quadratic_segment *quadratic, int na, const cubic_segm
         r.ya = b[i].ya;
         r.xe = b[i].xe;
         r.ye = b[i].ye;
-        if (r.type == kCurve) {
+        if (r.type == run_curve) {
             float l1 = 0, u1x = 1, u1y = 0, l2 = 0, u2x = 1, u2y = 0;
             unit_direction(b[i].xa, b[i].ya, b[i].xc1, b[i].yc1, l1, u1x, u1y);
             unit_direction(b[i].xc2, b[i].yc2, b[i].xe, b[i].ye, l2, u2x, u2y);
@@ -340,20 +337,20 @@ int toggle_segment(int &count, int16_t *codes, float *x, float *y, int capacity,
     nearest_segment(count, codes, x, y, px, py, t, s, none);
     if (none != 0 || s < 0)
         return 0;
-    if (codes[s + 1] == kControl) {
+    if (codes[s + 1] == RWB_CONTROL) {
         if (s + 3 >= count)
             return 0;
-        if (codes[s + 3] == kSoft)
-            codes[s + 3] = kAnchor;
-        if (codes[s] == kSoft)
-            codes[s] = kAnchor;
-        if (codes[s] == kStart) {
+        if (codes[s + 3] == RWB_SOFT_ANCHOR)
+            codes[s + 3] = RWB_ANCHOR;
+        if (codes[s] == RWB_SOFT_ANCHOR)
+            codes[s] = RWB_ANCHOR;
+        if (codes[s] == RWB_START) {
             int closing = s + 1;
-            while (closing < count && codes[closing] != kStart)
+            while (closing < count && codes[closing] != RWB_START)
                 ++closing;
             --closing;
-            if (codes[closing] == kSoft)
-                codes[closing] = kAnchor;
+            if (codes[closing] == RWB_SOFT_ANCHOR)
+                codes[closing] = RWB_ANCHOR;
         }
         codes[s + 1] = 0;
         codes[s + 2] = 0;
@@ -373,8 +370,8 @@ int toggle_segment(int &count, int16_t *codes, float *x, float *y, int capacity,
     y[s + 1] = y[s] + dy / 3;
     x[s + 2] = x[s] + 2 * dx / 3;
     y[s + 2] = y[s] + 2 * dy / 3;
-    codes[s + 1] = kControl;
-    codes[s + 2] = kControl;
+    codes[s + 1] = RWB_CONTROL;
+    codes[s + 2] = RWB_CONTROL;
     count += 2;
     return 0;
 }
@@ -406,7 +403,7 @@ int dump_cubic_segments(const char *label, const cubic_segment *records, int n)
         const char *name = bs.type >= 0 && bs.type <= 2 ? names[bs.type] : names[0];
         std::printf("%s BE Segement %d of %d, type %s\n", label, i, n, name);
         std::printf("    bs->xa  /   bs->ya  %f %f\n", bs.xa, bs.ya);
-        if (bs.type == kCurve) {
+        if (bs.type == run_curve) {
             std::printf("    bs->xc1 /   bs->yc1 %f %f\n", bs.xc1, bs.yc1);
             std::printf("    bs->xc2 /   bs->yc2 %f %f\n", bs.xc2, bs.yc2);
         }
@@ -423,7 +420,7 @@ int dump_quadratic_segments(const char *label, const quadratic_segment *records,
         const char *name = qs.type >= 0 && qs.type <= 2 ? names[qs.type] : names[0];
         std::printf("%s QQ Segement %d of %d, type %s\n", label, i, n, name);
         std::printf("    qs->xa  /   qs->ya  %f %f\n", qs.xa, qs.ya);
-        if (qs.type == kCurve)
+        if (qs.type == run_curve)
             std::printf("    qs->xc  /   qs->yc  %f %f\n", qs.xc, qs.yc);
         std::printf("    qs->xe  /   qs->ye  %f %f\n", qs.xe, qs.ye);
     }

@@ -12,17 +12,17 @@
 namespace glyphlib::block {
 
 // Section a counts its length word and the number; section b must reach the unit (its 12th word).
-constexpr long long kMinSectionA = 2;
-constexpr long long kMinSectionB = 12;
+constexpr long long min_section_a = 2;
+constexpr long long min_section_b = 12;
 // Offsets from La of the values behind section a.
-constexpr long long kOffNumDigs = 4;
-constexpr long long kOffFirstMetric = 5;
-constexpr long long kMetricCount = 8;
-constexpr long long kOffXMin = 9;
-constexpr long long kOffXMax = 10;
-constexpr long long kOffYMin = 11;
-constexpr long long kOffYMax = 12;
-constexpr long long kOffUnit = 13;
+constexpr long long off_num_digs = 4;
+constexpr long long off_first_metric = 5;
+constexpr long long metric_count = 8;
+constexpr long long off_x_min = 9;
+constexpr long long off_x_max = 10;
+constexpr long long off_y_min = 11;
+constexpr long long off_y_max = 12;
+constexpr long long off_unit = 13;
 
 struct header_view {
     float *values = nullptr;
@@ -42,10 +42,10 @@ struct header_view {
     [[nodiscard]] bool read_sections()
     {
         la = whole(RWB_H_SECTION1);
-        if (la < kMinSectionA || la + 2 >= RWB_HEADER_VALUES)
+        if (la < min_section_a || la + 2 >= RWB_HEADER_VALUES)
             return false;
         lb = whole(la + 2);
-        return lb >= kMinSectionB && 2 + la + lb <= RWB_HEADER_VALUES;
+        return lb >= min_section_b && 2 + la + lb <= RWB_HEADER_VALUES;
     }
     long long at(long long offset) const { return la + offset; }
 };

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/outline_record_codecs.h"
 #include "glyphlib/record_header_view.h"
 
@@ -16,16 +16,16 @@ using namespace glyphlib::block;
 namespace {
 
 // Values below 128 take one byte; larger ones two, the first with its high bit set.
-constexpr int kOneByteLimit = 128;
+constexpr int one_byte_limit = 128;
 // The two-byte form holds (b - 128) * 128 + c with b < 256 and c < 128.
-constexpr int kMaxValue = 16383;
+constexpr int max_value = 16383;
 // sc records are never scaled: a metric beyond one word would need a unit.
-constexpr double kWordRange = 32767.0;
+constexpr double word_range = 32767.0;
 // The stream starts at point word 3 (index 2), behind the two length words.
-constexpr long long kFirstStreamWord = 3;
+constexpr long long first_stream_word = 3;
 // Row table: entry 0 run words in use, entry 1 rows, then the row starts.
-constexpr int kRowTableHead = 2;
-constexpr int kContourHead = 2;
+constexpr int row_table_head = 2;
+constexpr int contour_head = 2;
 
 class byte_writer {
 public:
@@ -33,14 +33,14 @@ public:
 
     [[nodiscard]] bool value(int v)
     {
-        if (v < 0 || v > kMaxValue)
+        if (v < 0 || v > max_value)
             return false;
         // Room for the value is checked before it is written, against the word its first byte takes.
         if (!words_.holds(word_ - 1, 1))
             return false;
-        if (v < kOneByteLimit)
+        if (v < one_byte_limit)
             return byte(v);
-        return byte(v / kOneByteLimit + kOneByteLimit) && byte(v % kOneByteLimit);
+        return byte(v / one_byte_limit + one_byte_limit) && byte(v % one_byte_limit);
     }
     // Number (from 1) of the last word that holds a byte; 2 when none does.
     long long last_word() const { return high_ ? word_ - 1 : word_; }
@@ -63,7 +63,7 @@ private:
     }
 
     word_area words_;
-    long long word_ = kFirstStreamWord;
+    long long word_ = first_stream_word;
     bool high_ = true;
 };
 
@@ -78,14 +78,14 @@ public:
         int b = 0;
         if (!byte(b))
             return false;
-        if (b < kOneByteLimit) {
+        if (b < one_byte_limit) {
             v = b;
             return true;
         }
         int c = 0;
         if (!byte(c))
             return false;
-        v = (b - kOneByteLimit) * kOneByteLimit + c;
+        v = (b - one_byte_limit) * one_byte_limit + c;
         return true;
     }
 
@@ -108,17 +108,17 @@ private:
 
     word_area words_;
     long long lp_;
-    long long word_ = kFirstStreamWord;
+    long long word_ = first_stream_word;
     bool high_ = true;
 };
 
 // Largest magnitude of the eight metrics, at least one word's range.
 bool unit_above_one(const header_view &h)
 {
-    double m = kWordRange;
-    for (long long i = 0; i < kMetricCount; ++i)
-        m = std::fmax(m, std::fabs(static_cast<double>(h.get(h.at(kOffFirstMetric + i)))));
-    return !(m <= kWordRange);
+    double m = word_range;
+    for (long long i = 0; i < metric_count; ++i)
+        m = std::fmax(m, std::fabs(static_cast<double>(h.get(h.at(off_first_metric + i)))));
+    return !(m <= word_range);
 }
 
 struct run_store {
@@ -164,13 +164,13 @@ bool rows_equal(const run_store &runs, long long a, long long b)
         return RWS_BLOCK_CAPACITY;
     if (unit_above_one(h))
         return RWS_BLOCK_SC_UNIT;
-    if (!table.holds(0, kContourHead) || !pw.holds(0, 2))
+    if (!table.holds(0, contour_head) || !pw.holds(0, 2))
         return RWS_BLOCK_CAPACITY;
     const long long count = rows.get(1);
-    if (count < 0 || count > static_cast<long long>(rows.size()) - kRowTableHead)
+    if (count < 0 || count > static_cast<long long>(rows.size()) - row_table_head)
         return RWS_BLOCK_CAPACITY;
     byte_writer out(pw);
-    auto start_of = [&](long long r) { return static_cast<long long>(rows.get(static_cast<int>(kRowTableHead + r))); };
+    auto start_of = [&](long long r) { return static_cast<long long>(rows.get(static_cast<int>(row_table_head + r))); };
     for (long long r = 0; r < count;) {
         const long long s = start_of(r);
         const long long n = row_length(runs, s);
@@ -185,11 +185,11 @@ bool rows_equal(const run_store &runs, long long a, long long b)
         for (long long i = 0; i < n; ++i) {
             const long long p = runs.get(s + i);
             const long long d = p - previous;
-            if ((i > 0 && d <= 0) || !out.value(static_cast<int>(std::clamp<long long>(d, -1, kMaxValue + 1))))
+            if ((i > 0 && d <= 0) || !out.value(static_cast<int>(std::clamp<long long>(d, -1, max_value + 1))))
                 return RWS_BLOCK_CAPACITY;
             previous = p;
         }
-        if ((repeats > 0 || n == 0) && !out.value(static_cast<int>(std::min<long long>(repeats, kMaxValue + 1))))
+        if ((repeats > 0 || n == 0) && !out.value(static_cast<int>(std::min<long long>(repeats, max_value + 1))))
             return RWS_BLOCK_CAPACITY;
         if (!out.value(0))
             return RWS_BLOCK_CAPACITY;
@@ -197,11 +197,11 @@ bool rows_equal(const run_store &runs, long long a, long long b)
     }
     const long long lp = out.last_word() < 2 ? 2 : out.last_word();
     put_pair(pw, 0, lp);
-    put_pair(table, 0, kContourHead);
-    const long long length = lp + 2 + h.la + h.lb + kContourHead;
-    const long long hi = (length - 1) / kBlockWords;
+    put_pair(table, 0, contour_head);
+    const long long length = lp + 2 + h.la + h.lb + contour_head;
+    const long long hi = (length - 1) / block_words;
     h.set(RWB_H_LENGTH_HI, static_cast<double>(hi));
-    h.set(RWB_H_LENGTH_LO, static_cast<double>(length - kBlockWords * hi));
+    h.set(RWB_H_LENGTH_LO, static_cast<double>(length - block_words * hi));
     return RWS_BLOCK_OK;
 }
 
@@ -211,9 +211,9 @@ public:
 
     [[nodiscard]] int begin_row()
     {
-        if (!rows_.contains(static_cast<int>(std::min<long long>(kRowTableHead + count_, INT32_MAX))))
+        if (!rows_.contains(static_cast<int>(std::min<long long>(row_table_head + count_, INT32_MAX))))
             return RWS_BLOCK_CAPACITY;
-        rows_.set(static_cast<int>(kRowTableHead + count_), static_cast<int32_t>(next_));
+        rows_.set(static_cast<int>(row_table_head + count_), static_cast<int32_t>(next_));
         ++count_;
         return RWS_BLOCK_OK;
     }
@@ -310,9 +310,9 @@ private:
 {
     if (!h.read_sections())
         return RWS_BLOCK_READ_FAILED;
-    if (h.whole(h.at(kOffUnit)) >= 2)
+    if (h.whole(h.at(off_unit)) >= 2)
         return RWS_BLOCK_SC_UNIT;
-    if (rows.size() < kRowTableHead)
+    if (rows.size() < row_table_head)
         return RWS_BLOCK_CAPACITY;
     const long long lp = read_pair(pw, 0);
     if (lp < 2 || !pw.holds(0, lp))

@@ -4,19 +4,16 @@
 #include <cmath>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/one_based.h"
+#include "glyphlib/internal/one_based.h"
 
 namespace {
 
-constexpr int16_t kAnchor = 13;
-constexpr int16_t kControl = 14;
-constexpr int16_t kSoft = 15;
 // An anchor turning by less than this many degrees is smooth; pi as the routine was written with.
-constexpr double kSmoothDegrees = 5.0;
-constexpr double kPiAsWritten = 3.1415;
+constexpr double smooth_degrees = 5.0;
+constexpr double pi_as_written = 3.1415;
 
 } // namespace
 
@@ -32,20 +29,20 @@ void be_find_soft_anchors(int16_t *codes, const float *x, const float *y, const 
         if (status != 0 || last > n)
             break;
         for (int p = first + 1; p <= last; ++p) {
-            if (c[p] != kAnchor)
+            if (c[p] != RWB_ANCHOR)
                 continue;
             const int after = p == last ? first + 1 : p + 1;
-            if (after > last || (c[p - 1] != kControl && c[after] != kControl))
+            if (after > last || (c[p - 1] != RWB_CONTROL && c[after] != RWB_CONTROL))
                 continue;
             // tangent_angle looks two points ahead when a control sits on its anchor: never past n.
             const int q = p == last ? first : p;
-            if (q + 2 > n && q + 1 <= n && c[q + 1] == kControl)
+            if (q + 2 > n && q + 1 <= n && c[q + 1] == RWB_CONTROL)
                 continue;
             float angle = 0.0f;
             (void)tangent_angle(codes, x, y, p, q, angle);
-            const double degrees = std::fabs(static_cast<double>(angle)) * 180.0 / kPiAsWritten;
-            if (degrees < kSmoothDegrees)
-                c[p] = kSoft;
+            const double degrees = std::fabs(static_cast<double>(angle)) * 180.0 / pi_as_written;
+            if (degrees < smooth_degrees)
+                c[p] = RWB_SOFT_ANCHOR;
         }
     }
 }

@@ -1,12 +1,13 @@
 // Tangent report: spline tangents at curve points, bisectors elsewhere.
 #include "glyphlib/tangent_report.h"
+#include "glyphlib/contour_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "glyphlib/buffer_contours.h"
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/edit_geometry.h"
 
@@ -14,10 +15,7 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kCurve = 14;
-constexpr int kTangent = 15;
-constexpr int kDirectionWord = 2;
-constexpr int kOrderWord = 3;
+constexpr int order_word = 3;
 
 struct Vec {
     float x = 0.0f;
@@ -59,8 +57,8 @@ int report_contour_tangents(void *context, int contour, int first, int last, int
         const int before = k == first ? last - 1 : k - 1;
         const int after = k == last ? first + 1 : k + 1;
         const int code = codes[k];
-        const bool stored = (code == kTangent && (codes[before] == kCurve || codes[after] == kCurve)) ||
-                            (code >= kCurve && code != kTangent);
+        const bool stored = (code == RWB_SOFT_ANCHOR && (codes[before] == RWB_CONTROL || codes[after] == RWB_CONTROL)) ||
+                            (code >= RWB_CONTROL && code != RWB_SOFT_ANCHOR);
         if (stored) {
             float t_x = tx[k], t_y = ty[k];
             clamp_unit(t_x);
@@ -134,7 +132,7 @@ int rwb_tangents(rwb_buffer *buffer, void *context, rwb_tangent_callback callbac
             buffer->status = saved;
             return RWB_NO_MEMORY;
         }
-        (void)report_contour_tangents(context, i, first - 1, last - 1, entry[kDirectionWord], entry[kOrderWord],
+        (void)report_contour_tangents(context, i, first - 1, last - 1, entry[contour_entry_direction], entry[order_word],
                                       buffer->codes.data(), buffer->x.data(), buffer->y.data(), tx.data(), ty.data(),
                                       callback);
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "glyphlib/buffer_internal.h"
+#include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/conic_fit.h"
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/curve_smoothing.h"
@@ -19,20 +19,20 @@ using glyphlib::set_status;
 namespace {
 
 // Every stage works in a frame of this many units per body size; their tolerances are given in it.
-constexpr float kWorkingUnits = 15000.0f;
-constexpr float kThinTolerance = 1.0f;
-constexpr float kEndZonePercent = 30.0f;
-constexpr float kConicTolerance = 15.0f;
-constexpr int kSmoothInsertAndMove = 2;
-constexpr int kOrientContours = 0;
+constexpr float working_units = 15000.0f;
+constexpr float thin_tolerance = 1.0f;
+constexpr float end_zone_percent = 30.0f;
+constexpr float conic_tolerance = 15.0f;
+constexpr int smooth_insert_and_move = 2;
+constexpr int orient_contours = 0;
 // Values beyond this in the working frame are no glyph's: the integer metrics would overflow.
-constexpr float kMaxWorkingValue = 1.0e7f;
-constexpr int kRefused = RWB_NOT_AVAILABLE;
-constexpr int kMinWorkingPoints = 2;
+constexpr float max_working_value = 1.0e7f;
+constexpr int refused = RWB_NOT_AVAILABLE;
+constexpr int min_working_points = 2;
 
 bool workable(float v, float factor)
 {
-    return std::isfinite(v) && std::fabs(v * factor) <= kMaxWorkingValue;
+    return std::isfinite(v) && std::fabs(v * factor) <= max_working_value;
 }
 
 bool input_workable(const rwb_buffer *b, int n, float factor)
@@ -93,17 +93,17 @@ int convert(rwb_buffer *buffer, int units)
     if (alloc != RWB_OK)
         return alloc;
     if (units <= 0)
-        return set_status(buffer, kRefused);
-    const float factor = kWorkingUnits / static_cast<float>(units);
+        return set_status(buffer, refused);
+    const float factor = working_units / static_cast<float>(units);
     int n = glyphlib::usable_points(buffer);
     if (!input_workable(buffer, n, factor))
-        return set_status(buffer, kRefused);
+        return set_status(buffer, refused);
 
     int c = buffer->capacity;
     if (n >= buffer->capacity / 2)
         c = 2 * n;
     // The stages address their arrays from point 1: a shrunk-away buffer still gets that much.
-    c = std::max(c, kMinWorkingPoints);
+    c = std::max(c, min_working_points);
     // Smoothing inserts points into the buffer's own arrays up to c: they must hold that many.
     if (c > buffer->capacity) {
         const int grown = rwb_resize(buffer, 1, c);
@@ -128,7 +128,7 @@ int convert(rwb_buffer *buffer, int units)
     std::vector<float> &h = buffer->header;
     int16_t *table = buffer->contours.data();
     const int table_words = glyphlib::usable_contour_words(buffer);
-    (void)thin_points(n, buffer->codes.data(), buffer->x.data(), buffer->y.data(), kThinTolerance, table);
+    (void)thin_points(n, buffer->codes.data(), buffer->x.data(), buffer->y.data(), thin_tolerance, table);
     buffer->count = n;
     h[RWB_H_NUMDIGS] = static_cast<float>(n);
     (void)contour_table_from_types(buffer->codes.data(), n, table, table_words);
@@ -138,7 +138,7 @@ int convert(rwb_buffer *buffer, int units)
                         OneBased<float>(s.ty.data(), c),         OneBased<float>(s.v.data(), c),
                         OneBased<float>(s.cx.data(), c),         OneBased<float>(s.cy.data(), c),
                         OneBased<float>(s.cl.data(), c)};
-    (void)tv_smooth_curve_runs(a, h.data(), table, table_words, c, kSmoothInsertAndMove, n, kEndZonePercent);
+    (void)tv_smooth_curve_runs(a, h.data(), table, table_words, c, smooth_insert_and_move, n, end_zone_percent);
     buffer->count = n;
     h[RWB_H_NUMDIGS] = static_cast<float>(n);
     (void)contour_table_from_types(buffer->codes.data(), n, table, table_words);
@@ -148,7 +148,7 @@ int convert(rwb_buffer *buffer, int units)
     int m = 0;
     int status = 0;
     (void)tv_to_conics(h.data(), table, table_words, 1.0f, a, s.out_codes.data(), s.out_x.data(), s.out_y.data(), c,
-                       m, kConicTolerance, kOrientContours, status);
+                       m, conic_tolerance, orient_contours, status);
     if (status != 0)
         return set_status(buffer, status);
 
@@ -159,7 +159,7 @@ int convert(rwb_buffer *buffer, int units)
     rwb_cntobe(buffer);
     for (int i = 0; i < m; ++i)
         buffer->x[static_cast<size_t>(i)] += xmin0;
-    const float back = static_cast<float>(units) / kWorkingUnits;
+    const float back = static_cast<float>(units) / working_units;
     rwb_scale(buffer, 1, back, back);
     return set_status(buffer, RWB_OK);
 }

@@ -95,7 +95,7 @@ TEST(CompareRun, PlotLineNamesTheDirectory)
 TEST(CompareRun, EveryUrwFontAgainstItselfAsPfbAndPfa)
 {
     std::vector<std::string> fonts = urw_base35_fonts();
-    ASSERT_EQ(fonts.size(), 35u) << "fonts-urw-base35 not complete in " << ZEN_URW_DIR;
+    ASSERT_EQ(fonts.size(), 35u) << "fonts-urw-base35 not complete in " << urw_font("");
     // PFB against PFB in every mode is the self-comparison tests' part; here the hexadecimal form
     // made with t1ascii is read against the PFB and against itself.
     TempDir dir;

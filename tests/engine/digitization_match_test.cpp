@@ -1,6 +1,7 @@
 // Transform, copy, ignore marking and matching of decoded points and hints.
 #include "engine/digitization_match.h"
 #include "engine/t1diff.h"
+#include "tests/support/point_list.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +72,13 @@ TEST(glyph_points, CopiesPointsAndWidthOrReportsOverflow)
     EXPECT_EQ(codes[0], -1);
 }
 
-// Parallel comparison arrays of one character.
-struct digs {
-    std::vector<int16_t> codes;
-    std::vector<float> x;
-    std::vector<float> y;
+// Parallel comparison arrays of one character: its points with their ignore and found marks.
+struct digs : PointList {
     std::vector<int16_t> ignore;
     std::vector<uint8_t> found;
     void add(int16_t code, float px, float py)
     {
-        codes.push_back(code);
-        x.push_back(px);
-        y.push_back(py);
+        PointList::add(code, px, py);
         ignore.push_back(0);
         found.push_back(7);
     }

@@ -1,8 +1,15 @@
 // Replays every input the fuzzers once failed on (tests/data/fuzz) through the same paths as the
 // fuzz targets under the normal sanitizer build, checks the behaviour each fix restored, and
 // checks the harness's own font synthesis and write guard, on which the targets' reach rests.
-#include "../../fuzz/fuzz_harness.h"
-#include "../../fuzz/write_guard.h"
+#include "engine/digitization_match.h"
+#include "engine/t1_charstring.h"
+#include "engine/t1_font.h"
+#include "engine/t1_font_loader.h"
+#include "engine/t1_font_values.h"
+#include "engine/t1_private_parser.h"
+#include "engine/t1diff.h"
+#include "fuzz/fuzz_harness.h"
+#include "fuzz/write_guard.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +28,7 @@ namespace {
 // the debug build with its sanitizers is several times slower.
 constexpr double reproducer_seconds_limit = 10.0;
 
-const std::string reproducer_dir = std::string(ZEN_TEST_DATA_DIR) + "/fuzz";
-const std::string corpus_dir = std::string(ZEN_TEST_DATA_DIR) + "/../../fuzz/corpus";
+const std::string reproducer_dir = data_file("fuzz");
 
 // Reproducers lie in one folder per fuzz target, named after the target that found them.
 struct Reproducer {
@@ -126,8 +132,8 @@ std::string without_flag_byte(const std::string &input) { return input.substr(1)
 // not reach what real fonts reach.
 TEST(FuzzHarness, PlainFontDecodesLikeTheAssembledFont)
 {
-    std::string assembled = read_file(corpus_dir + "/font_reader_fuzzer/seed-nimbussans.pfb");
-    std::string plain = read_file(corpus_dir + "/font_reader_fuzzer/seed-nimbussans.plain");
+    std::string assembled = read_file(fuzz_corpus_dir("font_reader_fuzzer") + "/seed-nimbussans.pfb");
+    std::string plain = read_file(fuzz_corpus_dir("font_reader_fuzzer") + "/seed-nimbussans.plain");
     ASSERT_FALSE(assembled.empty());
     ASSERT_FALSE(plain.empty());
     DecodedFont expected = decode(without_flag_byte(assembled));
@@ -220,14 +226,14 @@ TEST(FuzzHarnessDeathTest, WriteGuardAbortsOnEscapingOpen)
 // names that climb out of the plot directory included (zen_hostile_glyphs).
 TEST(FuzzHarness, ComparisonSeedsRunClean)
 {
-    std::vector<std::string> seeds = zen_fuzz::directory_entries(corpus_dir + "/compare_run_fuzzer");
+    std::vector<std::string> seeds = zen_fuzz::directory_entries(fuzz_corpus_dir("compare_run_fuzzer"));
     std::sort(seeds.begin(), seeds.end());
     ASSERT_FALSE(seeds.empty());
     for (const std::string &seed : seeds) {
         if (seed.rfind("seed-", 0) != 0)
             continue;
         SCOPED_TRACE(seed);
-        std::string input = read_file(corpus_dir + "/compare_run_fuzzer/" + seed);
+        std::string input = read_file(fuzz_corpus_dir("compare_run_fuzzer") + "/" + seed);
         zen_fuzz::compare_run(reinterpret_cast<const uint8_t *>(input.data()), input.size());
     }
 }

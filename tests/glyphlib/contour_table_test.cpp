@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "glyphlib/contour_table.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 

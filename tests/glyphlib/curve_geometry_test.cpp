@@ -10,7 +10,7 @@
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/curve_smoothing.h"
 #include "glyphlib/digitization_cleanup.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 
@@ -335,7 +335,7 @@ TEST(ConicFit, StraightContourIsOrientedAndKept)
     // Without room: 17, nothing past the capacity.
     tv_to_conics(header.data(), table.data(), 50, 1.0f, w.arrays(), oc.data(), ox.data(), oy.data(), 3, m, 15.0f, 2,
                  status);
-    EXPECT_EQ(kStatusStorageFull, status);
+    EXPECT_EQ(contour_status_storage_full, status);
     EXPECT_EQ(3, m);
 }
 

@@ -6,7 +6,7 @@
 
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization_cleanup.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST(ContourTableFromTypes, PositionsCountsAndKeptWords)
 
     // Room for one contour only: the table lists the one that fits.
     std::vector<int16_t> small(8, 0);
-    EXPECT_EQ(kStatusStorageFull, contour_table_from_types(codes.data(), 6, small.data(), 8));
+    EXPECT_EQ(contour_status_storage_full, contour_table_from_types(codes.data(), 6, small.data(), 8));
     EXPECT_EQ(1, contour_count(small.data()));
 
     const std::vector<int16_t> none = {13, 13};

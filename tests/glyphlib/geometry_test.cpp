@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "glyphlib/geometry.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 

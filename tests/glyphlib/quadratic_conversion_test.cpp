@@ -9,7 +9,7 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization.h"
 #include "glyphlib/quadratic_conversion.h"
-#include "point_list.h"
+#include "tests/support/point_list.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ TEST(QuadraticToCubic, ResultTooBigForTheBufferLeavesItsPoints)
     const std::vector<TestPoint> in = {{12, 0, 0}, {14, 0, 100}, {14, 100, 100}, {14, 100, 0}, {13, 0, 0}};
     BufferPtr b = make_buffer(in);
     ASSERT_EQ(0, rwb_resize(b.get(), 2, 6));
-    EXPECT_EQ(kStatusStorageFull, rwb_qq_to_be(b.get(), 1000));
-    EXPECT_EQ(kStatusStorageFull, rwb_last_error(b.get()));
+    EXPECT_EQ(contour_status_storage_full, rwb_qq_to_be(b.get(), 1000));
+    EXPECT_EQ(contour_status_storage_full, rwb_last_error(b.get()));
     // Only the relabelling of 13 to 15 stays.
     std::vector<TestPoint> want = in;
     want.back().code = 15;
@@ -134,7 +134,7 @@ TEST(QuadraticToCubic, DigitizationTarget)
     q.add(13, 0, 0);
     const PointList before = q;
     int n = q.count();
-    EXPECT_EQ(kStatusStorageFull, outline_convert(q.codes.data(), q.x.data(), q.y.data(), n, q.count(), 7, 500.0f,
+    EXPECT_EQ(contour_status_storage_full, outline_convert(q.codes.data(), q.x.data(), q.y.data(), n, q.count(), 7, 500.0f,
                                                   header.data(), table.data(), 600, "tv", 1000, 2000, table_status));
     EXPECT_EQ(before.codes, q.codes);
     EXPECT_EQ(before.x, q.x);
@@ -200,7 +200,7 @@ TEST(EmitAndCopy, Limits)
     emit_point(2, 2.0f, 14, 3, 4, count, codes.data(), x.data(), y.data(), status);
     EXPECT_EQ(0, status);
     emit_point(2, 2.0f, 15, 5, 6, count, codes.data(), x.data(), y.data(), status);
-    EXPECT_EQ(kStatusStorageFull, status);
+    EXPECT_EQ(contour_status_storage_full, status);
     EXPECT_EQ(3, count);
     EXPECT_EQ((std::vector<float>{2, 6}), x);
 
@@ -254,7 +254,7 @@ TEST(CubicToDigitization, QuarterCircle)
     // Too little room: 17 and the points emitted until then.
     cubic_to_digitization(table.data(), 1.0f, p.codes.data(), p.x.data(), p.y.data(), oc.data(), ox.data(), oy.data(),
                           3, n, status);
-    EXPECT_EQ(kStatusStorageFull, status);
+    EXPECT_EQ(contour_status_storage_full, status);
 }
 
 TEST(CubicToDigitization, SegmentRoutines)

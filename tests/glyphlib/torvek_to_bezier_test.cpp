@@ -215,8 +215,8 @@ TEST(TorvekToBezier, RefusalsAndEdges)
     arc.push_back({13, 0, 1000});
     arc.push_back({13, 0, 0});
     BufferPtr long_run = tv_buffer(arc, 1200, 0);
-    EXPECT_EQ(kStatusStorageFull, rwb_tv_to_be(long_run.get(), 1500));
-    EXPECT_EQ(kStatusStorageFull, rwb_last_error(long_run.get()));
+    EXPECT_EQ(contour_status_storage_full, rwb_tv_to_be(long_run.get(), 1500));
+    EXPECT_EQ(contour_status_storage_full, rwb_last_error(long_run.get()));
     EXPECT_GT(rwb_xmax(long_run.get()), 9000.0f);
     EXPECT_EQ(static_cast<int>(RWB_KIND_TV), rwb_outline_kind(long_run.get()));
 }

@@ -1,7 +1,7 @@
 // Test entry for the framework pieces: a plain QApplication is all they need.
 #include <QApplication>
 
-#include "../qt_test_main.h"
+#include "tests/support/qt_test_main.h"
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,5 @@
 // Test entry for the shell classes that need the program's own application object.
-#include "../qt_test_main.h"
+#include "tests/support/qt_test_main.h"
 #include "app/qkvtapplication.h"
 
 int main(int argc, char **argv)

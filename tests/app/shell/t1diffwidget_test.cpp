@@ -27,6 +27,7 @@
 
 #include "app/qkvtapplication.h"
 #include "app/t1diffwidget.h"
+#include "tests/support/fixture_paths.h"
 
 namespace {
 
@@ -640,8 +641,8 @@ TEST_F(DialogTest, QuitClosesTheDialog)
 
 TEST_F(DialogTest, RealEngineComparesTwoDebianFontsAndWritesThePlots)
 {
-    const QString first = QStringLiteral(ZEN_URW_DIR "/NimbusSans-Regular.pfb");
-    const QString second = QStringLiteral(ZEN_TEXGYRE_DIR "/qhvr.pfb");
+    const QString first = QString::fromStdString(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    const QString second = QString::fromStdString(zen_test::texgyre_font("qhvr.pfb"));
     ASSERT_TRUE(QFileInfo::exists(first)) << "missing font " << first.toStdString();
     ASSERT_TRUE(QFileInfo::exists(second)) << "missing font " << second.toStdString();
     const QString plots = path(QStringLiteral("plots"));

@@ -1,5 +1,8 @@
-// Outline points as the glyph library takes them: parallel code and coordinate arrays.
+// Outline points as the glyph library and the engine's matching take them: parallel code and
+// coordinate arrays.
 #pragma once
+
+#include "glyphlib/char_buffer.h"
 
 #include <cstdint>
 #include <utility>
@@ -20,8 +23,8 @@ struct PointList {
     void polygon(const std::vector<std::pair<float, float>> &corners)
     {
         for (size_t i = 0; i < corners.size(); ++i)
-            add(i == 0 ? 12 : 13, corners[i].first, corners[i].second);
-        add(13, corners[0].first, corners[0].second);
+            add(i == 0 ? RWB_START : RWB_ANCHOR, corners[i].first, corners[i].second);
+        add(RWB_ANCHOR, corners[0].first, corners[0].second);
     }
     int count() const { return static_cast<int>(codes.size()); }
 };

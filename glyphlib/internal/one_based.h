@@ -10,12 +10,12 @@ namespace glyphlib {
 
 // Count used when a routine's interface does not carry the array length; the caller's contract
 // then bounds the upper end, and only the lower end can be checked here.
-constexpr int kUnknownCount = INT_MAX;
+constexpr int unknown_count = INT_MAX;
 
 template <typename T>
 class OneBased {
 public:
-    OneBased(T *data, int count = kUnknownCount) : data_(data), count_(count) {}
+    OneBased(T *data, int count = unknown_count) : data_(data), count_(count) {}
 
     bool contains(int i) const { return data_ != nullptr && i >= 1 && i <= count_; }
 

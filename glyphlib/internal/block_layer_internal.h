@@ -16,22 +16,22 @@
 namespace glyphlib::block {
 
 // A block holds 2048 16-bit words; positions count offsets 1..2048 within a block.
-constexpr int kBlockWords = 2048;
-constexpr size_t kBlockBytes = 2 * kBlockWords;
+constexpr int block_words = 2048;
+constexpr size_t block_bytes = 2 * block_words;
 // Header and directory lengths are 16-bit words read unsigned.
-constexpr long long kWordLimit = 65536;
+constexpr long long word_limit = 65536;
 // Character numbers run from 0 to 65534; larger ones are stored less 65535.
-constexpr int kMaxNumber = 65534;
-constexpr int kNumberWrap = 65535;
-constexpr int kLargestPlainNumber = 32767;
+constexpr int max_number = 65534;
+constexpr int number_wrap = 65535;
+constexpr int largest_plain_number = 32767;
 // A directory entry: number, block, offset.
-constexpr size_t kEntryWords = 3;
+constexpr size_t entry_words = 3;
 // The directory before its entries: length, end block, end offset.
-constexpr size_t kDirectoryHead = 3;
+constexpr size_t directory_head = 3;
 // Header words with fixed meaning in block 1.
-constexpr size_t kWordHeaderLength = 0;
-constexpr size_t kWordSection1 = 1;
-constexpr size_t kWordChangeDay = 53;
+constexpr size_t word_header_length = 0;
+constexpr size_t word_section1 = 1;
+constexpr size_t word_change_day = 53;
 
 // A caller's word array with its capacity: reads outside give 0, writes outside are dropped, so a
 // missed check ends in wrong values, never in memory outside the array.
@@ -61,40 +61,40 @@ using const_word_area = words_of<const int16_t>;
 
 inline int16_t stored_number(int n)
 {
-    return wrap_to_word(n > kLargestPlainNumber ? n - kNumberWrap : n);
+    return wrap_to_word(n > largest_plain_number ? n - number_wrap : n);
 }
 inline int readable_number(int16_t stored)
 {
-    return stored < 0 ? stored + kNumberWrap : stored;
+    return stored < 0 ? stored + number_wrap : stored;
 }
 inline bool number_valid(int n)
 {
-    return n >= 0 && n <= kMaxNumber;
+    return n >= 0 && n <= max_number;
 }
 
 // Two-word lengths: high = (n - 1) div 2048, low = n - 2048 * high. Readers accept a low word of
 // 0 as well, as writers that split n / 2048, n % 2048 leave it.
 inline void put_pair(word_area w, long long at, long long n)
 {
-    const long long hi = n > 0 ? (n - 1) / kBlockWords : 0;
+    const long long hi = n > 0 ? (n - 1) / block_words : 0;
     w.set(at, wrap_to_word(hi));
-    w.set(at + 1, wrap_to_word(n - kBlockWords * hi));
+    w.set(at + 1, wrap_to_word(n - block_words * hi));
 }
 template <typename T>
 long long read_pair(words_of<T> w, long long at)
 {
-    return static_cast<long long>(w.uget(at)) * kBlockWords + w.uget(at + 1);
+    return static_cast<long long>(w.uget(at)) * block_words + w.uget(at + 1);
 }
 
 // (block, offset) -> word index counted from 0 over the whole file, and back.
 inline long long word_index(long long block, long long offset)
 {
-    return (block - 1) * kBlockWords + offset - 1;
+    return (block - 1) * block_words + offset - 1;
 }
 inline void position_of(long long index, int &block, int &offset)
 {
-    block = static_cast<int>(index / kBlockWords + 1);
-    offset = static_cast<int>(index % kBlockWords + 1);
+    block = static_cast<int>(index / block_words + 1);
+    offset = static_cast<int>(index % block_words + 1);
 }
 
 // Where the directory lies and what its head says, read from the words and checked: the chained
@@ -112,7 +112,7 @@ struct header_geometry {
 template <typename T>
 [[nodiscard]] bool find_directory(words_of<T> w, long long limit, long long &d)
 {
-    long long pos = static_cast<long long>(kWordSection1);
+    long long pos = static_cast<long long>(word_section1);
     for (int section = 0; section < 3; ++section) {
         const int length = w.uget(pos);
         if (length < 1)
@@ -130,20 +130,20 @@ template <typename T>
     if (!find_directory(w, static_cast<long long>(w.size), g.d))
         return false;
     const long long dl = w.uget(g.d);
-    g.nw = w.uget(kWordHeaderLength);
+    g.nw = w.uget(word_header_length);
     g.end_block = w.get(g.d + 1);
     g.end_offset = w.get(g.d + 2);
-    if (dl < static_cast<long long>(kDirectoryHead) || (dl - kDirectoryHead) % kEntryWords != 0 || g.nw != g.d + dl ||
+    if (dl < static_cast<long long>(directory_head) || (dl - directory_head) % entry_words != 0 || g.nw != g.d + dl ||
         !w.holds(0, g.nw))
         return false;
-    if (g.end_block < 1 || g.end_offset < 1 || g.end_offset > kBlockWords || g.end_index() < g.nw - 1)
+    if (g.end_block < 1 || g.end_offset < 1 || g.end_offset > block_words || g.end_index() < g.nw - 1)
         return false;
-    g.entries = (dl - static_cast<long long>(kDirectoryHead)) / static_cast<long long>(kEntryWords);
+    g.entries = (dl - static_cast<long long>(directory_head)) / static_cast<long long>(entry_words);
     return true;
 }
 inline long long entry_at(const header_geometry &g, long long k)
 {
-    return g.d + static_cast<long long>(kDirectoryHead) + static_cast<long long>(kEntryWords) * k;
+    return g.d + static_cast<long long>(directory_head) + static_cast<long long>(entry_words) * k;
 }
 
 // Block transfers on an open file with the mode letter's byte order.

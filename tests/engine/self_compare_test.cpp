@@ -1,0 +1,67 @@
+// Every font of each Debian package compared with itself in each comparison mode, with nothing but
+// " identical." in the report. One case per package and mode, so that CTest runs them side by side:
+// the 92 lmodern fonts in one mode take close to a minute with the sanitizers.
+#include "engine/t1diff.h"
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace zen_test;
+
+namespace {
+
+struct font_package {
+    const char *name;
+    std::vector<std::string> (*fonts)();
+    size_t least_fonts;  // fewer fonts than this means the package is missing or incomplete
+    bool exact;          // the package has exactly least_fonts fonts
+};
+
+const font_package packages[] = {
+    {"urw", urw_base35_fonts, 35, true},
+    {"texgyre", [] { return fonts_in(ZEN_TEXGYRE_DIR); }, 30, false},
+    {"lmodern", [] { return fonts_in(ZEN_LMODERN_DIR); }, 90, false},
+};
+
+struct mode_case {
+    int mode;
+    const char *name;
+};
+
+const mode_case modes[] = {
+    {CompareAllDigs, "AllPoints"},
+    {IgnoreControlPoints, "WithoutControlPoints"},
+    {IgnoreCurves, "CurvesIgnored"},
+    {SummaryOnly, "Summary"},
+};
+
+void PrintTo(const font_package &package, std::ostream *out) { *out << package.name; }
+void PrintTo(const mode_case &mode, std::ostream *out) { *out << mode.name; }
+
+class SelfCompare : public ::testing::TestWithParam<std::tuple<font_package, mode_case>> {};
+
+TEST_P(SelfCompare, EveryFontIdenticalToItself)
+{
+    const auto &[package, mode] = GetParam();
+    std::vector<std::string> fonts = package.fonts();
+    if (package.exact)
+        ASSERT_EQ(fonts.size(), package.least_fonts) << package.name << " fonts not complete";
+    else
+        ASSERT_GE(fonts.size(), package.least_fonts) << package.name << " fonts missing";
+    expect_fonts_identical_to_themselves(fonts, {mode.mode});
+}
+
+std::string case_name(const ::testing::TestParamInfo<SelfCompare::ParamType> &info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, SelfCompare,
+                         ::testing::Combine(::testing::ValuesIn(packages), ::testing::ValuesIn(modes)), case_name);
+
+}  // namespace
