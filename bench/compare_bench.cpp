@@ -2,7 +2,7 @@
 // time per compared character next to the time per run. TeX Gyre Pagella is compared with itself,
 // and so is the font with every glyph repeated 8 times that compare_speed.sh makes and names in
 // ZEN_BENCH_PAGELLA8: the two show how the time grows with the font.
-#include "engine/t1_font_loader.h"
+#include "engine/t1_font_reader.h"
 #include "engine/t1_private_parser.h"
 #include "engine/t1diff.h"
 
@@ -49,15 +49,10 @@ int stored_characters(const std::string &path)
 {
     t1_source source;
     source.path = path.c_str();
-    std::unique_ptr<uint8_t[]> data;
-    size_t length = 0;
-    if (t1_load_file(source, data, length) != 0 || length == 0)
+    t1_comparison_font read;
+    if (t1_read_font(source, read) != t1_read_result::read)
         return 0;
-    data[length - 1] = 0;
-    t1_font font;
-    if (t1_parse_private(data.get(), length, font) != 0)
-        return 0;
-    return font.stored_count;
+    return read.font.stored_count;
 }
 
 // Arguments: pair index, mode, plot flag.

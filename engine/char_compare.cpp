@@ -66,6 +66,7 @@ struct side_view {
 {
     t1_char_arrays &a = side.arrays;
     t1_init_char_header(a.header);
+    // Flex decoded into its curves, not the format's fallback line: plots and matching need the curves.
     int16_t status = t1_run_charstring(index, a.header, side.font, t1_flex_on, t1_hint_replacement, side.stems,
                                        a.hints, t1_hint_capacity);
     (void)SortHints(a.hints.count, a.hints.type.data(), a.hints.position.data(), a.hints.width.data());

@@ -31,24 +31,20 @@ const char *text_or_empty(const char *text) { return text != nullptr ? text : ""
 {
     t1_source source;
     source.path = side.path;
-    if (t1_load_file(source, side.data, side.length) != t1_load_ok) {
+    switch (t1_read_font(source, side)) {
+    case t1_read_result::read:
+        return true;
+    case t1_read_result::not_loaded:
         report.font_not_read(side.path);
         return false;
-    }
-    // The clear text is searched as NUL-terminated text.
-    if (side.length > 0)
-        side.data[side.length - 1] = '\0';
-    if (t1_parse_private(side.data.get(), side.length, side.font) != 0) {
+    case t1_read_result::not_decrypted:
         report.font_not_decrypted(side.path);
         return false;
+    case t1_read_result::no_memory:
+        report.allocation_error();
+        return false;
     }
-    side.stems.resize(side.font.subrs.size());
-    for (size_t i = 0; i < side.font.subrs.size(); ++i) {
-        const t1_subr &subr = side.font.subrs[i];
-        side.stems[i].number = subr.number;
-        CollectStems(subr.data, subr.length, side.stems[i]);
-    }
-    return true;
+    return false;
 }
 
 void compare_font_values(t1_run &run)
@@ -89,9 +85,6 @@ void compare_font_values(t1_run &run)
 {
     try {
         for (t1_font_side *side : {&run.first, &run.second}) {
-            side->points = zeroed_array<t1_point>(t1_point_store_size);
-            side->font.points = side->points.data();
-            side->font.point_capacity = t1_point_store_size;
             t1_char_arrays &a = side->arrays;
             if (t1_allocate_hints(a.hints, t1_hint_capacity) != 0)
                 return false;

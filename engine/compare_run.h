@@ -5,6 +5,7 @@
 #include "engine/report_writer.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"
+#include "engine/t1_font_reader.h"
 #include "engine/internal/zeroed_array.h"
 
 #include <array>
@@ -33,15 +34,11 @@ struct t1_char_arrays {
     float advance_width = 0;
 };
 
-// One font of the run.
-struct t1_font_side {
+// One font of the run: the font as read for a comparison, with its matrix and the arrays its
+// characters fill.
+struct t1_font_side : t1_comparison_font {
     const char *path = "";
-    std::unique_ptr<uint8_t[]> data;
-    size_t length = 0;
-    t1_font font;
-    std::vector<t1_subr_stems> stems;  // one per Subrs slot
     std::array<double, 6> matrix{};
-    zeroed_array<t1_point> points;     // the decoder's point store
     t1_char_arrays arrays;
 };
 

@@ -630,47 +630,20 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
             status = t1_status_work_budget;
             break;
         }
-        const int32_t v = cursor.data[cursor.position - 1];
-        ++cursor.position;
-        if (v >= 32) {
-            double value = 0.0;
-            if (v <= 246) {
-                value = v - 139;
-            } else if (v <= 254) {
-                if (cursor.position > cursor.length) {
-                    status = t1_status_truncated;
-                    break;
-                }
-                const int32_t w = cursor.data[cursor.position - 1];
-                ++cursor.position;
-                value = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
-            } else {
-                if (cursor.length - cursor.position < 3) {
-                    status = t1_status_truncated;
-                    break;
-                }
-                const uint8_t *b = cursor.data + (cursor.position - 1);
-                const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-                cursor.position += 4;
-                // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
-                value = static_cast<int32_t>(bits);
-            }
+        t1_token token;
+        status = t1_read_token(cursor, token);
+        if (status != 0)
+            break;
+        if (token.is_number) {
             if (state.operand_count >= t1_operand_capacity) {
                 status = t1_status_operand_overflow;
                 break;
             }
-            state.operands[static_cast<std::size_t>(state.operand_count++)] = value;
+            // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
+            state.operands[static_cast<std::size_t>(state.operand_count++)] = token.number;
             continue;
         }
-        int32_t op = v;
-        if (v == op_escape) {
-            if (cursor.position > cursor.length) {
-                status = t1_status_truncated;
-                break;
-            }
-            op = 32 + cursor.data[cursor.position - 1];
-            ++cursor.position;
-        }
+        const int32_t op = token.op;
         status = t1_charstring_op(op, state.operand_count, state.operands, cursor, header, font, flex_option,
                                   hint_mode, stems, hints);
         if (op == op_div) {
@@ -684,4 +657,61 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     publish_counts(font);
     note_written_hints(hints);
     return status;
+}
+
+int16_t t1_read_token(t1_cursor &cursor, t1_token &token)
+{
+    token = t1_token{};
+    if (cursor.data == nullptr || cursor.position < 1 || cursor.position > cursor.length)
+        return t1_status_truncated;
+    const int32_t v = cursor.data[cursor.position - 1];
+    ++cursor.position;
+    if (v >= 32) {
+        token.is_number = true;
+        if (v <= 246) {
+            token.number = v - 139;
+        } else if (v <= 254) {
+            if (cursor.position > cursor.length)
+                return t1_status_truncated;
+            const int32_t w = cursor.data[cursor.position - 1];
+            ++cursor.position;
+            token.number = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
+        } else {
+            if (cursor.length - cursor.position < 3)
+                return t1_status_truncated;
+            const uint8_t *b = cursor.data + (cursor.position - 1);
+            const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+            cursor.position += 4;
+            token.number = static_cast<int32_t>(bits);
+        }
+        return 0;
+    }
+    token.op = v;
+    if (v == op_escape) {
+        if (cursor.position > cursor.length)
+            return t1_status_truncated;
+        token.op = 32 + cursor.data[cursor.position - 1];
+        ++cursor.position;
+    }
+    return 0;
+}
+
+void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
+{
+    if (bytes == nullptr || length <= 0)
+        return;
+    t1_cursor cursor{bytes, 1, length};
+    int32_t older = 0;
+    int32_t newer = 0;
+    t1_token token;
+    while (cursor.position <= cursor.length && t1_read_token(cursor, token) == 0) {
+        if (token.is_number) {
+            older = newer;
+            newer = token.number;
+        } else if (token.op == op_hstem) {
+            stems.hstems.push_back({older, newer});
+        } else if (token.op == op_vstem) {
+            stems.vstems.push_back({older, newer});
+        }
+    }
 }

@@ -81,6 +81,22 @@ struct t1_cursor {
     int32_t length = 0;
 };
 
+// One charstring token: a number, or an operator code (0-31, or 32 + the byte after an escape).
+struct t1_token {
+    bool is_number = false;
+    int32_t number = 0;
+    int32_t op = 0;
+};
+
+// Reads the token at the cursor (which must have a byte left) and moves past it. Returns 0, or
+// t1_status_truncated when a number or an escape runs past the end. The decoder and the stem
+// collector read charstrings through this one reader.
+[[nodiscard]] int16_t t1_read_token(t1_cursor &cursor, t1_token &token);
+
+// Collects the hstem and vstem pairs a Subr states, in order, with the two numbers before each
+// operator; stops at the first truncated token.
+void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems);
+
 // Operands pushed since the last operator, a0 first. Values are kept whole (a 5-byte number, a
 // quotient of div); operators take them rounded to the nearest integer, as 16-bit values.
 using t1_operands = std::array<double, t1_operand_capacity>;

@@ -28,5 +28,3 @@ int16_t t1_font_matrix(std::string_view text, double &a, double &b, double &c, d
 // StandardEncoding code (32-255) of a character name, -1 when the name has none.
 int16_t t1_standard_code(const char *name);
 
-// Appends the hstem and vstem pairs of one plain charstring to the entry's two lists.
-void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems);

@@ -7,6 +7,7 @@
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"
 #include "engine/t1_font_loader.h"
+#include "engine/t1_font_reader.h"
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"
 #include "engine/t1diff.h"
@@ -246,42 +247,30 @@ void read_font(const uint8_t *input, size_t size)
     source.path = "";
     source.length = static_cast<uint32_t>(font_bytes.size());
     source.data = reinterpret_cast<const uint8_t *>(font_bytes.data());
-    std::unique_ptr<uint8_t[]> data;
-    size_t length = 0;
-    if (t1_load_file(source, data, length) != t1_load_ok)
+    t1_comparison_font read;
+    const t1_read_result result = t1_read_font(source, read);
+    if (result == t1_read_result::not_loaded)
         return;
-    // The run searches the clear text as NUL-terminated text.
-    if (length > 0)
-        data[length - 1] = '\0';
-
-    t1_font font;
-    int16_t parsed = t1_parse_private(data.get(), length, font);
-
+    // The font-wide values and the matrix are read from the clear text even when the private part fails.
     std::vector<int32_t> values;
     for (const char *key : font_value_keys) {
         int count = 0;
-        (void)GetVals(data.get(), length, key, values, font_value_limit, count);
+        (void)GetVals(read.data.get(), read.length, key, values, font_value_limit, count);
     }
     double m[6] = {};
-    (void)t1_font_matrix(std::string_view(reinterpret_cast<const char *>(data.get()), length), m[0], m[1],
+    (void)t1_font_matrix(std::string_view(reinterpret_cast<const char *>(read.data.get()), read.length), m[0], m[1],
                          m[2], m[3], m[4], m[5]);
-    if (parsed != 0)
+    if (result != t1_read_result::read)
         return;
 
-    std::vector<t1_subr_stems> stems(font.subrs.size());
-    for (size_t i = 0; i < font.subrs.size(); ++i) {
-        stems[i].number = font.subrs[i].number;
-        CollectStems(font.subrs[i].data, font.subrs[i].length, stems[i]);
-    }
-    // Allocated once, as the run allocates them once for all its characters: the fuzzer then also
-    // sees what one decoding leaves behind for the next.
-    static std::vector<t1_point> points(t1_point_store_size);
+    // The hints are allocated once, as the run allocates them once for all its characters: the
+    // fuzzer then also sees what one decoding leaves behind for the next.
     static t1_hint_output hints;
     static const bool hints_ready = t1_allocate_hints(hints, t1_hint_capacity) == 0;
     if (!hints_ready)
         return;
-    font.points = points.data();
-    font.point_capacity = t1_point_store_size;
+    t1_font &font = read.font;
+    const std::vector<t1_subr_stems> &stems = read.stems;
     int flex = (flags & reader_flex) != 0 ? t1_flex_on : t1_flex_off;
     int hint_mode = (flags & reader_counter_hints) != 0 ? t1_hint_replacement + 1 : t1_hint_replacement;
     for (int32_t i = 0; i < font.stored_count; ++i) {

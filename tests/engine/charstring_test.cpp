@@ -1,6 +1,7 @@
 // Charstring decoder: outlines, widths, hints, accented characters, flex and the decoder's limits, on
 // charstrings written as text and assembled here.
 #include "engine/t1_charstring.h"
+#include "engine/t1_font_reader.h"
 
 #include "engine_test_support.h"
 #include "engine/t1_font_loader.h"
@@ -507,12 +508,7 @@ TEST_F(flex, WithTheOptionOffTheClosingCallNamesTheFlexHeight)
 }
 
 // A real font read and parsed as the run does it, with its stem table and a point store.
-struct real_font {
-    std::unique_ptr<uint8_t[]> data;
-    size_t length = 0;
-    t1_font font;
-    std::vector<t1_subr_stems> stems;
-    std::vector<t1_point> store;
+struct real_font : t1_comparison_font {
     std::vector<int32_t> bbox;
     t1_hint_output hints;
     t1_char_header header;
@@ -521,26 +517,13 @@ struct real_font {
     {
         t1_source source;
         source.path = path.c_str();
-        if (t1_load_file(source, data, length) != 0 || length == 0) {
+        if (t1_read_font(source, *this) != t1_read_result::read) {
             ADD_FAILURE() << "cannot read " << path;
             return;
-        }
-        data[length - 1] = 0;
-        if (t1_parse_private(data.get(), length, font) != 0) {
-            ADD_FAILURE() << "cannot parse " << path;
-            return;
-        }
-        stems.resize(font.subrs.size());
-        for (std::size_t i = 0; i < font.subrs.size(); ++i) {
-            stems[i].number = font.subrs[i].number;
-            CollectStems(font.subrs[i].data, font.subrs[i].length, stems[i]);
         }
         int count = 0;
         if (GetVals(data.get(), length, "/FontBBox", bbox, 100, count) != 0 || count != 4)
             ADD_FAILURE() << "no FontBBox in " << path;
-        store.assign(t1_point_store_size, t1_point{});
-        font.points = store.data();
-        font.point_capacity = t1_point_store_size;
         EXPECT_EQ(t1_allocate_hints(hints, t1_hint_capacity), 0);
     }
     int16_t decode(int32_t index, int flex = t1_flex_on)
@@ -557,7 +540,7 @@ struct real_font {
     std::vector<int32_t> codes() const
     {
         std::vector<int32_t> out;
-        for (int i = 0; i < font.point_count; ++i) out.push_back(store[i].code);
+        for (int i = 0; i < font.point_count; ++i) out.push_back(points[static_cast<size_t>(i)].code);
         return out;
     }
 };
@@ -573,7 +556,7 @@ std::array<int32_t, 4> decode_all(real_font &f)
         EXPECT_EQ(f.decode(i), 0) << name;
         const auto codes = f.codes();
         for (std::size_t k = 0; k < codes.size(); ++k) {
-            const t1_point &p = f.store[k];
+            const t1_point &p = f.points[k];
             if (codes[k] == 14) {
                 EXPECT_TRUE(k + 2 < codes.size() && codes[k + 1] == 14 && codes[k + 2] == 15) << name << " point " << k;
                 k += 2;
@@ -582,10 +565,10 @@ std::array<int32_t, 4> decode_all(real_font &f)
                 << name << " point " << k << " at " << p.x << " " << p.y;
         }
         for (int k = 0; k < f.font.point_count; ++k) {
-            box[0] = std::min(box[0], f.store[k].x);
-            box[1] = std::min(box[1], f.store[k].y);
-            box[2] = std::max(box[2], f.store[k].x);
-            box[3] = std::max(box[3], f.store[k].y);
+            box[0] = std::min(box[0], f.points[k].x);
+            box[1] = std::min(box[1], f.points[k].y);
+            box[2] = std::max(box[2], f.points[k].x);
+            box[3] = std::max(box[3], f.points[k].y);
         }
     }
     // The stem table agrees with the Subrs: no complaint from hint replacement.
@@ -617,7 +600,7 @@ TEST(real_fonts, LatinModernWidthsMadeWithDiv)
     ASSERT_GE(ae, 0);
     ASSERT_EQ(f.decode(ae), 0);
     EXPECT_EQ(f.header.values[t1_header_width], 903);
-    EXPECT_EQ(f.store[0].code, 12);
+    EXPECT_EQ(f.points[0].code, 12);
 }
 
 TEST(real_fonts, NimbusSansFillsExactlyItsFontBBox)

@@ -1,0 +1,32 @@
+// Reads one Type 1 font for a comparison: the steps every reader of a whole font takes, in one place.
+#include "engine/t1_font_reader.h"
+
+#include "engine/t1_charstring.h"
+#include "engine/t1_private_parser.h"
+
+#include <new>
+
+t1_read_result t1_read_font(const t1_source &source, t1_comparison_font &out)
+{
+    if (t1_load_file(source, out.data, out.length) != t1_load_ok)
+        return t1_read_result::not_loaded;
+    // The clear text is searched as NUL-terminated text.
+    if (out.length > 0)
+        out.data[out.length - 1] = '\0';
+    if (t1_parse_private(out.data.get(), out.length, out.font) != 0)
+        return t1_read_result::not_decrypted;
+    try {
+        out.stems.resize(out.font.subrs.size());
+        for (size_t i = 0; i < out.font.subrs.size(); ++i) {
+            const t1_subr &subr = out.font.subrs[i];
+            out.stems[i].number = subr.number;
+            CollectStems(subr.data, subr.length, out.stems[i]);
+        }
+        out.points = zeroed_array<t1_point>(t1_point_store_size);
+    } catch (const std::bad_alloc &) {
+        return t1_read_result::no_memory;
+    }
+    out.font.points = out.points.data();
+    out.font.point_capacity = t1_point_store_size;
+    return t1_read_result::read;
+}
