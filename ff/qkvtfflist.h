@@ -26,6 +26,7 @@ public:
     bool canPaste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection) override;
     void remove(QKVTffNodeSelection *selection, int hint, bool notify) override;
     void copy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection) override;
+    void dump(QTextStream *stream, unsigned maxItems, const char *attributeName, const char *attributeValue) override;
     void load() override;
     void store() override;
     void computeNodePath() override;

@@ -18,6 +18,7 @@ class QKVTClipboard;
 class QKVTffFile;
 class QKVTffNodeSelection;
 class QKVTffValue;
+class QTextStream;
 
 class QKVTffNode : public QObject, public QKVTff
 {
@@ -44,6 +45,9 @@ public:
     virtual void paste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection, int hint, bool notify);
     virtual void grow(QKVTffNodeSelection *selection, int hint, bool notify);
     virtual void refresh(QKVTffNodeSelection *selection, int hint, bool notify);
+    // Writes the node and its subtree as XML-like text; the attribute only when name and value are given.
+    virtual void dump(QTextStream *stream, unsigned maxItems, const char *attributeName, const char *attributeValue);
+    virtual void dumpToFile(const char *fileName);
     virtual int reservedHookA() { return 0; }
     virtual int reservedHookB() { return 0; }
     virtual void load();
