@@ -12,6 +12,7 @@ class QObject;
 class QKVTffList;
 class QKVTffNode;
 class QKVTffValue;
+class QWidget;
 
 class QKVTff
 {
@@ -63,6 +64,9 @@ public:
     static bool checkFileAccess(const QString &path, int mode);
     static void reportFileError(const QString &path, int code);
     static bool checkFile(const QString &path, int code, int mode);
+
+    // Deletes every mediator among the widget's descendants.
+    static void deleteMediators(QWidget *widget);
 
     // List item child names without the given ones.
     static QList<QByteArray> namesWithout(const QKVTffList *list, const QList<QByteArray> *names);
