@@ -11,7 +11,9 @@
 class QObject;
 class QKVTffList;
 class QKVTffNode;
+class QKVTffNodeDictionary;
 class QKVTffValue;
+class QWidget;
 
 class QKVTff
 {
@@ -63,6 +65,19 @@ public:
     static bool checkFileAccess(const QString &path, int mode);
     static void reportFileError(const QString &path, int code);
     static bool checkFile(const QString &path, int code, int mode);
+
+    // Words for people about nodes: the installed dictionary's answers, or fall-back texts without one.
+    static QString nodeName(const QKVTffNode *node);
+    static QString pathDescription(const QString &path);
+    static QString nodeDescription(const QKVTffNode *node);
+    static QString infoText(const QKVTffNode *node);
+    static QString className(const QObject *object);
+    static QString nodeDisplayName(const QKVTffNode *node);
+    // The process-wide dictionary; not owned, null unless a caller installs one.
+    static QKVTffNodeDictionary *dictionary;
+
+    // Deletes every mediator among the widget's descendants.
+    static void deleteMediators(QWidget *widget);
 
     // List item child names without the given ones.
     static QList<QByteArray> namesWithout(const QKVTffList *list, const QList<QByteArray> *names);
