@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "tests/app/qt_test_main.h"
+#include "tests/support/qt_test_main.h"
 
 int main(int argc, char **argv)
 {
