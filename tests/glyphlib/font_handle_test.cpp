@@ -394,6 +394,27 @@ TEST_F(FontHandleTest, RecordLargerThanAFreshBufferGrowsIt)
     EXPECT_EQ(pts, points_of(r.get()));
 }
 
+TEST_F(FontHandleTest, StoredCountOutsideTheBufferIsADamagedRecord)
+{
+    FontPtr font = open("rows.sc", RWS_OPEN_READ_WRITE_CREATE);
+    BufferPtr b = make_buffer();
+    rwb_set_metrics(b.get(), 70, 500, 0);
+    ASSERT_EQ(0, rwbs_write(font.get(), b.get()));
+    int count = 0;
+    const int16_t *entry = rws_block_index(font.get(), &count);
+    ASSERT_EQ(1, count);
+    const size_t record = static_cast<size_t>(entry[1] - 1) * 2048 + static_cast<size_t>(entry[2] - 1);
+    for (int16_t stored : {int16_t{0}, int16_t{30001}, int16_t{-5}}) {
+        font->words[record + RWB_H_NUMDIGS] = stored;
+        BufferPtr r = make_buffer();
+        const int status = rwbs_read(font.get(), r.get(), 70, 0);
+        EXPECT_EQ(stored == 0 ? 0 : 3, status) << stored;
+        EXPECT_EQ(0, r->count) << stored;
+        EXPECT_EQ(stored == 0 ? 70 : -1, r->number) << stored;
+        EXPECT_EQ(RWB_KIND_SC, rwb_outline_kind(r.get()));
+    }
+}
+
 TEST_F(FontHandleTest, TransfersRefuseMissingClosedAndChunkedTargets)
 {
     BufferPtr b = make_buffer(box(0));
