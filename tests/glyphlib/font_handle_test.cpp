@@ -365,18 +365,22 @@ TEST_F(FontHandleTest, NextStepsThroughTheCharactersAndFailsPastTheLast)
     EXPECT_EQ(2, rws_num_chars(font.get()));
 }
 
-TEST_F(FontHandleTest, RecordLargerThanAFreshBufferGrowsIt)
+// Two contours of n / 2 points each: more than a fresh buffer holds.
+std::vector<TestPoint> many_points(int n)
 {
-    FontPtr font = open("big.be", RWS_OPEN_READ_WRITE_CREATE);
-    constexpr int n = 40000;
     std::vector<TestPoint> pts;
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < n / 2; ++i)
             pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i % 1000),
                            static_cast<float>(c * 1000 + i / 1000)});
     }
+    return pts;
+}
+
+BufferPtr grown_buffer(const std::vector<TestPoint> &pts, int number)
+{
     BufferPtr b = make_buffer();
-    ASSERT_EQ(0, rwb_resize(b.get(), 1, n));
+    EXPECT_EQ(0, rwb_resize(b.get(), 1, static_cast<int>(pts.size())));
     std::vector<int16_t> codes;
     std::vector<float> x, y;
     for (const TestPoint &p : pts) {
@@ -384,14 +388,37 @@ TEST_F(FontHandleTest, RecordLargerThanAFreshBufferGrowsIt)
         x.push_back(p.x);
         y.push_back(p.y);
     }
-    ASSERT_EQ(0, rwb_set_points(b.get(), n, codes.data(), x.data(), y.data()));
-    rwb_set_metrics(b.get(), 90, 1200, 0);
-    ASSERT_EQ(0, rwbs_write(font.get(), b.get()));
+    EXPECT_EQ(0, rwb_set_points(b.get(), static_cast<int>(pts.size()), codes.data(), x.data(), y.data()));
+    rwb_set_metrics(b.get(), number, 1200, 0);
+    return b;
+}
 
-    BufferPtr r = make_buffer();
-    ASSERT_EQ(0, rwbs_read(font.get(), r.get(), 90, 0));
-    EXPECT_EQ(n, r->count);
-    EXPECT_EQ(pts, points_of(r.get()));
+TEST_F(FontHandleTest, RecordLargerThanAFreshBufferGrowsIt)
+{
+    constexpr int n = 40000;
+    const std::vector<TestPoint> pts = many_points(n);
+    {
+        FontPtr font = open("big.be", RWS_OPEN_READ_WRITE_CREATE);
+        ASSERT_EQ(0, rwbs_write(font.get(), grown_buffer(pts, 90).get()));
+        ASSERT_EQ(0, rws_flush(font.get()));
+    }
+    {
+        std::unique_ptr<chunk_font> font = open_font(path("big.ii"), 2);
+        ASSERT_NE(nullptr, font);
+        BufferPtr b = grown_buffer(pts, 90);
+        rwb_update_header(b.get(), 0, 1);
+        int number = 90;
+        ASSERT_EQ(0, char_access(3, font.get(), number, b.get()));
+        close_font(font);
+    }
+    for (const char *name : {"big.be", "big.ii"}) {
+        FontPtr font = open(name, RWS_OPEN_READ_ONLY);
+        BufferPtr r = make_buffer();
+        ASSERT_EQ(0, rwbs_read(font.get(), r.get(), 89, 1)) << name;
+        EXPECT_EQ(90, r->number) << name;
+        EXPECT_EQ(n, r->count) << name;
+        EXPECT_EQ(pts, points_of(r.get())) << name;
+    }
 }
 
 TEST_F(FontHandleTest, StoredCountOutsideTheBufferIsADamagedRecord)
