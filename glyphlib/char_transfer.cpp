@@ -53,7 +53,8 @@ void mark_failed_read(rwb_buffer *buffer)
                          font->work_capacity, buffer->codes.data(), buffer->x.data(), buffer->y.data(),
                          buffer->capacity, status);
     } else if (rws_is_tv(font)) {
-        tv_record_access(keyword, font->unit, number, font->letter, std::string_view(font->format, 2),
+        // The codec is chosen by the code in either case, mixed ones ("Tv") included.
+        tv_record_access(keyword, font->unit, number, font->letter, "tv",
                          font->words.data(), font->word_capacity, buffer->header.data(), buffer->contours.data(),
                          buffer->contour_capacity, font->work.data(), font->work_capacity, buffer->codes.data(),
                          buffer->x.data(), buffer->y.data(), buffer->capacity, status);

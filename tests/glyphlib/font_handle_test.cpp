@@ -324,7 +324,7 @@ TEST_F(FontHandleTest, CloseTwiceAndReopen)
 
 TEST_F(FontHandleTest, WrittenCharacterIsShiftedSoThatXMinIsZero)
 {
-    for (const char *name : {"s.be", "s.tv"}) {
+    for (const char *name : {"s.be", "s.tv", "s.tV"}) {
         FontPtr font = open(name, RWS_OPEN_READ_WRITE_CREATE);
         BufferPtr b = make_buffer(box(-20), 600, 40);
         rwb_set_metrics(b.get(), 66, 600, 40);
