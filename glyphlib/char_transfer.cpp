@@ -16,10 +16,10 @@ using namespace glyphlib;
 namespace {
 
 // Modes of the chunked layer's character access.
-constexpr int kChunkRead = 1;
-constexpr int kChunkNext = 2;
+constexpr int transfer_chunk_read = 1;
+constexpr int chunk_next = 2;
 // The block font header word holding BodySize.
-constexpr long long kWordBodySize = 60;
+constexpr long long word_body_size = 60;
 
 bool known_format(const rws_font *font)
 {
@@ -78,7 +78,7 @@ int block_points_needed(const rws_font *font, rwb_buffer *buffer)
     block::header_view h(buffer->header.data());
     if (!h.read_sections())
         return 0;
-    const long long need = h.whole(h.at(block::kOffNumDigs));
+    const long long need = h.whole(h.at(block::transfer_off_num_digs));
     return need > buffer->capacity && need <= RWB_MAX_POINTS ? static_cast<int>(need) : 0;
 }
 
@@ -124,8 +124,8 @@ int rwbs_read_block(rws_font *font, rwb_buffer *buffer, int number, int next)
     else if (rws_is_sc(font))
         kind = RWB_KIND_SC;
     (void)rwb_set_outline_kind(buffer, static_cast<int>(kind));
-    if (font->words.size() > static_cast<size_t>(kWordBodySize))
-        buffer->body_size = font->words[kWordBodySize];
+    if (font->words.size() > static_cast<size_t>(word_body_size))
+        buffer->body_size = font->words[word_body_size];
     buffer->number = status == 0 ? found : -1;
     buffer->status = status;
     return status;
@@ -134,10 +134,10 @@ int rwbs_read_block(rws_font *font, rwb_buffer *buffer, int number, int next)
 int rwbs_read_chunked(rws_font *font, rwb_buffer *buffer, int number, int next)
 {
     int found = next != 0 && number < 0 ? 0 : number;
-    int status = chunk_access(font, buffer, next != 0 ? kChunkNext : kChunkRead, found);
+    int status = chunk_access(font, buffer, next != 0 ? chunk_next : transfer_chunk_read, found);
     if (status == CHUNK_CAPACITY) {
         if (const int need = chunk_points_needed(font, buffer); need > 0 && rwb_resize(buffer, 1, need) == RWB_OK)
-            status = chunk_access(font, buffer, kChunkRead, found);
+            status = chunk_access(font, buffer, transfer_chunk_read, found);
     }
     (void)rwb_set_outline_kind(buffer, static_cast<int>(rws_is_ib(font) ? RWB_KIND_BE : RWB_KIND_TV));
     buffer->body_size = rws_body_size(font);

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "glyphlib/block_font_file.h"
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/chunk_directory.h"
 #include "glyphlib/font_header_exchange.h"
@@ -24,35 +24,35 @@ using namespace glyphlib::block;
 namespace {
 
 // Modes of the chunked layer's dispatcher.
-constexpr int kChunkOpenWrite = 1;
-constexpr int kChunkCreate = 2;
-constexpr int kChunkFlush = 3;
-constexpr int kChunkOpenReadOnly = 4;
-constexpr int kChunkClose = 6;
+constexpr int chunk_open_write = 1;
+constexpr int chunk_create = 2;
+constexpr int chunk_flush = 3;
+constexpr int chunk_open_read_only = 4;
+constexpr int chunk_close = 6;
 
 // Header words a new or opened block font gets its text metrics in.
-constexpr long long kWordNumChars = 58;
-constexpr long long kWordCapHeight = 59;
-constexpr long long kWordBodySize = 60;
-constexpr long long kWordXHeight = 61;
-constexpr long long kWordBaseDistance = 62;
+constexpr long long word_num_chars = 58;
+constexpr long long word_cap_height = 59;
+constexpr long long word_body_size = 60;
+constexpr long long word_xheight = 61;
+constexpr long long word_base_distance = 62;
 // The metrics of a new font, and the body size an existing font without one gets.
-constexpr int kNewBodySize = 1000;
-constexpr int kNewCapHeight = 2 * kNewBodySize / 3;
-constexpr int kNewXHeight = kNewBodySize / 2;
-constexpr int kNewBaseDistance = kNewBodySize / 4;
+constexpr int new_body_size = 1000;
+constexpr int new_cap_height = 2 * new_body_size / 3;
+constexpr int new_xheight = new_body_size / 2;
+constexpr int new_base_distance = new_body_size / 4;
 // A new block font's name field holds at most this much of the file's base name.
-constexpr size_t kBaseNameChars = 10;
+constexpr size_t base_name_chars = 10;
 // Format codes are two letters.
-constexpr size_t kFormatChars = 2;
+constexpr size_t format_chars = 2;
 // Without handle the body size is the default of the font header.
-constexpr int kNoFontBodySize = 15000;
+constexpr int no_font_body_size = 15000;
 
 bool format_is(const rws_font *font, const char *code)
 {
     if (font == nullptr)
         return false;
-    for (size_t i = 0; i < kFormatChars; ++i) {
+    for (size_t i = 0; i < format_chars; ++i) {
         if (std::tolower(static_cast<unsigned char>(font->format[i])) != code[i])
             return false;
     }
@@ -71,9 +71,9 @@ bool is_chunked_format(const rws_font *font)
 
 void set_format(rws_font *font, std::string_view code)
 {
-    for (size_t i = 0; i < kFormatChars; ++i)
+    for (size_t i = 0; i < format_chars; ++i)
         font->format[i] = i < code.size() ? code[i] : ' ';
-    font->format[kFormatChars] = '\0';
+    font->format[format_chars] = '\0';
 }
 
 // The file name part of a path: the extension and the base name come from it, never from a folder.
@@ -117,17 +117,17 @@ void free_words(rws_font *font)
 // Text metrics an existing font may lack, filled in memory only.
 void fill_metrics(word_area w)
 {
-    int body = w.get(kWordBodySize);
+    int body = w.get(word_body_size);
     if (body <= 0) {
-        body = kNewBodySize;
-        w.set(kWordBodySize, wrap_to_word(body));
+        body = new_body_size;
+        w.set(word_body_size, wrap_to_word(body));
     }
-    if (w.get(kWordCapHeight) == 0)
-        w.set(kWordCapHeight, wrap_to_word(2 * body / 3));
-    if (w.get(kWordXHeight) == 0)
-        w.set(kWordXHeight, wrap_to_word(body / 2));
-    if (w.get(kWordBaseDistance) == 0)
-        w.set(kWordBaseDistance, wrap_to_word(body / 4));
+    if (w.get(word_cap_height) == 0)
+        w.set(word_cap_height, wrap_to_word(2 * body / 3));
+    if (w.get(word_xheight) == 0)
+        w.set(word_xheight, wrap_to_word(body / 2));
+    if (w.get(word_base_distance) == 0)
+        w.set(word_base_distance, wrap_to_word(body / 4));
 }
 
 [[nodiscard]] int new_block_header(rws_font *font)
@@ -135,16 +135,16 @@ void fill_metrics(word_area w)
     std::string_view base = file_name_of(*font->path);
     if (const size_t dot = base.rfind('.'); dot != std::string_view::npos)
         base = base.substr(0, dot);
-    std::string name(base.substr(0, std::min(base.size(), kBaseNameChars)));
-    name.resize(kBaseNameChars, ' ');
+    std::string name(base.substr(0, std::min(base.size(), base_name_chars)));
+    name.resize(base_name_chars, ' ');
     const word_area w = font_words(font);
     if (const int s = rws_block_new_header(w.data, font->word_capacity, name, std::string_view(font->format, 2));
         s != 0)
         return s;
-    w.set(kWordBodySize, kNewBodySize);
-    w.set(kWordCapHeight, kNewCapHeight);
-    w.set(kWordXHeight, kNewXHeight);
-    w.set(kWordBaseDistance, kNewBaseDistance);
+    w.set(word_body_size, new_body_size);
+    w.set(word_cap_height, new_cap_height);
+    w.set(word_xheight, new_xheight);
+    w.set(word_base_distance, new_base_distance);
     return RWS_BLOCK_OK;
 }
 
@@ -166,7 +166,7 @@ void fill_metrics(word_area w)
     }
     if (status != 0)
         return status;
-    font->num_chars = font_words(font).get(kWordNumChars);
+    font->num_chars = font_words(font).get(word_num_chars);
     return RWS_BLOCK_OK;
 }
 
@@ -174,12 +174,12 @@ void fill_metrics(word_area w)
 {
     font->chunk_capacity = RWS_CHUNK_CAPACITY;
     const std::string &path = *font->path;
-    int layer_mode = writes(mode) ? kChunkOpenWrite : kChunkOpenReadOnly;
+    int layer_mode = writes(mode) ? chunk_open_write : chunk_open_read_only;
     uint32_t capacity = font->chunk_capacity;
     int status = 0;
     rws_chunk_file(layer_mode, font->chunk, path.c_str(), capacity, status);
     if (status == CHUNK_OPEN_FAILED && creates(mode) && path_missing(path)) {
-        layer_mode = kChunkCreate;
+        layer_mode = chunk_create;
         capacity = font->chunk_capacity;
         rws_chunk_file(layer_mode, font->chunk, path.c_str(), capacity, status);
     }
@@ -194,7 +194,7 @@ void fill_metrics(word_area w)
 void undo_open(rws_font *font, int requested_unit)
 {
     if (font->chunk != nullptr) {
-        int mode = kChunkClose;
+        int mode = chunk_close;
         uint32_t capacity = 0;
         int status = 0;
         rws_chunk_file(mode, font->chunk, nullptr, capacity, status);
@@ -245,7 +245,7 @@ void rws_format_from_extension(rws_font *font)
         set_format(font, "be");
         return;
     }
-    set_format(font, name.substr(dot + 1, kFormatChars));
+    set_format(font, name.substr(dot + 1, format_chars));
 }
 
 int rws_open(rws_font *font, const char *path, const char *format, int mode)
@@ -259,7 +259,7 @@ int rws_open(rws_font *font, const char *path, const char *format, int mode)
         return font->status;
     }
     if (format != nullptr)
-        set_format(font, std::string_view(format, strnlen(format, kFormatChars)));
+        set_format(font, std::string_view(format, strnlen(format, format_chars)));
     else
         rws_format_from_extension(font);
 
@@ -289,7 +289,7 @@ int rws_flush(rws_font *font)
         return RWB_OK;
     int status = 0;
     if (font->chunk != nullptr) {
-        int mode = kChunkFlush;
+        int mode = chunk_flush;
         uint32_t capacity = font->chunk_capacity;
         rws_chunk_file(mode, font->chunk, font->path->c_str(), capacity, status);
     } else {
@@ -308,7 +308,7 @@ int rws_close(rws_font *font)
         return RWB_OK;
     int status = 0;
     if (font->chunk != nullptr) {
-        int mode = kChunkClose;
+        int mode = chunk_close;
         uint32_t capacity = font->chunk_capacity;
         rws_chunk_file(mode, font->chunk, font->path->c_str(), capacity, status);
         font->chunk.reset();
@@ -395,9 +395,9 @@ const int16_t *rws_block_index(rws_font *font, int *count)
     long long d = 0;
     if (!find_directory(w, static_cast<long long>(w.size), d))
         return nullptr;
-    const long long entries = w.uget(d) / static_cast<long long>(kEntryWords) - 1;
-    const long long first = d + static_cast<long long>(kDirectoryHead);
-    if (entries <= 0 || !w.holds(first, entries * static_cast<long long>(kEntryWords)))
+    const long long entries = w.uget(d) / static_cast<long long>(handle_entry_words) - 1;
+    const long long first = d + static_cast<long long>(handle_directory_head);
+    if (entries <= 0 || !w.holds(first, entries * static_cast<long long>(handle_entry_words)))
         return nullptr;
     if (count != nullptr)
         *count = static_cast<int>(entries);
@@ -451,7 +451,7 @@ int rws_char_index(rws_font *font, int number)
     int count = 0;
     const int16_t *entries = rws_block_index(font, &count);
     for (int k = 0; k < count; ++k) {
-        if (readable_number(entries[kEntryWords * static_cast<size_t>(k)]) == number)
+        if (readable_number(entries[handle_entry_words * static_cast<size_t>(k)]) == number)
             return k;
     }
     return -1;
@@ -467,14 +467,14 @@ int rws_char_number(rws_font *font, int index)
     const int16_t *entries = rws_block_index(font, &count);
     if (index >= count)
         return -1;
-    return readable_number(entries[kEntryWords * static_cast<size_t>(index)]);
+    return readable_number(entries[handle_entry_words * static_cast<size_t>(index)]);
 }
 
 int rws_body_size(rws_font *font)
 {
     if (font == nullptr)
-        return kNoFontBodySize;
-    int body_size = kNoFontBodySize;
+        return no_font_body_size;
+    int body_size = no_font_body_size;
     (void)rws_font_header(font, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           &body_size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     return body_size;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "glyphlib/block_layer_internal.h"
+#include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/char_header.h"
 #include "glyphlib/chunk_header.h"
 #include "glyphlib/numeric.h"
@@ -16,38 +16,38 @@ using namespace glyphlib::block;
 namespace {
 
 // Header words of the fields (from 0); texts are two characters a word in memory order.
-constexpr long long kWordFontNumber = 2;
-constexpr long long kWordFileName = 3;
-constexpr long long kWordFontName = 9;
-constexpr long long kWordFormatId = 49;
-constexpr long long kWordCreationDate = 50;
-constexpr long long kWordChangeDate = 53;
-constexpr long long kWordFontType = 57;
-constexpr long long kWordNumChars = 58;
-constexpr long long kWordCapHeight = 59;
-constexpr long long kWordBodySize = 60;
-constexpr long long kWordXHeight = 61;
-constexpr long long kWordBaseDistance = 62;
-constexpr long long kWordLineDistance = 63;
-constexpr long long kWordStrokeWidth = 64;
-constexpr long long kWordItalicAngle = 65;
-constexpr long long kWordPointSize = 66;
-constexpr long long kWordMediumWidth = 67;
+constexpr long long word_font_number = 2;
+constexpr long long word_file_name = 3;
+constexpr long long word_font_name = 9;
+constexpr long long word_format_id = 49;
+constexpr long long word_creation_date = 50;
+constexpr long long word_change_date = 53;
+constexpr long long word_font_type = 57;
+constexpr long long word_num_chars = 58;
+constexpr long long word_cap_height = 59;
+constexpr long long word_body_size = 60;
+constexpr long long word_xheight = 61;
+constexpr long long word_base_distance = 62;
+constexpr long long word_line_distance = 63;
+constexpr long long word_stroke_width = 64;
+constexpr long long word_italic_angle = 65;
+constexpr long long word_point_size = 66;
+constexpr long long word_medium_width = 67;
 // The header words the exchange touches.
-constexpr long long kHeaderWords = kWordMediumWidth + 1;
-constexpr int kFileNameChars = 12;
-constexpr int kFontNameChars = 80;
-constexpr int kFormatIdChars = 2;
-constexpr int kDateWords = 3;
+constexpr long long header_words = word_medium_width + 1;
+constexpr int file_name_chars = 12;
+constexpr int font_name_chars = 80;
+constexpr int format_id_chars = 2;
+constexpr int date_words = 3;
 // ItalicAngle is kept in tenths of a degree.
-constexpr double kAngleScale = 10.0;
+constexpr double angle_scale = 10.0;
 // The values given without a font.
-constexpr int kDefaultFontType = 1;
-constexpr int kDefaultCapHeight = 10000;
-constexpr int kDefaultBodySize = 15000;
-constexpr int kDefaultXHeight = 7500;
-constexpr int kDefaultBaseDistance = 3750;
-constexpr int kDefaultPointSize = 12;
+constexpr int default_font_type = 1;
+constexpr int default_cap_height = 10000;
+constexpr int default_body_size = 15000;
+constexpr int default_xheight = 7500;
+constexpr int default_base_distance = 3750;
+constexpr int default_point_size = 12;
 
 struct header_fields {
     int *font_number;
@@ -84,19 +84,19 @@ void defaults(const header_fields &f)
     }
     for (int *date : {f.creation_date, f.change_date}) {
         if (date != nullptr)
-            std::fill(date, date + kDateWords, 0);
+            std::fill(date, date + date_words, 0);
     }
-    put(f.font_type, kDefaultFontType);
+    put(f.font_type, default_font_type);
     put(f.num_chars, 0);
-    put(f.cap_height, kDefaultCapHeight);
-    put(f.body_size, kDefaultBodySize);
-    put(f.x_height, kDefaultXHeight);
-    put(f.base_distance, kDefaultBaseDistance);
+    put(f.cap_height, default_cap_height);
+    put(f.body_size, default_body_size);
+    put(f.x_height, default_xheight);
+    put(f.base_distance, default_base_distance);
     put(f.line_distance, 0);
     put(f.stroke_width, 0);
     if (f.italic_angle != nullptr)
         *f.italic_angle = 0.0;
-    put(f.point_size, kDefaultPointSize);
+    put(f.point_size, default_point_size);
     put(f.medium_width, 0);
 }
 
@@ -105,7 +105,7 @@ void get_text(word_area w, long long first, int chars, char *target)
 {
     if (target == nullptr)
         return;
-    std::array<char, kFontNameChars> field{};
+    std::array<char, font_name_chars> field{};
     std::memcpy(field.data(), w.data + first, static_cast<size_t>(chars));
     trim_blank(field.data(), target, chars);
 }
@@ -114,7 +114,7 @@ void set_text(word_area w, long long first, int chars, const char *source)
 {
     if (source == nullptr)
         return;
-    std::array<char, kFontNameChars> field{};
+    std::array<char, font_name_chars> field{};
     pad_blank(field.data(), source, chars);
     std::memcpy(w.data + first, field.data(), static_cast<size_t>(chars));
 }
@@ -132,66 +132,66 @@ void set_number(word_area w, long long at, const int *field)
 
 void get_date(word_area w, long long first, int *date)
 {
-    for (int i = 0; date != nullptr && i < kDateWords; ++i)
+    for (int i = 0; date != nullptr && i < date_words; ++i)
         date[i] = w.get(first + i);
 }
 
 void set_date(word_area w, long long first, const int *date)
 {
-    for (int i = 0; date != nullptr && i < kDateWords; ++i)
+    for (int i = 0; date != nullptr && i < date_words; ++i)
         w.set(first + i, wrap_to_word(date[i]));
 }
 
 void read_words(word_area w, const header_fields &f)
 {
-    get_number(w, kWordFontNumber, f.font_number);
-    get_text(w, kWordFileName, kFileNameChars, f.file_name);
-    get_text(w, kWordFontName, kFontNameChars, f.font_name);
-    get_text(w, kWordFormatId, kFormatIdChars, f.format_id);
-    get_date(w, kWordCreationDate, f.creation_date);
-    get_date(w, kWordChangeDate, f.change_date);
-    get_number(w, kWordFontType, f.font_type);
-    get_number(w, kWordNumChars, f.num_chars);
-    get_number(w, kWordCapHeight, f.cap_height);
-    get_number(w, kWordBodySize, f.body_size);
-    get_number(w, kWordXHeight, f.x_height);
-    get_number(w, kWordBaseDistance, f.base_distance);
-    get_number(w, kWordLineDistance, f.line_distance);
-    get_number(w, kWordStrokeWidth, f.stroke_width);
+    get_number(w, word_font_number, f.font_number);
+    get_text(w, word_file_name, file_name_chars, f.file_name);
+    get_text(w, word_font_name, font_name_chars, f.font_name);
+    get_text(w, word_format_id, format_id_chars, f.format_id);
+    get_date(w, word_creation_date, f.creation_date);
+    get_date(w, word_change_date, f.change_date);
+    get_number(w, word_font_type, f.font_type);
+    get_number(w, word_num_chars, f.num_chars);
+    get_number(w, word_cap_height, f.cap_height);
+    get_number(w, word_body_size, f.body_size);
+    get_number(w, word_xheight, f.x_height);
+    get_number(w, word_base_distance, f.base_distance);
+    get_number(w, word_line_distance, f.line_distance);
+    get_number(w, word_stroke_width, f.stroke_width);
     if (f.italic_angle != nullptr)
-        *f.italic_angle = w.get(kWordItalicAngle) / kAngleScale;
-    get_number(w, kWordPointSize, f.point_size);
-    get_number(w, kWordMediumWidth, f.medium_width);
+        *f.italic_angle = w.get(word_italic_angle) / angle_scale;
+    get_number(w, word_point_size, f.point_size);
+    get_number(w, word_medium_width, f.medium_width);
 }
 
 void write_words(word_area w, const header_fields &f, bool all)
 {
-    set_number(w, kWordFontNumber, f.font_number);
-    set_text(w, kWordFileName, kFileNameChars, f.file_name);
-    set_text(w, kWordFontName, kFontNameChars, f.font_name);
-    set_date(w, kWordCreationDate, f.creation_date);
+    set_number(w, word_font_number, f.font_number);
+    set_text(w, word_file_name, file_name_chars, f.file_name);
+    set_text(w, word_font_name, font_name_chars, f.font_name);
+    set_date(w, word_creation_date, f.creation_date);
     if (all) {
-        set_text(w, kWordFormatId, kFormatIdChars, f.format_id);
-        set_date(w, kWordChangeDate, f.change_date);
-        set_number(w, kWordNumChars, f.num_chars);
+        set_text(w, word_format_id, format_id_chars, f.format_id);
+        set_date(w, word_change_date, f.change_date);
+        set_number(w, word_num_chars, f.num_chars);
     }
-    set_number(w, kWordFontType, f.font_type);
-    set_number(w, kWordCapHeight, f.cap_height);
-    set_number(w, kWordBodySize, f.body_size);
-    set_number(w, kWordXHeight, f.x_height);
-    set_number(w, kWordBaseDistance, f.base_distance);
-    set_number(w, kWordLineDistance, f.line_distance);
-    set_number(w, kWordStrokeWidth, f.stroke_width);
+    set_number(w, word_font_type, f.font_type);
+    set_number(w, word_cap_height, f.cap_height);
+    set_number(w, word_body_size, f.body_size);
+    set_number(w, word_xheight, f.x_height);
+    set_number(w, word_base_distance, f.base_distance);
+    set_number(w, word_line_distance, f.line_distance);
+    set_number(w, word_stroke_width, f.stroke_width);
     if (f.italic_angle != nullptr)
-        w.set(kWordItalicAngle, wrap_to_word(round_clamped(*f.italic_angle * kAngleScale, INT32_MIN, INT32_MAX)));
-    set_number(w, kWordPointSize, f.point_size);
-    set_number(w, kWordMediumWidth, f.medium_width);
+        w.set(word_italic_angle, wrap_to_word(round_clamped(*f.italic_angle * angle_scale, INT32_MIN, INT32_MAX)));
+    set_number(w, word_point_size, f.point_size);
+    set_number(w, word_medium_width, f.medium_width);
 }
 
 // The exchange on header words: none (no font, or a closed one) gives the defaults on reading.
 void exchange(word_area w, int mode, const header_fields &f)
 {
-    if (!w.holds(0, kHeaderWords)) {
+    if (!w.holds(0, header_words)) {
         if (mode == RWS_HEADER_GET)
             defaults(f);
         return;
@@ -253,7 +253,7 @@ int rws_chunk_header(rws_font *font, int mode, int *font_number, char *file_name
     const word_area w(words.data(), CHUNK_BLOCK_WORDS);
     chunk_header_to_block_words(*font->chunk, words.data());
     if (mode == RWS_HEADER_GET) {
-        w.set(kWordNumChars, wrap_to_word(rws_num_chars(font)));
+        w.set(word_num_chars, wrap_to_word(rws_num_chars(font)));
         exchange(w, mode, f);
         return 0;
     }
