@@ -78,7 +78,7 @@ int block_points_needed(const rws_font *font, rwb_buffer *buffer)
     block::header_view h(buffer->header.data());
     if (!h.read_sections())
         return 0;
-    const long long need = h.whole(h.at(block::transfer_off_num_digs));
+    const long long need = h.whole(h.at(block::off_num_digs));
     return need > buffer->capacity && need <= RWB_MAX_POINTS ? static_cast<int>(need) : 0;
 }
 

@@ -395,9 +395,9 @@ const int16_t *rws_block_index(rws_font *font, int *count)
     long long d = 0;
     if (!find_directory(w, static_cast<long long>(w.size), d))
         return nullptr;
-    const long long entries = w.uget(d) / static_cast<long long>(handle_entry_words) - 1;
-    const long long first = d + static_cast<long long>(handle_directory_head);
-    if (entries <= 0 || !w.holds(first, entries * static_cast<long long>(handle_entry_words)))
+    const long long entries = w.uget(d) / static_cast<long long>(entry_words) - 1;
+    const long long first = d + static_cast<long long>(directory_head);
+    if (entries <= 0 || !w.holds(first, entries * static_cast<long long>(entry_words)))
         return nullptr;
     if (count != nullptr)
         *count = static_cast<int>(entries);
@@ -451,7 +451,7 @@ int rws_char_index(rws_font *font, int number)
     int count = 0;
     const int16_t *entries = rws_block_index(font, &count);
     for (int k = 0; k < count; ++k) {
-        if (readable_number(entries[handle_entry_words * static_cast<size_t>(k)]) == number)
+        if (readable_number(entries[entry_words * static_cast<size_t>(k)]) == number)
             return k;
     }
     return -1;
@@ -467,7 +467,7 @@ int rws_char_number(rws_font *font, int index)
     const int16_t *entries = rws_block_index(font, &count);
     if (index >= count)
         return -1;
-    return readable_number(entries[handle_entry_words * static_cast<size_t>(index)]);
+    return readable_number(entries[entry_words * static_cast<size_t>(index)]);
 }
 
 int rws_body_size(rws_font *font)
