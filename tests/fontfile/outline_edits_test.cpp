@@ -81,6 +81,35 @@ TEST(OutlineEdits, TranslationKeepsTheWidthAndMovesTheSideBearingWithXMin)
     EXPECT_EQ(rwb_char_number(outline.buffer), 65);
 }
 
+TEST(OutlineEdits, ModeBitZeroChoosesBetweenPointAndAnchorShifts)
+{
+    // The library's own shifts applied to the same points are what each mode must give.
+    const PointList curves = parsePoints("S0,0 C0,50 C50,100 T100,100 C150,100 C200,50 A200,0 A0,0");
+    for (const int mode : {0, 1}) {
+        WatchedOutline outline(curves);
+        WatchedOutline expected(curves);
+        outline.setSelection(selectionOf({{3, 3}, {5, 5}}, 1));
+        outline.transformSelectedPoints(QTransform::fromTranslate(0, 10), mode);
+        const int32_t flags[8] = {0, 0, 0, 1, 0, 1, 0, 0};
+        ASSERT_EQ(rwb_set_selection(expected.buffer, flags, 16), 0);
+        ASSERT_EQ(mode == 1 ? rwb_shift_selected_anchors(expected.buffer, 0.0f, 10.0f)
+                            : rwb_shift_selected_points(expected.buffer, 0.0f, 10.0f),
+                  0);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(pointY(outline, i), pointY(expected, i)) << "mode " << mode << ", point " << i;
+    }
+    WatchedOutline points(curves);
+    WatchedOutline anchors(curves);
+    points.setSelection(selectionOf({{3, 3}, {5, 5}}, 1));
+    anchors.setSelection(selectionOf({{3, 3}, {5, 5}}, 1));
+    points.transformSelectedPoints(QTransform::fromTranslate(0, 10), 0);
+    anchors.transformSelectedPoints(QTransform::fromTranslate(0, 10), 1);
+    bool differ = false;
+    for (int i = 0; i < 8; ++i)
+        differ = differ || pointY(points, i) != pointY(anchors, i);
+    EXPECT_TRUE(differ) << "the two shifts treat the handles differently";
+}
+
 TEST(OutlineEdits, OtherMatricesMapTheSelectedPointsInPlace)
 {
     WatchedOutline outline(parsePoints(ring_and_triangle));
