@@ -49,10 +49,16 @@ int kind_request(int showFlags)
     return ((showFlags >> 20) & 3) * 2;
 }
 
+// The value type's own text form; labels choose decimal or hexadecimal themselves.
 QString unsigned_text(int value, int type, bool hex)
 {
     const QKVTffValidator validator(nullptr, type, hex ? 2 : 1, 0);
-    return validator.integerText(value);
+    QString text;
+    if (hex)
+        validator.hexText(value, text);
+    else
+        validator.decimalText(value, text);
+    return text;
 }
 
 } // namespace
