@@ -64,6 +64,9 @@ public:
     static void reportFileError(const QString &path, int code);
     static bool checkFile(const QString &path, int code, int mode);
 
+    // Any of show-flag bits 0 to 3: the glyph's image, outline, points or point numbers are shown.
+    static bool lowFlagsSet(int flags) { return (flags & 0xf) != 0; }
+
     // List item child names without the given ones.
     static QList<QByteArray> namesWithout(const QKVTffList *list, const QList<QByteArray> *names);
 };
