@@ -1,9 +1,10 @@
 // Nested-array list edits: each reports a failed array operation through the message service, in the
 // translation context of the node class it belongs to, and leaves the list's item count to the caller.
-#include "ff/arraylistedits.h"
+#include "ff/qkvtfflist.h"
 
 #include "app/qkvtapplication.h"
 #include "app/qkvtclipboard.h"
+#include "ff/qkvtffnodeselection.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,15 +14,6 @@
 
 namespace {
 
-// The list's path without its current item: a "#N" that ends the last component is cut.
-QByteArray without_last_index(const QByteArray &path)
-{
-    const qsizetype hash = path.lastIndexOf('#');
-    if (hash < 0 || path.lastIndexOf('/') > hash)
-        return path;
-    return path.left(hash);
-}
-
 // Items first..last, both included; a range over every 32-bit index still names at most that many.
 quint32 range_length(quint32 first, quint32 last)
 {
@@ -29,36 +21,39 @@ quint32 range_length(quint32 first, quint32 last)
     return static_cast<quint32>(std::min<quint64>(n, std::numeric_limits<quint32>::max()));
 }
 
-void report_range_failure(const char *text, quint32 first, quint32 last, const QByteArray &nodePath,
-                          int status)
+void report_range_failure(const char *text, quint32 first, quint32 last, const QByteArray &listPath, int status)
 {
     QKVTApplication::message(QCoreApplication::translate("QKVTffList", text)
                                  .arg(first)
                                  .arg(last)
-                                 .arg(QString::fromLocal8Bit(without_last_index(nodePath)))
+                                 .arg(QString::fromLocal8Bit(listPath))
                                  .arg(status),
                              true);
 }
 
 } // namespace
 
-namespace kvtarraylist {
+// Messages name the list without its current item; the node's scratch path holds that form.
+const QByteArray &QKVTffNode::pathWithoutLastIndex()
+{
+    scratchPath_ = nodePath(this);
+    return QKVTff::stripLastIndex(scratchPath_);
+}
 
-void createInitialArrayItem(const QByteArray &nodePath, void *owner, int index, arr_accessor accessor)
+void QKVTffList::createInitialArrayItem(void *owner, int index, arr_accessor accessor)
 {
     const int status = arr_acc_create_first(owner, index, accessor);
     if (status == arr_ok)
         return;
     QKVTApplication::message(
-        QCoreApplication::translate("QKVTffList",
-                                    "[ERROR] Create initial item for list node \"%1\" failed with error code %2.")
-            .arg(QString::fromLocal8Bit(without_last_index(nodePath)))
+        tr("[ERROR] Create initial item for list node \"%1\" failed with error code %2.")
+            .arg(QString::fromLocal8Bit(pathWithoutLastIndex()))
             .arg(status),
         true);
 }
 
-void copyArrayRange(QKVTClipboard *clipboard, quint32 first, quint32 last, const QByteArray &nodePath,
-                    void *owner, int index, arr_accessor accessor)
+void QKVTffList::copyArrayRange(QKVTClipboard *clipboard, uint32_t first, uint32_t last, void *owner, int index,
+                                arr_accessor accessor)
 {
     if (last < first)
         return;
@@ -68,25 +63,26 @@ void copyArrayRange(QKVTClipboard *clipboard, quint32 first, quint32 last, const
     size_t length = 0;
     int status = arr_acc_serialize_range(nullptr, &length, owner, index, accessor, first, n);
     if (status != arr_ok) {
-        report_range_failure(failure, first, last, nodePath, status);
+        report_range_failure(failure, first, last, pathWithoutLastIndex(), status);
         return;
     }
     // A clipboard item is sized by an int.
     if (length > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        report_range_failure(failure, first, last, nodePath, arr_too_small);
+        report_range_failure(failure, first, last, pathWithoutLastIndex(), arr_too_small);
         return;
     }
     if (clipboard == nullptr) {
-        report_range_failure(failure, first, last, nodePath, arr_ok);
+        report_range_failure(failure, first, last, pathWithoutLastIndex(), arr_ok);
         return;
     }
-    clipboard->setItem(nullptr, static_cast<int>(length), nodePath.constData(), static_cast<unsigned>(-1));
+    // The item is named with the list's path as it is, current item included.
+    clipboard->setItem(nullptr, static_cast<int>(length), nodePath(this).constData(), static_cast<unsigned>(-1));
     char *data = nullptr;
     int size = 0;
     clipboard->lastItem(&data, &size);
     if (data == nullptr) {
         clipboard->removeLastItem();
-        report_range_failure(failure, first, last, nodePath, arr_ok);
+        report_range_failure(failure, first, last, pathWithoutLastIndex(), arr_ok);
         return;
     }
     size_t space = static_cast<size_t>(size);
@@ -94,12 +90,11 @@ void copyArrayRange(QKVTClipboard *clipboard, quint32 first, quint32 last, const
     if (status != arr_ok) {
         // Only the item appended here goes; what the user copied before stays on the clipboard.
         clipboard->removeLastItem();
-        report_range_failure(failure, first, last, nodePath, status);
+        report_range_failure(failure, first, last, pathWithoutLastIndex(), status);
     }
 }
 
-void removeArrayRange(quint32 first, quint32 last, const QByteArray &nodePath, void *owner, int index,
-                      arr_accessor accessor)
+void QKVTffList::removeArrayRange(uint32_t first, uint32_t last, void *owner, int index, arr_accessor accessor)
 {
     if (last < first)
         return;
@@ -107,32 +102,30 @@ void removeArrayRange(quint32 first, quint32 last, const QByteArray &nodePath, v
     if (status != arr_ok)
         report_range_failure(
             QT_TRANSLATE_NOOP("QKVTffList", "[ERROR] Remove range %1 - %2 from list node \"%3\" failed with error code %4."),
-            first, last, nodePath, status);
+            first, last, pathWithoutLastIndex(), status);
 }
 
-void pasteArrayItems(QKVTClipboard *clipboard, const kvtselection<quint32> &selection,
-                     const QByteArray &nodePath, void *owner, int index, arr_accessor accessor)
+void QKVTffNode::pasteArrayItems(QKVTClipboard *clipboard, QKVTffNodeSelection *selection, void *owner, int index,
+                                 arr_accessor accessor)
 {
     char *data = nullptr;
     int size = 0;
     if (clipboard != nullptr)
         clipboard->lastItem(&data, &size);
     // Without a range the items go to the end; an index past the end appends.
-    const quint32 position = selection.ranges.empty() ? std::numeric_limits<quint32>::max()
-                                                      : selection.ranges.front().first;
+    const quint32 position = selection != nullptr && selection->hasRange() ? selection->firstLower()
+                                                                            : std::numeric_limits<quint32>::max();
     size_t length = static_cast<size_t>(std::max(size, 0));
     const int status = arr_acc_insert_serialized(owner, index, accessor, data, &length, position);
     if (status == arr_ok)
         return;
-    QKVTApplication::message(
-        QCoreApplication::translate("QKVTffNode", "[ERROR] Paste clipboard to node \"%1\" failed with error code %2.")
-            .arg(QString::fromLocal8Bit(without_last_index(nodePath)))
-            .arg(status),
-        true);
+    QKVTApplication::message(tr("[ERROR] Paste clipboard to node \"%1\" failed with error code %2.")
+                                 .arg(QString::fromLocal8Bit(pathWithoutLastIndex()))
+                                 .arg(status),
+                             true);
 }
 
-void reorderArray(int mode, void *owner, int index, arr_accessor accessor,
-                  const std::function<void(quint32)> &setCount)
+void QKVTffList::reorderArray(int mode, void *owner, int index, arr_accessor accessor)
 {
     if (mode <= 0)
         return;
@@ -140,8 +133,5 @@ void reorderArray(int mode, void *owner, int index, arr_accessor accessor,
         arr_acc_sort(owner, index, accessor);
     else if (mode > 3)
         arr_acc_sort_unique(owner, index, accessor);
-    if (setCount)
-        setCount(arr_acc_count(owner, index, accessor));
+    setCount(arr_acc_count(owner, index, accessor));
 }
-
-} // namespace kvtarraylist

@@ -12,6 +12,7 @@ class QObject;
 class QKVTffList;
 class QKVTffNode;
 class QKVTffValue;
+class QWidget;
 
 class QKVTff
 {
@@ -66,6 +67,8 @@ public:
 
     // Any of show-flag bits 0 to 3: the glyph's image, outline, points or point numbers are shown.
     static bool lowFlagsSet(int flags) { return (flags & 0xf) != 0; }
+    // Deletes every mediator among the widget's descendants.
+    static void deleteMediators(QWidget *widget);
 
     // List item child names without the given ones.
     static QList<QByteArray> namesWithout(const QKVTffList *list, const QList<QByteArray> *names);

@@ -43,6 +43,7 @@ void QKVTffFile::notifyChange(const char *path)
     std::fputs(path != nullptr ? path : "", stdout);
     std::fputs(signalsBlocked() ? "\", signals blocked.\n" : "\".\n", stdout);
     std::fflush(stdout);
+    recordChange(lastChange_, path, QKVTffNodeSelection::noIndex, QKVTffNodeSelection::noIndex);
     emit formatChanged(path);
     emit formatChanged();
     setChangedFlag();
@@ -50,17 +51,30 @@ void QKVTffFile::notifyChange(const char *path)
 
 QKVTffNodeSelection *QKVTffFile::lastChange()
 {
-    return nullptr;
+    return lastChange_.get();
 }
 
 QKVTffNodeSelection *QKVTffFile::auxChangeA()
 {
-    return nullptr;
+    return auxChangeA_.get();
 }
 
 QKVTffNodeSelection *QKVTffFile::auxChangeB()
 {
-    return nullptr;
+    return auxChangeB_.get();
+}
+
+void QKVTffFile::recordChange(std::unique_ptr<QKVTffNodeSelection> &record, const char *path, quint32 first,
+                              quint32 last)
+{
+    if (record == nullptr) {
+        record = std::make_unique<QKVTffNodeSelection>(path, first, last);
+        return;
+    }
+    record->nodePath = path != nullptr ? QByteArray(path) : QByteArray("");
+    record->ranges.ranges.clear();
+    if (first != QKVTffNodeSelection::noIndex && last != QKVTffNodeSelection::noIndex)
+        record->ranges.addRange(first, last);
 }
 
 int QKVTffFile::close()

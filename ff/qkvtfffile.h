@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include "ff/qkvtffnode.h"
+#include "ff/qkvtffnodeselection.h"
 
 class QKVTffFile : public QKVTffNode
 {
@@ -26,6 +29,10 @@ public:
     virtual int changeFilePath(const QString &path);
     virtual void setFilePath(const QString &path);
 
+    // Makes the record describe one change: the path and, unless first or last is -1, [min, max].
+    static void recordChange(std::unique_ptr<QKVTffNodeSelection> &record, const char *path, quint32 first,
+                             quint32 last);
+
     void setChangedFlag();
     void clearChangedFlag();
     bool changedFlag() const { return fileChanged_; }
@@ -45,4 +52,8 @@ protected:
     QByteArray encodedPath_;
     int format_ = 0;
     bool fileChanged_ = false;
+    std::unique_ptr<QKVTffNodeSelection> lastChange_;
+    // Handed out by auxChangeA and auxChangeB; what they record is up to the subclass.
+    std::unique_ptr<QKVTffNodeSelection> auxChangeA_;
+    std::unique_ptr<QKVTffNodeSelection> auxChangeB_;
 };

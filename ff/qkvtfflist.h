@@ -21,9 +21,16 @@ public:
     QKVTffList(QKVTffNode *parent, const char *name, int access);
     ~QKVTffList() override;
 
+    bool canRemove(QKVTClipboard *clipboard, QKVTffNodeSelection *selection) override;
+    bool canCopy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection) override;
+    bool canPaste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection) override;
+    void remove(QKVTffNodeSelection *selection, int hint, bool notify) override;
+    void copy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection) override;
+    void dump(QTextStream *stream, unsigned maxItems, const char *attributeName, const char *attributeValue) override;
     void load() override;
     void store() override;
     void computeNodePath() override;
+    void growNode(QKVTffNodeSelection *selection) override;
 
     virtual bool hasCurrentItem();
     virtual QList<QByteArray> &itemChildNames();
@@ -34,6 +41,15 @@ public:
     virtual void removeRange(uint32_t first, uint32_t last);
     virtual void copyRange(QKVTClipboard *clipboard, uint32_t first, uint32_t last);
     virtual void createItem();
+
+    // Edits of a list whose items are a nested array: the array that `accessor` reaches as child `index`
+    // of `owner`. None of them changes the item count; the subclass updates it afterwards.
+    void createInitialArrayItem(void *owner, int index, arr_accessor accessor);
+    void copyArrayRange(QKVTClipboard *clipboard, uint32_t first, uint32_t last, void *owner, int index,
+                        arr_accessor accessor);
+    void removeArrayRange(uint32_t first, uint32_t last, void *owner, int index, arr_accessor accessor);
+    // Mode 3 sorts, above 3 also drops duplicates; every mode above 0 brings the item count up to date.
+    void reorderArray(int mode, void *owner, int index, arr_accessor accessor);
 
     bool selectItem(uint32_t index);
     QString itemText(uint32_t index, const char *path);

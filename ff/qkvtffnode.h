@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ff/nestedarray.h"
 #include "ff/qkvtff.h"
 
 class kvtnode;
@@ -17,6 +18,7 @@ class QKVTClipboard;
 class QKVTffFile;
 class QKVTffNodeSelection;
 class QKVTffValue;
+class QTextStream;
 
 class QKVTffNode : public QObject, public QKVTff
 {
@@ -37,6 +39,15 @@ public:
     virtual bool canCopy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection);
     virtual bool canPaste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection);
     virtual bool canGrow(QKVTffNodeSelection *selection);
+    // Edits aimed by a selection: sent to any node, they run on the node the selection's path names.
+    virtual void remove(QKVTffNodeSelection *selection, int hint, bool notify);
+    virtual void copy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection);
+    virtual void paste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection, int hint, bool notify);
+    virtual void grow(QKVTffNodeSelection *selection, int hint, bool notify);
+    virtual void refresh(QKVTffNodeSelection *selection, int hint, bool notify);
+    // Writes the node and its subtree as XML-like text; the attribute only when name and value are given.
+    virtual void dump(QTextStream *stream, unsigned maxItems, const char *attributeName, const char *attributeValue);
+    virtual void dumpToFile(const char *fileName);
     virtual int reservedHookA() { return 0; }
     virtual int reservedHookB() { return 0; }
     virtual void load();
@@ -61,6 +72,14 @@ public:
     virtual void growNode(QKVTffNodeSelection *selection);
     virtual void afterEdit(int hint) { (void)hint; }
 
+    // What a view needs to enable its edit actions; null outputs are skipped.
+    void editState(QKVTClipboard *clipboard, QKVTffNodeSelection *selection, bool *changed, bool *removable,
+                   bool *copyable, bool *pastable, bool *growable);
+    // Inserts the clipboard's last item, in the nested-array range form, into the array that `accessor`
+    // reaches as child `index` of `owner`: at the selection's first range, else at the end.
+    void pasteArrayItems(QKVTClipboard *clipboard, QKVTffNodeSelection *selection, void *owner, int index,
+                         arr_accessor accessor);
+
     void resetLoadedState();
     static void deleteChildNodes(kvtnode *record);
     void invalidateNodePath();
@@ -78,6 +97,8 @@ public:
     void setEditCapabilities(int capabilities) { capabilities_ = capabilities; }
     int statusValue() const { return status_; }
     QByteArray &scratchPath() { return scratchPath_; }
+    // The node path without the item index of its last component, kept in the scratch path.
+    const QByteArray &pathWithoutLastIndex();
 
     static int32_t createdCount;
     static int32_t aliveCount;
@@ -89,6 +110,10 @@ signals:
 
 protected:
     void registerChild(const char *name);
+    // Where an edit aimed at `path` runs: this node when `samePath` finds the path to be its own, else
+    // the node the path resolves to (`forward` set), or null when there is none.
+    QKVTffNode *editTarget(const QByteArray &path, bool (*samePath)(const char *, const char *), bool &forward);
+    void announceEdit(int hint, bool notify);
     void setLoaded(bool loaded) { loaded_ = loaded; }
 
     QKVTffNode *parent_ = nullptr;

@@ -23,6 +23,8 @@ public:
     QKVTffValue(QKVTffNode *parent, const QString &text, const char *name, int access);
     ~QKVTffValue() override;
 
+    void dump(QTextStream *stream, unsigned maxItems, const char *attributeName, const char *attributeValue) override;
+
     virtual const QString &text();
     virtual const char *fixedData();
     virtual int integerValue();

@@ -1,6 +1,8 @@
 // List edits on nested arrays: copies through the node clipboard and back, removal, reordering, the
 // first item, and the exact failure messages (without an application object they go to stdout).
-#include "ff/arraylistedits.h"
+#include "ff/qkvtfflist.h"
+#include "ff/qkvtffnodeselection.h"
+#include "ff/qkvtffstruct.h"
 #include "tests/ff/nested_fixture.h"
 
 #include "app/qkvtclipboard.h"
@@ -17,11 +19,28 @@ namespace {
 constexpr unsigned appendIndex = static_cast<unsigned>(-1);
 const QByteArray listPath("/KVTBE/CharacterList#3");
 
+// A list whose every item can be shown: enough to give the list a current item in its path.
+class ArrayList : public QKVTffList
+{
+public:
+    using QKVTffList::QKVTffList;
+    bool loadItem(uint32_t) override { return true; }
+};
+
 class ArrayListEdits : public ::testing::Test
 {
 protected:
+    ArrayListEdits()
+    {
+        list.setCount(5);
+        list.selectItem(3);
+    }
     void SetUp() override { refuse_stores_from(-1); }
     void TearDown() override { refuse_stores_from(-1); }
+
+    QKVTffNode root{nullptr, nullptr, 3};
+    QKVTffStruct font{&root, "KVTBE", 0};
+    ArrayList list{&font, "CharacterList", 0};
 };
 
 // What the edit writes to the standard output, where messages go without an application object.
@@ -41,11 +60,9 @@ int itemCount(const QKVTClipboard &clipboard)
     return count;
 }
 
-kvtselection<quint32> rangeFrom(quint32 first, quint32 last)
+QKVTffNodeSelection rangeFrom(quint32 first, quint32 last)
 {
-    kvtselection<quint32> selection;
-    selection.addRange(first, last);
-    return selection;
+    return QKVTffNodeSelection("/x/PointList", first, last);
 }
 
 } // namespace
@@ -56,30 +73,31 @@ TEST_F(ArrayListEdits, CopyAndPasteRoundTripThroughTheClipboard)
     QKVTClipboard clipboard;
     clipboard.setItem("older", 5, "/older", appendIndex);
     EXPECT_EQ(messagesOf([&] {
-                  kvtarraylist::copyArrayRange(&clipboard, 1, 2, listPath, &source.font, 0, font_arrays);
+                  list.copyArrayRange(&clipboard, 1, 2, &source.font, 0, font_arrays);
               }),
               "");
     ASSERT_EQ(itemCount(clipboard), 2);
     EXPECT_STREQ(clipboard.lastItemName(), listPath.constData());
+    EXPECT_EQ(QKVTff::nodePath(&list), listPath);
 
     struct Case {
         const char *what;
-        kvtselection<quint32> selection;
+        QKVTffNodeSelection selection;
         std::vector<GlyphText> expected;
     };
     const GlyphText a = sample_glyph(7, 1, 1);
     const GlyphText b = sample_glyph(8, 0, 0);
     const Case cases[] = {
         {"at the selection's first range", rangeFrom(1, 1), {a, sample_glyph(2), sample_glyph(3, 1, 5), b}},
-        {"at the end without a range", kvtselection<quint32>(), {a, b, sample_glyph(2), sample_glyph(3, 1, 5)}},
+        {"at the end without a range", rangeFrom(QKVTffNodeSelection::noIndex, 0), {a, b, sample_glyph(2), sample_glyph(3, 1, 5)}},
         {"a range past the end appends", rangeFrom(40, 50), {a, b, sample_glyph(2), sample_glyph(3, 1, 5)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FontData target({a, b});
         EXPECT_EQ(messagesOf([&] {
-                      kvtarraylist::pasteArrayItems(&clipboard, c.selection, "/x/PointList", &target.font, 0,
-                                                    font_arrays);
+                      QKVTffNodeSelection selection = c.selection;
+                      list.pasteArrayItems(&clipboard, &selection, &target.font, 0, font_arrays);
                   }),
                   "");
         EXPECT_EQ(target.text(), c.expected);
@@ -93,7 +111,7 @@ TEST_F(ArrayListEdits, CopyWithLastBelowFirstDoesNothing)
     FontData source({sample_glyph(1)});
     QKVTClipboard clipboard;
     EXPECT_EQ(messagesOf([&] {
-                  kvtarraylist::copyArrayRange(&clipboard, 3, 2, listPath, &source.font, 0, font_arrays);
+                  list.copyArrayRange(&clipboard, 3, 2, &source.font, 0, font_arrays);
               }),
               "");
     EXPECT_EQ(itemCount(clipboard), 0);
@@ -122,8 +140,7 @@ TEST_F(ArrayListEdits, FailedCopiesKeepEarlierClipboardItems)
         clipboard.setItem("older", 5, "/older", appendIndex);
         refuse_stores_from(c.refuseFrom);
         EXPECT_EQ(messagesOf([&] {
-                      kvtarraylist::copyArrayRange(&clipboard, c.first, c.last, listPath, &source.font, 0,
-                                                   font_arrays);
+                      list.copyArrayRange(&clipboard, c.first, c.last, &source.font, 0, font_arrays);
                   }),
                   c.expected);
         refuse_stores_from(-1);
@@ -136,7 +153,7 @@ TEST_F(ArrayListEdits, CopyWithoutAClipboardIsReported)
 {
     FontData source({sample_glyph(1)});
     EXPECT_EQ(messagesOf([&] {
-                  kvtarraylist::copyArrayRange(nullptr, 0, 0, listPath, &source.font, 0, font_arrays);
+                  list.copyArrayRange(nullptr, 0, 0, &source.font, 0, font_arrays);
               }),
               "[ERROR] Copy range 0 - 0 from list node \"/KVTBE/CharacterList\" to clipboard failed with error code 0.\n");
     EXPECT_EQ(source.text(), (std::vector<GlyphText>{sample_glyph(1)}));
@@ -146,16 +163,16 @@ TEST_F(ArrayListEdits, RemoveRange)
 {
     FontData font({sample_glyph(1), sample_glyph(2), sample_glyph(3), sample_glyph(4)});
     EXPECT_EQ(messagesOf([&] {
-                  kvtarraylist::removeArrayRange(1, 2, listPath, &font.font, 0, font_arrays);
-                  kvtarraylist::removeArrayRange(1, 0, listPath, &font.font, 0, font_arrays);
+                  list.removeArrayRange(1, 2, &font.font, 0, font_arrays);
+                  list.removeArrayRange(1, 0, &font.font, 0, font_arrays);
               }),
               "");
     EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(4)}));
 
     // A range past the end removes nothing, so a refused store leaves the array intact.
     refuse_stores_from(1);
-    EXPECT_EQ(messagesOf([&] { kvtarraylist::removeArrayRange(5, 6, "/a#1/b", &font.font, 0, font_arrays); }),
-              "[ERROR] Remove range 5 - 6 from list node \"/a#1/b\" failed with error code 8.\n");
+    EXPECT_EQ(messagesOf([&] { list.removeArrayRange(5, 6, &font.font, 0, font_arrays); }),
+              "[ERROR] Remove range 5 - 6 from list node \"/KVTBE/CharacterList\" failed with error code 8.\n");
     refuse_stores_from(-1);
     EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(4)}));
 }
@@ -166,11 +183,9 @@ TEST_F(ArrayListEdits, PasteWithoutAnItemReportsShortSource)
     QKVTClipboard empty;
     for (QKVTClipboard *clipboard : {&empty, static_cast<QKVTClipboard *>(nullptr)}) {
         EXPECT_EQ(messagesOf([&] {
-                      kvtarraylist::pasteArrayItems(clipboard, kvtselection<quint32>(),
-                                                    "/KVTBE/CharacterList#0/PointList#2", &font.font, 0,
-                                                    font_arrays);
+                      list.pasteArrayItems(clipboard, nullptr, &font.font, 0, font_arrays);
                   }),
-                  "[ERROR] Paste clipboard to node \"/KVTBE/CharacterList#0/PointList\" failed with error code 7.\n");
+                  "[ERROR] Paste clipboard to node \"/KVTBE/CharacterList\" failed with error code 7.\n");
     }
     EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1)}));
 }
@@ -180,32 +195,25 @@ TEST_F(ArrayListEdits, ReorderModes)
     struct Case {
         int mode;
         std::vector<quint32> expectedCodes;
-        int expectedSetCountCalls;
+        bool countUpdated;
     };
     const Case cases[] = {
-        {0, {3, 1, 3}, 0},
-        {1, {3, 1, 3}, 1},
-        {2, {3, 1, 3}, 1},
-        {3, {1, 3, 3}, 1},
-        {4, {1, 3}, 1},
+        {0, {3, 1, 3}, false},
+        {1, {3, 1, 3}, true},
+        {2, {3, 1, 3}, true},
+        {3, {1, 3, 3}, true},
+        {4, {1, 3}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         FontData font({sample_glyph(3), sample_glyph(1), sample_glyph(3)});
-        int calls = 0;
-        quint32 counted = 0;
-        kvtarraylist::reorderArray(c.mode, &font.font, 0, font_arrays, [&](quint32 count) {
-            ++calls;
-            counted = count;
-        });
+        list.setCount(99);
+        list.reorderArray(c.mode, &font.font, 0, font_arrays);
         std::vector<quint32> codes;
         for (const GlyphText &glyph : font.text())
             codes.push_back(glyph.code);
         EXPECT_EQ(codes, c.expectedCodes);
-        EXPECT_EQ(calls, c.expectedSetCountCalls);
-        if (calls > 0) {
-            EXPECT_EQ(counted, c.expectedCodes.size());
-        }
+        EXPECT_EQ(list.itemCount(), c.countUpdated ? c.expectedCodes.size() : 99u);
     }
 }
 
@@ -213,11 +221,11 @@ TEST_F(ArrayListEdits, CreateInitialItem)
 {
     FontData font({sample_glyph(1), sample_glyph(2)});
     refuse_stores_from(1);
-    EXPECT_EQ(messagesOf([&] { kvtarraylist::createInitialArrayItem(listPath, &font.font, 0, font_arrays); }),
+    EXPECT_EQ(messagesOf([&] { list.createInitialArrayItem(&font.font, 0, font_arrays); }),
               "[ERROR] Create initial item for list node \"/KVTBE/CharacterList\" failed with error code 8.\n");
     refuse_stores_from(-1);
     EXPECT_EQ(font.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(2)}));
 
-    EXPECT_EQ(messagesOf([&] { kvtarraylist::createInitialArrayItem(listPath, &font.font, 0, font_arrays); }), "");
+    EXPECT_EQ(messagesOf([&] { list.createInitialArrayItem(&font.font, 0, font_arrays); }), "");
     EXPECT_EQ(font.text(), (std::vector<GlyphText>{GlyphText{700, {}, {}}}));
 }

@@ -117,6 +117,11 @@ arr_desc *font_arrays(void *owner, int index, arr_desc *desc, int mode)
     return desc;
 }
 
+arr_desc *glyph_arrays(void *glyph, int index, arr_desc *desc, int mode)
+{
+    return glyph_children(glyph, index, desc, mode);
+}
+
 void refuse_stores_from(int n)
 {
     stores_left = n;

@@ -59,6 +59,9 @@ bool operator==(const GlyphText &a, const GlyphText &b);
 // Accessor for the font's glyph array (index 0); glyphs sort by code, new ones get code 700.
 arr_desc *font_arrays(void *owner, int index, arr_desc *desc, int mode);
 
+// Accessor for a glyph's own arrays: its contours (index 0) and hints (index 1).
+arr_desc *glyph_arrays(void *glyph, int index, arr_desc *desc, int mode);
+
 // Stores through the accessors fail from the n-th one on (1 = the next one); negative never.
 void refuse_stores_from(int n);
 

@@ -2,6 +2,7 @@
 // access, notification, counters, unloading and the cases that used to leave dangling records.
 #include "ff/kvtnode.h"
 #include "ff/qkvtffnode.h"
+#include "ff/qkvtffnodeselection.h"
 #include "ff/qkvtffstruct.h"
 #include "ff/qkvtffvalue.h"
 
@@ -262,7 +263,10 @@ TEST(NodeTree, NotifyChangeClimbsToTheFileNodeOnce)
     EXPECT_TRUE(file.resolveNodePath("Items", 0)->isChanged());
     EXPECT_TRUE(file.isChanged());
     EXPECT_FALSE(file.resolveNodePath("Header", 0)->isChanged());
-    EXPECT_EQ(file.lastChange(), nullptr);
+    ASSERT_NE(file.lastChange(), nullptr);
+    EXPECT_EQ(file.lastChange()->nodePath, QByteArray("/Items#1/Points#0/X"));
+    EXPECT_FALSE(file.lastChange()->hasRange());
+    EXPECT_EQ(x->lastChange(), file.lastChange()); // every node answers with its file's record
 
     // A second change prints again but flips the flag only once.
     const Captured again = capture_output([&] {
