@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "glyphlib/chunk_font_file.h"
+#include "glyphlib/numeric.h"
 
 namespace chunk_detail {
 
@@ -32,7 +33,7 @@ inline int32_t as_signed32(uint32_t v)
 }
 inline uint16_t wrap16(int64_t v)
 {
-    return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu);
+    return static_cast<uint16_t>(glyphlib::wrap_to_word(v));
 }
 // A 64-bit integer cut into int32 range.
 int32_t clamp32(int64_t v);

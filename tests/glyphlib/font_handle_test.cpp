@@ -1,0 +1,546 @@
+// Font handles, the font header exchange and the character transfers, on block and chunked fonts
+// made through the library.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "glyphlib/char_transfer.h"
+#include "glyphlib/font_handle.h"
+#include "glyphlib/font_header_exchange.h"
+#include "glyphlib/font_units.h"
+#include "tests/glyphlib/chunk_fixture.h"
+
+namespace {
+
+struct FontDeleter {
+    void operator()(rws_font *f) const { rws_delete(&f); }
+};
+using FontPtr = std::unique_ptr<rws_font, FontDeleter>;
+
+int open_descriptors()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr)
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+int taken_units()
+{
+    int n = 0;
+    for (int u = RWS_MIN_UNIT; u <= RWS_MAX_UNIT; ++u)
+        n += rws_unit_taken(u) ? 1 : 0;
+    return n;
+}
+
+int16_t word_of(const Bytes &bytes, size_t word)
+{
+    int16_t w = 0;
+    std::memcpy(&w, bytes.data() + 2 * word, 2);
+    return w;
+}
+
+struct Header {
+    int font_number = -1;
+    char file_name[13] = {};
+    char font_name[81] = {};
+    char format_id[3] = {};
+    int creation[3] = {};
+    int change[3] = {};
+    int font_type = -1, num_chars = -1, cap_height = -1, body_size = -1, x_height = -1, base_distance = -1;
+    int line_distance = -1, stroke_width = -1, point_size = -1, medium_width = -1;
+    double italic_angle = -1;
+
+    int exchange(rws_font *font, int mode)
+    {
+        return rws_font_header(font, mode, &font_number, file_name, font_name, format_id, creation, change,
+                               &font_type, &num_chars, &cap_height, &body_size, &x_height, &base_distance,
+                               &line_distance, &stroke_width, &italic_angle, &point_size, &medium_width);
+    }
+};
+
+class FontHandleTest : public ChunkTest {
+protected:
+    void SetUp() override
+    {
+        ChunkTest::SetUp();
+        rws_init_units();
+    }
+    void TearDown() override
+    {
+        rws_init_units();
+        ChunkTest::TearDown();
+    }
+
+    FontPtr open(const std::string &name, int mode, const char *format = nullptr, int *status = nullptr)
+    {
+        FontPtr font(rws_new(0));
+        const int s = rws_open(font.get(), path(name).c_str(), format, mode);
+        if (status != nullptr)
+            *status = s;
+        return font;
+    }
+};
+
+// A box with its left edge at x0, the start point first and the closing repeat last.
+std::vector<TestPoint> box(float x0)
+{
+    return polygon({{x0, 0}, {x0 + 300, 0}, {x0 + 300, 500}, {x0, 500}});
+}
+
+int write_char(rws_font *font, int number, const std::vector<TestPoint> &points, double width = 600,
+               double lsb = 40)
+{
+    BufferPtr b = make_buffer(points, width, lsb);
+    rwb_set_metrics(b.get(), number, width, lsb);
+    return rwbs_write(font, b.get());
+}
+
+TEST_F(FontHandleTest, NewBeFontFlushesToOneBlockWithItsHeaderWords)
+{
+    int status = -1;
+    FontPtr font = open("Serif.be", RWS_OPEN_READ_WRITE_CREATE, nullptr, &status);
+    ASSERT_EQ(0, status);
+    EXPECT_TRUE(rws_is_be(font.get()));
+    EXPECT_EQ(99, font->unit);
+    ASSERT_EQ(0, rws_flush(font.get()));
+    const Bytes bytes = read_bytes(path("Serif.be"));
+    ASSERT_EQ(4096u, bytes.size());
+    EXPECT_EQ(1000, word_of(bytes, 60));
+    EXPECT_EQ(666, word_of(bytes, 59));
+    EXPECT_EQ(500, word_of(bytes, 61));
+    EXPECT_EQ(250, word_of(bytes, 62));
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 2 * 49, "be", 2));
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 2 * 3, "Serif.be    ", 12));
+
+    // FileName is the first 12 characters of the 14-character name field, FontName its last two.
+    Header h;
+    EXPECT_EQ(0, h.exchange(font.get(), RWS_HEADER_GET));
+    EXPECT_STREQ("Serif.be", h.file_name);
+    EXPECT_STREQ("", h.font_name);
+    EXPECT_STREQ("be", h.format_id);
+    EXPECT_EQ(1000, h.body_size);
+    EXPECT_EQ(1, h.font_type);
+    EXPECT_EQ(0, h.num_chars);
+    EXPECT_EQ(1000, rws_body_size(font.get()));
+}
+
+TEST_F(FontHandleTest, HeaderDefaultsWithoutAnOpenFont)
+{
+    FontPtr closed(rws_new(0));
+    for (rws_font *font : {static_cast<rws_font *>(nullptr), closed.get()}) {
+        Header h;
+        std::strcpy(h.font_name, "stale");
+        EXPECT_EQ(0, h.exchange(font, RWS_HEADER_GET));
+        EXPECT_EQ(0, h.font_number);
+        EXPECT_STREQ("", h.font_name);
+        EXPECT_EQ(15000, h.body_size);
+        EXPECT_EQ(10000, h.cap_height);
+        EXPECT_EQ(7500, h.x_height);
+        EXPECT_EQ(3750, h.base_distance);
+        EXPECT_EQ(12, h.point_size);
+        EXPECT_EQ(1, h.font_type);
+        EXPECT_EQ(0, h.change[2]);
+        EXPECT_EQ(0.0, h.italic_angle);
+        EXPECT_EQ(0, h.exchange(font, RWS_HEADER_SET_ALL)); // nothing to write into
+    }
+    EXPECT_EQ(15000, rws_body_size(nullptr));
+}
+
+TEST_F(FontHandleTest, HeaderOfAClosedFontIsTheDefaults)
+{
+    FontPtr font = open("a.be", RWS_OPEN_READ_WRITE_CREATE);
+    ASSERT_TRUE(rws_is_open(font.get()));
+    ASSERT_EQ(0, rws_close(font.get()));
+    Header h;
+    h.exchange(font.get(), RWS_HEADER_GET);
+    EXPECT_EQ(15000, h.body_size);
+    EXPECT_EQ(15000, rws_body_size(font.get()));
+    int body = 5;
+    EXPECT_EQ(0, rws_font_header(font.get(), RWS_HEADER_SET, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, &body, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr));
+}
+
+TEST_F(FontHandleTest, HeaderFieldsRoundTripThroughTheWords)
+{
+    FontPtr font = open("h.tv", RWS_OPEN_READ_WRITE_CREATE);
+    ASSERT_TRUE(rws_is_open(font.get()));
+    Header set;
+    set.exchange(font.get(), RWS_HEADER_GET);
+    const std::string long_name = "  " + std::string(88, 'N');
+    std::strcpy(set.font_name, long_name.substr(0, 80).c_str());
+    std::strcpy(set.format_id, "XY");
+    set.italic_angle = 12.25;
+    set.line_distance = 70000; // low 16 bits: 4464
+    set.num_chars = 9;
+    set.change[0] = 31;
+    ASSERT_EQ(0, set.exchange(font.get(), RWS_HEADER_SET));
+    Header got;
+    got.exchange(font.get(), RWS_HEADER_GET);
+    EXPECT_EQ(std::string(78, 'N'), got.font_name);
+    EXPECT_STREQ("tv", got.format_id); // mode 1 leaves FormatId, NumChars and the change date
+    EXPECT_EQ(0, got.num_chars);
+    EXPECT_NE(31, got.change[0]);
+    EXPECT_DOUBLE_EQ(12.3, got.italic_angle);
+    EXPECT_EQ(4464, got.line_distance);
+
+    set.italic_angle = -12.25;
+    ASSERT_EQ(0, set.exchange(font.get(), RWS_HEADER_SET_ALL));
+    got.exchange(font.get(), RWS_HEADER_GET);
+    EXPECT_STREQ("XY", got.format_id);
+    EXPECT_EQ(9, got.num_chars);
+    EXPECT_EQ(31, got.change[0]);
+    EXPECT_EQ(-123, font->words[65]);
+}
+
+TEST_F(FontHandleTest, FormatFromTheFileName)
+{
+    ASSERT_EQ(0, mkdir(path("dir.v2").c_str(), 0700));
+    struct Case {
+        const char *name;
+        const char *format;
+        int status;
+    };
+    const Case cases[] = {
+        {"a.tv", "tv", 0},      {"b.TV", "TV", 0},   {"c", "be", 0},    {"d.", "be", 0},
+        {"dir.v2/e", "be", 0},  {"f.b", "b ", 104},  {"g.sc", "sc", 0}, {"h.ii", "ii", 0},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        FontPtr font = open(c.name, RWS_OPEN_READ_WRITE_CREATE, nullptr, &status);
+        EXPECT_EQ(c.status, status) << c.name;
+        EXPECT_STREQ(c.format, font->format) << c.name;
+        EXPECT_EQ(c.status == 0, rws_is_open(font.get())) << c.name;
+    }
+    EXPECT_EQ(0, taken_units());
+}
+
+TEST_F(FontHandleTest, UnitsRequestedTakenAndExhausted)
+{
+    FontPtr first(rws_new(42));
+    ASSERT_EQ(0, rws_open(first.get(), path("a.be").c_str(), "be", RWS_OPEN_READ_WRITE_CREATE));
+    EXPECT_EQ(42, first->unit);
+    FontPtr second(rws_new(42));
+    EXPECT_EQ(103, rws_open(second.get(), path("b.be").c_str(), "be", RWS_OPEN_READ_WRITE_CREATE));
+    EXPECT_FALSE(rws_is_open(second.get()));
+    EXPECT_EQ(42, second->unit); // still asks for the same unit
+
+    for (int u = RWS_MIN_UNIT; u <= RWS_MAX_UNIT; ++u)
+        if (!rws_unit_taken(u))
+            rws_unit_mark_chunked(u);
+    FontPtr any(rws_new(0));
+    EXPECT_EQ(103, rws_open(any.get(), path("c.be").c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+    EXPECT_EQ(0, any->unit);
+}
+
+TEST_F(FontHandleTest, MissingFilesFailOrAreCreatedByMode)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        int status;
+    };
+    const Case cases[] = {
+        {"m0.be", RWS_OPEN_READ_WRITE, 2},        {"m2.tv", RWS_OPEN_READ_ONLY, 2},
+        {"m1.be", RWS_OPEN_READ_WRITE_CREATE, 0}, {"m3.sc", RWS_OPEN_READ_ONLY_CREATE, 0},
+        {"m0.ii", RWS_OPEN_READ_WRITE, 5},        {"m1.ib", RWS_OPEN_READ_WRITE_CREATE, 0},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        FontPtr font = open(c.name, c.mode, nullptr, &status);
+        EXPECT_EQ(c.status, status) << c.name;
+        EXPECT_EQ(c.status == 0, exists(path(c.name))) << c.name;
+    }
+}
+
+TEST_F(FontHandleTest, AnUnreadableFileIsNeverReplacedByANewFont)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    for (const char *name : {"locked.be", "locked.ii"}) {
+        write_bytes(path(name), Bytes(100, 7));
+        ASSERT_EQ(0, chmod(path(name).c_str(), 0));
+        int status = -1;
+        FontPtr font = open(name, RWS_OPEN_READ_WRITE_CREATE, nullptr, &status);
+        EXPECT_NE(0, status) << name;
+        ASSERT_EQ(0, chmod(path(name).c_str(), 0600));
+        EXPECT_EQ(Bytes(100, 7), read_bytes(path(name))) << name;
+    }
+}
+
+TEST_F(FontHandleTest, ExistingFontWithoutMetricsGetsThemInMemory)
+{
+    {
+        FontPtr font = open("m.be", RWS_OPEN_READ_WRITE_CREATE);
+        int zero = 0, body = 0;
+        rws_font_header(font.get(), RWS_HEADER_SET, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, &zero, &body, &zero, &zero, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(0, rws_flush(font.get()));
+    }
+    FontPtr font = open("m.be", RWS_OPEN_READ_ONLY);
+    Header h;
+    h.exchange(font.get(), RWS_HEADER_GET);
+    EXPECT_EQ(1000, h.body_size);
+    EXPECT_EQ(666, h.cap_height);
+    EXPECT_EQ(500, h.x_height);
+    EXPECT_EQ(250, h.base_distance);
+    EXPECT_EQ(0, word_of(read_bytes(path("m.be")), 60)); // the file keeps its own until written back
+}
+
+TEST_F(FontHandleTest, CloseTwiceAndReopen)
+{
+    FontPtr font = open("r.be", RWS_OPEN_READ_WRITE_CREATE);
+    ASSERT_EQ(0, write_char(font.get(), 65, box(0)));
+    ASSERT_EQ(0, rws_flush(font.get()));
+    ASSERT_EQ(0, rws_close(font.get()));
+    EXPECT_EQ(nullptr, rws_path(font.get()));
+    EXPECT_EQ(0, font->unit);
+    EXPECT_EQ(0, rws_close(font.get()));
+    EXPECT_EQ(0, rws_num_chars(font.get()));
+    EXPECT_EQ(0, taken_units());
+
+    ASSERT_EQ(0, rws_open(font.get(), path("r.be").c_str(), nullptr, RWS_OPEN_READ_ONLY));
+    EXPECT_EQ(1, rws_num_chars(font.get()));
+    EXPECT_EQ(1, font->num_chars);
+    EXPECT_EQ(65, rws_char_number(font.get(), 0));
+    EXPECT_EQ(0, rws_char_index(font.get(), 65));
+    EXPECT_EQ(-1, rws_char_index(font.get(), 0));
+    EXPECT_EQ(-1, rws_char_number(font.get(), -1));
+    EXPECT_EQ(-1, rws_char_number(font.get(), 1));
+    EXPECT_EQ(100, rws_close(nullptr));
+    EXPECT_EQ(100, rws_flush(nullptr));
+    EXPECT_EQ(100, rws_open(nullptr, "x", nullptr, 0));
+}
+
+TEST_F(FontHandleTest, WrittenCharacterIsShiftedSoThatXMinIsZero)
+{
+    for (const char *name : {"s.be", "s.tv", "s.tV"}) {
+        FontPtr font = open(name, RWS_OPEN_READ_WRITE_CREATE);
+        BufferPtr b = make_buffer(box(-20), 600, 40);
+        rwb_set_metrics(b.get(), 66, 600, 40);
+        ASSERT_EQ(0, rwbs_write(font.get(), b.get())) << name;
+        EXPECT_EQ(0.0f, rwb_x(b.get())[0]) << name; // the caller's buffer holds the shifted points
+
+        BufferPtr r = make_buffer();
+        ASSERT_EQ(0, rwbs_read(font.get(), r.get(), 66, 0)) << name;
+        EXPECT_EQ(box(0), points_of(r.get())) << name;
+        EXPECT_EQ(66, r->number);
+        EXPECT_EQ(600.0, rwb_width(r.get()));
+        EXPECT_EQ(1000, r->body_size);
+        EXPECT_EQ(rws_is_be(font.get()) ? RWB_KIND_BE : RWB_KIND_TV, rwb_outline_kind(r.get()));
+    }
+}
+
+TEST_F(FontHandleTest, NextStepsThroughTheCharactersAndFailsPastTheLast)
+{
+    FontPtr font = open("n.be", RWS_OPEN_READ_WRITE_CREATE);
+    for (int number : {70, 65, 68})
+        ASSERT_EQ(0, write_char(font.get(), number, box(static_cast<float>(number))));
+    BufferPtr b = make_buffer();
+    std::vector<int> seen;
+    int number = -1;
+    while (rwbs_read(font.get(), b.get(), number, 1) == 0) {
+        seen.push_back(b->number);
+        number = b->number;
+    }
+    EXPECT_EQ((std::vector<int>{65, 68, 70}), seen);
+    EXPECT_EQ(18, rwb_last_error(b.get()));
+    EXPECT_EQ(-1, b->number);
+    EXPECT_EQ(0, b->count);
+    EXPECT_EQ(0.0, b->width);
+
+    ASSERT_EQ(0, rwbs_delete(font.get(), 68));
+    EXPECT_EQ(18, rwbs_read(font.get(), b.get(), 68, 0));
+    EXPECT_EQ(18, rwbs_delete(font.get(), 68));
+    EXPECT_EQ(2, rws_num_chars(font.get()));
+}
+
+// Two contours of n / 2 points each: more than a fresh buffer holds.
+std::vector<TestPoint> many_points(int n)
+{
+    std::vector<TestPoint> pts;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < n / 2; ++i)
+            pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i % 1000),
+                           static_cast<float>(c * 1000 + i / 1000)});
+    }
+    return pts;
+}
+
+BufferPtr grown_buffer(const std::vector<TestPoint> &pts, int number)
+{
+    BufferPtr b = make_buffer();
+    EXPECT_EQ(0, rwb_resize(b.get(), 1, static_cast<int>(pts.size())));
+    std::vector<int16_t> codes;
+    std::vector<float> x, y;
+    for (const TestPoint &p : pts) {
+        codes.push_back(p.code);
+        x.push_back(p.x);
+        y.push_back(p.y);
+    }
+    EXPECT_EQ(0, rwb_set_points(b.get(), static_cast<int>(pts.size()), codes.data(), x.data(), y.data()));
+    rwb_set_metrics(b.get(), number, 1200, 0);
+    return b;
+}
+
+TEST_F(FontHandleTest, RecordLargerThanAFreshBufferGrowsIt)
+{
+    constexpr int n = 40000;
+    const std::vector<TestPoint> pts = many_points(n);
+    {
+        FontPtr font = open("big.be", RWS_OPEN_READ_WRITE_CREATE);
+        ASSERT_EQ(0, rwbs_write(font.get(), grown_buffer(pts, 90).get()));
+        ASSERT_EQ(0, rws_flush(font.get()));
+    }
+    {
+        std::unique_ptr<chunk_font> font = open_font(path("big.ii"), 2);
+        ASSERT_NE(nullptr, font);
+        BufferPtr b = grown_buffer(pts, 90);
+        rwb_update_header(b.get(), 0, 1);
+        int number = 90;
+        ASSERT_EQ(0, char_access(3, font.get(), number, b.get()));
+        close_font(font);
+    }
+    for (const char *name : {"big.be", "big.ii"}) {
+        FontPtr font = open(name, RWS_OPEN_READ_ONLY);
+        BufferPtr r = make_buffer();
+        ASSERT_EQ(0, rwbs_read(font.get(), r.get(), 89, 1)) << name;
+        EXPECT_EQ(90, r->number) << name;
+        EXPECT_EQ(n, r->count) << name;
+        EXPECT_EQ(pts, points_of(r.get())) << name;
+    }
+}
+
+TEST_F(FontHandleTest, StoredCountOutsideTheBufferIsADamagedRecord)
+{
+    FontPtr font = open("rows.sc", RWS_OPEN_READ_WRITE_CREATE);
+    BufferPtr b = make_buffer();
+    rwb_set_metrics(b.get(), 70, 500, 0);
+    ASSERT_EQ(0, rwbs_write(font.get(), b.get()));
+    int count = 0;
+    const int16_t *entry = rws_block_index(font.get(), &count);
+    ASSERT_EQ(1, count);
+    const size_t record = static_cast<size_t>(entry[1] - 1) * 2048 + static_cast<size_t>(entry[2] - 1);
+    for (int16_t stored : {int16_t{0}, int16_t{30001}, int16_t{-5}}) {
+        font->words[record + RWB_H_NUMDIGS] = stored;
+        BufferPtr r = make_buffer();
+        const int status = rwbs_read(font.get(), r.get(), 70, 0);
+        EXPECT_EQ(stored == 0 ? 0 : 3, status) << stored;
+        EXPECT_EQ(0, r->count) << stored;
+        EXPECT_EQ(stored == 0 ? 70 : -1, r->number) << stored;
+        EXPECT_EQ(RWB_KIND_SC, rwb_outline_kind(r.get()));
+    }
+}
+
+TEST_F(FontHandleTest, TransfersRefuseMissingClosedAndChunkedTargets)
+{
+    BufferPtr b = make_buffer(box(0));
+    EXPECT_EQ(101, rwbs_write(nullptr, nullptr));
+    EXPECT_EQ(101, rwbs_read(nullptr, b.get(), 65, 0));
+    EXPECT_EQ(100, rwbs_delete(nullptr, 65));
+
+    FontPtr never(rws_new(0));
+    EXPECT_EQ(102, rwbs_read(never.get(), nullptr, 65, 0));
+    EXPECT_EQ(104, rwbs_read(never.get(), b.get(), 65, 0));
+    EXPECT_EQ(104, rwbs_write(never.get(), b.get()));
+
+    FontPtr closed = open("c.be", RWS_OPEN_READ_WRITE_CREATE);
+    ASSERT_EQ(0, rws_close(closed.get()));
+    EXPECT_EQ(101, rwbs_read(closed.get(), b.get(), 65, 0));
+    EXPECT_EQ(-1, b->number);
+    EXPECT_EQ(101, rwbs_write(closed.get(), b.get()));
+    EXPECT_EQ(101, rwbs_delete(closed.get(), 65));
+
+    make_font(path("k.ib"), 2);
+    FontPtr chunked = open("k.ib", RWS_OPEN_READ_WRITE);
+    ASSERT_TRUE(rws_is_open(chunked.get()));
+    const Bytes before = read_bytes(path("k.ib"));
+    EXPECT_EQ(110, rwbs_write(chunked.get(), b.get()));
+    EXPECT_EQ(110, rwbs_delete(chunked.get(), 65));
+    EXPECT_EQ(before, read_bytes(path("k.ib")));
+}
+
+TEST_F(FontHandleTest, ChunkedFontReadsStepsAndExchangesItsHeader)
+{
+    make_font(path("c.ii"), 3);
+    FontPtr font = open("c.ii", RWS_OPEN_READ_ONLY);
+    ASSERT_TRUE(rws_is_open(font.get()));
+    EXPECT_TRUE(rws_unit_taken(font->unit));
+    EXPECT_EQ(nullptr, rws_unit_open_file(font->unit)); // the chunked layer keeps its own file
+    EXPECT_EQ(3, rws_num_chars(font.get()));
+    EXPECT_EQ(66, rws_char_number(font.get(), 1));
+    EXPECT_EQ(2, rws_char_index(font.get(), 67));
+    EXPECT_EQ(-1, rws_char_index(font.get(), 0));
+
+    BufferPtr b = make_buffer();
+    ASSERT_EQ(0, rwbs_read(font.get(), b.get(), -5, 1));
+    EXPECT_EQ(65, b->number);
+    EXPECT_EQ(RWB_KIND_TV, rwb_outline_kind(b.get()));
+    EXPECT_EQ(static_cast<int>(glyph_points(0).size()), b->count);
+    EXPECT_EQ(600.0, b->width);
+    EXPECT_EQ(20.0, b->lsb);
+    EXPECT_EQ(rws_body_size(font.get()), b->body_size);
+    ASSERT_EQ(0, rwbs_read(font.get(), b.get(), 67, 0));
+    EXPECT_EQ(18, rwbs_read(font.get(), b.get(), 67, 1));
+    EXPECT_EQ(-1, b->number);
+    EXPECT_EQ(0, b->count);
+
+    Header h;
+    h.exchange(font.get(), RWS_HEADER_GET);
+    EXPECT_EQ(3, h.num_chars);
+    EXPECT_STREQ("TV", h.format_id);
+    std::strcpy(h.font_name, "Chunky");
+    h.cap_height = 700;
+    h.exchange(font.get(), RWS_HEADER_SET);
+    Header back;
+    back.exchange(font.get(), RWS_HEADER_GET);
+    EXPECT_STREQ("Chunky", back.font_name);
+    EXPECT_EQ(700, back.cap_height);
+}
+
+TEST_F(FontHandleTest, FailedOpensOfACorruptFileLeaveNothingBehind)
+{
+    // A block font whose directory ends in block 0, and a chunked font whose FDBL chunk lies
+    // outside the file: both pass the first reads and fail after the file is open.
+    {
+        FontPtr font = open("bad.be", RWS_OPEN_READ_WRITE_CREATE);
+        ASSERT_EQ(0, rws_flush(font.get()));
+    }
+    Bytes bad_block = read_bytes(path("bad.be"));
+    ASSERT_EQ(1, word_of(bad_block, 70));
+    bad_block[2 * 70] = 0; // the directory's end block: no block 0
+    write_bytes(path("bad.be"), bad_block);
+    make_font(path("bad.ii"), 1);
+    Bytes bad_chunked = read_bytes(path("bad.ii"));
+    put_le32(bad_chunked, offset_word(2), 0x7fffffff);
+    write_bytes(path("bad.ii"), bad_chunked);
+
+    const int descriptors = open_descriptors();
+    for (const char *name : {"bad.be", "bad.ii"}) {
+        FontPtr font(rws_new(0));
+        for (int i = 0; i < 200; ++i) {
+            const int status = rws_open(font.get(), path(name).c_str(), nullptr, i % 2 == 0 ? 0 : 3);
+            ASSERT_NE(0, status) << name;
+            ASSERT_FALSE(rws_is_open(font.get()));
+        }
+        EXPECT_EQ(0, font->unit) << name;
+        EXPECT_TRUE(font->words.empty()) << name;
+        EXPECT_EQ(nullptr, font->chunk) << name;
+    }
+    EXPECT_EQ(0, taken_units());
+    EXPECT_EQ(descriptors, open_descriptors());
+    EXPECT_EQ(bad_block, read_bytes(path("bad.be")));
+    EXPECT_EQ(bad_chunked, read_bytes(path("bad.ii")));
+}
+
+} // namespace
