@@ -11,6 +11,7 @@
 class QObject;
 class QKVTffList;
 class QKVTffNode;
+class QKVTffNodeDictionary;
 class QKVTffValue;
 class QWidget;
 
@@ -67,6 +68,17 @@ public:
 
     // Any of show-flag bits 0 to 3: the glyph's image, outline, points or point numbers are shown.
     static bool lowFlagsSet(int flags) { return (flags & 0xf) != 0; }
+
+    // Words for people about nodes: the installed dictionary's answers, or fall-back texts without one.
+    static QString nodeName(const QKVTffNode *node);
+    static QString pathDescription(const QString &path);
+    static QString nodeDescription(const QKVTffNode *node);
+    static QString infoText(const QKVTffNode *node);
+    static QString className(const QObject *object);
+    static QString nodeDisplayName(const QKVTffNode *node);
+    // The process-wide dictionary; not owned, null unless a caller installs one.
+    static QKVTffNodeDictionary *dictionary;
+
     // Deletes every mediator among the widget's descendants.
     static void deleteMediators(QWidget *widget);
 
