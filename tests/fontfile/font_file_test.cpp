@@ -335,3 +335,19 @@ TEST_F(FontFileTest, BrowsingEveryItemAndClosingLeavesNothingBehind)
         EXPECT_EQ(0, font->glyphCount(0));
     }
 }
+
+TEST_F(FontFileTest, StoringAnUnchangedItemTwiceKeepsItReadable)
+{
+    auto font = open(be_);
+    EXPECT_EQ(100.0, value_at(*font, "/KVTBE/CharacterList#2/CharacterHeader/RSB")->floatValue());
+    QKVTffNode *list = font->resolveNodePath("/KVTBE/CharacterList#2", 3);
+    ASSERT_NE(nullptr, list);
+    // The item's read buffer is not cached: a store must neither free it under the item nor leak it.
+    list->store();
+    list->store();
+    EXPECT_EQ(nullptr, font->cachedGlyph(2));
+    EXPECT_EQ(100.0, value_at(*font, "/KVTBE/CharacterList#2/CharacterHeader/RSB")->floatValue());
+    capture_output([&] { font->store(); });
+    EXPECT_FALSE(font->changedFlag());
+    EXPECT_EQ(150.0, value_at(*font, "/KVTBE/CharacterList#2/PointList#2/X")->floatValue());
+}
