@@ -20,44 +20,30 @@ constexpr int format_id_length = 2;
 // The file keeps the italic angle in tenths of a degree.
 constexpr double angle_tenths = 10.0;
 
-// One number field of the record with its value child.
+// The number fields after the three texts, in record order: first the unsigned, then the signed.
+template <typename Field>
 struct number_field {
     const char *name;
-    int type;
     int access;
-    void *(*field)(QKVTffKVTFontHeader::Record &);
+    Field QKVTffKVTFontHeader::Record::*member;
 };
 
-int number_of(QKVTffKVTFontHeader::Record &record, const number_field &f)
-{
-    void *at = f.field(record);
-    return f.type == type_int16 ? *static_cast<int16_t *>(at) : *static_cast<uint16_t *>(at);
-}
+using Record = QKVTffKVTFontHeader::Record;
 
-#define ZEN_FIELD(member) [](QKVTffKVTFontHeader::Record &r) -> void * { return &r.member; }
-
-// The number fields after the three texts, in record order.
-const number_field trailing_numbers[] = {
-    {"CreationDay", type_uint16, writable, ZEN_FIELD(creationDay)},
-    {"CreationMonth", type_uint16, writable, ZEN_FIELD(creationMonth)},
-    {"CreationYear", type_uint16, writable, ZEN_FIELD(creationYear)},
-    {"ChangeDay", type_uint16, writable, ZEN_FIELD(changeDay)},
-    {"ChangeMonth", type_uint16, writable, ZEN_FIELD(changeMonth)},
-    {"ChangeYear", type_uint16, writable, ZEN_FIELD(changeYear)},
-    {"FontType", type_uint16, writable, ZEN_FIELD(fontType)},
-    {"NumChars", type_uint16, read_only, ZEN_FIELD(numChars)},
-    {"CapHeight", type_int16, writable, ZEN_FIELD(capHeight)},
-    {"BodySize", type_int16, writable, ZEN_FIELD(bodySize)},
-    {"xHeight", type_int16, writable, ZEN_FIELD(xHeight)},
-    {"BaseDistance", type_int16, writable, ZEN_FIELD(baseDistance)},
-    {"LineDistance", type_int16, writable, ZEN_FIELD(lineDistance)},
-    {"StrokeWidth", type_int16, writable, ZEN_FIELD(strokeWidth)},
-    {"ItalicAngle", type_int16, writable, ZEN_FIELD(italicAngle)},
-    {"PointSize", type_int16, writable, ZEN_FIELD(pointSize)},
-    {"MediumWidth", type_int16, writable, ZEN_FIELD(mediumWidth)},
+const number_field<uint16_t> unsigned_numbers[] = {
+    {"CreationDay", writable, &Record::creationDay}, {"CreationMonth", writable, &Record::creationMonth},
+    {"CreationYear", writable, &Record::creationYear}, {"ChangeDay", writable, &Record::changeDay},
+    {"ChangeMonth", writable, &Record::changeMonth},   {"ChangeYear", writable, &Record::changeYear},
+    {"FontType", writable, &Record::fontType},         {"NumChars", read_only, &Record::numChars},
 };
 
-#undef ZEN_FIELD
+const number_field<int16_t> signed_numbers[] = {
+    {"CapHeight", writable, &Record::capHeight},       {"BodySize", writable, &Record::bodySize},
+    {"xHeight", writable, &Record::xHeight},           {"BaseDistance", writable, &Record::baseDistance},
+    {"LineDistance", writable, &Record::lineDistance}, {"StrokeWidth", writable, &Record::strokeWidth},
+    {"ItalicAngle", writable, &Record::italicAngle},   {"PointSize", writable, &Record::pointSize},
+    {"MediumWidth", writable, &Record::mediumWidth},
+};
 
 } // namespace
 
@@ -82,8 +68,10 @@ void QKVTffKVTFontHeader::load()
         addFixedStringValue("FileName", file_name_length, record_.fileName, writable);
         addFixedStringValue("FontName", font_name_length, record_.fontName, writable);
         addFixedStringValue("FormatId", format_id_length, record_.formatId, read_only);
-        for (const number_field &f : trailing_numbers)
-            addIntegerValue(f.name, f.type, number_of(record_, f), false, f.access);
+        for (const auto &f : unsigned_numbers)
+            addIntegerValue(f.name, type_uint16, record_.*f.member, false, f.access);
+        for (const auto &f : signed_numbers)
+            addIntegerValue(f.name, type_int16, record_.*f.member, false, f.access);
     }
     finishUpdate();
 }
@@ -96,8 +84,10 @@ void QKVTffKVTFontHeader::store()
     QKVTff::moveValue(record_.fileName, childValue("FileName"), file_name_length);
     QKVTff::moveValue(record_.fontName, childValue("FontName"), font_name_length);
     QKVTff::moveValue(record_.formatId, childValue("FormatId"), format_id_length);
-    for (const number_field &f : trailing_numbers)
-        QKVTff::moveValue(f.field(record_), childValue(f.name), number_size);
+    for (const auto &f : unsigned_numbers)
+        QKVTff::moveValue(&(record_.*f.member), childValue(f.name), number_size);
+    for (const auto &f : signed_numbers)
+        QKVTff::moveValue(&(record_.*f.member), childValue(f.name), number_size);
     exchangeHeader(RWS_HEADER_SET_ALL);
 }
 
