@@ -75,6 +75,8 @@ TEST_F(FontFileTest, GlyphLookups)
     for (const Case &c : cases)
         EXPECT_EQ(c.index, font->glyphIndex(c.code, c.fid)) << c.code << "/" << c.fid;
     EXPECT_TRUE(font->hasGlyph(70, 0));
+    EXPECT_EQ(static_cast<void *>(static_cast<QKVTffFont *>(font.get())), font->qt_metacast("QKVTffFont"));
+    EXPECT_EQ(font.get(), QKVTffTV::fromNode(QKVTffTV::mainNode(font.get())));
     EXPECT_EQ(65, font->glyphCode(1, 0));
     EXPECT_EQ(-1, font->glyphCode(-1, 0));
     EXPECT_EQ(-1, font->glyphCode(3, 0));
