@@ -230,6 +230,7 @@ QRectF QKVTffCharacter::extentRect() const
     double top = box.top();
     double bottom = box.bottom();
     double left = box.left();
+    double right = box.right();
     const auto widen = [&](int bit, double gy) {
         if ((colors.showFlags & bit) == 0)
             return;
@@ -245,9 +246,12 @@ QRectF QKVTffCharacter::extentRect() const
     widen(0x2000, -(winDescent + lineShiftY));
     widen(0x8000, yMax + tsb - lineShiftY);
     widen(0x8000, yMin - bsb - lineShiftY - lineExtraBottom);
-    if ((colors.showFlags & 0x4000) != 0)
-        left = std::min(left, toDevice(xMin - lsb - lineShiftX, 0.0).x());
-    return normalizedRect(QRectF(QPointF(left, top), QPointF(box.right(), bottom)));
+    if ((colors.showFlags & 0x4000) != 0) {
+        const double dx = toDevice(xMin - lsb - lineShiftX, 0.0).x();
+        left = std::min(left, dx);
+        right = std::max(right, dx);
+    }
+    return normalizedRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
 }
 
 QRectF QKVTffCharacter::selectionRect()
