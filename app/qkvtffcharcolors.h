@@ -1,5 +1,5 @@
 // The glyph colour scheme record: 21 colours in the order of their settings keys, then the show-flags
-// word. The glyph display adds its built-in schemes and comparison to this one definition.
+// word, with the three built-in schemes and the comparison the glyph objects use to skip equal updates.
 #pragma once
 
 #include <QColor>
@@ -24,6 +24,16 @@ public:
         "/char/col/charbox",     "/char/col/hinting",      "/char/col/selection",
         "/char/col/infotext",    "/char/col/warntext",     "/char/col/errortext",
     };
+
+    // Colours start invalid, then the built-in scheme of that number is set.
+    explicit QKVTffCharColors(int scheme = 0);
+
+    // 1 and 2 are the built-in variants; any other number gives scheme 0.
+    QKVTffCharColors &setScheme(int scheme);
+    bool operator==(const QKVTffCharColors &other) const;
+    bool operator!=(const QKVTffCharColors &other) const { return !(*this == other); }
+    // Every channel a third of the way towards full intensity, opaque.
+    QColor paleColor(const QColor &color) const;
 
     std::array<QColor, colorCount> color;
     qint32 showFlags = 0;

@@ -66,6 +66,9 @@ public:
     static void reportFileError(const QString &path, int code);
     static bool checkFile(const QString &path, int code, int mode);
 
+    // Any of show-flag bits 0 to 3: the glyph's image, outline, points or point numbers are shown.
+    static bool lowFlagsSet(int flags) { return (flags & 0xf) != 0; }
+
     // Words for people about nodes: the installed dictionary's answers, or fall-back texts without one.
     static QString nodeName(const QKVTffNode *node);
     static QString pathDescription(const QString &path);

@@ -1,0 +1,397 @@
+// Glyph object: binding to a font, glyph state and metrics, the outline, image and painter path
+// caches, the placeholder face, labels, show flags and colours, and auxiliary points.
+#include "fontfile/qkvtffcharacter.h"
+
+#include "app/settings.h"
+#include "ff/qkvtfffile.h"
+#include "ff/qkvtffvalidator.h"
+#include "fontfile/placeholder_face.h"
+#include "fontfile/qkvtffbezieroutline.h"
+#include "fontfile/qkvtfffont.h"
+#include "glyphlib/char_buffer.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// The font formats that can carry the glyph-access interface (be to ii, OpenType, collections).
+constexpr int first_font_format = 4;
+constexpr int last_font_format = 10;
+// A font that reports an em size of 0 is measured as the glyph line does it.
+constexpr double fallback_em = 2048.0;
+// Value types of the label texts: unsigned 16 bits for the code.
+constexpr int code_label_type = 10;
+constexpr int show_image = 0x1;
+constexpr unsigned outline_kind_bits = 0x300000;
+constexpr int pixel_dependent_outlines = 0x10000;
+
+// Numbers that come from a font or from a view may be anything; a value cast to int must fit.
+int clamped_int(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int kind_request(int showFlags)
+{
+    return ((showFlags >> 20) & 3) * 2;
+}
+
+// The value type's own text form; labels choose decimal or hexadecimal themselves.
+QString unsigned_text(int value, int type, bool hex)
+{
+    const QKVTffValidator validator(nullptr, type, hex ? 2 : 1, 0);
+    QString text;
+    if (hex)
+        validator.hexText(value, text);
+    else
+        validator.decimalText(value, text);
+    return text;
+}
+
+} // namespace
+
+QKVTffCharacter::QKVTffCharacter()
+    : stateTexts{QObject::tr("no font selected"), QObject::tr("no glyph selected"),
+                 QObject::tr("glyph %1 not in font"), QObject::tr("failed to load glyph %1")}
+{
+    cachedPath.setFillRule(Qt::WindingFill);
+    // Runs as this class's own: no subclass part exists yet.
+    QKVTffCharacter::setFontInfo(nullptr, 0);
+}
+
+QKVTffCharacter::~QKVTffCharacter()
+{
+    dropImage();
+    dropOutline();
+}
+
+int QKVTffCharacter::currentGlyphIndex() const
+{
+    return font != nullptr ? font->glyphIndex(code, 0) : -1;
+}
+
+void QKVTffCharacter::setFontInfo(QKVTffFile *newFile, int newFontIndex)
+{
+    file = newFile;
+    fontIndex = newFontIndex;
+    const int format = file != nullptr ? file->fileFormat() : 0;
+    font = format >= first_font_format && format <= last_font_format ? dynamic_cast<QKVTffFont *>(file) : nullptr;
+    if (font != nullptr) {
+        font->fontMetrics(fontIndex, &emSize, &emBoxXMin, &emBoxYMin, &emBoxXMax, &emBoxYMax, &ascender,
+                          &descender, &typoAscender, &typoDescender, &winAscent, &winDescent, &outlineKinds);
+        // Every placement and scale divides by the em size.
+        if (emSize == 0.0 || !std::isfinite(emSize))
+            emSize = fallback_em;
+    } else {
+        outlineKinds = 0;
+        emSize = 1000.0;
+        emBoxXMin = 0.0;
+        emBoxYMin = -250.0;
+        emBoxXMax = 1000.0;
+        emBoxYMax = 750.0;
+        ascender = typoAscender = winAscent = 500.0;
+        descender = typoDescender = -200.0;
+        winDescent = 200.0;
+    }
+    setGlyph(-1);
+}
+
+void QKVTffCharacter::setGlyph(int newCode)
+{
+    code = newCode;
+    dropOutline();
+    clearAuxPoints();
+    lsb = rsb = tsb = bsb = xMin = yMin = xMax = yMax = 0.0;
+    if (font == nullptr)
+        state = NoFont;
+    else if (code == -1)
+        state = NoGlyph;
+    else
+        state = font->hasGlyph(code, fontIndex) ? GlyphShown : GlyphNotInFont;
+    if (state == GlyphShown
+        && !font->glyphMetrics(fontIndex, currentGlyphIndex(), &lsb, &rsb, &tsb, &bsb, &xMin, &yMin, &xMax, &yMax))
+        state = GlyphFailed;
+    if (state != GlyphShown)
+        makePlaceholderOutline();
+    setLabel(QString());
+    outlineInvalid = imageInvalid = pathInvalid = true;
+}
+
+int QKVTffCharacter::derivedPixels(int given, double scale, double pixel, bool emFallback) const
+{
+    if (given >= 1)
+        return given;
+    if (!(pixel > 0.0))
+        return emFallback ? clamped_int(emSize) : 0;
+    return clamped_int(std::fabs(std::round(scale / pixel)));
+}
+
+void QKVTffCharacter::ensureOutline()
+{
+    if (!outlineInvalid)
+        return;
+    if (state != GlyphShown) {
+        dropOutline();
+        makePlaceholderOutline();
+        return;
+    }
+    dropOutline();
+    const int w = derivedPixels(pixelWidth, view.sx, view.pixelX, true);
+    const int h = derivedPixels(pixelHeight, view.sy, view.pixelY, true);
+    const double scaleX = w >= 1 ? emSize / w : 0.0;
+    const double scaleY = h >= 1 ? emSize / h : 0.0;
+    if (font != nullptr && scaleX > 0.0 && scaleY > 0.0)
+        outline.reset(font->createOutline(fontIndex, currentGlyphIndex(), w, h, scaleX, scaleY,
+                                          kind_request(colors.showFlags)));
+    outlineInvalid = false;
+    state = outline != nullptr ? GlyphShown : GlyphFailed;
+}
+
+void QKVTffCharacter::makePlaceholderOutline()
+{
+    // The face's table is scaled in single precision, as it always was.
+    const float f = static_cast<float>(emSize / placeholder_face_units);
+    lsb = rsb = tsb = bsb = xMin = yMin = 0.0;
+    xMax = yMax = placeholder_face_size * f;
+    const placeholder_face_points &face = placeholder_face();
+    std::vector<float> x = face.x;
+    std::vector<float> y = face.y;
+    for (float &v : x)
+        v *= f;
+    for (float &v : y)
+        v *= f;
+    outline = std::make_unique<QKVTffBezierOutline>(static_cast<int>(x.size()), x.data(), y.data(),
+                                                    face.codes.data(), lsb + rsb + xMax - xMin, lsb,
+                                                    clamped_int(emSize));
+    outlineInvalid = false;
+}
+
+void QKVTffCharacter::attachOutline(QKVTffOutline *newOutline)
+{
+    const bool replaced = newOutline != outline.get();
+    if (replaced)
+        dropOutline();
+    double width = xMax + rsb - xMin + lsb;
+    const double height = tsb + yMax - yMin + bsb;
+    if (replaced)
+        outline.reset(newOutline);
+    if (outline != nullptr) {
+        rwb_bbox(outline->buffer, &xMin, &xMax, &yMin, &yMax);
+        lsb = rwb_lsb(outline->buffer);
+        width = rwb_width(outline->buffer);
+    } else {
+        xMin = yMin = xMax = yMax = 0.0;
+    }
+    rsb = width - lsb - (xMax - xMin);
+    bsb = height - tsb - (yMax - yMin);
+    outlineInvalid = false;
+    pathInvalid = true;
+}
+
+void QKVTffCharacter::dropOutline()
+{
+    outline.reset();
+}
+
+QImage *QKVTffCharacter::glyphImage(double *offsetX, double *offsetY)
+{
+    if ((colors.showFlags & show_image) != 0 && imageInvalid) {
+        dropImage();
+        if (font != nullptr) {
+            const int w = derivedPixels(pixelWidth, view.sx, view.pixelX, false);
+            const int h = derivedPixels(pixelHeight, view.sy, view.pixelY, false);
+            const double scaleX = w >= 1 ? std::fabs(view.sx / w) : 0.0;
+            const double scaleY = h >= 1 ? std::fabs(view.sy / h) : 0.0;
+            if (scaleX > 0.0 && scaleY > 0.0) {
+                const int request = (((colors.showFlags >> 24) & 3) << 16) | kind_request(colors.showFlags);
+                image.reset(font->glyphImage(fontIndex, currentGlyphIndex(), w, h, scaleX, scaleY, request,
+                                             &imageOffsetX, &imageOffsetY));
+            }
+        }
+        imageInvalid = false;
+    }
+    if (offsetX != nullptr)
+        *offsetX = imageOffsetX;
+    if (offsetY != nullptr)
+        *offsetY = imageOffsetY;
+    return image.get();
+}
+
+void QKVTffCharacter::dropImage()
+{
+    if (image != nullptr) {
+        image.reset();
+        imageOffsetX = imageOffsetY = 0.0;
+    }
+}
+
+const QPainterPath &QKVTffCharacter::outlinePath()
+{
+    if (pathInvalid) {
+        cachedPath = outline != nullptr ? outline->path(view, nullptr, nullptr) : QPainterPath();
+        // The outline's path comes odd-even; overlapping contours of a glyph fill as one.
+        cachedPath.setFillRule(Qt::WindingFill);
+        pathInvalid = false;
+    }
+    return cachedPath;
+}
+
+void QKVTffCharacter::storeOutline()
+{
+    // Only a glyph read from the font goes back to it, never the placeholder.
+    if (font != nullptr && outline != nullptr && state == GlyphShown)
+        font->setOutline(fontIndex, currentGlyphIndex(), outline.get());
+}
+
+void QKVTffCharacter::revertGlyph()
+{
+    if (font == nullptr || code == -1)
+        return;
+    const int index = currentGlyphIndex();
+    std::printf("restore original glyph, fontindex=%u, charindex=%u\n", static_cast<unsigned>(fontIndex),
+                static_cast<unsigned>(index));
+    std::fflush(stdout);
+    font->revertGlyph(fontIndex, index);
+    setGlyph(code);
+}
+
+bool QKVTffCharacter::setLabel(const QString &name)
+{
+    QString text;
+    if (code != -1) {
+        text = unsigned_text(code, code_label_type, false);
+        if (!name.isEmpty())
+            text += QStringLiteral(" (") + name + QLatin1Char(')');
+    }
+    const bool changed = text != labelText;
+    labelText = text;
+    return changed;
+}
+
+bool QKVTffCharacter::setNumberLabel(int a, int b, int sizeA, int sizeB, bool hex)
+{
+    QStringList parts;
+    if (sizeA > 0)
+        parts << unsigned_text(a, QKVTff::integerType(sizeA, false), hex);
+    if (sizeB > 0)
+        parts << unsigned_text(b, QKVTff::integerType(sizeB, false), hex);
+    parts << (code != -1 ? unsigned_text(code, code_label_type, false) : QString());
+    const QString text = parts.join(QLatin1Char(':'));
+    const bool changed = text != labelText;
+    labelText = text;
+    return changed;
+}
+
+bool QKVTffCharacter::setShowFlags(int flags)
+{
+    if (flags == colors.showFlags)
+        return false;
+    if ((outlineKinds & pixel_dependent_outlines) != 0
+        && ((static_cast<unsigned>(flags) ^ static_cast<unsigned>(colors.showFlags)) & outline_kind_bits) != 0)
+        outlineInvalid = imageInvalid = pathInvalid = true;
+    colors.showFlags = flags;
+    return true;
+}
+
+bool QKVTffCharacter::setShowFlag(bool on, int bits)
+{
+    const int flags = on ? (colors.showFlags | bits) : (colors.showFlags & ~bits);
+    const bool changed = flags != colors.showFlags;
+    colors.showFlags = flags;
+    return changed;
+}
+
+bool QKVTffCharacter::setColors(const QKVTffCharColors &scheme)
+{
+    if (scheme == colors)
+        return false;
+    colors = scheme;
+    return true;
+}
+
+void QKVTffCharacter::settingsColors(const QString &prefix, bool save, const QKVTffCharColors *defaults)
+{
+    if (!save && defaults != nullptr)
+        colors = *defaults;
+    settingsColorScheme(&settingsStore, prefix, colors, save);
+}
+
+QColor QKVTffCharacter::imageColor() const
+{
+    return colors.color[1];
+}
+
+bool QKVTffCharacter::replaceImageColor(const QColor &c)
+{
+    if (c == colors.color[1])
+        return false;
+    colors.color[1] = c;
+    return true;
+}
+
+bool QKVTffCharacter::setImageColor(const QColor &c)
+{
+    const QColor old = imageColor();
+    if (c.red() == old.red() && c.green() == old.green() && c.blue() == old.blue())
+        return false;
+    QColor next = c;
+    next.setAlpha(old.alpha());
+    return replaceImageColor(next);
+}
+
+bool QKVTffCharacter::setImageAlpha(int alpha)
+{
+    QColor next = imageColor();
+    if (alpha == next.alpha())
+        return false;
+    next.setAlpha(alpha);
+    replaceImageColor(next);
+    return true;
+}
+
+void QKVTffCharacter::addAuxPoint(int x, int y, int a, int b)
+{
+    auxPoints.push_back({x, y, a, b});
+}
+
+void QKVTffCharacter::addAuxPointAt(int index, int a, int b)
+{
+    ensureOutline();
+    if (outline == nullptr || index < 0 || index >= rwb_num_points(outline->buffer))
+        return;
+    const float *x = rwb_x(outline->buffer);
+    const float *y = rwb_y(outline->buffer);
+    if (x == nullptr || y == nullptr)
+        return;
+    addAuxPoint(clamped_int(x[index]), clamped_int(y[index]), a, b);
+}
+
+void QKVTffCharacter::clearAuxPoints()
+{
+    auxPoints.clear();
+}
+
+void setWhiteBackground(QWidget *widget)
+{
+    if (widget == nullptr)
+        return;
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    const QBrush white(Qt::white, Qt::SolidPattern);
+    palette.setBrush(QPalette::Active, QPalette::Window, white);
+    palette.setBrush(QPalette::Inactive, QPalette::Window, white);
+    widget->setPalette(palette);
+}

@@ -1,0 +1,167 @@
+// One drawable and editable glyph: bound to a font through the glyph-access interface, with its
+// metrics, outline, image and painter path caches, placement in a display cell, hit tests and undo.
+#pragma once
+
+#include "app/qkvtffcharcolors.h"
+#include "ff/qkvtff.h"
+#include "fontfile/qkvtffviewtransform.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QFont>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QImage;
+class QWidget;
+class QKVTffFile;
+class QKVTffFont;
+class QKVTffOutline;
+struct QKVTffUndoStore;
+
+class QKVTffCharacter : public QKVTff
+{
+    Q_DECLARE_TR_FUNCTIONS(QKVTffCharacter)
+
+public:
+    // What the glyph object can show.
+    enum State { GlyphShown = 0, NoFont = 1, NoGlyph = 2, GlyphNotInFont = 3, GlyphFailed = 4 };
+
+    // Metric line codes of selectedMetric and the hit test; 1 is never produced.
+    enum Metric { NoMetric = 0, AscenderLine = 2, Baseline = 3, LeftBearingLine = 4, RightBearingLine = 5 };
+
+    // A point drawn on top of the glyph; painting writes a beside the point.
+    struct AuxPoint {
+        int x = 0;
+        int y = 0;
+        int a = 0;
+        int b = 0;
+    };
+
+    QKVTffCharacter();
+    QKVTffCharacter(const QKVTffCharacter &) = delete;
+    QKVTffCharacter &operator=(const QKVTffCharacter &) = delete;
+    virtual ~QKVTffCharacter();
+
+    virtual void setFontInfo(QKVTffFile *file, int fontIndex);
+    virtual void setGlyph(int code);
+    virtual void attachOutline(QKVTffOutline *outline);
+    virtual void clearPointAndMetricsSelection();
+    virtual void selectPoint(int index);
+    virtual void selectMetrics(int code);
+    virtual int selectPointOrMetrics(double x, double y);
+    virtual void movePointOrMetrics(double x, double y);
+    virtual void storeOutline();
+    virtual void revertGlyph();
+    virtual bool pushUndoState(QKVTffUndoStore &store, const QString &description);
+    virtual bool popUndoState(QKVTffUndoStore &store);
+
+    void ensureOutline();
+    void makePlaceholderOutline();
+    void dropOutline();
+    QImage *glyphImage(double *offsetX, double *offsetY);
+    void dropImage();
+    const QPainterPath &outlinePath();
+
+    bool setLabel(const QString &name);
+    bool setNumberLabel(int a, int b, int sizeA, int sizeB, bool hex);
+
+    bool setShowFlags(int flags);
+    bool setShowFlag(bool on, int bits);
+    bool setColors(const QKVTffCharColors &scheme);
+    void settingsColors(const QString &prefix, bool save, const QKVTffCharColors *defaults);
+    QColor imageColor() const;
+    bool replaceImageColor(const QColor &c);
+    bool setImageColor(const QColor &c);
+    bool setImageAlpha(int alpha);
+
+    void setPixelSize(int width, int height);
+    void setPlacement(double x, double y, double cellWidth, double cellHeight);
+    void fitInRect(const QRectF &rect, int marginPercent);
+    void centreInEmBox();
+    int hitMetrics(double x, double y);
+    QRectF glyphBoundsRect() const;
+    QRectF charBoxRect() const;
+    QRectF extentRect() const;
+    QRectF selectionRect();
+
+    void addAuxPoint(int x, int y, int a, int b);
+    void addAuxPointAt(int index, int a, int b);
+    void clearAuxPoints();
+
+    int selectedPoint = -1;
+    int selectedMetric = NoMetric;
+    QString labelText;
+    QFont textFont;
+    QPen pen;
+    QBrush brush;
+    QPalette palette;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    QKVTffCharColors colors;
+    QKVTffViewTransform view;
+    QKVTffFile *file = nullptr;
+    QKVTffFont *font = nullptr;
+    int fontIndex = 0;
+    double emSize = 1000.0;
+    double ascender = 500.0;
+    double descender = -200.0;
+    double typoAscender = 500.0;
+    double typoDescender = -200.0;
+    // Positive: the distance below the baseline.
+    double winAscent = 500.0;
+    double winDescent = 200.0;
+    double emBoxXMin = 0.0;
+    double emBoxYMin = -250.0;
+    double emBoxXMax = 1000.0;
+    double emBoxYMax = 750.0;
+    // Bit 16: outlines depend on the pixel size and the kind request.
+    int outlineKinds = 0;
+    int code = -1;
+    double lsb = 0.0;
+    double rsb = 0.0;
+    double tsb = 0.0;
+    double bsb = 0.0;
+    double xMin = 0.0;
+    double yMin = 0.0;
+    double xMax = 0.0;
+    double yMax = 0.0;
+    std::unique_ptr<QKVTffOutline> outline;
+    std::unique_ptr<QImage> image;
+    double imageOffsetX = 0.0;
+    double imageOffsetY = 0.0;
+    bool outlineInvalid = true;
+    bool imageInvalid = true;
+    bool pathInvalid = true;
+    // The outlinePath member; the accessor of that name rebuilds it.
+    QPainterPath cachedPath;
+    std::vector<AuxPoint> auxPoints;
+    double lineShiftX = 0.0;
+    double lineShiftY = 0.0;
+    double lineExtraRight = 0.0;
+    double lineExtraBottom = 0.0;
+    int state = NoFont;
+    // Texts of states 1 to 4.
+    std::array<QString, 4> stateTexts;
+
+private:
+    int currentGlyphIndex() const;
+    // Left and right of the advance box along x, and the shift that centres it in the em width.
+    void advanceBox(double &left, double &right, double &centre) const;
+    QPointF toDevice(double gx, double gy) const;
+    // Pixel count of one em along an axis: the given size, else derived from the view.
+    int derivedPixels(int given, double scale, double pixel, bool emFallback) const;
+    bool outlineFollowsPixelSize() const;
+    void invalidateForPlacement();
+    double hitSymbolSize() const;
+};
+
+// Gives the widget a plain white background in its active and inactive states.
+void setWhiteBackground(QWidget *widget);

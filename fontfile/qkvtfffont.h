@@ -1,0 +1,61 @@
+// The glyph-access interface: how glyph views reach a font without knowing its file format. Every
+// operation has a working default that describes a font without glyphs.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class QImage;
+class QKVTffNode;
+class QKVTffOutline;
+
+class QKVTffFont
+{
+public:
+    QKVTffFont() = default;
+    QKVTffFont(const QKVTffFont &) = default;
+    QKVTffFont &operator=(const QKVTffFont &) = default;
+    virtual ~QKVTffFont() = default;
+
+    // Font index fid, glyph index cid and glyph code: -1 is "none" as argument and as result.
+    virtual bool hasGlyph(int code, int fid);
+    virtual int reservedIndexA();
+    virtual int glyphCount(int fid);
+    virtual int reservedCountA();
+    virtual int reservedIndexB();
+    virtual int glyphIndex(int code, int fid);
+    virtual int glyphCode(int cid, int fid);
+    // The text belongs to the font and stays valid until its next glyphName call.
+    virtual const char *glyphName(int code, int fid);
+    virtual int outlineKinds(int fid);
+    // em is read and written (0 becomes 1000); the outputs are the em box, ascender and descender,
+    // their typographic and Windows forms, and the outline kinds.
+    virtual int fontMetrics(int fid, double *em, double *emXMin, double *emYMin, double *emXMax, double *emYMax,
+                            double *ascender, double *descender, double *typoAscender, double *typoDescender,
+                            double *winAscent, double *winDescent, int *kinds);
+    virtual bool glyphMetrics(int fid, int cid, double *lsb, double *rsb, double *tsb, double *bsb, double *xMin,
+                              double *yMin, double *xMax, double *yMax);
+    // New objects owned by the caller.
+    virtual QKVTffOutline *createOutline(int fid, int cid, int pixelWidth, int pixelHeight, double scaleX,
+                                         double scaleY, int kindRequest);
+    virtual QImage *glyphImage(int fid, int cid, int pixelWidth, int pixelHeight, double scaleX, double scaleY,
+                               int flags, double *xOffset, double *yOffset);
+    virtual int reservedCountB();
+    virtual int reservedGlyphInfo(int first, int second, int *a, int *b, int *c, int *d, int *e, bool *f);
+    virtual QString encodingName(int fid, int index);
+    virtual QString fontName(int fid);
+    virtual QByteArray glyphNodePath(int fid, int cid);
+    virtual void parseGlyphNodePath(const char *path, int *fid, int *cid);
+    virtual QKVTffNode *glyphPointListNode(int fid, int cid);
+    virtual bool setOutline(int fid, int cid, QKVTffOutline *outline);
+    virtual int revertGlyph(int fid, int cid);
+    virtual int newGlyph(int fid);
+    virtual qint32 glyphVersionOriginal(int fid, int cid);
+    virtual qint32 glyphVersionCurrent(int fid, int cid);
+    virtual int glyphChanged(int fid, int cid, int incr);
+};
+
+// Font-file classes list it with Q_INTERFACES, so a cast by the name "QKVTffFont" finds this part.
+Q_DECLARE_INTERFACE(QKVTffFont, "HVN.ZendiffoOrvo.QKVTffFont")
