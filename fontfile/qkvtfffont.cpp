@@ -154,6 +154,11 @@ QKVTffNode *QKVTffFont::glyphPointListNode(int, int)
     return nullptr;
 }
 
+QKVTffXNode QKVTffFont::fontNode()
+{
+    return QKVTffXNode(QKVTffXNode::defaultReference());
+}
+
 bool QKVTffFont::setOutline(int fid, int cid, QKVTffOutline *)
 {
     QKVTApplication::message(QObject::tr("[ERROR] setOutline(fid=%1,cid=%2,outline) not yet implemented.")

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "ff/qkvtffxnode.h"
+
 class QImage;
 class QKVTffNode;
 class QKVTffOutline;
@@ -49,6 +51,8 @@ public:
     virtual QByteArray glyphNodePath(int fid, int cid);
     virtual void parseGlyphNodePath(const char *path, int *fid, int *cid);
     virtual QKVTffNode *glyphPointListNode(int fid, int cid);
+    // A reference to the font's node; by default the empty reference, which names no node.
+    virtual QKVTffXNode fontNode();
     virtual bool setOutline(int fid, int cid, QKVTffOutline *outline);
     virtual int revertGlyph(int fid, int cid);
     virtual int newGlyph(int fid);

@@ -63,6 +63,9 @@ TEST(GlyphInterface, LookupsAnswerNone)
     EXPECT_EQ(font.createOutline(0, 0, 100, 100, 1.0, 1.0, 4), nullptr);
     EXPECT_TRUE(font.glyphNodePath(0, 3).isEmpty());
     EXPECT_EQ(font.glyphPointListNode(0, 3), nullptr);
+    const QKVTffXNode reference = font.fontNode();
+    EXPECT_EQ(reference.owner(), nullptr);
+    EXPECT_TRUE(reference.path().isEmpty());
     EXPECT_EQ(font.encodingName(0, -1), QStringLiteral("Unknown Glyph Encoding"));
     EXPECT_EQ(font.fontName(3), QStringLiteral("Font 3"));
 

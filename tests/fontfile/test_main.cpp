@@ -1,7 +1,7 @@
 // Test entry for the font-file classes: a GUI application, since the outlines paint and measure text.
 #include <QGuiApplication>
 
-#include "tests/app/qt_test_main.h"
+#include "tests/support/qt_test_main.h"
 
 int main(int argc, char **argv)
 {
