@@ -15,6 +15,9 @@ class QKVTffNodeDictionary;
 class QKVTffValue;
 class QWidget;
 
+class QPolygon;
+class QTransform;
+
 class QKVTff
 {
 public:
@@ -84,6 +87,17 @@ public:
 
     // List item child names without the given ones.
     static QList<QByteArray> namesWithout(const QKVTffList *list, const QList<QByteArray> *names);
+
+    // Matrix and polygon tests the outline edits use to recognise translations and rotations and to
+    // tell the turning sense of a contour.
+    // Scale and translation of a matrix without shear or rotation; false (1, 1, 0, 0) otherwise.
+    static bool scaleTranslateParts(const QTransform &matrix, double *sx, double *sy, double *dx, double *dy);
+    // The translation of a pure translation; false (0, 0) otherwise.
+    static bool translationParts(const QTransform &matrix, double *dx, double *dy);
+    // Angle and fixed point of a rotation (a pure translation counts as angle 0 about the origin).
+    static bool rotationAboutPoint(const QTransform &matrix, double *angle, double *cx, double *cy);
+    // 1 when the polygon turns clockwise in y-up coordinates (negative shoelace sum), else 0.
+    static int isNegativeOrientation(const QPolygon &polygon);
 };
 
 // Removes every "#N" item index of the path in place and traces the call on the standard output.

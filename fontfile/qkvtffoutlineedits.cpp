@@ -3,7 +3,7 @@
 #include "fontfile/qkvtffoutline.h"
 
 #include "app/qkvtapplication.h"
-#include "fontfile/qkvtffmatrix.h"
+#include "ff/qkvtff.h"
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/char_buffer.h"
 
@@ -49,7 +49,7 @@ void QKVTffOutline::transformSelectedPoints(const QTransform &matrix, int modeFl
     int status = 0;
     double dx = 0.0;
     double dy = 0.0;
-    if (QKVTffMatrix::translationParts(matrix, &dx, &dy)) {
+    if (QKVTff::translationParts(matrix, &dx, &dy)) {
         if (rwb_set_selection(buffer, flags, RWB_SELECT_POINTS) == 0) {
             status = (modeFlags & mode_move_anchors)
                          ? rwb_shift_selected_anchors(buffer, static_cast<float>(dx), static_cast<float>(dy))

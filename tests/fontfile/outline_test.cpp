@@ -2,7 +2,7 @@
 // Bezier handle rules, painter paths with their warnings, and the matrix and polygon helpers.
 #include "outline_fixture.h"
 
-#include "fontfile/qkvtffmatrix.h"
+#include "ff/qkvtff.h"
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/char_buffer.h"
 
@@ -340,19 +340,19 @@ TEST(Outline, StorePointRecordFillsOnlyIndicesItHolds)
 TEST(MatrixParts, ScaleTranslationAndPureTranslation)
 {
     double sx = 0, sy = 0, dx = 0, dy = 0;
-    EXPECT_TRUE(QKVTffMatrix::scaleTranslateParts(QTransform(2, 0, 0, 3, 4, 5), &sx, &sy, &dx, &dy));
+    EXPECT_TRUE(QKVTff::scaleTranslateParts(QTransform(2, 0, 0, 3, 4, 5), &sx, &sy, &dx, &dy));
     EXPECT_EQ(sx, 2.0);
     EXPECT_EQ(sy, 3.0);
     EXPECT_EQ(dx, 4.0);
     EXPECT_EQ(dy, 5.0);
-    EXPECT_FALSE(QKVTffMatrix::scaleTranslateParts(QTransform(2, 0.5, 0, 3, 4, 5), &sx, &sy, &dx, &dy));
+    EXPECT_FALSE(QKVTff::scaleTranslateParts(QTransform(2, 0.5, 0, 3, 4, 5), &sx, &sy, &dx, &dy));
     EXPECT_EQ(sx, 1.0);
     EXPECT_EQ(dy, 0.0);
 
-    EXPECT_TRUE(QKVTffMatrix::translationParts(QTransform::fromTranslate(7, -8), &dx, &dy));
+    EXPECT_TRUE(QKVTff::translationParts(QTransform::fromTranslate(7, -8), &dx, &dy));
     EXPECT_EQ(dx, 7.0);
     EXPECT_EQ(dy, -8.0);
-    EXPECT_FALSE(QKVTffMatrix::translationParts(QTransform(2, 0, 0, 1, 7, 8), &dx, &dy));
+    EXPECT_FALSE(QKVTff::translationParts(QTransform(2, 0, 0, 1, 7, 8), &dx, &dy));
     EXPECT_EQ(dx, 0.0);
     EXPECT_EQ(dy, 0.0);
 }
@@ -360,19 +360,19 @@ TEST(MatrixParts, ScaleTranslationAndPureTranslation)
 TEST(MatrixParts, RotationAboutAPoint)
 {
     double angle = 1, cx = 1, cy = 1;
-    EXPECT_TRUE(QKVTffMatrix::rotationAboutPoint(QTransform::fromTranslate(30, 40), &angle, &cx, &cy));
+    EXPECT_TRUE(QKVTff::rotationAboutPoint(QTransform::fromTranslate(30, 40), &angle, &cx, &cy));
     EXPECT_EQ(angle, 0.0);
     EXPECT_EQ(cx, 0.0);
     EXPECT_EQ(cy, 0.0);
 
     QTransform quarter;
     quarter.translate(5, 5).rotate(90).translate(-5, -5);
-    EXPECT_TRUE(QKVTffMatrix::rotationAboutPoint(quarter, &angle, &cx, &cy));
+    EXPECT_TRUE(QKVTff::rotationAboutPoint(quarter, &angle, &cx, &cy));
     EXPECT_NEAR(angle, M_PI / 2, 1e-12);
     EXPECT_NEAR(cx, 5.0, 1e-9);
     EXPECT_NEAR(cy, 5.0, 1e-9);
 
-    EXPECT_FALSE(QKVTffMatrix::rotationAboutPoint(QTransform::fromScale(2, 2), &angle, &cx, &cy));
+    EXPECT_FALSE(QKVTff::rotationAboutPoint(QTransform::fromScale(2, 2), &angle, &cx, &cy));
     EXPECT_EQ(angle, 0.0);
 }
 
@@ -380,12 +380,12 @@ TEST(MatrixParts, OrientationOfPolygonsIncludingLargeCoordinates)
 {
     const QPolygon square({QPoint(0, 0), QPoint(0, 10), QPoint(10, 10), QPoint(10, 0)});
     QPolygon reversed(square.rbegin(), square.rend());
-    EXPECT_EQ(QKVTffMatrix::isNegativeOrientation(square), 1);
-    EXPECT_EQ(QKVTffMatrix::isNegativeOrientation(reversed), 0);
-    EXPECT_EQ(QKVTffMatrix::isNegativeOrientation(QPolygon()), 0);
+    EXPECT_EQ(QKVTff::isNegativeOrientation(square), 1);
+    EXPECT_EQ(QKVTff::isNegativeOrientation(reversed), 0);
+    EXPECT_EQ(QKVTff::isNegativeOrientation(QPolygon()), 0);
     // Products of 60000-unit coordinates overflow 32-bit sums.
     const QPolygon big({QPoint(0, 0), QPoint(0, 60000), QPoint(60000, 60000), QPoint(60000, 0)});
     QPolygon bigReversed(big.rbegin(), big.rend());
-    EXPECT_EQ(QKVTffMatrix::isNegativeOrientation(big), 1);
-    EXPECT_EQ(QKVTffMatrix::isNegativeOrientation(bigReversed), 0);
+    EXPECT_EQ(QKVTff::isNegativeOrientation(big), 1);
+    EXPECT_EQ(QKVTff::isNegativeOrientation(bigReversed), 0);
 }

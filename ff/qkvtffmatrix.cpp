@@ -1,5 +1,5 @@
 // Matrix decomposition and polygon orientation for the outline edits.
-#include "fontfile/qkvtffmatrix.h"
+#include "ff/qkvtff.h"
 
 #include <QPolygon>
 #include <QTransform>
@@ -20,7 +20,7 @@ void set_if(T *out, T value)
 
 } // namespace
 
-bool QKVTffMatrix::scaleTranslateParts(const QTransform &matrix, double *sx, double *sy, double *dx, double *dy)
+bool QKVTff::scaleTranslateParts(const QTransform &matrix, double *sx, double *sy, double *dx, double *dy)
 {
     set_if(sx, 1.0);
     set_if(sy, 1.0);
@@ -35,7 +35,7 @@ bool QKVTffMatrix::scaleTranslateParts(const QTransform &matrix, double *sx, dou
     return true;
 }
 
-bool QKVTffMatrix::translationParts(const QTransform &matrix, double *dx, double *dy)
+bool QKVTff::translationParts(const QTransform &matrix, double *dx, double *dy)
 {
     double sx = 1.0;
     double sy = 1.0;
@@ -47,7 +47,7 @@ bool QKVTffMatrix::translationParts(const QTransform &matrix, double *dx, double
     return pure;
 }
 
-bool QKVTffMatrix::rotationAboutPoint(const QTransform &matrix, double *angle, double *cx, double *cy)
+bool QKVTff::rotationAboutPoint(const QTransform &matrix, double *angle, double *cx, double *cy)
 {
     set_if(angle, 0.0);
     set_if(cx, 0.0);
@@ -70,7 +70,7 @@ bool QKVTffMatrix::rotationAboutPoint(const QTransform &matrix, double *angle, d
     return true;
 }
 
-int QKVTffMatrix::isNegativeOrientation(const QPolygon &polygon)
+int QKVTff::isNegativeOrientation(const QPolygon &polygon)
 {
     // 64 bits: products of font coordinates overflow 32-bit sums on large glyphs.
     qint64 sum = 0;
