@@ -3,6 +3,8 @@
 // leave a half-written file.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -48,7 +50,12 @@ TEST_P(NewFile, WrittenBackAtOnceIsOneBlockWithTheGivenHeader)
 
 INSTANTIATE_TEST_SUITE_P(Formats, NewFile,
                          ::testing::Values(new_file_case{"be", 72, 12, 69}, new_file_case{"tv", 72, 12, 69},
-                                           new_file_case{"SC", 79, 19, 76}, new_file_case{"sc", 79, 19, 76}));
+                                           new_file_case{"SC", 79, 19, 76}, new_file_case{"sc", 79, 19, 76}),
+                         [](const ::testing::TestParamInfo<new_file_case> &info) {
+                             // "SC" and "sc" differ only in case; the suffix keeps test names apart anywhere.
+                             const std::string format = info.param.format;
+                             return format + (format[0] == 'S' ? "_upper" : "_lower");
+                         });
 
 TEST(NewHeader, NameFieldDropsBlanksAndTenCharacterNamesReachTheFontName)
 {
