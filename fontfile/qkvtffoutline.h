@@ -120,4 +120,6 @@ protected:
     // Keeps the advance width and lets the left side bearing follow a change of XMin.
     void followSideBearing(double lsbBefore, float xMinBefore);
     void takeLibrarySelection();
+    // A library edit at a position in the point scope, with the side bearing kept; failure names it.
+    bool editAtPoint(int (*edit)(rwb_buffer *, float, float), float x, float y, const QString &failure);
 };

@@ -74,38 +74,31 @@ void QKVTffOutline::transformSelectedPoints(const QTransform &matrix, int modeFl
                                  true);
 }
 
-bool QKVTffOutline::changePointLabel(float x, float y)
+bool QKVTffOutline::editAtPoint(int (*edit)(rwb_buffer *, float, float), float x, float y, const QString &failure)
 {
     if (rwb_set_selection(buffer, selectedPointFlags(), RWB_SELECT_POINTS) != 0 || !isEditable())
         return true;
     const double lsbBefore = rwb_lsb(buffer);
     const float xMinBefore = rwb_xmin(buffer);
-    int status = rwb_change_point_label(buffer, x, y);
+    int status = edit(buffer, x, y);
     if (status == 0)
         status = rwb_update_header(buffer, 0, 1);
     takeLibrarySelection();
     updateAfterEdit();
     followSideBearing(lsbBefore, xMinBefore);
     if (status != 0)
-        QKVTApplication::message(tr("[ERROR] Change point label failed with error code %1.").arg(status), true);
+        QKVTApplication::message(failure.arg(status), true);
     return status == 0;
+}
+
+bool QKVTffOutline::changePointLabel(float x, float y)
+{
+    return editAtPoint(rwb_change_point_label, x, y, tr("[ERROR] Change point label failed with error code %1."));
 }
 
 bool QKVTffOutline::insertPoint(float x, float y)
 {
-    if (rwb_set_selection(buffer, selectedPointFlags(), RWB_SELECT_POINTS) != 0 || !isEditable())
-        return true;
-    const double lsbBefore = rwb_lsb(buffer);
-    const float xMinBefore = rwb_xmin(buffer);
-    int status = rwb_insert_point(buffer, x, y);
-    if (status == 0)
-        status = rwb_update_header(buffer, 0, 1);
-    takeLibrarySelection();
-    updateAfterEdit();
-    followSideBearing(lsbBefore, xMinBefore);
-    if (status != 0)
-        QKVTApplication::message(tr("[ERROR] Insert point failed with error code %1.").arg(status), true);
-    return status == 0;
+    return editAtPoint(rwb_insert_point, x, y, tr("[ERROR] Insert point failed with error code %1."));
 }
 
 void QKVTffOutline::removeSelected()
