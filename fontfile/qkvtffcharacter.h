@@ -20,6 +20,8 @@
 #include <vector>
 
 class QImage;
+class QPainter;
+class QPixmap;
 class QWidget;
 class QKVTffFile;
 class QKVTffFont;
@@ -92,6 +94,34 @@ public:
     QRectF extentRect() const;
     QRectF selectionRect();
 
+    // Painting: the frame, the element pens, brushes and fonts, and the layers in paint order.
+    void paint(QPainter *painter, const QPalette &palette, QPixmap *background);
+    const QPen &elementPen(int element);
+    const QBrush &elementBrush(int element);
+    const QFont &elementFont(int element);
+    void DrawCharBox(QPainter *painter);
+    void drawFilledGlyph(QPainter *painter);
+    void drawSelectionLayer(QPainter *painter);
+    QRectF paintBounds();
+    QRectF auxPointsRect() const;
+    void drawOutline(QPainter *painter);
+    void drawPoints(QPainter *painter);
+    void drawPointSymbols(QPainter *painter);
+    void drawPointsWithHandles(QPainter *painter);
+    void drawSymbol(QPainter *painter, double x, double y, int kind);
+    void drawStartSymbol(QPainter *painter, double x, double y, float inX, float inY, float outX,
+                         float outY, int orientation);
+    void drawLine(QPainter *painter, double x1, double y1, double x2, double y2);
+    void drawPointNumbers(QPainter *painter);
+    void drawNumber(double x, double y, int number);
+    void drawAuxPointSymbols(QPainter *painter);
+    void drawAuxPointNumbers(QPainter *painter);
+    void drawStateText(QPainter *painter, const QString &text);
+    void drawInfoText(QPainter *painter);
+    void drawImageLayer(QPainter *painter, QPixmap *background);
+    void drawGlyphImage(QPainter *painter, QColor colour, int alpha, const QPointF &position,
+                        const QImage *image, QPixmap *background);
+
     void addAuxPoint(int x, int y, int a, int b);
     void addAuxPointAt(int index, int a, int b);
     void clearAuxPoints();
@@ -143,6 +173,8 @@ public:
     // The outlinePath member; the accessor of that name rebuilds it.
     QPainterPath cachedPath;
     std::vector<AuxPoint> auxPoints;
+    // Layers that have reported the malformed points of the current outline: a repaint repeats no warning.
+    int reportedPointWarnings = 0;
     double lineShiftX = 0.0;
     double lineShiftY = 0.0;
     double lineExtraRight = 0.0;
@@ -161,6 +193,8 @@ private:
     bool outlineFollowsPixelSize() const;
     void invalidateForPlacement();
     double hitSymbolSize() const;
+    // The point layer's walk; with handles it also draws the control lines of cubic outlines.
+    void drawPointsWith(QPainter *painter, bool handles);
 };
 
 // Gives the widget a plain white background in its active and inactive states.
