@@ -607,9 +607,10 @@ public:
     {
         *xOffset = offsetX;
         *yOffset = offsetY;
-        return image.isNull() ? nullptr : new QImage(image);
+        return image.isNull() && !returnEmpty ? nullptr : new QImage(image);
     }
     QImage image;
+    bool returnEmpty = false;
     double offsetX = 0.0;
     double offsetY = 0.0;
 };
@@ -709,6 +710,14 @@ TEST_F(ImagePainting, ImagesAreClippedToTheVisibleWindow)
     imageFont.offsetX = -200.0;
     glyph.imageInvalid = true;
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
+}
+
+TEST_F(ImagePainting, AnEmptyImageLeavesTheFilledOutline)
+{
+    imageFont.image = QImage(0, 0, QImage::Format_Grayscale8);
+    imageFont.returnEmpty = true;
+    const QImage image = render(glyph);
+    EXPECT_TRUE(same(image.pixelColor(35, 65), colour(1)));
 }
 
 TEST_F(ImagePainting, OnlyEightBitImagesAreDrawn)
@@ -821,7 +830,7 @@ TEST_F(Painting, InfoTextStaysCentredOnTheBox)
         painter.setFont(text);
         painter.setPen(QPen(QBrush(colour(18)), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         QRectF r = glyph.charBoxRect();
-        const double e = (96.0 / 72.0 * QFontMetricsF(text, &image).horizontalAdvance(label) - r.width()) / 2.0;
+        const double e = (96.0 / 72.0 * QFontMetricsF(text).horizontalAdvance(label) - r.width()) / 2.0;
         if (e > 0.0)
             r.adjust(-e, 0.0, e, 0.0);
         painter.drawText(r, Qt::AlignLeft | Qt::AlignRight, label);
