@@ -444,7 +444,7 @@ void QKVTffCharacter::drawImageLayer(QPainter *painter, QPixmap *background)
     if (glyph != nullptr && !glyph->isNull()) {
         const QPointF origin = toDevice(0.0, 0.0);
         const QPointF position(origin.x() + offsetX, origin.y() - offsetY);
-        QColor colour = colors.color[1];
+        QColor colour = imageColor();
         const int alpha = colour.alpha();
         colour.setAlpha(full_coverage);
         drawGlyphImage(painter, colour, alpha, position, glyph, background);

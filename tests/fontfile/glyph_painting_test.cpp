@@ -854,7 +854,7 @@ TEST_F(Painting, SelectionIsDrawnInItsColour)
     const QImage image = render(glyph);
     // A square around the point (20, 40), two points wide.
     EXPECT_GT(countColour(image, colour(17), QRect(14, 34, 13, 13)), 0);
-    EXPECT_EQ(countNotWhite(image) > 0, true);
+    EXPECT_EQ(countColour(image, colour(17)), countColour(image, colour(17), QRect(14, 34, 13, 13)));
 }
 
 TEST_F(Painting, PaintBoundsMarginFollowsTheShownLayers)
