@@ -425,7 +425,7 @@ void QKVTffCharacter::drawInfoText(QPainter *painter)
     painter->setPen(elementPen(element_info_text));
     painter->setBrush(elementBrush(element_info_text));
     QRectF r = charBoxRect();
-    const double w = QFontMetricsF(textFont, painter->device()).horizontalAdvance(labelText);
+    const double w = QFontMetricsF(textFont).horizontalAdvance(labelText);
     // A label wider than the box stays centred on it.
     const double e = (view.pointX * w - r.width()) / 2.0;
     if (e > 0.0)
@@ -440,10 +440,11 @@ void QKVTffCharacter::drawImageLayer(QPainter *painter, QPixmap *background)
     double offsetX = 0.0;
     double offsetY = 0.0;
     const QImage *glyph = glyphImage(&offsetX, &offsetY);
-    if (glyph != nullptr) {
+    // An empty image is no image: the outline stands in for it.
+    if (glyph != nullptr && !glyph->isNull()) {
         const QPointF origin = toDevice(0.0, 0.0);
         const QPointF position(origin.x() + offsetX, origin.y() - offsetY);
-        QColor colour = colors.color[1];
+        QColor colour = imageColor();
         const int alpha = colour.alpha();
         colour.setAlpha(full_coverage);
         drawGlyphImage(painter, colour, alpha, position, glyph, background);

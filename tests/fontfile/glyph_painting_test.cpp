@@ -3,6 +3,7 @@
 #include "glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
+#include "fontfile/qkvtfftorvekoutline.h"
 #include "fontfile/qkvtffundostore.h"
 #include "glyphlib/char_buffer.h"
 #include "tests/support/qt_test_main.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -471,6 +474,107 @@ TEST_F(Painting, PointLayerWarnsInLowerCaseOncePerOutline)
     EXPECT_EQ(paintMessages(), "");
 }
 
+TEST_F(Painting, WholePixelSymbolsRoundHalvesAwayFromZero)
+{
+    // Outside a paint the device sizes are set by hand: 96 dpi, symbolSize 2/3, so e = 1.
+    screenSizes(glyph.view);
+    glyph.view.symbolSize = 2.0 / 3.0;
+    QImage image = canvas();
+    QPainter painter(&image);
+    painter.translate(10, 10);
+    painter.setPen(QPen(QBrush(Qt::black), 0));
+    // Font (-125, 925) lies at (-2.5, -2.5): the centre is (-3, -3), the square (-4, -4, 2, 2).
+    glyph.drawSymbol(&painter, -125.0, 925.0, 13);
+    painter.end();
+    EXPECT_TRUE(same(image.pixelColor(6, 6), Qt::black));
+    EXPECT_TRUE(same(image.pixelColor(8, 8), Qt::black));
+    EXPECT_TRUE(same(image.pixelColor(7, 7), Qt::white));
+    EXPECT_TRUE(same(image.pixelColor(9, 9), Qt::white));
+}
+
+TEST_F(Painting, SymbolsKeepFractionsOnScaledPainters)
+{
+    struct Case {
+        int kind;
+        QRectF box;
+        bool ellipse;
+    };
+    // Symbol size 1/3 under a doubled world: d = 2/3 around (40, 60).
+    const double d = 2.0 / 3.0;
+    const Case cases[] = {{12, QRectF(40 - 2 * d, 60 - 2 * d, 4 * d, 4 * d), false},
+                          {13, QRectF(40 - d, 60 - d, 2 * d, 2 * d), false},
+                          {14, QRectF(40 - d, 60 - d, 2 * d, 2 * d), true}};
+    for (const Case &c : cases) {
+        glyph.view.pixelX = glyph.view.pixelY = 0.5;
+        glyph.view.symbolSize = 1.0 / 3.0;
+        QImage drawn = canvas();
+        QImage expected = canvas();
+        for (QImage *image : {&drawn, &expected}) {
+            QPainter painter(image);
+            painter.scale(2, 2);
+            painter.setPen(QPen(QBrush(Qt::black), 0));
+            if (image == &drawn)
+                glyph.drawSymbol(&painter, 300.0, 300.0, c.kind);
+            else if (c.ellipse)
+                painter.drawEllipse(c.box);
+            else
+                painter.drawRect(c.box);
+        }
+        EXPECT_EQ(drawn, expected) << c.kind;
+        EXPECT_GT(countNotWhite(drawn), 0) << c.kind;
+    }
+}
+
+TEST_F(Painting, StartSymbolShowsTheContourDirection)
+{
+    screenSizes(glyph.view);
+    glyph.view.symbolSize = 2.0 / 3.0;
+    const auto drawn = [&](float inX, float inY, float outX, float outY, int orientation) {
+        QImage image = canvas();
+        QPainter painter(&image);
+        painter.setPen(QPen(QBrush(Qt::black), 0));
+        glyph.drawStartSymbol(&painter, 300.0, 300.0, inX, inY, outX, outY, orientation);
+        return image;
+    };
+    const auto tangentSymbol = [&](float tx, float ty, float outX, float outY, float orientation) {
+        QImage image = canvas();
+        QPainter painter(&image);
+        painter.setPen(QPen(QBrush(Qt::black), 0));
+        QKVTffTangentSymbolContext context{&painter, &glyph.view, &glyph.colors, 2.0f / 3.0f};
+        QKVTffTorvekOutline::drawTangentSymbol(&context, 0, 0, 12, 300.0f, 300.0f, tx, ty, outX, outY,
+                                               orientation);
+        return image;
+    };
+    // Without an orientation: the 4-pixel start square around (40, 60).
+    const QImage square = drawn(1.0f, 0.0f, 0.0f, 1.0f, 0);
+    EXPECT_TRUE(same(square.pixelColor(38, 58), Qt::black));
+    EXPECT_TRUE(same(square.pixelColor(42, 62), Qt::black));
+    EXPECT_TRUE(same(square.pixelColor(40, 60), Qt::white));
+    // With one: the tangent symbol along the mean of both tangents.
+    const float h = static_cast<float>(std::sqrt(0.5));
+    EXPECT_EQ(drawn(1.0f, 0.0f, 0.0f, 1.0f, 1), tangentSymbol(h, h, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(drawn(1.0f, 0.0f, 0.0f, 1.0f, -1), tangentSymbol(h, h, 0.0f, 1.0f, -1.0f));
+    // Tangents that cancel: along the outgoing one.
+    EXPECT_EQ(drawn(1.0f, 0.0f, -1.0f, 0.0f, 1), tangentSymbol(-1.0f, 0.0f, -1.0f, 0.0f, 1.0f));
+    EXPECT_GT(countColour(drawn(1.0f, 0.0f, -1.0f, 0.0f, 1), colour(3)), 0);
+}
+
+TEST_F(Painting, TorvekFontsDrawTheOutlinesOwnSymbols)
+{
+    font.kinds = 0x4;
+    glyph.setFontInfo(&font, 0);
+    glyph.setGlyph(65);
+    glyph.colors.showFlags = 0x4;
+    useOutline(square);
+    EXPECT_EQ(countNotWhite(render(glyph)), 0);
+    const PointList p = parsePoints(square);
+    glyph.attachOutline(new QKVTffTorvekOutline(static_cast<int>(p.codes.size()), p.x.data(), p.y.data(),
+                                                p.codes.data(), 330.0, 10.0, 1000));
+    const QImage image = render(glyph);
+    EXPECT_GT(countColour(image, colour(3)), 0);
+    EXPECT_GT(countColour(image, colour(4)), 0);
+}
+
 TEST_F(Painting, FilledGlyphReplacesImageAndOutline)
 {
     glyph.colors.showFlags = 0x20001;
@@ -503,9 +607,10 @@ public:
     {
         *xOffset = offsetX;
         *yOffset = offsetY;
-        return image.isNull() ? nullptr : new QImage(image);
+        return image.isNull() && !returnEmpty ? nullptr : new QImage(image);
     }
     QImage image;
+    bool returnEmpty = false;
     double offsetX = 0.0;
     double offsetY = 0.0;
 };
@@ -607,6 +712,14 @@ TEST_F(ImagePainting, ImagesAreClippedToTheVisibleWindow)
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
 }
 
+TEST_F(ImagePainting, AnEmptyImageLeavesTheFilledOutline)
+{
+    imageFont.image = QImage(0, 0, QImage::Format_Grayscale8);
+    imageFont.returnEmpty = true;
+    const QImage image = render(glyph);
+    EXPECT_TRUE(same(image.pixelColor(35, 65), colour(1)));
+}
+
 TEST_F(ImagePainting, OnlyEightBitImagesAreDrawn)
 {
     QImage rgb(4, 4, QImage::Format_ARGB32);
@@ -684,6 +797,28 @@ TEST_F(Painting, StateTextCentredInTheWarningColour)
     EXPECT_GT(countColour(image, colour(19)), 0);
 }
 
+TEST_F(Painting, StateTextSinksUnderThePlaceholderFlag)
+{
+    glyph.setFontInfo(nullptr, 0);
+    place(glyph);
+    // The em box runs from y 15 to 115, the placeholder face from 23 to 90.
+    const auto inkRows = [](const QImage &image, int top, int bottom) {
+        return countNotWhite(image.copy(0, top, canvas_size, bottom - top + 1));
+    };
+    glyph.colors.showFlags = 0;
+    const QImage centred = render(glyph);
+    EXPECT_GT(inkRows(centred, 55, 75), 0);
+    EXPECT_EQ(inkRows(centred, 0, 50), 0);
+    EXPECT_EQ(inkRows(centred, 80, canvas_size - 1), 0);
+    EXPECT_EQ(countColour(centred, colour(19), QRect(40, 25, 50, 25)), 0);
+
+    glyph.colors.showFlags = 0x800000;
+    const QImage lowered = render(glyph);
+    EXPECT_GT(inkRows(lowered, 100, 116), 0);
+    EXPECT_EQ(inkRows(lowered, 117, canvas_size - 1), 0);
+    EXPECT_GT(countColour(lowered, colour(19), QRect(10, 20, 70, 75)), 300);
+}
+
 TEST_F(Painting, InfoTextStaysCentredOnTheBox)
 {
     glyph.colors.showFlags = 0x80;
@@ -695,7 +830,7 @@ TEST_F(Painting, InfoTextStaysCentredOnTheBox)
         painter.setFont(text);
         painter.setPen(QPen(QBrush(colour(18)), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         QRectF r = glyph.charBoxRect();
-        const double e = (96.0 / 72.0 * QFontMetricsF(text, &image).horizontalAdvance(label) - r.width()) / 2.0;
+        const double e = (96.0 / 72.0 * QFontMetricsF(text).horizontalAdvance(label) - r.width()) / 2.0;
         if (e > 0.0)
             r.adjust(-e, 0.0, e, 0.0);
         painter.drawText(r, Qt::AlignLeft | Qt::AlignRight, label);
@@ -719,7 +854,7 @@ TEST_F(Painting, SelectionIsDrawnInItsColour)
     const QImage image = render(glyph);
     // A square around the point (20, 40), two points wide.
     EXPECT_GT(countColour(image, colour(17), QRect(14, 34, 13, 13)), 0);
-    EXPECT_EQ(countNotWhite(image) > 0, true);
+    EXPECT_EQ(countColour(image, colour(17)), countColour(image, colour(17), QRect(14, 34, 13, 13)));
 }
 
 TEST_F(Painting, PaintBoundsMarginFollowsTheShownLayers)
