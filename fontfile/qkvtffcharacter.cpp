@@ -197,6 +197,7 @@ void QKVTffCharacter::attachOutline(QKVTffOutline *newOutline)
     }
     rsb = width - lsb - (xMax - xMin);
     bsb = height - tsb - (yMax - yMin);
+    reportedPointWarnings = 0;
     outlineInvalid = false;
     pathInvalid = true;
 }
@@ -204,6 +205,7 @@ void QKVTffCharacter::attachOutline(QKVTffOutline *newOutline)
 void QKVTffCharacter::dropOutline()
 {
     outline.reset();
+    reportedPointWarnings = 0;
 }
 
 QImage *QKVTffCharacter::glyphImage(double *offsetX, double *offsetY)

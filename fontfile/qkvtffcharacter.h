@@ -173,6 +173,8 @@ public:
     // The outlinePath member; the accessor of that name rebuilds it.
     QPainterPath cachedPath;
     std::vector<AuxPoint> auxPoints;
+    // Layers that have reported the malformed points of the current outline: a repaint repeats no warning.
+    int reportedPointWarnings = 0;
     double lineShiftX = 0.0;
     double lineShiftY = 0.0;
     double lineExtraRight = 0.0;
@@ -191,6 +193,8 @@ private:
     bool outlineFollowsPixelSize() const;
     void invalidateForPlacement();
     double hitSymbolSize() const;
+    // The point layer's walk; with handles it also draws the control lines of cubic outlines.
+    void drawPointsWith(QPainter *painter, bool handles);
 };
 
 // Gives the widget a plain white background in its active and inactive states.

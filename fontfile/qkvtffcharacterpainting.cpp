@@ -1,42 +1,338 @@
-// Painting of a glyph object: the frame, element pens and the layers.
+// Painting of a glyph object: the paint frame, the pens, brushes and text fonts of the drawing
+// elements, the filled glyph, the selection, the character box with its metric lines, and the bounds.
 #include "fontfile/qkvtffcharacter.h"
 
+#include "app/qkvtapplication.h"
+#include "fontfile/qkvtffoutline.h"
+
+#include <QLineF>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
+constexpr qint32 show_image = 0x1;
+constexpr qint32 show_outline = 0x2;
+constexpr qint32 show_points = 0x4;
+constexpr qint32 show_numbers = 0x8;
+constexpr qint32 show_box_any = 0x70;
+constexpr qint32 box_glyph_bounds = 0x40;
+constexpr qint32 show_info_text = 0x80;
+constexpr qint32 show_ascender = 0x100;
+constexpr qint32 show_descender = 0x200;
+constexpr qint32 show_typo_ascender = 0x400;
+constexpr qint32 show_typo_descender = 0x800;
+constexpr qint32 show_win_ascent = 0x1000;
+constexpr qint32 show_win_descent = 0x2000;
+constexpr qint32 show_side_ticks = 0x4000;
+constexpr qint32 show_top_bottom_ticks = 0x8000;
 constexpr qint32 show_aux_points = 0x10000;
+constexpr qint32 show_filled = 0x20000;
+constexpr qint32 antialias_filled = 0x40000;
+constexpr qint32 all_black = 0x80000;
 constexpr qint32 wide_margin_flags = 0x1C00C;
 constexpr qint32 narrow_margin_flags = 0x3F72;
 
+// Fonts whose outline-kind mask holds this bit have a vertical origin and top and bottom bearings.
+constexpr int vertical_metrics = 0x10;
+
+// Element numbers of the drawing elements.
+constexpr int element_info_text = 1;
+constexpr int element_char_box = 2;
+constexpr int element_baseline = 3;
+constexpr int element_origin_line = 4;
+constexpr int element_ascdsc = 5;
+constexpr int element_typo_ascdsc = 6;
+constexpr int element_win_ascdsc = 7;
+constexpr int element_side_ticks = 8;
+constexpr int element_top_bottom_ticks = 9;
+constexpr int element_fill = 10;
+constexpr int element_outline = 11;
+constexpr int element_selection = 12;
+constexpr int element_point_numbers = 18;
+constexpr int element_aux_numbers = 20;
+constexpr int element_state_text = 21;
+
+// Colour number and dash of each element, indexed by element number; 0 and the unknown ones use
+// the default colour.
+struct element_style {
+    std::size_t color;
+    bool dashed;
+};
+constexpr std::array<element_style, 22> element_styles = {{
+    {0, false},  {18, false}, {15, false}, {11, true},  {11, true},  {12, true},
+    {13, true},  {14, true},  {10, false}, {10, false}, {1, false},  {2, false},
+    {17, false}, {3, false},  {4, false},  {5, false},  {6, false},  {16, false},
+    {7, false},  {8, false},  {9, false},  {19, false},
+}};
+constexpr std::size_t warn_text_color = 19;
+constexpr std::size_t error_text_color = 20;
+constexpr std::size_t image_color = 1;
+
+// A device finer than this many pixels per point (240 dpi) gets pens of a fixed thickness instead
+// of one-pixel cosmetic pens.
+constexpr double fine_device_pixels_per_point = 0.3;
+constexpr double fine_pen_points = 0.3;
+constexpr double selection_pen_points = 2.0;
+
+// Text sizes grow with the em height in points, from a small em to a large one.
+constexpr double small_em_points = 80.0;
+constexpr double large_em_points = 800.0;
+
+// Side-bearing ticks are this many point symbols long.
+constexpr double tick_symbols = 10.0;
+
+double text_size(double emPoints, double small, double large)
+{
+    if (emPoints <= small_em_points)
+        return small;
+    if (emPoints >= large_em_points)
+        return large;
+    return small + (emPoints - small_em_points) * (large - small) / (large_em_points - small_em_points);
+}
+
+bool view_valid(const QKVTffViewTransform &view)
+{
+    return view.sx != 0.0 && view.sy != 0.0 && view.unitsX != 0.0 && view.unitsY != 0.0;
+}
+
 } // namespace
 
-void QKVTffCharacter::paint(QPainter *, const QPalette &, QPixmap *) {}
-const QPen &QKVTffCharacter::elementPen(int) { return pen; }
-const QBrush &QKVTffCharacter::elementBrush(int) { return brush; }
-const QFont &QKVTffCharacter::elementFont(int) { return textFont; }
-void QKVTffCharacter::DrawCharBox(QPainter *) {}
-void QKVTffCharacter::drawFilledGlyph(QPainter *) {}
-void QKVTffCharacter::drawSelectionLayer(QPainter *) {}
-void QKVTffCharacter::drawOutline(QPainter *) {}
-void QKVTffCharacter::drawPoints(QPainter *) {}
-void QKVTffCharacter::drawPointSymbols(QPainter *) {}
-void QKVTffCharacter::drawPointsWithHandles(QPainter *) {}
-void QKVTffCharacter::drawSymbol(QPainter *, double, double, int) {}
-void QKVTffCharacter::drawStartSymbol(QPainter *, double, double, float, float, float, float, int) {}
-void QKVTffCharacter::drawLine(QPainter *, double, double, double, double) {}
-void QKVTffCharacter::drawPointNumbers(QPainter *) {}
-void QKVTffCharacter::drawNumber(double, double, int) {}
-void QKVTffCharacter::drawAuxPointSymbols(QPainter *) {}
-void QKVTffCharacter::drawAuxPointNumbers(QPainter *) {}
-void QKVTffCharacter::drawStateText(QPainter *, const QString &) {}
-void QKVTffCharacter::drawInfoText(QPainter *) {}
-void QKVTffCharacter::drawImageLayer(QPainter *, QPixmap *) {}
-void QKVTffCharacter::drawGlyphImage(QPainter *, QColor, int, const QPointF &, const QImage *, QPixmap *) {}
+const QPen &QKVTffCharacter::elementPen(int element)
+{
+    double width = 0.0;
+    if (view.pointY != 0.0 && view.pixelY / view.pointY < fine_device_pixels_per_point)
+        width = fine_pen_points * view.pointY;
+    if (element == element_selection)
+        width = selection_pen_points * view.pointY;
+    const bool known = element >= 0 && static_cast<std::size_t>(element) < element_styles.size();
+    const element_style style = known ? element_styles[static_cast<std::size_t>(element)] : element_styles[0];
+    std::size_t colorIndex = style.color;
+    if (element == element_state_text)
+        colorIndex = state >= GlyphShown && state <= GlyphNotInFont ? warn_text_color : error_text_color;
+    const QColor c = (colors.showFlags & all_black) != 0 ? QColor(Qt::black) : colors.color[colorIndex];
+    pen = QPen(QBrush(c), width, style.dashed ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    return pen;
+}
+
+const QBrush &QKVTffCharacter::elementBrush(int element)
+{
+    if (element != element_fill) {
+        brush = QBrush(Qt::NoBrush);
+        return brush;
+    }
+    QColor c;
+    if (state == GlyphShown)
+        c = colors.color[image_color];
+    else if ((colors.showFlags & all_black) != 0)
+        c = Qt::black;
+    else
+        c = colors.color[state >= NoFont && state <= GlyphNotInFont ? warn_text_color : error_text_color];
+    brush = QBrush(c, Qt::SolidPattern);
+    return brush;
+}
+
+const QFont &QKVTffCharacter::elementFont(int element)
+{
+    textFont = QFont();
+    // Outside a paint there is no point size; the em then counts as small.
+    const double emPoints = view.pointY != 0.0 ? std::fabs(view.sy) / view.pointY : 0.0;
+    if (element == element_point_numbers || element == element_aux_numbers)
+        textFont.setPointSizeF(text_size(emPoints, 6.0, 9.0));
+    else if (element == element_info_text || element == element_state_text)
+        textFont.setPointSizeF(text_size(emPoints, 7.0, 12.0));
+    return textFont;
+}
+
+void QKVTffCharacter::paint(QPainter *painter, const QPalette &newPalette, QPixmap *background)
+{
+    // A painter that is not active (a null pixmap, an empty paint rectangle) has nothing to draw on.
+    if (painter == nullptr || !painter->isActive())
+        return;
+    QKVTApplication::hideGuiMessages();
+    painter->save();
+    view.painter = painter;
+    view.updateDeviceMetrics();
+    palette = newPalette;
+    const QPainter::RenderHints hints = painter->renderHints();
+
+    ensureOutline();
+    const qint32 flags = colors.showFlags;
+    switch (state) {
+    case GlyphShown:
+        if ((flags & show_filled) != 0) {
+            painter->setRenderHint(QPainter::Antialiasing, (flags & antialias_filled) != 0);
+            drawFilledGlyph(painter);
+            painter->setRenderHint(QPainter::Antialiasing, false);
+        } else {
+            if ((flags & show_image) != 0)
+                drawImageLayer(painter, background);
+            if ((flags & show_outline) != 0)
+                drawOutline(painter);
+        }
+        DrawCharBox(painter);
+        if ((flags & show_info_text) != 0)
+            drawInfoText(painter);
+        if ((flags & show_points) != 0)
+            drawPoints(painter);
+        if ((flags & show_numbers) != 0)
+            drawPointNumbers(painter);
+        if ((flags & show_aux_points) != 0) {
+            drawAuxPointSymbols(painter);
+            drawAuxPointNumbers(painter);
+        }
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        drawSelectionLayer(painter);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        break;
+    case NoFont:
+    case NoGlyph:
+        drawStateText(painter, stateTexts[static_cast<std::size_t>(state - 1)]);
+        break;
+    case GlyphNotInFont:
+    case GlyphFailed:
+        drawStateText(painter,
+                      stateTexts[static_cast<std::size_t>(state - 1)].arg(QString::number(static_cast<quint32>(code))));
+        break;
+    default:
+        break;
+    }
+
+    view.painter = nullptr;
+    view.updateDeviceMetrics();
+    painter->setRenderHint(QPainter::Antialiasing, hints.testFlag(QPainter::Antialiasing));
+    painter->setRenderHint(QPainter::TextAntialiasing, hints.testFlag(QPainter::TextAntialiasing));
+    painter->restore();
+    QKVTApplication::showGuiMessages();
+}
+
+void QKVTffCharacter::drawFilledGlyph(QPainter *painter)
+{
+    if (painter == nullptr)
+        return;
+    const QPainterPath &path = outlinePath();
+    QPen strokePen(Qt::NoPen);
+    QBrush fill(Qt::NoBrush);
+    const qint32 flags = colors.showFlags;
+    if (state != GlyphShown) {
+        fill = elementBrush(element_fill);
+    } else {
+        if ((flags & show_outline) != 0)
+            strokePen = elementPen(element_outline);
+        if ((flags & show_image) != 0)
+            fill = elementBrush(element_fill);
+    }
+    if (state != GlyphShown || (flags & (show_image | show_outline)) != 0) {
+        painter->setPen(strokePen);
+        painter->setBrush(fill);
+        painter->drawPath(path);
+    }
+}
+
+void QKVTffCharacter::drawSelectionLayer(QPainter *painter)
+{
+    if (painter == nullptr || outline == nullptr)
+        return;
+    painter->setPen(elementPen(element_selection));
+    painter->setBrush(elementBrush(element_selection));
+    outline->drawSelection(painter, view);
+}
+
+void QKVTffCharacter::DrawCharBox(QPainter *painter)
+{
+    if (painter == nullptr || !view_valid(view)) {
+        QKVTApplication::message(tr("[WARNING] no valid input for QKVTffCharacter::DrawCharBox()."), true);
+        return;
+    }
+    const qint32 flags = colors.showFlags;
+    const QRectF box = charBoxRect();
+    const double lft = box.left();
+    const double rgt = box.left() + box.width();
+    const double top = box.top();
+    const double bot = box.top() + box.height();
+    const double sX = view.unitsX * view.sx < 0.0 ? -1.0 : 1.0;
+    const double sY = view.unitsY * view.sy > 0.0 ? -1.0 : 1.0;
+
+    const double xo = toDevice(xMin - (lineShiftX + lsb), 0.0).x();
+    const double yb = toDevice(0.0, -lineShiftY).y();
+    const double xa = toDevice(lineExtraRight + rsb - lineShiftX + xMax, 0.0).x();
+    const double yt = toDevice(0.0, tsb - lineShiftY + yMax).y();
+    const double ybb = toDevice(0.0, yMin - (lineExtraBottom + bsb + lineShiftY)).y();
+    const double len = tick_symbols * view.symbolSize;
+    const bool verticalMetrics = (outlineKinds & vertical_metrics) != 0;
+
+    const auto use = [this, painter](int element) {
+        painter->setPen(elementPen(element));
+        painter->setBrush(elementBrush(element));
+    };
+    const auto line = [painter](double x1, double y1, double x2, double y2) {
+        painter->drawLine(QLineF(x1, y1, x2, y2));
+    };
+
+    if ((flags & show_box_any) != 0) {
+        use(element_char_box);
+        painter->drawRect(QRectF(lft, top, rgt - lft, bot - top));
+        if ((flags & box_glyph_bounds) == 0) {
+            use(element_baseline);
+            line(lft, yb, rgt, yb);
+            if (verticalMetrics) {
+                use(element_origin_line);
+                line(xo, bot, xo, top);
+            }
+        }
+    }
+    if ((flags & show_side_ticks) != 0) {
+        use(element_side_ticks);
+        const double ya = yb + len * sY;
+        const double yc = yb - len * sY;
+        const double h = sX * len / 2.0;
+        line(xo - h, ya, xo, ya);
+        line(xo, ya, xo, yc);
+        line(xa, ya, xa, yc);
+        line(xa, ya, xa + h, ya);
+    }
+    if ((flags & show_top_bottom_ticks) != 0 && verticalMetrics) {
+        use(element_top_bottom_ticks);
+        const double xl = xo - len * sX;
+        const double xr = xo + len * sX;
+        const double v = sY * len / 2.0;
+        line(xl, yt - v, xl, yt);
+        line(xl, yt, xr, yt);
+        line(xl, ybb + v, xl, ybb);
+        line(xl, ybb, xr, ybb);
+    }
+    const auto metric = [&](double gy) {
+        const double y = toDevice(0.0, gy).y();
+        line(lft, y, rgt, y);
+    };
+    if ((flags & (show_ascender | show_descender)) != 0) {
+        use(element_ascdsc);
+        if ((flags & show_ascender) != 0)
+            metric(ascender - lineShiftY);
+        if ((flags & show_descender) != 0)
+            metric(descender - lineShiftY);
+    }
+    if ((flags & (show_typo_ascender | show_typo_descender)) != 0) {
+        use(element_typo_ascdsc);
+        if ((flags & show_typo_ascender) != 0)
+            metric(typoAscender - lineShiftY);
+        if ((flags & show_typo_descender) != 0)
+            metric(typoDescender - lineShiftY);
+    }
+    if ((flags & (show_win_ascent | show_win_descent)) != 0) {
+        use(element_win_ascdsc);
+        if ((flags & show_win_ascent) != 0)
+            metric(winAscent - lineShiftY);
+        // The Windows descent is held positive and lies below the baseline.
+        if ((flags & show_win_descent) != 0)
+            metric(-(lineShiftY + winDescent));
+    }
+}
 
 QRectF QKVTffCharacter::auxPointsRect() const
 {

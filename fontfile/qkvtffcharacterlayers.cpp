@@ -1,0 +1,514 @@
+// The glyph layers of a glyph object's paint: the outline stroke, point symbols and control lines,
+// point numbers, auxiliary points, the state and info texts, and the 8-bit glyph image blended over
+// the background.
+#include "fontfile/qkvtffcharacter.h"
+
+#include "app/qkvtapplication.h"
+#include "fontfile/qkvtffoutline.h"
+#include "fontfile/qkvtfftorvekoutline.h"
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/char_buffer.h"
+#include "glyphlib/numeric.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLine>
+#include <QLineF>
+#include <QObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRect>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int code_start = 12;
+constexpr int code_anchor = 13;
+constexpr int code_control = 14;
+constexpr int code_soft_anchor = 15;
+// Symbol kind of the auxiliary points: a cross over a control-point circle.
+constexpr int kind_aux_point = 101;
+
+constexpr qint32 show_outline = 0x2;
+constexpr qint32 show_numbers = 0x8;
+constexpr qint32 show_aux_points = 0x10000;
+constexpr qint32 antialias_filled = 0x40000;
+constexpr qint32 antialias_fallback = 0x200000;
+constexpr qint32 placeholder_under_text = 0x800000;
+
+// Outline-kind mask bits of the font: how points are shown, and whether a contour's closing point
+// takes a number.
+constexpr int kinds_symbols = 0x1;
+constexpr int kinds_handles = 0x2;
+constexpr int kinds_own_symbols = 0x4;
+constexpr int kinds_number_closing = 0x8;
+
+constexpr int element_info_text = 1;
+constexpr int element_fill = 10;
+constexpr int element_outline = 11;
+constexpr int element_start = 13;
+constexpr int element_anchor = 14;
+constexpr int element_soft_anchor = 15;
+constexpr int element_control = 16;
+constexpr int element_point_numbers = 18;
+constexpr int element_aux_symbols = 19;
+constexpr int element_aux_numbers = 20;
+constexpr int element_state_text = 21;
+
+// Bits of reportedPointWarnings.
+constexpr int warned_outline_layer = 0x1;
+constexpr int warned_point_layer = 0x2;
+
+// Whole-pixel coordinates are kept this far inside the int range, so that a symbol's corners and a
+// line's ends far off the device still fit an int.
+constexpr long long device_coordinate_limit = 1LL << 28;
+// A fully covered image pixel and a fully opaque colour.
+constexpr int full_coverage = 255;
+
+constexpr int state_text_bottom = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextDontClip | Qt::TextWordWrap;
+constexpr int state_text_centre = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextWordWrap;
+// Left and right together: the label ends at the box's right edge, as it always did.
+constexpr int info_text_flags = Qt::AlignLeft | Qt::AlignRight;
+
+bool view_valid(const QKVTffViewTransform &view)
+{
+    return view.sx != 0.0 && view.sy != 0.0 && view.unitsX != 0.0 && view.unitsY != 0.0;
+}
+
+bool whole_pixels(const QKVTffViewTransform &view)
+{
+    return view.pixelX == 1.0 && view.pixelY == 1.0;
+}
+
+int pixel(double v)
+{
+    return static_cast<int>(glyphlib::round_clamped(v, -device_coordinate_limit, device_coordinate_limit));
+}
+
+// The points of a character buffer, or nothing when any of its arrays is missing.
+struct point_arrays {
+    int count = 0;
+    const int16_t *codes = nullptr;
+    const float *x = nullptr;
+    const float *y = nullptr;
+};
+
+point_arrays points_of(rwb_buffer *buffer)
+{
+    point_arrays p;
+    if (buffer == nullptr)
+        return p;
+    p.codes = rwb_point_types(buffer);
+    p.x = rwb_x(buffer);
+    p.y = rwb_y(buffer);
+    if (p.codes != nullptr && p.x != nullptr && p.y != nullptr)
+        p.count = rwb_num_points(buffer);
+    return p;
+}
+
+// One blended channel: the colour over the background at coverage a.
+int blend(int colour, int background, int a)
+{
+    return colour * a / full_coverage + background * (full_coverage - a) / full_coverage;
+}
+
+} // namespace
+
+void QKVTffCharacter::drawOutline(QPainter *painter)
+{
+    const point_arrays p = points_of(outline != nullptr ? outline->drawingBuffer : nullptr);
+    if (painter == nullptr || !view_valid(view) || p.count <= 0)
+        return;
+    painter->setPen(elementPen(element_outline));
+    painter->setBrush(elementBrush(element_outline));
+    // Malformed points are reported on the first paint of an outline only; every paint skips them.
+    const bool report = (reportedPointWarnings & warned_outline_layer) == 0;
+    reportedPointWarnings |= warned_outline_layer;
+    const auto invalidSequence = [this, report] {
+        if (report)
+            QKVTApplication::message(
+                QObject::tr("[WARNING] Invalid sequence of bezier points in glyph %1.").arg(code), true);
+    };
+
+    QPointF c;
+    QPointF p1;
+    QPointF p2;
+    int k = 0;
+    for (int i = 0; i < p.count; ++i) {
+        const QPointF q = toDevice(p.x[i], p.y[i]);
+        switch (p.codes[i]) {
+        case code_start:
+            // A contour is not closed back to its start here: its closing point repeats the start.
+            c = q;
+            k = 0;
+            break;
+        case code_anchor:
+        case code_soft_anchor:
+            if (k == 2) {
+                QPainterPath segment;
+                segment.moveTo(c);
+                segment.cubicTo(p1, p2, q);
+                painter->strokePath(segment, painter->pen());
+                c = q;
+                k = 0;
+            } else if (k == 0) {
+                painter->drawLine(QLineF(c, q));
+                c = q;
+            } else {
+                invalidSequence();
+            }
+            break;
+        case code_control:
+            if (k == 0) {
+                p1 = q;
+                k = 1;
+            } else if (k == 1) {
+                p2 = q;
+                k = 2;
+            } else {
+                invalidSequence();
+            }
+            break;
+        default:
+            if (report)
+                QKVTApplication::message(
+                    QObject::tr("[WARNING] Invalid point type %1 in glyph %2.").arg(p.codes[i]).arg(code), true);
+            break;
+        }
+    }
+}
+
+void QKVTffCharacter::drawPoints(QPainter *painter)
+{
+    if (painter == nullptr)
+        return;
+    painter->setBrush(Qt::NoBrush);
+    if ((outlineKinds & kinds_symbols) != 0) {
+        drawPointSymbols(painter);
+    } else if ((outlineKinds & kinds_handles) != 0) {
+        drawPointsWithHandles(painter);
+    } else if ((outlineKinds & kinds_own_symbols) != 0) {
+        painter->setPen(elementPen(element_start));
+        if (outline != nullptr)
+            outline->draw(painter, view, colors);
+    }
+}
+
+void QKVTffCharacter::drawPointSymbols(QPainter *painter)
+{
+    drawPointsWith(painter, false);
+}
+
+void QKVTffCharacter::drawPointsWithHandles(QPainter *painter)
+{
+    drawPointsWith(painter, true);
+}
+
+void QKVTffCharacter::drawPointsWith(QPainter *painter, bool handles)
+{
+    const point_arrays p = points_of(outline != nullptr ? outline->buffer : nullptr);
+    if (painter == nullptr || !view_valid(view) || p.count <= 0)
+        return;
+    // Pens of the codes 12 to 15: start, anchor, control and soft anchor colours.
+    const std::array<QPen, 4> pens = {elementPen(element_start), elementPen(element_anchor),
+                                      elementPen(element_control), elementPen(element_soft_anchor)};
+    const bool report = (reportedPointWarnings & warned_point_layer) == 0;
+    reportedPointWarnings |= warned_point_layer;
+
+    double previousX = 0.0;
+    double previousY = 0.0;
+    int previousCode = 0;
+    for (int i = 0; i < p.count; ++i) {
+        const int c = p.codes[i];
+        const double x = p.x[i];
+        const double y = p.y[i];
+        if (c >= code_start && c <= code_soft_anchor)
+            painter->setPen(pens[static_cast<std::size_t>(c - code_start)]);
+        switch (c) {
+        case code_anchor:
+        case code_soft_anchor:
+            drawSymbol(painter, x, y, c);
+            if (handles && previousCode == code_control) {
+                painter->setPen(elementPen(element_control));
+                drawLine(painter, previousX, previousY, x, y);
+            }
+            break;
+        case code_control:
+            drawSymbol(painter, x, y, code_control);
+            if (handles && previousCode != code_control)
+                drawLine(painter, previousX, previousY, x, y);
+            break;
+        case code_start: {
+            float inX = 0.0f;
+            float inY = 0.0f;
+            float outX = 0.0f;
+            float outY = 0.0f;
+            const int orientation = rwb_point_tangents(outline->buffer, i, &inX, &inY, &outX, &outY);
+            drawStartSymbol(painter, x, y, inX, inY, outX, outY, orientation);
+            break;
+        }
+        default:
+            if (report)
+                QKVTApplication::message(
+                    QObject::tr("[WARNING] invalid point type %1 in glyph %2.").arg(c).arg(code), true);
+            break;
+        }
+        previousX = x;
+        previousY = y;
+        previousCode = c;
+    }
+}
+
+void QKVTffCharacter::drawSymbol(QPainter *painter, double x, double y, int kind)
+{
+    if (painter == nullptr)
+        return;
+    const double m = view.symbolSize;
+    const QPointF q = toDevice(x, y);
+    if (whole_pixels(view)) {
+        // Painter units are device pixels: small symbols stay crisp on whole pixels.
+        const int e = pixel(2.0 * m);
+        const int qx = pixel(q.x());
+        const int qy = pixel(q.y());
+        switch (kind) {
+        case code_start:
+            painter->drawRect(QRect(qx - 2 * e, qy - 2 * e, 4 * e, 4 * e));
+            break;
+        case kind_aux_point:
+            painter->drawLine(QLine(qx - 2 * e, qy, qx + 2 * e, qy));
+            painter->drawLine(QLine(qx, qy - 2 * e, qx, qy + 2 * e));
+            painter->drawEllipse(QRect(qx - e, qy - e, 2 * e, 2 * e));
+            break;
+        case code_control:
+            painter->drawEllipse(QRect(qx - e, qy - e, 2 * e, 2 * e));
+            break;
+        default:
+            painter->drawRect(QRect(qx - e, qy - e, 2 * e, 2 * e));
+            break;
+        }
+        return;
+    }
+    const double d = 2.0 * m;
+    switch (kind) {
+    case code_start:
+        painter->drawRect(QRectF(q.x() - 2 * d, q.y() - 2 * d, 4 * d, 4 * d));
+        break;
+    case kind_aux_point:
+        painter->drawLine(QLineF(q.x() - 2 * d, q.y(), q.x() + 2 * d, q.y()));
+        painter->drawLine(QLineF(q.x(), q.y() - 2 * d, q.x(), q.y() + 2 * d));
+        painter->drawEllipse(QRectF(q.x() - d, q.y() - d, 2 * d, 2 * d));
+        break;
+    case code_control:
+        painter->drawEllipse(QRectF(q.x() - d, q.y() - d, 2 * d, 2 * d));
+        break;
+    default:
+        painter->drawRect(QRectF(q.x() - d, q.y() - d, 2 * d, 2 * d));
+        break;
+    }
+}
+
+void QKVTffCharacter::drawStartSymbol(QPainter *painter, double x, double y, float inX, float inY, float outX,
+                                      float outY, int orientation)
+{
+    if (painter == nullptr)
+        return;
+    if (orientation != 1 && orientation != -1) {
+        drawSymbol(painter, x, y, code_start);
+        return;
+    }
+    QKVTffTangentSymbolContext context;
+    context.painter = painter;
+    context.view = &view;
+    context.colors = &colors;
+    context.symbolSize = static_cast<float>(view.symbolSize);
+    // The symbol leans along the mean of both tangents; where they cancel, along the outgoing one.
+    float tx = inX + outX;
+    float ty = inY + outY;
+    const float length = std::hypot(tx, ty);
+    if (length > 0.0f) {
+        tx /= length;
+        ty /= length;
+    } else {
+        tx = outX;
+        ty = outY;
+    }
+    (void)QKVTffTorvekOutline::drawTangentSymbol(&context, 0, 0, code_start, static_cast<float>(x),
+                                                 static_cast<float>(y), tx, ty, outX, outY,
+                                                 static_cast<float>(orientation));
+}
+
+void QKVTffCharacter::drawLine(QPainter *painter, double x1, double y1, double x2, double y2)
+{
+    if (painter == nullptr)
+        return;
+    const QPointF a = toDevice(x1, y1);
+    const QPointF b = toDevice(x2, y2);
+    if (whole_pixels(view))
+        painter->drawLine(QLine(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y())));
+    else
+        painter->drawLine(QLineF(a, b));
+}
+
+void QKVTffCharacter::drawPointNumbers(QPainter *painter)
+{
+    if ((colors.showFlags & show_numbers) == 0 || painter == nullptr || !view_valid(view))
+        return;
+    painter->setFont(elementFont(element_point_numbers));
+    painter->setPen(elementPen(element_point_numbers));
+    painter->setBrush(elementBrush(element_point_numbers));
+    const point_arrays p = points_of(outline != nullptr ? outline->buffer : nullptr);
+    int j = 0;
+    for (int i = 0; i < p.count; ++i) {
+        // The closing point of a contour repeats its start and takes no number.
+        if (i == p.count - 1 || p.codes[i + 1] == code_start) {
+            if ((outlineKinds & kinds_number_closing) != 0)
+                ++j;
+            continue;
+        }
+        drawNumber(p.x[i], p.y[i], j);
+        ++j;
+    }
+}
+
+void QKVTffCharacter::drawNumber(double x, double y, int number)
+{
+    view.drawText(toDevice(x, y), QString::number(number));
+}
+
+void QKVTffCharacter::drawAuxPointSymbols(QPainter *painter)
+{
+    if (painter == nullptr || (colors.showFlags & show_aux_points) == 0 || !view_valid(view) || auxPoints.empty())
+        return;
+    painter->setPen(elementPen(element_aux_symbols));
+    painter->setBrush(elementBrush(element_aux_symbols));
+    for (const AuxPoint &a : auxPoints)
+        drawSymbol(painter, a.x, a.y, kind_aux_point);
+}
+
+void QKVTffCharacter::drawAuxPointNumbers(QPainter *painter)
+{
+    if (painter == nullptr || (colors.showFlags & show_aux_points) == 0 || !view_valid(view) || auxPoints.empty())
+        return;
+    painter->setFont(elementFont(element_aux_numbers));
+    painter->setPen(elementPen(element_aux_numbers));
+    painter->setBrush(elementBrush(element_aux_numbers));
+    for (const AuxPoint &a : auxPoints)
+        drawNumber(a.x, a.y, a.a);
+}
+
+void QKVTffCharacter::drawStateText(QPainter *painter, const QString &text)
+{
+    if (painter == nullptr)
+        return;
+    const bool underText = (colors.showFlags & placeholder_under_text) != 0;
+    if (underText) {
+        painter->setRenderHint(QPainter::Antialiasing, (colors.showFlags & antialias_filled) != 0);
+        drawFilledGlyph(painter);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
+    painter->setFont(elementFont(element_state_text));
+    painter->setPen(elementPen(element_state_text));
+    painter->setBrush(elementBrush(element_state_text));
+    view.drawText(charBoxRect(), underText ? state_text_bottom : state_text_centre, text);
+}
+
+void QKVTffCharacter::drawInfoText(QPainter *painter)
+{
+    if (painter == nullptr || labelText.isEmpty())
+        return;
+    painter->setFont(elementFont(element_info_text));
+    painter->setPen(elementPen(element_info_text));
+    painter->setBrush(elementBrush(element_info_text));
+    QRectF r = charBoxRect();
+    const double w = QFontMetricsF(textFont, painter->device()).horizontalAdvance(labelText);
+    // A label wider than the box stays centred on it.
+    const double e = (view.pointX * w - r.width()) / 2.0;
+    if (e > 0.0)
+        r.adjust(-e, 0.0, e, 0.0);
+    view.drawText(r, info_text_flags, labelText);
+}
+
+void QKVTffCharacter::drawImageLayer(QPainter *painter, QPixmap *background)
+{
+    if (painter == nullptr)
+        return;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    const QImage *glyph = glyphImage(&offsetX, &offsetY);
+    if (glyph != nullptr) {
+        const QPointF origin = toDevice(0.0, 0.0);
+        const QPointF position(origin.x() + offsetX, origin.y() - offsetY);
+        QColor colour = colors.color[1];
+        const int alpha = colour.alpha();
+        colour.setAlpha(full_coverage);
+        drawGlyphImage(painter, colour, alpha, position, glyph, background);
+        return;
+    }
+    if (xMax > xMin && yMax > yMin) {
+        // Without an image the filled outline stands in for it, without its stroke.
+        const qint32 flags = colors.showFlags;
+        colors.showFlags &= ~show_outline;
+        painter->setRenderHint(QPainter::Antialiasing, (flags & antialias_fallback) != 0);
+        drawFilledGlyph(painter);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        colors.showFlags = flags;
+    }
+}
+
+void QKVTffCharacter::drawGlyphImage(QPainter *painter, QColor colour, int alpha, const QPointF &position,
+                                     const QImage *glyph, QPixmap *background)
+{
+    // Fonts hand over what they have: only an 8-bit coverage image is read, one byte a pixel.
+    if (painter == nullptr || glyph == nullptr || glyph->isNull() || glyph->depth() != 8)
+        return;
+    const int x0 = pixel(position.x());
+    const int y0 = pixel(position.y());
+    const QRect r(x0, y0, glyph->width(), glyph->height());
+    const QRect v = painter->worldTransform().inverted().mapRect(painter->window());
+    const QRect area = r.intersected(v);
+    if (area.isEmpty())
+        return;
+
+    QImage work(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const bool overBackground = background != nullptr && !background->isNull();
+    if (overBackground) {
+        QPixmap part(area.size());
+        // Where the background ends, nothing lies under the glyph.
+        part.fill(Qt::transparent);
+        {
+            QPainter copier(&part);
+            copier.drawPixmap(QRect(QPoint(0, 0), area.size()), *background, area);
+        }
+        work = part.toImage();
+    }
+    if (work.depth() != 32) {
+        QKVTApplication::message(QObject::tr("[WARNING] Image depth %1 not supported.").arg(work.depth()), true);
+        return;
+    }
+
+    const int opacity = std::clamp(alpha, 0, full_coverage);
+    const int red = colour.red();
+    const int green = colour.green();
+    const int blue = colour.blue();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        // Both rows lie inside their images: area is inside r, and work has area's size.
+        const uchar *coverage = glyph->constScanLine(row - y0);
+        auto *out = reinterpret_cast<QRgb *>(work.scanLine(row - area.top()));
+        for (int column = area.left(); column <= area.right(); ++column) {
+            const int s = coverage[column - x0];
+            const int a = s * opacity / full_coverage;
+            QRgb &target = out[column - area.left()];
+            if (overBackground)
+                target = qRgba(blend(red, qRed(target), a), blend(green, qGreen(target), a),
+                               blend(blue, qBlue(target), a), full_coverage);
+            else
+                target = qRgba(red * a / full_coverage, green * a / full_coverage, blue * a / full_coverage, a);
+        }
+    }
+    painter->drawImage(area.topLeft(), work);
+}
