@@ -67,3 +67,29 @@ TEST_F(SampleOnScreen, ShowsTheBackgroundAndTheLabel)
     EXPECT_EQ(shot.pixelColor(label.left() + 2, label.top() + 2), QColor(192, 192, 192));
     EXPECT_EQ(shot.pixelColor(label.left() - 3, label.top() - 3), QColor(QStringLiteral("#ccaa00")));
 }
+
+TEST_F(SampleOnScreen, ShowsTheGlyphsInTheirCells)
+{
+    const QImage shot = screenshot();
+    ASSERT_FALSE(shot.isNull());
+    QKVTffTextWidget *w = scroll.textWidget;
+    const QRect visible = QRect(scroll.viewport()->mapTo(&scroll, QPoint(0, 0)), scroll.viewport()->size());
+    const QColor background(QStringLiteral("#ccaa00"));
+    int checked = 0;
+    for (const QKVTffText::Element &e : w->elements) {
+        // The glyph object is shared by its code: place it for this element in view pixels.
+        w->QKVTffText::layout(&e);
+        const QKVTffCharacter *g = w->character(static_cast<quint32>(e.code), false);
+        ASSERT_NE(g, nullptr);
+        const QRect cell = onWindow(g->glyphBoundsRect());
+        if (!visible.contains(cell))
+            continue;
+        ++checked;
+        int drawn = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                drawn += shot.pixelColor(x, y) != background ? 1 : 0;
+        EXPECT_GT(drawn, cell.width() * cell.height() / 2) << "element at " << e.x << ", " << e.y;
+    }
+    EXPECT_GE(checked, 5) << "glyph cells inside the visible area";
+}

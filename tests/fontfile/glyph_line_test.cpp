@@ -58,6 +58,28 @@ QImage painted(QKVTffText &line, const QRectF &rect, QSize size)
     return image;
 }
 
+// Every glyph comes with a 10 by 10 image of full coverage whose top-left corner is the glyph origin.
+struct ImageFont : StubFont {
+    QImage *glyphImage(int, int, int, int, double, double, int, double *xOffset, double *yOffset) override
+    {
+        auto *image = new QImage(10, 10, QImage::Format_Grayscale8);
+        image->fill(255);
+        *xOffset = 0.0;
+        *yOffset = 0.0;
+        return image;
+    }
+};
+
+// Whether any pixel within one pixel of (x, y) differs from the colour; aliased edges may move by one.
+bool drawn_near(const QImage &image, int x, int y, const QColor &background)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.pixelColor(x + dx, y + dy) != background)
+                return true;
+    return false;
+}
+
 struct LineOverFont : ::testing::Test {
     LineOverFont()
     {
@@ -70,6 +92,15 @@ struct LineOverFont : ::testing::Test {
     {
         for (auto &entry : line.characters)
             entry.second->ensureOutline();
+    }
+    // A line pixel in widget pixels.
+    QPoint widgetPixel(double x, double y) const
+    {
+        return QPoint(qRound(x - line.contentRect.x()), qRound(y - line.contentRect.y()));
+    }
+    QImage paintedWhole()
+    {
+        return painted(line, QRectF(QPointF(0, 0), line.contentRect.size()), line.contentRect.size().toSize());
     }
     // Line pixel (52, 200) in widget pixels.
     QPointF topLeftPoint() const { return QPointF(52.0 - line.contentRect.x(), 200.0 - line.contentRect.y()); }
@@ -470,4 +501,73 @@ TEST_F(LineOverFont, SelectionSurvivesClearButMovesNothing)
     line.movePointOrMetrics(10, 10);
     line.clearPointAndMetricsSelection();
     EXPECT_EQ(line.views, views + 1) << "no selection: no repaint";
+}
+
+TEST_F(LineOverFont, GlyphsAreDrawnInTheirCellsAtTheZoom)
+{
+    struct Case {
+        const char *name;
+        int flags;
+        int zoom;
+        bool centreFilled;
+    };
+    const Case cases[] = {
+        {"outline", 0x2, 100, false},
+        {"outline at 200 %", 0x2, 200, false},
+        // Without a font image the filled glyph stands in for it.
+        {"image layer without image", 0x200027, 100, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        line.clear();
+        line.setZoomFactor(c.zoom);
+        line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 192, c.flags, 0, 0, 0, 0, true, QString(), Qt::black);
+        const QImage image = paintedWhole();
+        const double z = c.zoom / 100.0;
+        // The square spans line pixels 52 to 112 across and 200 to 300 down.
+        const QPoint leftEdge = widgetPixel(52 * z, 250 * z);
+        const QPoint centre = widgetPixel(82 * z, 250 * z);
+        EXPECT_TRUE(drawn_near(image, leftEdge.x(), leftEdge.y(), Qt::white));
+        EXPECT_EQ(image.pixelColor(centre) != QColor(Qt::white), c.centreFilled);
+        const QPoint outside = widgetPixel(30 * z, 120 * z);
+        EXPECT_EQ(image.pixelColor(outside), QColor(Qt::white));
+    }
+}
+
+TEST(GlyphLine, ImagesTakeTheElementColourAndAlpha)
+{
+    struct Case {
+        QColor colour;
+        int alpha;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {Qt::black, 192, QColor(63, 63, 63)},
+        {Qt::red, 192, QColor(255, 63, 63)},
+        {Qt::black, 255, QColor(0, 0, 0)},
+        {Qt::black, 0, QColor(Qt::white)},
+    };
+    ImageFont font;
+    font.addGlyph(65, square);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.name().toStdString());
+        QKVTffText line;
+        line.setFontInfo(&font, 0);
+        line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, c.alpha, 0x1, 0, 0, 0, 0, true, QString(), c.colour);
+        const QImage image =
+            painted(line, QRectF(QPointF(0, 0), line.contentRect.size()), line.contentRect.size().toSize());
+        // The glyph origin lies at line pixel (32, 300); the image hangs below it.
+        const QPoint inside(qRound(36 - line.contentRect.x()), qRound(304 - line.contentRect.y()));
+        EXPECT_EQ(image.pixelColor(inside), c.expected);
+    }
+}
+
+TEST_F(LineOverFont, PaintedLinePicksWithoutFurtherLoading)
+{
+    append_square(line, 65);
+    append_square(line, 66);
+    paintedWhole();
+    line.selectPointOrMetrics(topLeftPoint().x(), topLeftPoint().y());
+    EXPECT_EQ(line.selectedElement, 1);
+    EXPECT_EQ(line.selectedPoint, 1);
 }
