@@ -83,7 +83,8 @@ void QKVTffTextScrollArea::movePointOrMetrics(double x, double y)
 
 void QKVTffTextScrollArea::resizeEvent(QResizeEvent *)
 {
-    // The base class is left out: it would reposition the widget before the view centre is applied.
+    // The base class's own range update is left out: the ranges come from the widget's fixed size and
+    // the position from the kept view centre.
     takeViewportSize();
     textWidget->updateSize();
     updateScrollBars();
