@@ -51,10 +51,47 @@ enum : int32_t {
 constexpr uint16_t flex_last_move = 8;
 constexpr uint16_t flex_closing = 9;
 
+// The one token reader behind t1_read_token, kept here so that the decoder's loop inlines it.
+inline int16_t next_token(t1_cursor &cursor, t1_token &token)
+{
+    token = t1_token{};
+    if (cursor.data == nullptr || cursor.position < 1 || cursor.position > cursor.length)
+        return t1_status_truncated;
+    const int32_t v = cursor.data[cursor.position - 1];
+    ++cursor.position;
+    if (v >= 32) {
+        token.is_number = true;
+        if (v <= 246) {
+            token.number = v - 139;
+        } else if (v <= 254) {
+            if (cursor.position > cursor.length)
+                return t1_status_truncated;
+            const int32_t w = cursor.data[cursor.position - 1];
+            ++cursor.position;
+            token.number = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
+        } else {
+            if (cursor.length - cursor.position < 3)
+                return t1_status_truncated;
+            const uint8_t *b = cursor.data + (cursor.position - 1);
+            const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+            cursor.position += 4;
+            token.number = static_cast<int32_t>(bits);
+        }
+        return 0;
+    }
+    token.op = v;
+    if (v == op_escape) {
+        if (cursor.position > cursor.length)
+            return t1_status_truncated;
+        token.op = 32 + cursor.data[cursor.position - 1];
+        ++cursor.position;
+    }
+    return 0;
+}
+
 // Everything the decoder keeps while it runs one character; reset at the start of each one.
 struct decoder_state {
     t1_operands operands{};
-    int32_t operand_count = 0;
     t1_cursor cursor;
     // The current point, exact: quotients of div keep their fractions until a point is stored.
     double x = 0;
@@ -76,8 +113,6 @@ struct decoder_state {
     t1_cursor accent;
     double accent_x = 0;
     double accent_y = 0;
-    int32_t work = 0;         // bytes run for this character
-    int32_t shared_work = 0;  // of them, bytes run inside Subrs and the parts of an accented character
 };
 
 decoder_state state;
@@ -94,11 +129,23 @@ double wrap16_exact(double value)
 {
     constexpr double span = 65536.0;
     constexpr double half = 32768.0;
-    return value - span * std::floor((value + half) / span);
+    // Nearly every coordinate is in range already, where the floor below is 0 and value comes back
+    // as it is (the division by a power of two is exact); NaN takes the long way.
+    const double shifted = value + half;
+    if (shifted >= 0.0 && shifted < span) return value;
+    return value - span * std::floor(shifted / span);
 }
 
 // A coordinate as it is stored: rounded to the nearest integer (halves upward), low 16 bits.
-int16_t stored16(double value) { return wrap16(static_cast<int64_t>(glyphlib::round_half_up(value))); }
+int16_t stored16(double value)
+{
+    // Whole numbers within 16 bits, nearly every coordinate, are stored as they are.
+    if (value >= -32768.0 && value < 32768.0) {
+        const auto whole = static_cast<int32_t>(value);
+        if (whole == value) return static_cast<int16_t>(whole);
+    }
+    return wrap16(static_cast<int64_t>(glyphlib::round_half_up(value)));
+}
 
 // An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
 // Operands that were not pushed read as 0; operators count back from the top ("count - 2"), so
@@ -622,37 +669,42 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
 
     int16_t status = 0;
     t1_cursor &cursor = state.cursor;
+    // A character's own bytes run once each; code that many characters share is what can run over
+    // and over, so it has a budget of its own. Neither depends on the other characters. Only an
+    // operator can enter or leave shared code, so numbers need no look at the call state.
+    int32_t work = 0;
+    int32_t shared_work = 0;
+    bool shared = false;
+    int32_t operand_count = 0;  // operands pushed since the last operator
     while (status == 0 && cursor.position <= cursor.length) {
-        // A character's own bytes run once each; code that many characters share is what can run
-        // over and over, so it has a budget of its own. Neither depends on the other characters.
-        const bool shared = state.depth > 0 || state.composite_running;
-        if (++state.work > t1_work_budget || (shared && ++state.shared_work > t1_shared_work_budget)) {
+        if (++work > t1_work_budget || (shared && ++shared_work > t1_shared_work_budget)) {
             status = t1_status_work_budget;
             break;
         }
         t1_token token;
-        status = t1_read_token(cursor, token);
+        status = next_token(cursor, token);
         if (status != 0)
             break;
         if (token.is_number) {
-            if (state.operand_count >= t1_operand_capacity) {
+            if (operand_count >= t1_operand_capacity) {
                 status = t1_status_operand_overflow;
                 break;
             }
             // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
-            state.operands[static_cast<std::size_t>(state.operand_count++)] = token.number;
+            state.operands[static_cast<std::size_t>(operand_count++)] = token.number;
             continue;
         }
         const int32_t op = token.op;
-        status = t1_charstring_op(op, state.operand_count, state.operands, cursor, header, font, flex_option,
-                                  hint_mode, stems, hints);
+        status = t1_charstring_op(op, operand_count, state.operands, cursor, header, font, flex_option, hint_mode,
+                                  stems, hints);
         if (op == op_div) {
             // The quotient stays for the next operator.
-            if (status == 0) --state.operand_count;
+            if (status == 0) --operand_count;
         } else {
             t1_clear_args(state.operands);
-            state.operand_count = 0;
+            operand_count = 0;
         }
+        shared = state.depth > 0 || state.composite_running;
     }
     publish_counts(font);
     note_written_hints(hints);
@@ -661,39 +713,7 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
 
 int16_t t1_read_token(t1_cursor &cursor, t1_token &token)
 {
-    token = t1_token{};
-    if (cursor.data == nullptr || cursor.position < 1 || cursor.position > cursor.length)
-        return t1_status_truncated;
-    const int32_t v = cursor.data[cursor.position - 1];
-    ++cursor.position;
-    if (v >= 32) {
-        token.is_number = true;
-        if (v <= 246) {
-            token.number = v - 139;
-        } else if (v <= 254) {
-            if (cursor.position > cursor.length)
-                return t1_status_truncated;
-            const int32_t w = cursor.data[cursor.position - 1];
-            ++cursor.position;
-            token.number = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
-        } else {
-            if (cursor.length - cursor.position < 3)
-                return t1_status_truncated;
-            const uint8_t *b = cursor.data + (cursor.position - 1);
-            const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-            cursor.position += 4;
-            token.number = static_cast<int32_t>(bits);
-        }
-        return 0;
-    }
-    token.op = v;
-    if (v == op_escape) {
-        if (cursor.position > cursor.length)
-            return t1_status_truncated;
-        token.op = 32 + cursor.data[cursor.position - 1];
-        ++cursor.position;
-    }
-    return 0;
+    return next_token(cursor, token);
 }
 
 void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
@@ -704,7 +724,7 @@ void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
     int32_t older = 0;
     int32_t newer = 0;
     t1_token token;
-    while (cursor.position <= cursor.length && t1_read_token(cursor, token) == 0) {
+    while (cursor.position <= cursor.length && next_token(cursor, token) == 0) {
         if (token.is_number) {
             older = newer;
             newer = token.number;
