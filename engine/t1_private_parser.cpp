@@ -44,15 +44,20 @@ int hex_value(uint8_t c)
     return -1;
 }
 
+// One step of the cipher: the plain byte of cipher under key r, and r moved on.
+inline uint8_t decrypt_step(uint8_t cipher, uint16_t &r)
+{
+    auto plain = static_cast<uint8_t>(cipher ^ (r >> 8));
+    r = static_cast<uint16_t>((static_cast<uint32_t>(cipher) + r) * cipher_c1 + cipher_c2);
+    return plain;
+}
+
 class decryptor {
 public:
     explicit decryptor(uint16_t key) : r_(key) {}
-    uint8_t operator()(uint8_t cipher)
-    {
-        auto plain = static_cast<uint8_t>(cipher ^ (r_ >> 8));
-        r_ = static_cast<uint16_t>((static_cast<uint32_t>(cipher) + r_) * cipher_c1 + cipher_c2);
-        return plain;
-    }
+    uint8_t operator()(uint8_t cipher) { return decrypt_step(cipher, r_); }
+    uint16_t key() const { return r_; }
+    void set_key(uint16_t key) { r_ = key; }
 
 private:
     uint16_t r_;
@@ -114,10 +119,20 @@ void private_parser::decrypt_body(size_t from, size_t count, decryptor &eexec, d
     uint8_t *body = bytes_.range(from, count);
     if (body == nullptr)
         return;
+    // The keys are held in locals: written through the byte pointer, which may alias anything,
+    // they would be stored and loaded again for every byte.
+    uint16_t outer = eexec.key();
+    uint16_t inner = charstring.key();
     // With lenIV -1 the charstrings lie under the eexec layer alone.
-    const bool encrypted = len_iv_ != len_iv_unencrypted;
-    for (size_t i = 0; i < count; ++i)
-        body[i] = encrypted ? charstring(eexec(body[i])) : eexec(body[i]);
+    if (len_iv_ != len_iv_unencrypted) {
+        for (size_t i = 0; i < count; ++i)
+            body[i] = decrypt_step(decrypt_step(body[i], outer), inner);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            body[i] = decrypt_step(body[i], outer);
+    }
+    eexec.set_key(outer);
+    charstring.set_key(inner);
 }
 
 // Takes the last "/lenIV n" in the clear text between the previous search and until (exclusive):
