@@ -1,6 +1,7 @@
 // Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
 // that runs the operators that draw outlines and carry hints.
 #include "engine/t1_charstring.h"
+#include "engine/internal/prefault.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/numeric.h"
 
@@ -574,6 +575,9 @@ int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
         for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
                             &hints.group_last, &hints.othersubr12, &hints.othersubr13})
             *array = zeroed_array<int32_t>(size);
+        // Their pages are all written now: in one call each, not one fault per page.
+        prefault_block(hints.group_first.data(), size * sizeof(int32_t));
+        prefault_block(hints.group_last.data(), size * sizeof(int32_t));
         std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
         std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
     } catch (const std::exception &) {

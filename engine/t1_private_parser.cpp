@@ -3,6 +3,7 @@
 // pass a second layer with a key that restarts for each charstring.
 #include "engine/t1_private_parser.h"
 
+#include "engine/internal/prefault.h"
 #include "glyphlib/byte_cursor.h"
 #include "engine/t1_font_values.h"
 
@@ -377,6 +378,9 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
             charstrings_to_pass_ = count;
         } else {
             try {
+                // Every entry is written now: its pages come in one call, not one fault each.
+                charstrings_.reserve(static_cast<size_t>(count));
+                prefault_block(charstrings_.data(), static_cast<size_t>(count) * sizeof(t1_charstring_entry));
                 charstrings_.assign(static_cast<size_t>(count), t1_charstring_entry{});
             } catch (const std::bad_alloc &) {
                 return t1_parse_charstrings_memory;
