@@ -724,10 +724,21 @@ void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
 {
     if (bytes == nullptr || length <= 0)
         return;
+    // Counted first, so that each list is allocated once at its size: grown stem by stem, the
+    // lists of a font's thousand Subrs took thousands of allocations and a good part of the heap.
+    std::size_t hstems = 0;
+    std::size_t vstems = 0;
+    t1_token token;
+    for (t1_cursor counter{bytes, 1, length};
+         counter.position <= counter.length && next_token(counter, token) == 0;) {
+        hstems += !token.is_number && token.op == op_hstem;
+        vstems += !token.is_number && token.op == op_vstem;
+    }
+    stems.hstems.reserve(stems.hstems.size() + hstems);
+    stems.vstems.reserve(stems.vstems.size() + vstems);
     t1_cursor cursor{bytes, 1, length};
     int32_t older = 0;
     int32_t newer = 0;
-    t1_token token;
     while (cursor.position <= cursor.length && next_token(cursor, token) == 0) {
         if (token.is_number) {
             older = newer;
