@@ -1,7 +1,6 @@
 // Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
 // that runs the operators that draw outlines and carry hints.
 #include "engine/t1_charstring.h"
-#include "engine/internal/prefault.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/numeric.h"
 
@@ -16,6 +15,8 @@ namespace {
 
 // The font record publishes point and contour counts as 16-bit values.
 constexpr int32_t max_published_count = std::numeric_limits<int16_t>::max();
+// Group entries cleared to -1 at a time: one page of them.
+constexpr int32_t group_clear_step = 1024;
 // Operands an operator may clear (the rest of the stack is left as it stands).
 constexpr int cleared_operands = 6;
 
@@ -93,7 +94,6 @@ inline int16_t next_token(t1_cursor &cursor, t1_token &token)
 // Everything the decoder keeps while it runs one character; reset at the start of each one.
 struct decoder_state {
     t1_operands operands{};
-    t1_cursor cursor;
     // The current point, exact: quotients of div keep their fractions until a point is stored.
     double x = 0;
     double y = 0;
@@ -402,11 +402,40 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return 0;
 }
 
+void fill_range(zeroed_array<int32_t> &array, int32_t from, int32_t to, int32_t value)
+{
+    const auto size = static_cast<int32_t>(std::min<std::size_t>(array.size(), std::numeric_limits<int32_t>::max()));
+    from = std::clamp(from, 0, size);
+    to = std::clamp(to, from, size);
+    std::fill(array.begin() + from, array.begin() + to, value);
+}
+
+// Clears the group arrays to -1 up to index needed (exclusive), at least a page ahead: a run makes
+// room for 10,000 groups per font, and clearing them all at once touched 40 pages that most fonts
+// never reach. Kept out of line: inlined into the operator switch, it made every operator dearer.
+[[gnu::noinline]] void clear_group_pages(t1_hint_output &hints, int32_t needed)
+{
+    const auto size = static_cast<int32_t>(std::min<std::size_t>(
+        std::min(hints.group_first.size(), hints.group_last.size()), std::numeric_limits<int32_t>::max()));
+    needed = std::min(needed, size);
+    if (needed <= hints.prepared_groups) return;
+    const int32_t to = std::min(size, std::max(needed, hints.prepared_groups + group_clear_step));
+    fill_range(hints.group_first, hints.prepared_groups, to, -1);
+    fill_range(hints.group_last, hints.prepared_groups, to, -1);
+    hints.prepared_groups = to;
+}
+
+void prepare_groups(t1_hint_output &hints, int32_t needed)
+{
+    if (needed > hints.prepared_groups) clear_group_pages(hints, needed);
+}
+
 [[nodiscard]] int16_t next_hint_group(t1_hint_output &hints)
 {
     set_group_value(hints.group_last, hints, state.point_count - 1);
     if (hints.group_counter + 1 >= hints.capacity) return t1_status_hint_overflow;
     ++hints.group_counter;
+    prepare_groups(hints, hints.group_counter + 1);
     return 0;
 }
 
@@ -422,7 +451,8 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return 0;
 }
 
-[[nodiscard]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
+// Out of line, as seac below: inlined into the operator switch, their frames made every operator dearer.
+[[nodiscard, gnu::noinline]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
                                     const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
 {
     const int32_t a0 = arg(operands, count, 0);
@@ -456,7 +486,7 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return 0;
 }
 
-[[nodiscard]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font)
+[[nodiscard, gnu::noinline]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font)
 {
     // The base and accent run inside the composite; a second seac there has no place to go.
     if (state.composite_running) return t1_status_seac;
@@ -513,14 +543,6 @@ void endchar(t1_cursor &cursor, t1_font &font, t1_hint_output &hints)
     return 0;
 }
 
-void fill_range(zeroed_array<int32_t> &array, int32_t from, int32_t to, int32_t value)
-{
-    const auto size = static_cast<int32_t>(std::min<std::size_t>(array.size(), std::numeric_limits<int32_t>::max()));
-    from = std::clamp(from, 0, size);
-    to = std::clamp(to, from, size);
-    std::fill(array.begin() + from, array.begin() + to, value);
-}
-
 void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
 {
     const std::size_t smallest =
@@ -532,8 +554,7 @@ void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
         std::fill(hints.group.begin(), hints.group.end(), 0);
         std::fill(hints.position.begin(), hints.position.end(), 0);
         std::fill(hints.width.begin(), hints.width.end(), 0);
-        std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
-        std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
+        hints.prepared_groups = 0;
         std::fill(hints.othersubr12.begin(), hints.othersubr12.end(), 0);
         std::fill(hints.othersubr13.begin(), hints.othersubr13.end(), 0);
         hints.prepared_size = smallest;
@@ -556,10 +577,14 @@ void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
     hints.group_counter = 0;
     hints.fill12 = t1_othersubr_fill_start;
     hints.fill13 = t1_othersubr_fill_start;
+    prepare_groups(hints, 1);
 }
 
 void note_written_hints(t1_hint_output &hints)
 {
+    // What a reader of this decoding may look at: its groups, the one after, and (as the hint
+    // listing does) every hint index.
+    prepare_groups(hints, std::max(hints.group_counter + 2, hints.count + 1));
     hints.dirty_hints = hints.count;
     hints.dirty_groups = std::min(hints.group_counter + 1, hints.capacity);
     hints.dirty_fill12 = hints.fill12;
@@ -575,16 +600,13 @@ int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
         for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
                             &hints.group_last, &hints.othersubr12, &hints.othersubr13})
             *array = zeroed_array<int32_t>(size);
-        // Their pages are all written now: in one call each, not one fault per page.
-        prefault_block(hints.group_first.data(), size * sizeof(int32_t));
-        prefault_block(hints.group_last.data(), size * sizeof(int32_t));
-        std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
-        std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
     } catch (const std::exception &) {
         return t1_status_hint_alloc;
     }
-    // In their cleared state already: nothing is left for a decoding to clear.
+    // In their cleared state already (the group arrays as far as prepared): nothing is left for a
+    // decoding to clear.
     hints.prepared_size = size;
+    hints.prepared_groups = 0;
     hints.dirty_hints = 0;
     hints.dirty_groups = 0;
     hints.dirty_fill12 = t1_othersubr_fill_start;
@@ -664,7 +686,8 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
         return t1_status_no_entry;
     }
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
-    state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
+    // Where the decoder reads; operators that call, return or compose replace it.
+    t1_cursor cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
     if (!font.lookups_ready) {
         build_subr_index(font);
         build_code_index(font);
@@ -672,7 +695,6 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     }
 
     int16_t status = 0;
-    t1_cursor &cursor = state.cursor;
     // A character's own bytes run once each; code that many characters share is what can run over
     // and over, so it has a budget of its own. Neither depends on the other characters. Only an
     // operator can enter or leave shared code, so numbers need no look at the call state.
