@@ -219,9 +219,16 @@ int16_t private_parser::walk_section(size_t start, size_t end, size_t &resume)
     size_t line_start = pos;
     len_iv_searched_ = std::max(len_iv_searched_, pos);
 
+    // The section's bytes are checked against the buffer once here, not at every byte: end lies
+    // within the buffer, as the hexadecimal conversion leaves it.
+    uint8_t *section = bytes_.range(start, end - start);
+    if (section == nullptr)
+        return t1_parse_bad_length;
     while (pos < end) {
         size_t current = pos++;
-        uint8_t plain = decrypt(current, eexec);
+        uint8_t &byte = section[current - start];
+        const uint8_t plain = eexec(byte);
+        byte = plain;
         if (plain == '\r' || plain == '\n') {
             line_start = pos;
             continue;
