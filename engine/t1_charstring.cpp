@@ -451,9 +451,11 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     return 0;
 }
 
-// Out of line, as seac below: inlined into the operator switch, their frames made every operator dearer.
+// Out of line, as seac below: inlined into the operator switch, their frames made every operator
+// dearer.
 [[nodiscard, gnu::noinline]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
-                                    const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+                                                   const std::vector<t1_subr_stems> &stems,
+                                                   t1_hint_output &hints)
 {
     const int32_t a0 = arg(operands, count, 0);
     if (hint_mode == t1_hint_replacement) {
@@ -486,7 +488,8 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     return 0;
 }
 
-[[nodiscard, gnu::noinline]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font)
+[[nodiscard, gnu::noinline]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor,
+                                          const t1_font &font)
 {
     // The base and accent run inside the composite; a second seac there has no place to go.
     if (state.composite_running) return t1_status_seac;
