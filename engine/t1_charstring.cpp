@@ -594,6 +594,46 @@ void note_written_hints(t1_hint_output &hints)
     hints.dirty_fill13 = hints.fill13;
 }
 
+// The operator switch behind t1_charstring_op, inlined into the decoder's loop.
+inline int16_t run_operator(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
+                            t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
+                            const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+{
+    const auto a = [&](int32_t i) { return arg(operands, operand_count, i); };
+    const auto c = [&](int32_t i) { return coord(operands, operand_count, i); };
+    switch (op) {
+    case op_hstem: return append_hint(hints, 1, a(0), a(1));
+    case op_vstem: return append_hint(hints, 2, a(0), a(1));
+    case op_vmoveto: return moveto(font, hints, flex_option, 0, c(0));
+    case op_rmoveto: return moveto(font, hints, flex_option, c(0), c(1));
+    case op_hmoveto: return moveto(font, hints, flex_option, c(0), 0);
+    case op_rlineto: return add_relative(font, hints, c(0), c(1), RWB_ANCHOR);
+    case op_hlineto: return add_relative(font, hints, c(0), 0, RWB_ANCHOR);
+    case op_vlineto: return add_relative(font, hints, 0, c(0), RWB_ANCHOR);
+    case op_rrcurveto: return add_curve(font, hints, c(0), c(1), c(2), c(3), c(4), c(5));
+    case op_vhcurveto: return add_curve(font, hints, 0, c(0), c(1), c(2), c(3), 0);
+    case op_hvcurveto: return add_curve(font, hints, c(0), 0, c(1), c(2), 0, c(3));
+    case op_closepath: return close_contour(font, hints);
+    case op_callsubr: return callsubr(operand_count, operands, cursor, font, flex_option);
+    case op_return:
+        if (state.depth <= 0) return t1_status_return_underflow;
+        --state.depth;
+        cursor = state.returns[static_cast<std::size_t>(state.depth)];
+        return 0;
+    case op_hsbw: side_bearing_and_width(header, hints, c(0), 0, a(1)); return 0;
+    case op_sbw: side_bearing_and_width(header, hints, c(0), c(1), a(2)); return 0;
+    case op_endchar: endchar(cursor, font, hints); return 0;
+    case op_seac: return seac(operand_count, operands, cursor, font);
+    case op_div: return divide(operand_count, operands);
+    case op_callothersubr: return callothersubr(operand_count, operands, hint_mode, stems, hints);
+    default:
+        if ((op >= op_first_unknown && op <= op_last_unknown) || op > op_setcurrentpoint)
+            return t1_status_unknown_op;
+        // dotsection, vstem3, hstem3, pop, setcurrentpoint and the reserved codes draw nothing.
+        return 0;
+    }
+}
+
 }  // namespace
 
 int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
@@ -637,39 +677,7 @@ int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operand
                          t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
                          const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
 {
-    const auto a = [&](int32_t i) { return arg(operands, operand_count, i); };
-    const auto c = [&](int32_t i) { return coord(operands, operand_count, i); };
-    switch (op) {
-    case op_hstem: return append_hint(hints, 1, a(0), a(1));
-    case op_vstem: return append_hint(hints, 2, a(0), a(1));
-    case op_vmoveto: return moveto(font, hints, flex_option, 0, c(0));
-    case op_rmoveto: return moveto(font, hints, flex_option, c(0), c(1));
-    case op_hmoveto: return moveto(font, hints, flex_option, c(0), 0);
-    case op_rlineto: return add_relative(font, hints, c(0), c(1), RWB_ANCHOR);
-    case op_hlineto: return add_relative(font, hints, c(0), 0, RWB_ANCHOR);
-    case op_vlineto: return add_relative(font, hints, 0, c(0), RWB_ANCHOR);
-    case op_rrcurveto: return add_curve(font, hints, c(0), c(1), c(2), c(3), c(4), c(5));
-    case op_vhcurveto: return add_curve(font, hints, 0, c(0), c(1), c(2), c(3), 0);
-    case op_hvcurveto: return add_curve(font, hints, c(0), 0, c(1), c(2), 0, c(3));
-    case op_closepath: return close_contour(font, hints);
-    case op_callsubr: return callsubr(operand_count, operands, cursor, font, flex_option);
-    case op_return:
-        if (state.depth <= 0) return t1_status_return_underflow;
-        --state.depth;
-        cursor = state.returns[static_cast<std::size_t>(state.depth)];
-        return 0;
-    case op_hsbw: side_bearing_and_width(header, hints, c(0), 0, a(1)); return 0;
-    case op_sbw: side_bearing_and_width(header, hints, c(0), c(1), a(2)); return 0;
-    case op_endchar: endchar(cursor, font, hints); return 0;
-    case op_seac: return seac(operand_count, operands, cursor, font);
-    case op_div: return divide(operand_count, operands);
-    case op_callothersubr: return callothersubr(operand_count, operands, hint_mode, stems, hints);
-    default:
-        if ((op >= op_first_unknown && op <= op_last_unknown) || op > op_setcurrentpoint)
-            return t1_status_unknown_op;
-        // dotsection, vstem3, hstem3, pop, setcurrentpoint and the reserved codes draw nothing.
-        return 0;
-    }
+    return run_operator(op, operand_count, operands, cursor, header, font, flex_option, hint_mode, stems, hints);
 }
 
 int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &font, int flex_option,
@@ -724,8 +732,8 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
             continue;
         }
         const int32_t op = token.op;
-        status = t1_charstring_op(op, operand_count, state.operands, cursor, header, font, flex_option, hint_mode,
-                                  stems, hints);
+        status = run_operator(op, operand_count, state.operands, cursor, header, font, flex_option, hint_mode,
+                              stems, hints);
         if (op == op_div) {
             // The quotient stays for the next operator.
             if (status == 0) --operand_count;
