@@ -1,5 +1,6 @@
 // One comparison as a whole process, for timings that include start-up and reading the fonts:
-// compare_fonts_cli first-font second-font report [mode]. Exits with CompareT1Fonts' result.
+// compare_fonts_cli first-font second-font report [mode [plot-directory [svg [marks]]]].
+// Exits with CompareT1Fonts' result.
 #include "engine/t1diff.h"
 
 #include <cstdio>
@@ -8,9 +9,16 @@
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s first-font second-font report [mode]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s first-font second-font report [mode [plot-directory [svg [marks]]]]\n",
+                     argv[0]);
         return 2;
     }
     int mode = argc > 4 ? std::atoi(argv[4]) : CompareAllDigs;
-    return CompareT1Fonts(argv[1], argv[2], argv[3], mode, 0, 0, 0, 0, nullptr, 0, "", nullptr);
+    // The plot directory is handed on as the engine takes it: the file name is appended directly.
+    const char *plotDirectory = argc > 5 ? argv[5] : "";
+    int plotFlag = plotDirectory[0] != '\0' ? 1 : 0;
+    int svgFlag = argc > 6 ? std::atoi(argv[6]) : 0;
+    int marksFlag = argc > 7 ? std::atoi(argv[7]) : 0;
+    return CompareT1Fonts(argv[1], argv[2], argv[3], mode, plotFlag, svgFlag, marksFlag, 0, nullptr, 0,
+                          plotDirectory, nullptr);
 }

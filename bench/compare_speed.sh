@@ -4,15 +4,17 @@
 # time grows with the glyphs, and, when FontForge is there, the time and peak memory against its
 # CompareFonts (outlines, exact, warn, hints) run the same way. Then the in-process benchmark of
 # both fonts.
-# Times are CPU times (user and system) of the whole process, the least of several batches: on a
-# shared machine the wall time says more about the neighbours (it is shown too).
-#   ZEN_BENCH_RUNS=n        batches per measurement, the fastest counts (default 3)
-#   ZEN_BENCH_BATCH=n       processes per batch (default 5)
+# Times are CPU times (user and system) of the whole process, the least of several runs: on a
+# shared machine the wall time says more about the neighbours (it is shown too). Each run is
+# spawned by bench/cpu_time.py rather than forked from a shell loop, whose copy of the shell cost
+# each process about 15 ms on the machine measured, more than a small font's whole comparison.
+#   ZEN_BENCH_RUNS=n        batches per measurement (default 3)
+#   ZEN_BENCH_BATCH=n       processes per batch (default 5); the fastest of all runs counts
 #   ZEN_BENCH_BUILD_DIR=dir release build directory (default build-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-zen_install_missing "${ZEN_BUILD_PACKAGES[@]}" libbenchmark-dev t1utils tex-gyre time
+zen_install_missing "${ZEN_BUILD_PACKAGES[@]}" libbenchmark-dev t1utils tex-gyre time python3
 # FontForge only gives the yardstick; without it the ratios are left out.
 zen_install_missing fontforge-nox || echo "fontforge-nox could not be installed: no comparison with FontForge."
 
@@ -31,19 +33,11 @@ t1disasm "$pagella" "$work/pagella.txt"
 awk -v times=8 -f "$root/bench/repeat_glyphs.awk" "$work/pagella.txt" >"$work/pagella8.txt"
 t1asm -b "$work/pagella8.txt" "$work/pagella8.pfb"
 
-# best_of command...: "cpu_ms wall_ms kb": the least CPU and wall time per process over $runs
-# batches of $batch processes, and the peak resident size of one process in KB.
+# best_of command...: "cpu_ms wall_ms kb": the least CPU and wall time of one process over
+# $runs * $batch runs, and the peak resident size of one process in KB.
 best_of() {
-  local cpu="" wall="" line
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -o "$work/batch" -f "%e %U %S" \
-      bash -c 'for _ in $(seq "$0"); do "$@" >/dev/null 2>&1 || true; done' "$batch" "$@"
-    line=$(tail -n 1 "$work/batch")
-    read -r cpu wall < <(awk -v line="$line" -v n="$batch" -v cpu="$cpu" -v wall="$wall" 'BEGIN {
-      split(line, f, " "); c = (f[2] + f[3]) * 1000 / n; w = f[1] * 1000 / n;
-      if (cpu != "" && cpu + 0 < c) c = cpu; if (wall != "" && wall + 0 < w) w = wall;
-      printf "%.1f %.1f\n", c, w }')
-  done
+  local cpu wall
+  read -r cpu wall < <(python3 "$root/bench/cpu_time.py" $((runs * batch)) "$@")
   /usr/bin/time -o "$work/mem" -f "%M" "$@" >/dev/null 2>&1 || true
   echo "$cpu $wall $(tail -n 1 "$work/mem")"
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -81,6 +82,43 @@ void compare_font_values(t1_run &run)
     }
 }
 
+// The slot of name in the second font's name index: the one holding its entry, or the empty slot
+// where it would go.
+size_t name_slot(const t1_run &run, std::string_view name)
+{
+    const std::vector<int32_t> &slots = run.second_by_name;
+    const std::vector<t1_charstring_entry> &entries = run.second.font.charstrings;
+    const size_t mask = slots.size() - 1;
+    for (size_t s = std::hash<std::string_view>{}(name) & mask;; s = (s + 1) & mask) {
+        const int32_t entry = slots[s];
+        if (entry < 0 || entries[static_cast<size_t>(entry)].name == name)
+            return s;
+    }
+}
+
+// Throws std::bad_alloc when memory runs out.
+void build_name_index(t1_run &run)
+{
+    const t1_font &second = run.second.font;
+    const auto stored = static_cast<size_t>(std::max<int16_t>(second.stored_count, 0));
+    size_t size = 16;
+    while (size < 2 * stored)
+        size *= 2;
+    run.second_by_name.assign(size, -1);
+    // In file order: a later entry of a name finds the first one's slot taken and is left out.
+    for (size_t j = 0; j < stored; ++j) {
+        const size_t s = name_slot(run, second.charstrings[j].name);
+        if (run.second_by_name[s] < 0)
+            run.second_by_name[s] = static_cast<int32_t>(j);
+    }
+}
+
+// The first stored entry of the second font with this name, or -1.
+int32_t second_entry_named(const t1_run &run, std::string_view name)
+{
+    return run.second_by_name[name_slot(run, name)];
+}
+
 [[nodiscard]] bool allocate_character_arrays(t1_run &run)
 {
     try {
@@ -96,11 +134,7 @@ void compare_font_values(t1_run &run)
             a.contour_table = zeroed_array<int16_t>(t1_contour_table_words);
         }
         run.seen.assign(run.second.font.charstrings.size(), 0);
-        // The first stored entry of a name is the one a search in file order finds.
-        const t1_font &second = run.second.font;
-        run.second_by_name.reserve(static_cast<size_t>(std::max<int16_t>(second.stored_count, 0)));
-        for (int32_t j = 0; j < second.stored_count; ++j)
-            run.second_by_name.emplace(second.charstrings[static_cast<size_t>(j)].name, j);
+        build_name_index(run);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -151,12 +185,11 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
         if (name_count > 0 && selected.count(entry.name) == 0)
             continue;
         report.processing_character(i, entry.name);
-        const auto hit = run.second_by_name.find(entry.name);
-        if (hit == run.second_by_name.end()) {
+        const int32_t found = second_entry_named(run, entry.name);
+        if (found < 0) {
             report.character_not_found(entry.name);
             continue;
         }
-        const int32_t found = hit->second;
         run.seen[static_cast<size_t>(found)] = 1;
         if (CompareCharacterPair(run, i, found) == t1_pair_outcome::end_run)
             return;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Room of the comparison arrays per font: as many points as the decoder's point store holds.
@@ -57,6 +56,9 @@ struct t1_run {
     t1_font_side first;
     t1_font_side second;
     std::vector<uint8_t> seen;  // per stored second-font entry: a first-font character found it
-    // The second font's stored entries by name, built once per run: the first entry of a name.
-    std::unordered_map<std::string_view, int32_t> second_by_name;
+    // The second font's stored entries by name, built once per run: for each name the first
+    // entry, the one a search in file order finds. Open addressing in one block of entry indices
+    // (-1 for an empty slot; a power of two of them), where a node-based map took an allocation
+    // per name.
+    std::vector<int32_t> second_by_name;
 };

@@ -195,13 +195,14 @@ void mark_curves(int32_t count, const int16_t *codes, const float *x, const floa
     }
 }
 
+// The scans and the index below look only for the points not yet found.
 int32_t match_digs_by_scan(int32_t n1, const int16_t *codes1, const float *x1, const float *y1,
                            const int16_t *ignore1, uint8_t *found1, int32_t n2, const int16_t *codes2,
                            const float *x2, const float *y2, const int16_t *ignore2)
 {
     int32_t found = 0;
     for (int32_t i = 0; i < n1; ++i) {
-        if (ignore1[i] != 0) continue;
+        if (ignore1[i] != 0 || found1[i] != 0) continue;
         for (int32_t j = 0; j < n2; ++j) {
             if (ignore2[j] == 0 && match_kind(codes2[j]) == match_kind(codes1[i]) && x2[j] == x1[i] &&
                 y2[j] == y1[i]) {
@@ -231,12 +232,47 @@ int32_t match_hints_by_scan(int32_t n1, const int32_t *type1, const int32_t *pos
     return found;
 }
 
+// Finds the points of the first list that are neither ignored nor found yet (rest of them).
+int32_t match_rest(int32_t n1, const int16_t *codes1, const float *x1, const float *y1, const int16_t *ignore1,
+                   uint8_t *found1, int32_t rest, int32_t n2, const int16_t *codes2, const float *x2,
+                   const float *y2, const int16_t *ignore2)
+{
+    if (int64_t{rest} * n2 <= scan_pair_limit)
+        return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
+    try {
+        index_set second(n2);
+        for (int32_t j = 0; j < n2; ++j) {
+            if (ignore2[j] != 0 || std::isnan(x2[j]) || std::isnan(y2[j])) continue;
+            second.insert(point_hash(codes2[j], x2[j], y2[j]), j, [&](int32_t k) {
+                return match_kind(codes2[k]) == match_kind(codes2[j]) && x2[k] == x2[j] && y2[k] == y2[j];
+            });
+        }
+        int32_t found = 0;
+        for (int32_t i = 0; i < n1; ++i) {
+            if (ignore1[i] != 0 || found1[i] != 0) continue;
+            if (second.contains(point_hash(codes1[i], x1[i], y1[i]), [&](int32_t k) {
+                    return match_kind(codes2[k]) == match_kind(codes1[i]) && x2[k] == x1[i] && y2[k] == y1[i];
+                })) {
+                found1[i] = 1;
+                ++found;
+            }
+        }
+        return found;
+    } catch (const std::exception &) {
+        // Without memory for the index the plain scan gives the same result, only slower.
+        return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
+    }
+}
+
 }  // namespace
 
 int t1_transform_points(t1_point *points, double a, double b, double c, double d, double e, double f,
                         int16_t count)
 {
     if (points == nullptr) return 0;
+    // The usual FontMatrix, [0.001 0 0 0.001 0 0] in font units, maps every point to itself: each
+    // coordinate is a whole number, the zero terms add nothing and the rounding keeps it.
+    if (a == 1.0 && b == 0.0 && c == 0.0 && d == 1.0 && e == 0.0 && f == 0.0) return 0;
     for (int32_t i = 0; i < count; ++i) {
         const double x = points[i].x;
         const double y = points[i].y;
@@ -286,31 +322,22 @@ int32_t MatchDigs(int32_t n1, const int16_t *codes1, const float *x1, const floa
     if (n1 <= 0 || found1 == nullptr) return 0;
     std::fill(found1, found1 + n1, uint8_t{0});
     if (n2 <= 0) return 0;
-    if (int64_t{n1} * n2 <= scan_pair_limit)
-        return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
-    try {
-        index_set second(n2);
-        for (int32_t j = 0; j < n2; ++j) {
-            if (ignore2[j] != 0 || std::isnan(x2[j]) || std::isnan(y2[j])) continue;
-            second.insert(point_hash(codes2[j], x2[j], y2[j]), j, [&](int32_t k) {
-                return match_kind(codes2[k]) == match_kind(codes2[j]) && x2[k] == x2[j] && y2[k] == y2[j];
-            });
+    // Characters that agree keep their points in the same order: the point at the same index
+    // settles most of them, and only the rest is looked for in the whole list.
+    int32_t found = 0;
+    int32_t rest = 0;
+    for (int32_t i = 0; i < n1; ++i) {
+        if (ignore1[i] != 0) continue;
+        if (i < n2 && ignore2[i] == 0 && match_kind(codes2[i]) == match_kind(codes1[i]) && x2[i] == x1[i] &&
+            y2[i] == y1[i]) {
+            found1[i] = 1;
+            ++found;
+        } else {
+            ++rest;
         }
-        int32_t found = 0;
-        for (int32_t i = 0; i < n1; ++i) {
-            if (ignore1[i] != 0) continue;
-            if (second.contains(point_hash(codes1[i], x1[i], y1[i]), [&](int32_t k) {
-                    return match_kind(codes2[k]) == match_kind(codes1[i]) && x2[k] == x1[i] && y2[k] == y1[i];
-                })) {
-                found1[i] = 1;
-                ++found;
-            }
-        }
-        return found;
-    } catch (const std::exception &) {
-        // Without memory for the index the plain scan gives the same result, only slower.
-        return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
     }
+    if (rest == 0) return found;
+    return found + match_rest(n1, codes1, x1, y1, ignore1, found1, rest, n2, codes2, x2, y2, ignore2);
 }
 
 int HintOrder(const int32_t *a, const int32_t *b)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t report_buffer_bytes = std::size_t{1} << 16;
 // Digits and sign of the longest 64-bit number.
 constexpr std::size_t number_digits = 24;
+// Widest field a number is right-aligned in: the blanks padded() has at hand.
+constexpr std::size_t max_padding = 24;
 // "%5d": coordinates and point indices in the listings.
 constexpr std::size_t listing_width = 5;
 constexpr std::size_t banner_rule = 69;
@@ -89,17 +92,15 @@ void t1_report_writer::flush()
     used_ = 0;
 }
 
-void t1_report_writer::text(std::string_view piece)
+void t1_report_writer::text_after_flush(std::string_view piece)
 {
     if (file_ == nullptr)
         return;
-    if (piece.size() > capacity_ - used_) {
-        flush();
-        if (piece.size() >= capacity_) {
-            if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
-                failed_ = true;
-            return;
-        }
+    flush();
+    if (piece.size() >= capacity_) {
+        if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
+            failed_ = true;
+        return;
     }
     std::copy(piece.begin(), piece.end(), buffer_.get() + used_);
     used_ += piece.size();
@@ -107,19 +108,31 @@ void t1_report_writer::text(std::string_view piece)
 
 void t1_report_writer::number(int64_t value)
 {
-    char digits[number_digits];
-    auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    padded(value, 0);
 }
 
 void t1_report_writer::padded(int64_t value, std::size_t width)
 {
+    width = std::min(width, max_padding);
+    if (file_ != nullptr && capacity_ - used_ >= width + number_digits) {
+        // Straight into the buffer, then moved to the right end of its field.
+        char *field = buffer_.get() + used_;
+        char *end = std::to_chars(field, field + number_digits, value).ptr;
+        auto length = static_cast<std::size_t>(end - field);
+        if (length < width) {
+            std::memmove(field + (width - length), field, length);
+            std::memset(field, ' ', width - length);
+            length = width;
+        }
+        used_ += length;
+        return;
+    }
     char digits[number_digits];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
     auto length = static_cast<std::size_t>(result.ptr - digits);
     static constexpr std::string_view blanks = "                        ";
     if (length < width)
-        text(blanks.substr(0, std::min(width - length, blanks.size())));
+        text(blanks.substr(0, width - length));
     text(std::string_view(digits, length));
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,7 +78,17 @@ public:
     void unique_hint(t1_font_role font, int32_t index, std::string_view type, int32_t position, int32_t width);
 
 private:
-    void text(std::string_view piece);
+    // Most pieces fit what is left of the buffer: that path is a copy, inlined into every line.
+    void text(std::string_view piece)
+    {
+        if (file_ != nullptr && piece.size() <= capacity_ - used_) {
+            std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+            used_ += piece.size();
+            return;
+        }
+        text_after_flush(piece);
+    }
+    void text_after_flush(std::string_view piece);
     void number(int64_t value);
     // A number right-aligned in a field of width characters, as "%5d" writes it.
     void padded(int64_t value, std::size_t width);

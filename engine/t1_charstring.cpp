@@ -15,6 +15,8 @@ namespace {
 
 // The font record publishes point and contour counts as 16-bit values.
 constexpr int32_t max_published_count = std::numeric_limits<int16_t>::max();
+// Group entries cleared to -1 at a time: one page of them.
+constexpr int32_t group_clear_step = 1024;
 // Operands an operator may clear (the rest of the stack is left as it stands).
 constexpr int cleared_operands = 6;
 
@@ -51,11 +53,47 @@ enum : int32_t {
 constexpr uint16_t flex_last_move = 8;
 constexpr uint16_t flex_closing = 9;
 
+// The one token reader behind t1_read_token, kept here so that the decoder's loop inlines it.
+inline int16_t next_token(t1_cursor &cursor, t1_token &token)
+{
+    token = t1_token{};
+    if (cursor.data == nullptr || cursor.position < 1 || cursor.position > cursor.length)
+        return t1_status_truncated;
+    const int32_t v = cursor.data[cursor.position - 1];
+    ++cursor.position;
+    if (v >= 32) {
+        token.is_number = true;
+        if (v <= 246) {
+            token.number = v - 139;
+        } else if (v <= 254) {
+            if (cursor.position > cursor.length)
+                return t1_status_truncated;
+            const int32_t w = cursor.data[cursor.position - 1];
+            ++cursor.position;
+            token.number = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
+        } else {
+            if (cursor.length - cursor.position < 3)
+                return t1_status_truncated;
+            const uint8_t *b = cursor.data + (cursor.position - 1);
+            const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+            cursor.position += 4;
+            token.number = static_cast<int32_t>(bits);
+        }
+        return 0;
+    }
+    token.op = v;
+    if (v == op_escape) {
+        if (cursor.position > cursor.length)
+            return t1_status_truncated;
+        token.op = 32 + cursor.data[cursor.position - 1];
+        ++cursor.position;
+    }
+    return 0;
+}
+
 // Everything the decoder keeps while it runs one character; reset at the start of each one.
 struct decoder_state {
     t1_operands operands{};
-    int32_t operand_count = 0;
-    t1_cursor cursor;
     // The current point, exact: quotients of div keep their fractions until a point is stored.
     double x = 0;
     double y = 0;
@@ -76,8 +114,6 @@ struct decoder_state {
     t1_cursor accent;
     double accent_x = 0;
     double accent_y = 0;
-    int32_t work = 0;         // bytes run for this character
-    int32_t shared_work = 0;  // of them, bytes run inside Subrs and the parts of an accented character
 };
 
 decoder_state state;
@@ -94,11 +130,23 @@ double wrap16_exact(double value)
 {
     constexpr double span = 65536.0;
     constexpr double half = 32768.0;
-    return value - span * std::floor((value + half) / span);
+    // Nearly every coordinate is in range already, where the floor below is 0 and value comes back
+    // as it is (the division by a power of two is exact); NaN takes the long way.
+    const double shifted = value + half;
+    if (shifted >= 0.0 && shifted < span) return value;
+    return value - span * std::floor(shifted / span);
 }
 
 // A coordinate as it is stored: rounded to the nearest integer (halves upward), low 16 bits.
-int16_t stored16(double value) { return wrap16(static_cast<int64_t>(glyphlib::round_half_up(value))); }
+int16_t stored16(double value)
+{
+    // Whole numbers within 16 bits, nearly every coordinate, are stored as they are.
+    if (value >= -32768.0 && value < 32768.0) {
+        const auto whole = static_cast<int32_t>(value);
+        if (whole == value) return static_cast<int16_t>(whole);
+    }
+    return wrap16(static_cast<int64_t>(glyphlib::round_half_up(value)));
+}
 
 // An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
 // Operands that were not pushed read as 0; operators count back from the top ("count - 2"), so
@@ -354,11 +402,40 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return 0;
 }
 
+void fill_range(zeroed_array<int32_t> &array, int32_t from, int32_t to, int32_t value)
+{
+    const auto size = static_cast<int32_t>(std::min<std::size_t>(array.size(), std::numeric_limits<int32_t>::max()));
+    from = std::clamp(from, 0, size);
+    to = std::clamp(to, from, size);
+    std::fill(array.begin() + from, array.begin() + to, value);
+}
+
+// Clears the group arrays to -1 up to index needed (exclusive), at least a page ahead: a run makes
+// room for 10,000 groups per font, and clearing them all at once touched 40 pages that most fonts
+// never reach. Kept out of line: inlined into the operator switch, it made every operator dearer.
+[[gnu::noinline]] void clear_group_pages(t1_hint_output &hints, int32_t needed)
+{
+    const auto size = static_cast<int32_t>(std::min<std::size_t>(
+        std::min(hints.group_first.size(), hints.group_last.size()), std::numeric_limits<int32_t>::max()));
+    needed = std::min(needed, size);
+    if (needed <= hints.prepared_groups) return;
+    const int32_t to = std::min(size, std::max(needed, hints.prepared_groups + group_clear_step));
+    fill_range(hints.group_first, hints.prepared_groups, to, -1);
+    fill_range(hints.group_last, hints.prepared_groups, to, -1);
+    hints.prepared_groups = to;
+}
+
+void prepare_groups(t1_hint_output &hints, int32_t needed)
+{
+    if (needed > hints.prepared_groups) clear_group_pages(hints, needed);
+}
+
 [[nodiscard]] int16_t next_hint_group(t1_hint_output &hints)
 {
     set_group_value(hints.group_last, hints, state.point_count - 1);
     if (hints.group_counter + 1 >= hints.capacity) return t1_status_hint_overflow;
     ++hints.group_counter;
+    prepare_groups(hints, hints.group_counter + 1);
     return 0;
 }
 
@@ -374,8 +451,11 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return 0;
 }
 
-[[nodiscard]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
-                                    const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+// Out of line, as seac below: inlined into the operator switch, their frames made every operator
+// dearer.
+[[nodiscard, gnu::noinline]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
+                                                   const std::vector<t1_subr_stems> &stems,
+                                                   t1_hint_output &hints)
 {
     const int32_t a0 = arg(operands, count, 0);
     if (hint_mode == t1_hint_replacement) {
@@ -408,7 +488,8 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return 0;
 }
 
-[[nodiscard]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font)
+[[nodiscard, gnu::noinline]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor,
+                                          const t1_font &font)
 {
     // The base and accent run inside the composite; a second seac there has no place to go.
     if (state.composite_running) return t1_status_seac;
@@ -465,14 +546,6 @@ void endchar(t1_cursor &cursor, t1_font &font, t1_hint_output &hints)
     return 0;
 }
 
-void fill_range(zeroed_array<int32_t> &array, int32_t from, int32_t to, int32_t value)
-{
-    const auto size = static_cast<int32_t>(std::min<std::size_t>(array.size(), std::numeric_limits<int32_t>::max()));
-    from = std::clamp(from, 0, size);
-    to = std::clamp(to, from, size);
-    std::fill(array.begin() + from, array.begin() + to, value);
-}
-
 void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
 {
     const std::size_t smallest =
@@ -484,8 +557,7 @@ void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
         std::fill(hints.group.begin(), hints.group.end(), 0);
         std::fill(hints.position.begin(), hints.position.end(), 0);
         std::fill(hints.width.begin(), hints.width.end(), 0);
-        std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
-        std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
+        hints.prepared_groups = 0;
         std::fill(hints.othersubr12.begin(), hints.othersubr12.end(), 0);
         std::fill(hints.othersubr13.begin(), hints.othersubr13.end(), 0);
         hints.prepared_size = smallest;
@@ -508,58 +580,24 @@ void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
     hints.group_counter = 0;
     hints.fill12 = t1_othersubr_fill_start;
     hints.fill13 = t1_othersubr_fill_start;
+    prepare_groups(hints, 1);
 }
 
 void note_written_hints(t1_hint_output &hints)
 {
+    // What a reader of this decoding may look at: its groups, the one after, and (as the hint
+    // listing does) every hint index.
+    prepare_groups(hints, std::max(hints.group_counter + 2, hints.count + 1));
     hints.dirty_hints = hints.count;
     hints.dirty_groups = std::min(hints.group_counter + 1, hints.capacity);
     hints.dirty_fill12 = hints.fill12;
     hints.dirty_fill13 = hints.fill13;
 }
 
-}  // namespace
-
-int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
-{
-    const auto size = static_cast<std::size_t>(std::max(capacity, 0)) + 1;
-    try {
-        for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
-                            &hints.group_last, &hints.othersubr12, &hints.othersubr13})
-            *array = zeroed_array<int32_t>(size);
-        std::fill(hints.group_first.begin(), hints.group_first.end(), -1);
-        std::fill(hints.group_last.begin(), hints.group_last.end(), -1);
-    } catch (const std::exception &) {
-        return t1_status_hint_alloc;
-    }
-    // In their cleared state already: nothing is left for a decoding to clear.
-    hints.prepared_size = size;
-    hints.dirty_hints = 0;
-    hints.dirty_groups = 0;
-    hints.dirty_fill12 = t1_othersubr_fill_start;
-    hints.dirty_fill13 = t1_othersubr_fill_start;
-    clear_hints(hints, capacity);
-    note_written_hints(hints);
-    return 0;
-}
-
-int t1_init_char_header(t1_char_header &header)
-{
-    header.values.fill(0);
-    header.values[2] = 3;
-    header.values[5] = 12;
-    header.values[16] = 1;
-    return 0;
-}
-
-void t1_clear_args(t1_operands &operands)
-{
-    std::fill(operands.begin(), operands.begin() + cleared_operands, 0.0);
-}
-
-int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
-                         t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
-                         const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+// The operator switch behind t1_charstring_op, inlined into the decoder's loop.
+inline int16_t run_operator(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
+                            t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
+                            const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
 {
     const auto a = [&](int32_t i) { return arg(operands, operand_count, i); };
     const auto c = [&](int32_t i) { return coord(operands, operand_count, i); };
@@ -596,6 +634,52 @@ int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operand
     }
 }
 
+}  // namespace
+
+int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
+{
+    const auto size = static_cast<std::size_t>(std::max(capacity, 0)) + 1;
+    try {
+        for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
+                            &hints.group_last, &hints.othersubr12, &hints.othersubr13})
+            *array = zeroed_array<int32_t>(size);
+    } catch (const std::exception &) {
+        return t1_status_hint_alloc;
+    }
+    // In their cleared state already (the group arrays as far as prepared): nothing is left for a
+    // decoding to clear.
+    hints.prepared_size = size;
+    hints.prepared_groups = 0;
+    hints.dirty_hints = 0;
+    hints.dirty_groups = 0;
+    hints.dirty_fill12 = t1_othersubr_fill_start;
+    hints.dirty_fill13 = t1_othersubr_fill_start;
+    clear_hints(hints, capacity);
+    note_written_hints(hints);
+    return 0;
+}
+
+int t1_init_char_header(t1_char_header &header)
+{
+    header.values.fill(0);
+    header.values[2] = 3;
+    header.values[5] = 12;
+    header.values[16] = 1;
+    return 0;
+}
+
+void t1_clear_args(t1_operands &operands)
+{
+    std::fill(operands.begin(), operands.begin() + cleared_operands, 0.0);
+}
+
+int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
+                         t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
+                         const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+{
+    return run_operator(op, operand_count, operands, cursor, header, font, flex_option, hint_mode, stems, hints);
+}
+
 int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &font, int flex_option,
                           int hint_mode, const std::vector<t1_subr_stems> &stems, t1_hint_output &hints,
                           int32_t hint_capacity)
@@ -613,7 +697,8 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
         return t1_status_no_entry;
     }
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
-    state.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
+    // Where the decoder reads; operators that call, return or compose replace it.
+    t1_cursor cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
     if (!font.lookups_ready) {
         build_subr_index(font);
         build_code_index(font);
@@ -621,38 +706,42 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     }
 
     int16_t status = 0;
-    t1_cursor &cursor = state.cursor;
+    // A character's own bytes run once each; code that many characters share is what can run over
+    // and over, so it has a budget of its own. Neither depends on the other characters. Only an
+    // operator can enter or leave shared code, so numbers need no look at the call state.
+    int32_t work = 0;
+    int32_t shared_work = 0;
+    bool shared = false;
+    int32_t operand_count = 0;  // operands pushed since the last operator
     while (status == 0 && cursor.position <= cursor.length) {
-        // A character's own bytes run once each; code that many characters share is what can run
-        // over and over, so it has a budget of its own. Neither depends on the other characters.
-        const bool shared = state.depth > 0 || state.composite_running;
-        if (++state.work > t1_work_budget || (shared && ++state.shared_work > t1_shared_work_budget)) {
+        if (++work > t1_work_budget || (shared && ++shared_work > t1_shared_work_budget)) {
             status = t1_status_work_budget;
             break;
         }
         t1_token token;
-        status = t1_read_token(cursor, token);
+        status = next_token(cursor, token);
         if (status != 0)
             break;
         if (token.is_number) {
-            if (state.operand_count >= t1_operand_capacity) {
+            if (operand_count >= t1_operand_capacity) {
                 status = t1_status_operand_overflow;
                 break;
             }
             // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
-            state.operands[static_cast<std::size_t>(state.operand_count++)] = token.number;
+            state.operands[static_cast<std::size_t>(operand_count++)] = token.number;
             continue;
         }
         const int32_t op = token.op;
-        status = t1_charstring_op(op, state.operand_count, state.operands, cursor, header, font, flex_option,
-                                  hint_mode, stems, hints);
+        status = run_operator(op, operand_count, state.operands, cursor, header, font, flex_option, hint_mode,
+                              stems, hints);
         if (op == op_div) {
             // The quotient stays for the next operator.
-            if (status == 0) --state.operand_count;
+            if (status == 0) --operand_count;
         } else {
             t1_clear_args(state.operands);
-            state.operand_count = 0;
+            operand_count = 0;
         }
+        shared = state.depth > 0 || state.composite_running;
     }
     publish_counts(font);
     note_written_hints(hints);
@@ -661,50 +750,29 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
 
 int16_t t1_read_token(t1_cursor &cursor, t1_token &token)
 {
-    token = t1_token{};
-    if (cursor.data == nullptr || cursor.position < 1 || cursor.position > cursor.length)
-        return t1_status_truncated;
-    const int32_t v = cursor.data[cursor.position - 1];
-    ++cursor.position;
-    if (v >= 32) {
-        token.is_number = true;
-        if (v <= 246) {
-            token.number = v - 139;
-        } else if (v <= 254) {
-            if (cursor.position > cursor.length)
-                return t1_status_truncated;
-            const int32_t w = cursor.data[cursor.position - 1];
-            ++cursor.position;
-            token.number = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
-        } else {
-            if (cursor.length - cursor.position < 3)
-                return t1_status_truncated;
-            const uint8_t *b = cursor.data + (cursor.position - 1);
-            const uint32_t bits = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-            cursor.position += 4;
-            token.number = static_cast<int32_t>(bits);
-        }
-        return 0;
-    }
-    token.op = v;
-    if (v == op_escape) {
-        if (cursor.position > cursor.length)
-            return t1_status_truncated;
-        token.op = 32 + cursor.data[cursor.position - 1];
-        ++cursor.position;
-    }
-    return 0;
+    return next_token(cursor, token);
 }
 
 void CollectStems(const uint8_t *bytes, int32_t length, t1_subr_stems &stems)
 {
     if (bytes == nullptr || length <= 0)
         return;
+    // Counted first, so that each list is allocated once at its size: grown stem by stem, the
+    // lists of a font's thousand Subrs took thousands of allocations and a good part of the heap.
+    std::size_t hstems = 0;
+    std::size_t vstems = 0;
+    t1_token token;
+    for (t1_cursor counter{bytes, 1, length};
+         counter.position <= counter.length && next_token(counter, token) == 0;) {
+        hstems += !token.is_number && token.op == op_hstem;
+        vstems += !token.is_number && token.op == op_vstem;
+    }
+    stems.hstems.reserve(stems.hstems.size() + hstems);
+    stems.vstems.reserve(stems.vstems.size() + vstems);
     t1_cursor cursor{bytes, 1, length};
     int32_t older = 0;
     int32_t newer = 0;
-    t1_token token;
-    while (cursor.position <= cursor.length && t1_read_token(cursor, token) == 0) {
+    while (cursor.position <= cursor.length && next_token(cursor, token) == 0) {
         if (token.is_number) {
             older = newer;
             newer = token.number;

@@ -48,6 +48,8 @@ constexpr int t1_hint_replacement = 1;  // any other hint mode collects counter-
 
 // Hint output of one character. Arrays are indexed by hint (type, group, position, width), by hint
 // group (group_first, group_last: -1 until set) and by fill index (othersubr12, othersubr13).
+// group_first and group_last are cleared to -1 a page at a time as decodings reach them: below
+// prepared_groups, which after a decoding covers its groups, the one after and every hint index.
 struct t1_hint_output {
     int32_t count = 0;          // hints stored
     int32_t group_counter = 0;  // current hint group
@@ -68,6 +70,7 @@ struct t1_hint_output {
     int32_t dirty_fill12 = t1_othersubr_fill_start;
     int32_t dirty_fill13 = t1_othersubr_fill_start;
     std::size_t prepared_size = 0;
+    int32_t prepared_groups = 0;
 };
 
 // Makes room for capacity hints (arrays of capacity + 1) in their cleared state.

@@ -1,6 +1,7 @@
 // Reads a Type 1 font file into memory and turns a PFB into the PFA byte layout.
 #include "engine/t1_font_loader.h"
 
+#include "engine/internal/prefault.h"
 #include "glyphlib/byte_cursor.h"
 
 #include <cstdio>
@@ -69,7 +70,14 @@ int read_file(const char *path, std::unique_ptr<uint8_t[]> &data, size_t &length
 
 std::unique_ptr<uint8_t[]> t1_calloc(size_t n)
 {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n == 0 ? 1 : n]());
+    const size_t size = n == 0 ? 1 : n;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
+    if (!block)
+        return block;
+    // A font buffer is cleared here and then written in full.
+    prefault_block(block.get(), size);
+    std::memset(block.get(), 0, size);
+    return block;
 }
 
 int t1_pfb_to_pfa(uint8_t *buffer, size_t length)

@@ -1,6 +1,7 @@
 // Reads one Type 1 font for a comparison: the steps every reader of a whole font takes, in one place.
 #include "engine/t1_font_reader.h"
 
+#include "engine/internal/prefault.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_private_parser.h"
 
@@ -16,6 +17,9 @@ t1_read_result t1_read_font(const t1_source &source, t1_comparison_font &out)
     if (t1_parse_private(out.data.get(), out.length, out.font) != 0)
         return t1_read_result::not_decrypted;
     try {
+        // Every entry is written now: its pages come in one call, not one fault each.
+        out.stems.reserve(out.font.subrs.size());
+        prefault_block(out.stems.data(), out.font.subrs.size() * sizeof(t1_subr_stems));
         out.stems.resize(out.font.subrs.size());
         for (size_t i = 0; i < out.font.subrs.size(); ++i) {
             const t1_subr &subr = out.font.subrs[i];

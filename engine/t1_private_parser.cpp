@@ -3,6 +3,7 @@
 // pass a second layer with a key that restarts for each charstring.
 #include "engine/t1_private_parser.h"
 
+#include "engine/internal/prefault.h"
 #include "glyphlib/byte_cursor.h"
 #include "engine/t1_font_values.h"
 
@@ -44,15 +45,20 @@ int hex_value(uint8_t c)
     return -1;
 }
 
+// One step of the cipher: the plain byte of cipher under key r, and r moved on.
+inline uint8_t decrypt_step(uint8_t cipher, uint16_t &r)
+{
+    auto plain = static_cast<uint8_t>(cipher ^ (r >> 8));
+    r = static_cast<uint16_t>((static_cast<uint32_t>(cipher) + r) * cipher_c1 + cipher_c2);
+    return plain;
+}
+
 class decryptor {
 public:
     explicit decryptor(uint16_t key) : r_(key) {}
-    uint8_t operator()(uint8_t cipher)
-    {
-        auto plain = static_cast<uint8_t>(cipher ^ (r_ >> 8));
-        r_ = static_cast<uint16_t>((static_cast<uint32_t>(cipher) + r_) * cipher_c1 + cipher_c2);
-        return plain;
-    }
+    uint8_t operator()(uint8_t cipher) { return decrypt_step(cipher, r_); }
+    uint16_t key() const { return r_; }
+    void set_key(uint16_t key) { r_ = key; }
 
 private:
     uint16_t r_;
@@ -114,10 +120,20 @@ void private_parser::decrypt_body(size_t from, size_t count, decryptor &eexec, d
     uint8_t *body = bytes_.range(from, count);
     if (body == nullptr)
         return;
+    // The keys are held in locals: written through the byte pointer, which may alias anything,
+    // they would be stored and loaded again for every byte.
+    uint16_t outer = eexec.key();
+    uint16_t inner = charstring.key();
     // With lenIV -1 the charstrings lie under the eexec layer alone.
-    const bool encrypted = len_iv_ != len_iv_unencrypted;
-    for (size_t i = 0; i < count; ++i)
-        body[i] = encrypted ? charstring(eexec(body[i])) : eexec(body[i]);
+    if (len_iv_ != len_iv_unencrypted) {
+        for (size_t i = 0; i < count; ++i)
+            body[i] = decrypt_step(decrypt_step(body[i], outer), inner);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            body[i] = decrypt_step(body[i], outer);
+    }
+    eexec.set_key(outer);
+    charstring.set_key(inner);
 }
 
 // Takes the last "/lenIV n" in the clear text between the previous search and until (exclusive):
@@ -203,9 +219,16 @@ int16_t private_parser::walk_section(size_t start, size_t end, size_t &resume)
     size_t line_start = pos;
     len_iv_searched_ = std::max(len_iv_searched_, pos);
 
+    // The section's bytes are checked against the buffer once here, not at every byte: end lies
+    // within the buffer, as the hexadecimal conversion leaves it.
+    uint8_t *section = bytes_.range(start, end - start);
+    if (section == nullptr)
+        return t1_parse_bad_length;
     while (pos < end) {
         size_t current = pos++;
-        uint8_t plain = decrypt(current, eexec);
+        uint8_t &byte = section[current - start];
+        const uint8_t plain = eexec(byte);
+        byte = plain;
         if (plain == '\r' || plain == '\n') {
             line_start = pos;
             continue;
@@ -362,6 +385,9 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
             charstrings_to_pass_ = count;
         } else {
             try {
+                // Every entry is written now: its pages come in one call, not one fault each.
+                charstrings_.reserve(static_cast<size_t>(count));
+                prefault_block(charstrings_.data(), static_cast<size_t>(count) * sizeof(t1_charstring_entry));
                 charstrings_.assign(static_cast<size_t>(count), t1_charstring_entry{});
             } catch (const std::bad_alloc &) {
                 return t1_parse_charstrings_memory;

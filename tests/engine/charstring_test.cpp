@@ -457,6 +457,35 @@ TEST_F(decoder, EachDecodingStartsFromClearedHints)
     EXPECT_EQ(hints_.group_last[1], -1);
 }
 
+// The group arrays are cleared a page at a time as groups are reached: characters with more groups
+// than one page holds, one with none between them and one with more groups again.
+TEST_F(decoder, HintGroupsBeyondTheFirstPageStartCleared)
+{
+    stems(0, {}, {});
+    const auto grouped = [this](const std::string &name, int groups) {
+        std::string text = "0 0 hsbw 0 0 rmoveto";
+        for (int g = 0; g < groups; ++g) text += " 0 1 3 callothersubr 1 0 rlineto";
+        return glyph(name, -1, text + " endchar");
+    };
+    const int32_t some = grouped("some", 1500);
+    const int32_t none = glyph("none", -1, "0 0 hsbw 0 0 rmoveto 1 0 rlineto endchar");
+    const int32_t more = grouped("more", 2500);
+    for (const auto &[index, groups] : std::vector<std::pair<int32_t, int>>{{some, 1500}, {none, 0}, {more, 2500}}) {
+        ASSERT_EQ(run(index), 0) << groups << " groups";
+        ASSERT_EQ(hints_.group_counter, groups);
+        // Group g starts at the point of its rlineto and ends where the next one starts.
+        for (int g = 0; g <= groups; ++g) {
+            ASSERT_EQ(hints_.group_first[g], g) << "group " << g << " of " << groups;
+            ASSERT_EQ(hints_.group_last[g], groups == 0 ? 1 : g) << "group " << g << " of " << groups;
+        }
+        // Nothing of a character with more groups is left behind.
+        for (int g = groups + 1; g <= 1501; ++g) {
+            ASSERT_EQ(hints_.group_first[g], -1) << "group " << g << " after " << groups;
+            ASSERT_EQ(hints_.group_last[g], -1) << "group " << g << " after " << groups;
+        }
+    }
+}
+
 TEST_F(decoder, CounterControlCollectsOthersubrArguments)
 {
     const int32_t g = glyph("g", -1, "0 0 hsbw 7 8 9 3 12 callothersubr 3 1 3 callothersubr 5 1 13 callothersubr endchar");

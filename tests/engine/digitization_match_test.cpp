@@ -229,33 +229,63 @@ TEST(match_digs, IgnoredPointsNeitherCountNorServe)
     EXPECT_EQ(match(second, first), 2);
 }
 
-// The matching must give exactly what a scan of the second list per first point gives.
-TEST(match_digs, AgreesWithAPlainScanOnRandomLists)
+// What a scan of the second list per first point finds: the matching must give exactly this.
+std::vector<uint8_t> found_by_scan(const digs &first, const digs &second, int32_t &count)
 {
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> coordinate(-3, 3), code(12, 15), coin(0, 3);
-    for (int round = 0; round < 200; ++round) {
-        digs first, second;
-        for (int i = 0; i < 40; ++i) first.add(static_cast<int16_t>(code(random)), coordinate(random), coordinate(random));
-        for (int i = 0; i < 30; ++i) second.add(static_cast<int16_t>(code(random)), coordinate(random), coordinate(random));
-        for (auto &f : first.ignore) f = coin(random) == 0;
-        for (auto &f : second.ignore) f = coin(random) == 0;
-        std::vector<uint8_t> expected(first.n(), 0);
-        int32_t expected_count = 0;
-        for (int i = 0; i < first.n(); ++i) {
-            if (first.ignore[i]) continue;
-            for (int j = 0; j < second.n(); ++j) {
-                const auto kind = [](int16_t c) { return c == 15 ? 13 : c; };
-                if (!second.ignore[j] && kind(second.codes[j]) == kind(first.codes[i]) && second.x[j] == first.x[i] &&
-                    second.y[j] == first.y[i]) {
-                    expected[i] = 1;
-                    ++expected_count;
-                    break;
-                }
+    std::vector<uint8_t> found(first.n(), 0);
+    count = 0;
+    const auto kind = [](int16_t c) { return c == 15 ? 13 : c; };
+    for (int i = 0; i < first.n(); ++i) {
+        if (first.ignore[i]) continue;
+        for (int j = 0; j < second.n(); ++j) {
+            if (!second.ignore[j] && kind(second.codes[j]) == kind(first.codes[i]) && second.x[j] == first.x[i] &&
+                second.y[j] == first.y[i]) {
+                found[i] = 1;
+                ++count;
+                break;
             }
         }
-        ASSERT_EQ(match(first, second), expected_count) << "round " << round;
-        ASSERT_EQ(first.found, expected) << "round " << round;
+    }
+    return found;
+}
+
+// Independent lists, and copies with a few points moved, dropped or inserted (most points then
+// match the point of the same index, the rest somewhere else or nowhere); small enough for the
+// plain scan and large enough for the index.
+TEST(match_digs, AgreesWithAPlainScanOnRandomLists)
+{
+    struct shape {
+        const char *name;
+        int first_points;
+        int second_points;
+        bool copy;
+    };
+    const shape shapes[] = {{"independent", 40, 30, false}, {"small copy", 20, 20, true},
+                            {"large copy", 200, 200, true}, {"copy of another length", 150, 170, true}};
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> coordinate(-3, 3), code(12, 15), coin(0, 3), edit(0, 9);
+    for (const shape &s : shapes) {
+        for (int round = 0; round < 200; ++round) {
+            digs first, second;
+            for (int i = 0; i < s.first_points; ++i)
+                first.add(static_cast<int16_t>(code(random)), coordinate(random), coordinate(random));
+            for (int j = 0; j < s.second_points; ++j) {
+                const int e = edit(random);
+                if (s.copy && j < first.n() && e > 1) {
+                    second.add(first.codes[j], first.x[j], first.y[j]);
+                } else if (s.copy && j + 1 < first.n() && e == 1) {
+                    second.add(first.codes[j + 1], first.x[j + 1], first.y[j + 1]);  // one place early
+                } else {
+                    second.add(static_cast<int16_t>(code(random)), coordinate(random) * 10, coordinate(random));
+                }
+            }
+            for (auto &f : first.ignore) f = coin(random) == 0;
+            for (auto &f : second.ignore) f = coin(random) == 0;
+            int32_t expected_count = 0;
+            const std::vector<uint8_t> expected = found_by_scan(first, second, expected_count);
+            ASSERT_EQ(match(first, second), expected_count) << s.name << ", round " << round;
+            ASSERT_EQ(first.found, expected) << s.name << ", round " << round;
+        }
     }
 }
 
