@@ -110,6 +110,13 @@ struct Painting : ::testing::Test {
         place(glyph);
     }
     QColor colour(int i) const { return schemeColour(i); }
+    // Binds the glyph again to the stub font, now reporting these outline kinds.
+    void rebindWithKinds(int kinds)
+    {
+        font.kinds = kinds;
+        glyph.setFontInfo(&font, 0);
+        glyph.setGlyph(65);
+    }
     // Replaces the glyph's outline by the given points, as an edit does.
     void useOutline(const std::string &points)
     {
@@ -265,9 +272,7 @@ TEST_F(Painting, PaintLeavesNoDeviceSizesAndRestoresThePainter)
 
 TEST_F(Painting, EmBoxWithBaselineAndOriginLine)
 {
-    font.kinds = 0x10;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x10);
     glyph.colors.showFlags = 0x10;
     const QImage image = render(glyph);
     // The em box: x 10 to 110, y 15 (750 units) to 115 (-250 units).
@@ -296,9 +301,7 @@ TEST_F(Painting, OriginLineNeedsTheFontsVerticalMetrics)
 
 TEST_F(Painting, GlyphBoundsBoxHasNoBaseline)
 {
-    font.kinds = 0x10;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x10);
     glyph.colors.showFlags = 0x50;
     const QImage image = render(glyph);
     // From 90 to 420 units across, 500 to 0 units high: x 19 to 52, y 40 to 90.
@@ -352,9 +355,7 @@ TEST_F(Painting, TopAndBottomTicksNeedVerticalMetrics)
 {
     glyph.colors.showFlags = 0x8000;
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
-    font.kinds = 0x10;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x10);
     const QImage image = render(glyph);
     // From x 12 (20/3 left of the origin) to 26, at the top bearing (y 40) and the bottom (y 90).
     for (int y : {40, 90}) {
@@ -429,9 +430,7 @@ TEST_F(Painting, SkippedAnchorKeepsTheFirstControlPoint)
 
 TEST_F(Painting, PointSymbolsOnWholePixelsInTheirColours)
 {
-    font.kinds = 0x1;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x1);
     glyph.colors.showFlags = 0x4;
     useOutline("S100,0 A100,500 C200,800 T300,500 A400,0 A100,0");
     const QImage image = render(glyph);
@@ -450,9 +449,7 @@ TEST_F(Painting, PointSymbolsOnWholePixelsInTheirColours)
 
 TEST_F(Painting, HandlesJoinControlPointsToTheirAnchors)
 {
-    font.kinds = 0x2;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x2);
     glyph.colors.showFlags = 0x4;
     useOutline("S100,0 A100,500 C200,800 C300,800 A400,500 A400,0 A100,0");
     const QImage image = render(glyph);
@@ -465,9 +462,7 @@ TEST_F(Painting, HandlesJoinControlPointsToTheirAnchors)
 
 TEST_F(Painting, PointLayerWarnsInLowerCaseOncePerOutline)
 {
-    font.kinds = 0x1;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x1);
     glyph.colors.showFlags = 0x4;
     useOutline("S100,0 A100,500 ?300,500 A400,0 A100,0");
     EXPECT_EQ(paintMessages(), "[WARNING] invalid point type 99 in glyph 65.\n");
@@ -561,9 +556,7 @@ TEST_F(Painting, StartSymbolShowsTheContourDirection)
 
 TEST_F(Painting, TorvekFontsDrawTheOutlinesOwnSymbols)
 {
-    font.kinds = 0x4;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x4);
     glyph.colors.showFlags = 0x4;
     useOutline(square);
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
@@ -750,9 +743,7 @@ TEST_F(Painting, AuxPointsShowOnlyWithTheirFlag)
 
 TEST_F(Painting, PointNumbersSkipTheClosingPoint)
 {
-    font.kinds = 0x0;
-    glyph.setFontInfo(&font, 0);
-    glyph.setGlyph(65);
+    rebindWithKinds(0x0);
     useOutline("S100,0 A100,500 A400,500 A400,0 A100,0 S600,0 A600,300 A800,0 A600,0");
     const auto expectedNumbers = [&](int secondStart) {
         QImage image = canvas();
