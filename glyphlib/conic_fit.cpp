@@ -6,6 +6,7 @@
 
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/contour_table.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/curve_smoothing.h"
 #include "glyphlib/digitization_cleanup.h"
 #include "glyphlib/edit_geometry.h"
@@ -406,13 +407,9 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
         return 0;
     }
     ConicOutput out{out_codes, out_x, out_y, capacity, m};
-    const int contours = contour_count(table);
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, first = 0, last = 0, get_status = 0;
-        (void)contour_get(table, k, direction, order, first, last, get_status);
-        // A table that describes more points than there are ends the walk.
-        if (get_status != 0 || last > n)
-            break;
+    glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
+        const int k = span.number, direction = span.direction, order = span.order;
+        const int first = span.first, last = span.last;
         if (direction != 0 && mode <= 0) {
             const int wanted = order % 2 == 0 ? -1 : 1;
             if (direction != wanted) {
@@ -422,12 +419,11 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
             }
         }
         if (direction == 0 && mode <= 1)
-            continue;
+            return true;
         (void)contour_rotate_start(first, last, &a.codes[1], &a.x[1], &a.y[1]);
         (void)fit_contour_conics(n, first, last, scale, a, out, tolerance, status);
         (void)contour_table_from_types(&a.codes[1], n, table, table_capacity);
-        if (status != 0)
-            break;
-    }
+        return status == 0;
+    });
     return 0;
 }

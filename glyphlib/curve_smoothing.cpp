@@ -5,6 +5,7 @@
 
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/contour_table.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/digitization_cleanup.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
@@ -358,12 +359,10 @@ int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, co
     const int contours = contour_count(table);
     const float x0 = header[RWB_H_XMIN];
     const float x1 = header[RWB_H_XMAX];
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, first = 0, last = 0, status = 0;
-        (void)contour_get(table, k, direction, order, first, last, status);
-        // A table that lists more points than there are ends the walk.
-        if (status != 0 || last > n)
-            break;
+    glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
+        const int k = span.number;
+        // Subdividing a run moves the end of its contour.
+        int first = span.first, last = span.last;
         int i = first;
         while (i < last) {
             if (a.codes[i + 1] != RWB_CONTROL) {
@@ -380,7 +379,8 @@ int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, co
             (void)run_insert_extremes(s, e, first, last, a, k, table, table_capacity, n, capacity, percentage, mode);
             i = e;
         }
-    }
+        return true;
+    });
     for (int k = 1; k <= contours; ++k) {
         int direction = 0, order = 0, first = 0, last = 0, status = 0;
         (void)contour_get(table, k, direction, order, first, last, status);

@@ -9,6 +9,7 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/internal/one_based.h"
 #include "glyphlib/point_insertion.h"
 
@@ -180,15 +181,10 @@ void extend_selection_for_move(const int16_t *codes, const float * /*x*/, const 
 {
     if (selection == nullptr || codes == nullptr)
         return;
-    const int contours = contour_count(table);
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, f1 = 0, l1 = 0, status = 0;
-        (void)contour_get(table, k, direction, order, f1, l1, status);
-        if (status != 0 || l1 > n)
-            break;
-        const int first = f1 - 1, last = l1 - 1;
+    glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
+        const int first = span.first - 1, last = span.last - 1;
         if (last <= first)
-            continue;
+            return true;
         if (selection[first] != 0)
             selection[last] = 1;
         else if (selection[last] != 0)
@@ -215,7 +211,8 @@ void extend_selection_for_move(const int16_t *codes, const float * /*x*/, const 
                 }
             }
         }
-    }
+        return true;
+    });
 }
 
 void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const int &first, const int &last,

@@ -8,8 +8,11 @@
 #include "glyphlib/cubic_fit.h"
 #include "glyphlib/digitization_cleanup.h"
 #include "glyphlib/edit_geometry.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/internal/one_based.h"
 
+using glyphlib::contour_span;
+using glyphlib::contour_walk;
 using glyphlib::OneBased;
 
 namespace {
@@ -26,12 +29,8 @@ struct Fit {
 void complete_selection(const int &refit, int n, const OneBased<const int16_t> &c, const float *x, const float *y,
                         const int16_t *table, const OneBased<int32_t> &sel, int nsel, Fit &fit)
 {
-    const int contours = contour_count(table);
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, first = 0, last = 0, status = 0;
-        (void)contour_get(table, k, direction, order, first, last, status);
-        if (status != 0 || last > n)
-            break;
+    contour_walk(table, n, [&](const contour_span &span) {
+        const int first = span.first, last = span.last;
         int i = first + 1;
         while (i <= last) {
             if (sel[i] == 0) {
@@ -63,19 +62,15 @@ void complete_selection(const int &refit, int n, const OneBased<const int16_t> &
             }
             ++i;
         }
-    }
+        return true;
+    });
 }
 
 int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
 {
     auto selected = [selection](int i) { return selection != nullptr && selection[i] != 0; };
-    const int contours = contour_count(table);
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, f1 = 0, l1 = 0, status = 0;
-        (void)contour_get(table, k, direction, order, f1, l1, status);
-        if (status != 0 || l1 > count)
-            break;
-        const int first = f1 - 1, last = l1 - 1;
+    contour_walk(table, count, [&](const contour_span &span) {
+        const int first = span.first - 1, last = span.last - 1;
         int kept = -1;
         bool restart = false;
         for (int i = first; i <= last - 1; ++i) {
@@ -117,7 +112,8 @@ int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16
             x[first] = x[kept];
             y[first] = y[kept];
         }
-    }
+        return true;
+    });
     compact_points(count, codes, x, y);
     return 0;
 }
@@ -155,12 +151,8 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
         oy[m] = py;
         return true;
     };
-    const int contours = contour_count(table);
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, first = 0, last = 0, status = 0;
-        (void)contour_get(table, k, direction, order, first, last, status);
-        if (status != 0 || last > n)
-            break;
+    contour_walk(table, n, [&](const contour_span &span) {
+        const int first = span.first, last = span.last;
         const bool closed = x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1];
         int start = 0;
         for (int i = first; i <= last; ++i) {
@@ -184,7 +176,8 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
             const int end = m;
             (void)contour_rotate_start(start, end, out_codes, out_x, out_y);
         }
-    }
+        return true;
+    });
     count = m;
     int status = 0;
     (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);

@@ -7,6 +7,7 @@
 #include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/internal/one_based.h"
 
 namespace {
@@ -22,12 +23,8 @@ void be_find_soft_anchors(int16_t *codes, const float *x, const float *y, const 
     if (codes == nullptr || x == nullptr || y == nullptr || table == nullptr)
         return;
     const glyphlib::OneBased<int16_t> c(codes, n);
-    const int contours = contour_count(table);
-    for (int k = 1; k <= contours; ++k) {
-        int direction = 0, order = 0, first = 0, last = 0, status = 0;
-        (void)contour_get(table, k, direction, order, first, last, status);
-        if (status != 0 || last > n)
-            break;
+    glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
+        const int first = span.first, last = span.last;
         for (int p = first + 1; p <= last; ++p) {
             if (c[p] != RWB_ANCHOR)
                 continue;
@@ -44,7 +41,8 @@ void be_find_soft_anchors(int16_t *codes, const float *x, const float *y, const 
             if (degrees < smooth_degrees)
                 c[p] = RWB_SOFT_ANCHOR;
         }
-    }
+        return true;
+    });
 }
 
 int rwb_be_find_soft_anchors(rwb_buffer *buffer)
