@@ -66,21 +66,6 @@ int16_t load_s16(const chunk_font &font, const std::vector<uint8_t> &part, size_
     return load16(font, part, at, v) ? as_signed16(v) : 0;
 }
 
-[[nodiscard]] int read_stored(int mode, chunk_font &font, uint32_t &number)
-{
-    if (mode == 2) {
-        if (const int st = chunk_dir_next(font, number); st != CHUNK_OK)
-            return st;
-    } else if (mode == 7) {
-        if (const int st = chunk_dir_previous(font, number); st != CHUNK_OK)
-            return st;
-    }
-    dir_slot slot;
-    if (const int st = GetActIIChar(font, number, slot); st != CHUNK_OK)
-        return st;
-    return GetIIChar(font, slot);
-}
-
 // After a read from a writable font: a stored box that disagrees with the points is corrected, in
 // the font and in the arrays, with a trace of the old and new values.
 [[nodiscard]] int recheck_box(chunk_font &font, int number, float *header, int16_t *contours, int contour_capacity, float *x,
@@ -154,7 +139,7 @@ int16_t load_s16(const chunk_font &font, const std::vector<uint8_t> &part, size_
     case 1:
     case 2:
     case 7: {
-        if (const int st = read_stored(mode, font, key); st != CHUNK_OK)
+        if (const int st = chunk_read_stored(font, mode, key); st != CHUNK_OK)
             return st;
         number = static_cast<int>(key);
         if (const int st = TVtoII(font, header, contours, contour_capacity, x, y, codes, point_capacity);

@@ -490,3 +490,18 @@ int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offse
     const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
     return write_at(font.file.get(), uint64_t{font.chunks[CHUNK_TVDR].offset} + at, dir.data() + at, 4);
 }
+
+int chunk_read_stored(chunk_font &font, int mode, uint32_t &number)
+{
+    if (mode == 2) {
+        if (const int st = chunk_dir_next(font, number); st != CHUNK_OK)
+            return st;
+    } else if (mode == 7) {
+        if (const int st = chunk_dir_previous(font, number); st != CHUNK_OK)
+            return st;
+    }
+    dir_slot slot;
+    if (const int st = GetActIIChar(font, number, slot); st != CHUNK_OK)
+        return st;
+    return GetIIChar(font, slot);
+}

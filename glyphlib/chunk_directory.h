@@ -27,6 +27,9 @@ dir_slot chunk_dir_lowest(const chunk_font &font);
 
 // Reads the record of the slot into the read parts.
 [[nodiscard]] int GetIIChar(chunk_font &font, const dir_slot &slot);
+// Reads the record of the number into the read parts; mode 2 takes the next stored number above
+// it and 7 the previous one below it, given back in number.
+[[nodiscard]] int chunk_read_stored(chunk_font &font, int mode, uint32_t &number);
 // Stores the write parts: mode 3 replace or add, 4 add (19 when it exists), 5 append under the
 // highest number plus 1, given back in number.
 [[nodiscard]] int SaveIIChar(chunk_font &font, int mode, uint32_t &number);

@@ -139,17 +139,7 @@ uint64_t typed_fields_size(const typed_field_table &table)
 
 [[nodiscard]] int read_into_model(int mode, chunk_font &font, char_record_model &model, uint32_t &number)
 {
-    if (mode == 2) {
-        if (const int st = chunk_dir_next(font, number); st != CHUNK_OK)
-            return st;
-    } else if (mode == 7) {
-        if (const int st = chunk_dir_previous(font, number); st != CHUNK_OK)
-            return st;
-    }
-    dir_slot slot;
-    if (const int st = GetActIIChar(font, number, slot); st != CHUNK_OK)
-        return st;
-    if (const int st = GetIIChar(font, slot); st != CHUNK_OK)
+    if (const int st = chunk_read_stored(font, mode, number); st != CHUNK_OK)
         return st;
     return model_from_record(font, model);
 }
