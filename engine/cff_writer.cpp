@@ -161,35 +161,6 @@ glyph_callbacks make_writer_callbacks()
 
 bool is_integer(double v) { return v == std::floor(v) && std::fabs(v) < 2147483648.0; }
 
-// A Type 2 operand; returns the value as a reader will decode it, so positions do not drift.
-double put_t2_number(bytes_t &out, double v)
-{
-    if (is_integer(v) && v >= -32768.0 && v <= 32767.0) {
-        const auto i = static_cast<int32_t>(v);
-        if (i >= -107 && i <= 107) {
-            out.push_back(static_cast<uint8_t>(i + 139));
-        } else if (i >= 108 && i <= 1131) {
-            out.push_back(static_cast<uint8_t>((i - 108) / 256 + 247));
-            out.push_back(static_cast<uint8_t>((i - 108) % 256));
-        } else if (i >= -1131 && i <= -108) {
-            out.push_back(static_cast<uint8_t>((-i - 108) / 256 + 251));
-            out.push_back(static_cast<uint8_t>((-i - 108) % 256));
-        } else {
-            out.push_back(28);
-            out.push_back(static_cast<uint8_t>((i >> 8) & 0xFF));
-            out.push_back(static_cast<uint8_t>(i & 0xFF));
-        }
-        return i;
-    }
-    const double scaled = std::round(v * fixed_scale);
-    const auto fixed = static_cast<int32_t>(std::fmax(std::fmin(scaled, 2147483647.0), -2147483648.0));
-    const auto u = static_cast<uint32_t>(fixed);
-    out.push_back(255);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
-    return fixed / fixed_scale;
-}
-
 void put_dict_int(bytes_t &out, int32_t i)
 {
     if (i >= -107 && i <= 107) {
@@ -210,6 +181,24 @@ void put_dict_int(bytes_t &out, int32_t i)
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
     }
+}
+
+// A Type 2 operand; returns the value as a reader will decode it, so positions do not drift.
+double put_t2_number(bytes_t &out, double v)
+{
+    if (is_integer(v) && v >= -32768.0 && v <= 32767.0) {
+        // In the 16-bit range a charstring integer is coded as a DICT integer is.
+        const auto i = static_cast<int32_t>(v);
+        put_dict_int(out, i);
+        return i;
+    }
+    const double scaled = std::round(v * fixed_scale);
+    const auto fixed = static_cast<int32_t>(std::fmax(std::fmin(scaled, 2147483647.0), -2147483648.0));
+    const auto u = static_cast<uint32_t>(fixed);
+    out.push_back(255);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
+    return fixed / fixed_scale;
 }
 
 // Offsets always take five bytes, so a DICT's size is known before the offsets are.
