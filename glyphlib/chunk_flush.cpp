@@ -346,13 +346,7 @@ int chunk_compact_in_place(chunk_font &font)
 {
     if (font.char_count < in_place_min_chars || font.data_end < in_place_min_data_end)
         return chunk_rewrite_temp(font);
-    if (const int st = chunk_make_room(font); st != CHUNK_OK)
-        return st;
-    if (const int st = chunk_write_images(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    return fsync_file(font.file.get());
+    return chunk_flush_file(font);
 }
 
 int chunk_rewrite_temp(chunk_font &font)
