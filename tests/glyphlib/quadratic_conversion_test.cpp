@@ -93,9 +93,11 @@ TEST(QuadraticToCubic, ResultTooBigForTheBufferLeavesItsPoints)
     EXPECT_EQ(want, points_of(b.get()));
 }
 
-TEST(QuadraticToCubic, DigitizationTarget)
+namespace {
+
+// Two quadratic arches over a base line.
+PointList two_arches()
 {
-    // Two quadratic arches over a base line, converted to a digitization at half the source units.
     PointList p;
     p.add(12, 0, 0);
     p.add(14, 0, 200);
@@ -103,6 +105,15 @@ TEST(QuadraticToCubic, DigitizationTarget)
     p.add(14, 400, 200);
     p.add(13, 400, 0);
     p.add(13, 0, 0);
+    return p;
+}
+
+} // namespace
+
+TEST(QuadraticToCubic, DigitizationTarget)
+{
+    // Two quadratic arches over a base line, converted to a digitization at half the source units.
+    PointList p = two_arches();
     const int capacity = 100;
     p.codes.resize(capacity);
     p.x.resize(capacity);
@@ -125,13 +136,7 @@ TEST(QuadraticToCubic, DigitizationTarget)
     EXPECT_NEAR(100.0f, header[RWB_H_YMAX], 1.0f);
 
     // Not enough room in the caller's arrays: 17 and the points as they were.
-    PointList q;
-    q.add(12, 0, 0);
-    q.add(14, 0, 200);
-    q.add(13, 200, 200);
-    q.add(14, 400, 200);
-    q.add(13, 400, 0);
-    q.add(13, 0, 0);
+    PointList q = two_arches();
     const PointList before = q;
     int n = q.count();
     EXPECT_EQ(contour_status_storage_full, outline_convert(q.codes.data(), q.x.data(), q.y.data(), n, q.count(), 7, 500.0f,
