@@ -2,6 +2,8 @@
 #include "glyphlib/point_removal.h"
 #include "glyphlib/char_buffer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "glyphlib/contour_table.h"
@@ -66,21 +68,87 @@ void complete_selection(const int &refit, int n, const OneBased<const int16_t> &
     });
 }
 
+// The closing point of a closed contour stands for its start: removing it removes the start too.
+void pair_closing_with_start(int n, const float *x, const float *y, const int16_t *table, const OneBased<int32_t> &sel)
+{
+    contour_walk(table, n, [&](const contour_span &span) {
+        const int first = span.first, last = span.last;
+        if (last > first && sel[last] != 0 && x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1])
+            sel[first] = 1;
+        return true;
+    });
+}
+
+// contour_rotate_start looks for corners as a digitization has them; on a cubic outline it may
+// land on a control point, which can start no contour: such a rotation is taken back.
+void rotate_start_onto_anchor(int first, int last, int16_t *codes, float *x, float *y)
+{
+    const auto begin = static_cast<size_t>(first - 1), end = static_cast<size_t>(last);
+    const std::vector<int16_t> codes_before(codes + begin, codes + end);
+    const std::vector<float> x_before(x + begin, x + end), y_before(y + begin, y + end);
+    (void)contour_rotate_start(first, last, codes, x, y);
+    if (codes[last - 1] != RWB_CONTROL)
+        return;
+    std::copy(codes_before.begin(), codes_before.end(), codes + begin);
+    std::copy(x_before.begin(), x_before.end(), x + begin);
+    std::copy(y_before.begin(), y_before.end(), y + begin);
+}
+
+// A run of more than two controls between two on-curve points (two curves whose common anchors
+// went) becomes one curve with the run's outer controls. Marks the inner ones 0; true when any.
+bool keep_outer_controls(int count, const OneBased<int16_t> &oc)
+{
+    bool marked = false;
+    int run = 0;
+    for (int i = 1; i <= count + 1; ++i) {
+        if (i <= count && oc[i] == RWB_CONTROL) {
+            ++run;
+            continue;
+        }
+        if (run > 2) {
+            for (int k = i - run + 1; k < i - 1; ++k)
+                oc[k] = 0;
+            marked = true;
+        }
+        run = 0;
+    }
+    return marked;
+}
+
 int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
 {
-    auto selected = [selection](int i) { return selection != nullptr && selection[i] != 0; };
     contour_walk(table, count, [&](const contour_span &span) {
         const int first = span.first - 1, last = span.last - 1;
+        const bool closed = x[first] == x[last] && y[first] == y[last];
+        // The closing point of a closed contour stands for its start.
+        auto selected = [&](int i) {
+            if (selection == nullptr)
+                return false;
+            if ((i == first || i == last) && closed)
+                return selection[first] != 0 || selection[last] != 0;
+            return selection[i] != 0;
+        };
+        bool touched = false;
+        for (int i = first; i < last && !touched; ++i)
+            touched = selected(i);
+        // A contour without a selected point is none of this edit's business.
+        if (!touched)
+            return true;
         int kept = -1;
+        bool on_curve_left = false;
         bool restart = false;
         for (int i = first; i <= last - 1; ++i) {
             const int prev = nextind(first, last, -1, i);
             const int next = nextind(first, last, 1, i);
             if (!selected(i)) {
-                if (codes[i] == RWB_CONTROL && selected(prev) && selected(next))
+                if (codes[i] == RWB_CONTROL && selected(prev) && selected(next)) {
                     codes[i] = 0;
-                else if (codes[i] == RWB_ANCHOR)
+                } else if (codes[i] == RWB_ANCHOR || codes[i] == RWB_SOFT_ANCHOR) {
                     kept = i;
+                    on_curve_left = true;
+                } else if (codes[i] == RWB_START) {
+                    on_curve_left = true;
+                }
             } else if (last - first <= 1) {
                 codes[first] = 0;
                 codes[last] = 0;
@@ -93,7 +161,7 @@ int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16
                 if (codes[next] == RWB_CONTROL)
                     codes[next] = 0;
                 restart = true;
-            } else if (codes[i] == RWB_ANCHOR) {
+            } else if (codes[i] == RWB_ANCHOR || codes[i] == RWB_SOFT_ANCHOR) {
                 codes[i] = 0;
                 if (codes[prev] == RWB_CONTROL && !selected(prev) && codes[next] == RWB_CONTROL && !selected(next)) {
                     codes[prev] = 0;
@@ -104,13 +172,16 @@ int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16
                 codes[i] = 0;
             }
         }
-        if (kept < 0) {
+        if (!on_curve_left || (restart && kept < 0)) {
             for (int i = first; i <= last; ++i)
                 codes[i] = 0;
         } else if (restart) {
             codes[first] = RWB_START;
             x[first] = x[kept];
             y[first] = y[kept];
+            // The contour now ends at the kept anchor: what followed it led to the removed start.
+            for (int i = kept + 1; i < last; ++i)
+                codes[i] = 0;
         }
         return true;
     });
@@ -136,6 +207,7 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
     for (int i = 1; i <= n; ++i)
         nsel += sel[i] != 0 ? 1 : 0;
     Fit fit;
+    pair_closing_with_start(n, x, y, table, sel);
     complete_selection(refit, n, c, x, y, table, sel, nsel, fit);
 
     const OneBased<int16_t> oc(out_codes, room);
@@ -154,34 +226,50 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
     contour_walk(table, n, [&](const contour_span &span) {
         const int first = span.first, last = span.last;
         const bool closed = x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1];
-        int start = 0;
-        for (int i = first; i <= last; ++i) {
-            if (sel[i] != 0)
-                continue;
-            if (!append(c[i], x[i - 1], y[i - 1]))
-                break;
-            if (start == 0)
-                start = m;
-            if (fit.on && i > first && sel[i - 1] != 0 && m >= 2) {
-                ox[m - 1] = fit.cx[0];
-                oy[m - 1] = fit.cy[0];
-                ox[m] = fit.cx[1];
-                oy[m] = fit.cy[1];
+        std::vector<int> kept;
+        for (int i = first; i <= last; ++i)
+            if (sel[i] == 0)
+                kept.push_back(i);
+        if (kept.empty())
+            return true;
+        if (c[kept.front()] == RWB_START) {
+            for (int i : kept) {
+                if (!append(c[i], x[i - 1], y[i - 1]))
+                    break;
+                if (fit.on && i > first && sel[i - 1] != 0 && m >= 2) {
+                    ox[m - 1] = fit.cx[0];
+                    oy[m - 1] = fit.cy[0];
+                    ox[m] = fit.cx[1];
+                    oy[m] = fit.cy[1];
+                }
             }
+            return true;
         }
-        if (start != 0 && oc[start] != RWB_START) {
-            if (closed)
-                (void)append(oc[start], ox[start], oy[start]);
-            oc[start] = RWB_START;
-            const int end = m;
-            (void)contour_rotate_start(start, end, out_codes, out_x, out_y);
-        }
+        // The start went: the first kept anchor starts the contour. On a closed contour the controls
+        // before it belong to the segment that now closes the contour; on an open one they lost their
+        // start anchor.
+        size_t lead = 0;
+        while (lead < kept.size() && c[kept[lead]] == RWB_CONTROL)
+            ++lead;
+        if (lead == kept.size())
+            return true;
+        std::vector<int> order(kept.begin() + static_cast<std::ptrdiff_t>(lead), kept.end());
+        if (closed)
+            order.insert(order.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(lead));
+        const int start = m + 1;
+        for (int i : order)
+            if (!append(c[i], x[i - 1], y[i - 1]))
+                return false;
+        if (closed)
+            (void)append(oc[start], ox[start], oy[start]);
+        oc[start] = RWB_START;
+        rotate_start_onto_anchor(start, m, out_codes, out_x, out_y);
         return true;
     });
     count = m;
     int status = 0;
     (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
-    bool lone = false;
+    bool lone = keep_outer_controls(count, oc);
     for (int i = 2; i <= count - 1; ++i) {
         if (oc[i] == RWB_CONTROL && oc[i - 1] != RWB_CONTROL && oc[i + 1] != RWB_CONTROL) {
             oc[i] = 0;

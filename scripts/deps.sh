@@ -19,4 +19,4 @@ zen_install_missing() {
 ZEN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgl-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools)
 ZEN_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang
-  t1utils fonts-urw-base35 tex-gyre lmodern ghostscript xvfb xauth python3-fonttools)
+  t1utils fonts-urw-base35 tex-gyre lmodern ghostscript xvfb xauth python3-fonttools fonts-dejavu-core)

@@ -1,0 +1,333 @@
+// Point removal and line relabelling on the outlines of real glyphs: cubic outlines of the URW
+// OpenType fonts and quadratic outlines of DejaVu, read with fontTools. An edit may change only the
+// contours that hold a selected point, and every contour it leaves must be closed and well formed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "buffer_fixture.h"
+#include "glyphlib/buffer_contours.h"
+#include "glyphlib/outline_edits.h"
+
+namespace {
+
+struct Glyph {
+    std::string name;
+    std::vector<TestPoint> points;
+};
+
+std::vector<Glyph> read_glyphs(const std::string &font, const std::vector<std::string> &names)
+{
+    std::string command = std::string(ZEN_PYTHON) + " " + ZEN_GLYPH_DUMP + " '" + font + "'";
+    for (const std::string &n : names)
+        command += " " + n;
+    std::vector<Glyph> glyphs;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return glyphs;
+    std::string text;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        text.append(chunk, n);
+    pclose(pipe);
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        if (word == "glyph") {
+            glyphs.push_back({});
+            in >> glyphs.back().name;
+        } else if (word == "p" && !glyphs.empty()) {
+            int code = 0;
+            float x = 0, y = 0;
+            in >> code >> x >> y;
+            glyphs.back().points.push_back({static_cast<int16_t>(code), x, y});
+        }
+    }
+    return glyphs;
+}
+
+using Contour = std::vector<TestPoint>;
+
+std::vector<Contour> contours_of(const std::vector<TestPoint> &points)
+{
+    std::vector<Contour> out;
+    for (const TestPoint &p : points) {
+        if (p.code == RWB_START || out.empty())
+            out.emplace_back();
+        out.back().push_back(p);
+    }
+    return out;
+}
+
+// Closed, starting with 12 and ending with an on-curve point at the start; a cubic contour has its
+// controls in pairs between on-curve points.
+std::string contour_fault(const Contour &c, uint32_t kind)
+{
+    if (c.size() < 2)
+        return "fewer than two points";
+    if (c.front().code != RWB_START)
+        return "no start point";
+    if (c.back().x != c.front().x || c.back().y != c.front().y)
+        return "open";
+    if (c.back().code != RWB_ANCHOR && c.back().code != RWB_SOFT_ANCHOR)
+        return "closing point is no anchor";
+    int run = 0;
+    for (size_t i = 1; i < c.size(); ++i) {
+        if (c[i].code == RWB_START)
+            return "start inside";
+        if (c[i].code == RWB_CONTROL) {
+            ++run;
+            continue;
+        }
+        if (kind == RWB_KIND_BE && run != 0 && run != 2)
+            return std::to_string(run) + " controls in a row";
+        run = 0;
+    }
+    return "";
+}
+
+std::string describe(const std::vector<int> &selected)
+{
+    std::string s;
+    for (int p : selected)
+        s += std::to_string(p) + " ";
+    return s;
+}
+
+// Removes the selected points and checks the result contour by contour against the input: a
+// contour without a selected point comes back unchanged, one with a selected point comes back
+// sound or not at all.
+void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
+{
+    BufferPtr b = make_buffer(g.points);
+    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+    for (int p : selected)
+        flags[static_cast<size_t>(p)] = 1;
+    ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+    ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
+    const std::string what = g.name + " removing " + describe(selected);
+
+    const std::vector<Contour> in = contours_of(g.points);
+    const std::vector<Contour> out = contours_of(points_of(b.get()));
+    std::vector<bool> touched(in.size(), false);
+    size_t index = 0;
+    for (size_t c = 0; c < in.size(); ++c) {
+        for (size_t k = 0; k < in[c].size(); ++k, ++index)
+            for (int p : selected)
+                if (static_cast<size_t>(p) == index)
+                    touched[c] = true;
+    }
+    size_t j = 0;
+    size_t pending = 0; // touched contours since the last untouched one: each may have survived
+    auto check_survivors = [&](size_t upto) {
+        ASSERT_LE(upto - j, pending) << what << ": more contours than the input";
+        for (; j < upto; ++j)
+            EXPECT_EQ("", contour_fault(out[j], kind)) << what << ": contour " << j;
+        pending = 0;
+    };
+    for (size_t c = 0; c < in.size(); ++c) {
+        if (touched[c]) {
+            ++pending;
+            continue;
+        }
+        size_t found = j;
+        while (found < out.size() && out[found] != in[c])
+            ++found;
+        ASSERT_LT(found, out.size()) << what << ": untouched contour " << c << " changed or lost";
+        check_survivors(found);
+        ++j;
+    }
+    check_survivors(out.size());
+}
+
+struct FontCase {
+    std::string font;
+    uint32_t kind;
+    std::vector<std::string> names;
+};
+
+const std::vector<FontCase> &font_cases()
+{
+    static const std::vector<FontCase> cases = {
+        {ZEN_URW_OTF_DIR "/NimbusSans-Regular.otf", RWB_KIND_BE, {"a", "e", "g", "B", "O", "S", "ampersand", "at"}},
+        {ZEN_URW_OTF_DIR "/NimbusRoman-Italic.otf", RWB_KIND_BE, {"a", "g", "Q", "percent"}},
+        {ZEN_DEJAVU_DIR "/DejaVuSans.ttf", RWB_KIND_QQ, {"a", "e", "g", "B", "O", "S", "ampersand", "at", "R"}},
+        {ZEN_DEJAVU_DIR "/DejaVuSerif.ttf", RWB_KIND_QQ, {"a", "g", "Q", "percent"}},
+    };
+    return cases;
+}
+
+std::vector<Glyph> glyphs_of(const FontCase &fc)
+{
+    std::vector<Glyph> glyphs = read_glyphs(fc.font, fc.names);
+    EXPECT_EQ(fc.names.size(), glyphs.size()) << fc.font << ": fontTools read fewer glyphs";
+    return glyphs;
+}
+
+TEST(RealGlyphRemoval, EverySinglePoint)
+{
+    for (const FontCase &fc : font_cases()) {
+        for (const Glyph &g : glyphs_of(fc)) {
+            ASSERT_FALSE(g.points.empty()) << g.name;
+            for (int p = 0; p < static_cast<int>(g.points.size()); ++p)
+                check_removal(g, fc.kind, {p});
+        }
+    }
+}
+
+TEST(RealGlyphRemoval, RandomSelections)
+{
+    std::mt19937 random(20240611);
+    for (const FontCase &fc : font_cases()) {
+        for (const Glyph &g : glyphs_of(fc)) {
+            const int n = static_cast<int>(g.points.size());
+            for (int round = 0; round < 40; ++round) {
+                std::uniform_int_distribution<int> how_many(2, 6), which(0, n - 1);
+                std::vector<int> selected;
+                for (int k = how_many(random); k > 0; --k)
+                    selected.push_back(which(random));
+                check_removal(g, fc.kind, selected);
+            }
+        }
+    }
+}
+
+// Dense samples of a quadratic outline, implied on-curve points included.
+std::vector<Contour> expand_implied(const std::vector<TestPoint> &points)
+{
+    std::vector<Contour> out;
+    for (const Contour &c : contours_of(points)) {
+        Contour e;
+        for (size_t i = 0; i < c.size(); ++i) {
+            if (i > 0 && c[i].code == RWB_CONTROL && c[i - 1].code == RWB_CONTROL)
+                e.push_back({RWB_ANCHOR, (c[i].x + c[i - 1].x) / 2, (c[i].y + c[i - 1].y) / 2});
+            e.push_back(c[i]);
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+struct Segment {
+    float ax, ay, bx, by;
+};
+
+std::vector<Segment> polyline_of(const std::vector<TestPoint> &points)
+{
+    constexpr int steps = 64;
+    std::vector<Segment> out;
+    for (const Contour &c : expand_implied(points)) {
+        for (size_t i = 0; i + 1 < c.size();) {
+            if (c[i + 1].code != RWB_CONTROL) {
+                out.push_back({c[i].x, c[i].y, c[i + 1].x, c[i + 1].y});
+                ++i;
+                continue;
+            }
+            if (i + 2 >= c.size())
+                break;
+            float px = c[i].x, py = c[i].y;
+            for (int k = 1; k <= steps; ++k) {
+                const float t = static_cast<float>(k) / steps, s = 1 - t;
+                const float qx = s * s * c[i].x + 2 * s * t * c[i + 1].x + t * t * c[i + 2].x;
+                const float qy = s * s * c[i].y + 2 * s * t * c[i + 1].y + t * t * c[i + 2].y;
+                out.push_back({px, py, qx, qy});
+                px = qx;
+                py = qy;
+            }
+            i += 2;
+        }
+    }
+    return out;
+}
+
+// Distance from points to a polyline, looked up in a grid of cells: farther than one cell counts
+// as far (the test only asks whether it is within half a unit).
+class Polyline {
+public:
+    explicit Polyline(std::vector<Segment> segments) : segments_(std::move(segments))
+    {
+        for (size_t k = 0; k < segments_.size(); ++k) {
+            const Segment &s = segments_[k];
+            for (int gx = cell(std::fmin(s.ax, s.bx)); gx <= cell(std::fmax(s.ax, s.bx)); ++gx)
+                for (int gy = cell(std::fmin(s.ay, s.by)); gy <= cell(std::fmax(s.ay, s.by)); ++gy)
+                    grid_[{gx, gy}].push_back(k);
+        }
+    }
+    float distance(float px, float py) const
+    {
+        float best = cell_size;
+        for (int gx = cell(px) - 1; gx <= cell(px) + 1; ++gx) {
+            for (int gy = cell(py) - 1; gy <= cell(py) + 1; ++gy) {
+                const auto it = grid_.find({gx, gy});
+                if (it == grid_.end())
+                    continue;
+                for (size_t k : it->second)
+                    best = std::fmin(best, to_segment(segments_[k], px, py));
+            }
+        }
+        return best;
+    }
+    const std::vector<Segment> &segments() const { return segments_; }
+
+private:
+    static constexpr float cell_size = 8.0f;
+    static int cell(float v) { return static_cast<int>(std::floor(v / cell_size)); }
+    static float to_segment(const Segment &s, float px, float py)
+    {
+        const float dx = s.bx - s.ax, dy = s.by - s.ay;
+        const float len2 = dx * dx + dy * dy;
+        float t = len2 > 0 ? ((px - s.ax) * dx + (py - s.ay) * dy) / len2 : 0;
+        t = std::fmax(0.0f, std::fmin(1.0f, t));
+        return std::hypot(s.ax + t * dx - px, s.ay + t * dy - py);
+    }
+    std::vector<Segment> segments_;
+    std::map<std::pair<int, int>, std::vector<size_t>> grid_;
+};
+
+float outline_gap(const Polyline &a, const Polyline &b)
+{
+    float worst = 0;
+    for (const Segment &s : a.segments())
+        worst = std::fmax(worst, b.distance(s.ax, s.ay));
+    for (const Segment &s : b.segments())
+        worst = std::fmax(worst, a.distance(s.ax, s.ay));
+    return worst;
+}
+
+TEST(RealGlyphRelabel, StraightLinesKeepTheOutline)
+{
+    for (const FontCase &fc : font_cases()) {
+        if (fc.kind != RWB_KIND_QQ)
+            continue;
+        int lines = 0;
+        for (const Glyph &g : glyphs_of(fc)) {
+            const Polyline before(polyline_of(g.points));
+            for (size_t i = 0; i + 1 < g.points.size(); ++i) {
+                const TestPoint &a = g.points[i], &e = g.points[i + 1];
+                if (a.code == RWB_CONTROL || e.code != RWB_ANCHOR || std::hypot(e.x - a.x, e.y - a.y) < 4)
+                    continue;
+                ++lines;
+                BufferPtr b = make_buffer(g.points);
+                rwb_set_outline_kind(b.get(), RWB_KIND_QQ);
+                ASSERT_EQ(0, rwb_change_point_label(b.get(), (a.x + e.x) / 2, (a.y + e.y) / 2));
+                const std::vector<TestPoint> got = points_of(b.get());
+                const std::string what = g.name + " line from point " + std::to_string(i);
+                EXPECT_EQ(contours_of(g.points).size(), contours_of(got).size()) << what;
+                for (const Contour &c : contours_of(got))
+                    EXPECT_EQ("", contour_fault(c, RWB_KIND_QQ)) << what;
+                EXPECT_LE(outline_gap(before, Polyline(polyline_of(got))), 0.5f) << what;
+            }
+        }
+        EXPECT_GT(lines, 0) << fc.font;
+    }
+}
+
+} // namespace
