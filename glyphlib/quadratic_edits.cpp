@@ -44,6 +44,26 @@ bool same_point(float ax, float ay, float bx, float by)
     return near_equal(ax, bx) && near_equal(ay, by);
 }
 
+struct contour_extent {
+    int first = 0;
+    int last = 0;
+    bool has_segment = false;
+};
+
+// The contours of a quadratic outline, and whether the segment walk finds a segment in each.
+std::vector<contour_extent> quadratic_contours(int n, const int16_t *codes)
+{
+    std::vector<contour_extent> out;
+    int first = 0, last = -1;
+    next_contour_range(n, codes, 0, first, last);
+    while (first >= 0) {
+        const bool segment = first < last && (codes[first + 1] == RWB_ANCHOR || first + 2 <= last);
+        out.push_back({first, last, segment});
+        next_contour_range(n, codes, last + 1, first, last);
+    }
+    return out;
+}
+
 // Rebuilds the quadratic outline C from the edited cubic list B, the quadratic outline and its cubic
 // form A. false when C does not fit its room.
 bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, const float *y, int n, const Points &a,
@@ -71,10 +91,31 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
         c.y[k] = py;
         return true;
     };
+    // Contours that give no segment (a lone point) are copied as they are, in their place among
+    // the others: the i-th contour of B with segments is the i-th such contour of the outline.
+    const std::vector<contour_extent> contours = quadratic_contours(n, codes);
+    size_t next_contour = 0;
     bool new_contour = true;
+    auto copy_segmentless = [&](bool up_to_one_with_segments) {
+        for (; next_contour < contours.size(); ++next_contour) {
+            const contour_extent &e = contours[next_contour];
+            if (e.has_segment) {
+                if (up_to_one_with_segments)
+                    ++next_contour;
+                return true;
+            }
+            for (int k = e.first; k <= e.last; ++k)
+                if (!put(codes[k], x[k], y[k]))
+                    return false;
+            new_contour = true;
+        }
+        return true;
+    };
     float sx = 0, sy = 0;
     for (int i = 0; i < count; ++i) {
         const quadratic_segment &r = result[static_cast<size_t>(i)];
+        if ((sb[static_cast<size_t>(i)].flags & flag_first_segment) != 0 && !copy_segmentless(true))
+            return false;
         if (new_contour) {
             if (!put(RWB_START, r.xa, r.ya))
                 return false;
@@ -93,7 +134,7 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
         if (!put(RWB_ANCHOR, ex, ey))
             return false;
     }
-    return true;
+    return copy_segmentless(false);
 }
 
 // C replaces the outline when it fits the caller's arrays.
@@ -379,6 +420,10 @@ int toggle_segment(int &count, int16_t *codes, float *x, float *y, int capacity,
 int quadratic_change_label(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                            int table_capacity, float px, float py)
 {
+    // Two controls in a row would read as one cubic curve: their implied anchor is made explicit
+    // first, as the insertion does.
+    if (qq_insert_implied_anchors(count, codes, x, y, capacity) != 0)
+        return 1;
     return edit_through_cubic(count, codes, x, y, capacity, table, table_capacity, [&](Points &b) {
         (void)toggle_segment(b.count, b.codes.data(), b.x.data(), b.y.data(), b.room(), px, py);
     });
