@@ -25,6 +25,8 @@ constexpr float weight_slope = 0.06266f;
 constexpr float weight_offset = 0.37468f;
 // Deviation reported when no conic fits the samples: the caller then shortens the segment.
 constexpr double no_fit = 1000.0;
+// Within this band of the parabola (w = 1) the shape factor is taken from its series about it,
+// f = 1/2 - delta/16, which the closed form cannot give there without cancelling.
 constexpr double parabola_band = 0.01;
 constexpr double parabola_slope = 0.0625;
 // Contour table layout: two length words, then six words per contour with Direction third.
@@ -193,7 +195,7 @@ int fit_conic_to_samples(const int &m, const float *x, const float *y, const flo
         return 0;
     const double delta = 1.0 - w;
     f = static_cast<float>(std::fabs(delta) >= parabola_band ? (std::sqrt(2.0 * (w + 1.0)) - (w + 1.0)) / delta
-                                                              : 0.5 + parabola_slope * delta);
+                                                              : 0.5 - parabola_slope * delta);
     double worst = 0.0;
     if (m != 3) {
         for (int k = 1; k < m - 1; ++k) {
@@ -212,9 +214,14 @@ int fit_conic_to_samples(const int &m, const float *x, const float *y, const flo
             const double disc = qb * qb - 4.0 * qa * qc;
             if (disc < 0.0)
                 continue;
+            // Near a parabola qa is tiny and -qb + root cancels: each root is taken in the form in
+            // which root and qb add with the same sign.
             const double root = std::sqrt(disc);
-            const double ta = (-qb + root) / (2.0 * qa);
-            const double tb = (-qb - root) / (2.0 * qa);
+            const double half = -0.5 * (qb + std::copysign(root, qb));
+            if (half == 0.0)
+                continue;
+            const double ta = qc / half;
+            const double tb = half / qa;
             const double t = std::fabs(ta - rho) <= std::fabs(tb - rho) ? ta : tb;
             const double cx = qx + t * (alpha * ux + beta * vx);
             const double cy = qy + t * (alpha * uy + beta * vy);
@@ -406,6 +413,14 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
         contour_put_pair(table, contour_table_length_words);
         return 0;
     }
+    // A contour the table does not list would be left out of the output without a word.
+    int starts = 0;
+    for (int i = 1; i <= n; ++i)
+        starts += a.codes[i] == RWB_START ? 1 : 0;
+    if (starts > contour_count(table)) {
+        status = contour_status_storage_full;
+        return 0;
+    }
     ConicOutput out{out_codes, out_x, out_y, capacity, m};
     glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
         const int k = span.number, direction = span.direction, order = span.order;
@@ -422,7 +437,8 @@ int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const
             return true;
         (void)contour_rotate_start(first, last, &a.codes[1], &a.x[1], &a.y[1]);
         (void)fit_contour_conics(n, first, last, scale, a, out, tolerance, status);
-        (void)contour_table_from_types(&a.codes[1], n, table, table_capacity);
+        if (contour_table_from_types(&a.codes[1], n, table, table_capacity) != 0 && status == 0)
+            status = contour_status_storage_full;
         return status == 0;
     });
     return 0;

@@ -33,7 +33,8 @@ struct ConicOutput {
 };
 
 // mode 0 orients contours and drops contours without direction, 1 only drops them, 2 or more keeps
-// everything. status 0, or 17 when the output or a piece is too large. Returns 0.
+// everything. status 0, or 17 when the output or a piece is too large, or when the table lists fewer
+// contours than the points hold. Returns 0.
 int tv_to_conics(float *header, int16_t *table, const int &table_capacity, const float &scale, const CurveArrays &a,
                  int16_t *out_codes, float *out_x, float *out_y, const int &capacity, int &m, const float &tolerance,
                  const int &mode, int &status);

@@ -356,6 +356,9 @@ int run_insert_extremes(const int &s, int &e, int &first, int &last, const Curve
 int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, const int &table_capacity,
                          const int &capacity, const int &mode, int &n, const float &percentage)
 {
+    // Runs of contours the table does not list would stay unsmoothed and unreported.
+    if (contour_table_from_types(&a.codes[1], n, table, table_capacity) != 0)
+        return contour_status_storage_full;
     const int contours = contour_count(table);
     const float x0 = header[RWB_H_XMIN];
     const float x1 = header[RWB_H_XMAX];

@@ -10,7 +10,8 @@
 #include "glyphlib/curve_run_geometry.h"
 
 // Smooths every run; n is the point count (updated), capacity the entries each array holds, mode 2
-// inserts and moves points, mode 1 only looks (one round). Returns 0.
+// inserts and moves points, mode 1 only looks (one round). Returns 0, or 17 (nothing changed) when
+// the contour table cannot list every contour.
 int tv_smooth_curve_runs(const CurveArrays &a, float *header, int16_t *table, const int &table_capacity,
                          const int &capacity, const int &mode, int &n, const float &percentage);
 

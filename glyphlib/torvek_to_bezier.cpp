@@ -7,6 +7,7 @@
 
 #include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/conic_fit.h"
+#include "glyphlib/contour_table.h"
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/curve_smoothing.h"
 #include "glyphlib/digitization_cleanup.h"
@@ -131,17 +132,23 @@ int convert(rwb_buffer *buffer, int units)
     (void)thin_points(n, buffer->codes.data(), buffer->x.data(), buffer->y.data(), thin_tolerance, table);
     buffer->count = n;
     h[RWB_H_NUMDIGS] = static_cast<float>(n);
-    (void)contour_table_from_types(buffer->codes.data(), n, table, table_words);
+    // A contour the table cannot list would be left out of every later stage.
+    const int listed = contour_table_from_types(buffer->codes.data(), n, table, table_words);
+    if (listed != 0)
+        return set_status(buffer, listed);
 
     const CurveArrays a{OneBased<int16_t>(buffer->codes.data(), c), OneBased<float>(buffer->x.data(), c),
                         OneBased<float>(buffer->y.data(), c),    OneBased<float>(s.tx.data(), c),
                         OneBased<float>(s.ty.data(), c),         OneBased<float>(s.v.data(), c),
                         OneBased<float>(s.cx.data(), c),         OneBased<float>(s.cy.data(), c),
                         OneBased<float>(s.cl.data(), c)};
-    (void)tv_smooth_curve_runs(a, h.data(), table, table_words, c, smooth_insert_and_move, n, end_zone_percent);
+    const int smoothed = tv_smooth_curve_runs(a, h.data(), table, table_words, c, smooth_insert_and_move, n,
+                                              end_zone_percent);
     buffer->count = n;
     h[RWB_H_NUMDIGS] = static_cast<float>(n);
-    (void)contour_table_from_types(buffer->codes.data(), n, table, table_words);
+    const int relisted = contour_table_from_types(buffer->codes.data(), n, table, table_words);
+    if (smoothed != 0 || relisted != 0)
+        return set_status(buffer, contour_status_storage_full);
 
     whole_metrics(h);
 
