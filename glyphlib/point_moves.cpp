@@ -2,6 +2,7 @@
 #include "glyphlib/point_moves.h"
 #include "glyphlib/char_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -149,17 +150,127 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
     }
 }
 
+// move_anchor_with_runs, optionally keeping a list of the moved flags it sets (1-based).
+void move_anchor_marking(int16_t *codes, float *x, float *y, int first, int last, float tx, float ty, int k,
+                         int32_t *moved, std::vector<int> *marked)
+{
+    if (first < 1 || last < first || k < first || k > last)
+        return;
+    const OneBased<int16_t> c(codes, last);
+    const OneBased<float> xs(x, last);
+    const OneBased<float> ys(y, last);
+    const OneBased<int32_t> mv(moved, last);
+    // With a list of the flags set so far, only those are cleared: the flags of the contour are then
+    // all clear just as after clearing first..last, without a pass over the whole contour per anchor.
+    if (marked == nullptr) {
+        for (int i = first; i <= last; ++i)
+            mv[i] = 0;
+    } else {
+        for (int i : *marked)
+            moved[i - 1] = 0;
+        marked->clear();
+    }
+    auto mark = [&](int i) {
+        if (marked != nullptr && mv[i] == 0)
+            marked->push_back(i);
+        mv[i] = 1;
+    };
+    mark(k);
+    // Every walk below stays within one turn of the contour, whatever its codes.
+    const int steps = last - first + 1;
+    auto step = [&](int from, int side) {
+        int next = from;
+        next_index(first, last, side, from, next);
+        return next;
+    };
+    auto next_anchor = [&](int from, int side, int &walked) {
+        int p = step(from, side);
+        ++walked;
+        while (c[p] == RWB_CONTROL && walked <= steps) {
+            p = step(p, side);
+            ++walked;
+        }
+        return p;
+    };
+    for (int side : {-1, 1}) {
+        if (last - first < 2)
+            break;
+        const int neighbour = step(k, side);
+        if (c[neighbour] != RWB_CONTROL)
+            continue;
+        int walked = 0;
+        const int a1 = next_anchor(k, side, walked);
+        const float cx = xs[a1] - xs[k], cy = ys[a1] - ys[k];
+        int a = a1;
+        int end = a1;
+        while (walked <= steps) {
+            const int b = next_anchor(a, side, walked);
+            const int b_same = b == first ? last : b;
+            if (step(a, side) == b) {
+                end = a;
+                break;
+            }
+            if (cx * (xs[b] - xs[a]) <= 0.0f || cy * (ys[b] - ys[a]) <= 0.0f) {
+                end = a;
+                break;
+            }
+            end = b;
+            if (c[step(b_same, side)] != RWB_CONTROL)
+                break;
+            float angle = 0.0f;
+            if (b_same == last)
+                (void)tangent_angle(codes, x, y, last, first, angle);
+            else
+                (void)tangent_angle(codes, x, y, b_same, b_same, angle);
+            if (angle > run_corner)
+                break;
+            a = b;
+            end = a;
+        }
+        const float old_dx = xs[end] - xs[k], old_dy = ys[end] - ys[k];
+        if (old_dx == 0.0f || old_dy == 0.0f || end == k)
+            continue;
+        const float sx = (xs[end] - tx) / old_dx;
+        const float sy = (ys[end] - ty) / old_dy;
+        int m = step(k, side);
+        for (int n = 0; m != end && n < steps; ++n) {
+            xs[m] = xs[end] + (xs[m] - xs[end]) * sx;
+            ys[m] = ys[end] + (ys[m] - ys[end]) * sy;
+            mark(m);
+            if (m == last) {
+                xs[first] = xs[m];
+                ys[first] = ys[m];
+                mark(first);
+            }
+            m = step(m, side);
+        }
+    }
+    xs[k] = tx;
+    ys[k] = ty;
+    if (k == first || k == last) {
+        xs[first] = tx;
+        ys[first] = ty;
+        xs[last] = tx;
+        ys[last] = ty;
+    }
+}
+
 // Moves anchor point (0-based) of its contour and re-aligns the soft anchors the move touched.
 void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, float dy, const int16_t *table,
-                      int point, std::vector<int32_t> &moved)
+                      int point, std::vector<int32_t> &moved, std::vector<int> &marked)
 {
     int first = 0, last = 0, contour = 0;
     if (point < 0 || point >= count || contour_of_point(point, table, first, last, contour) != 0 || last >= count)
         return;
-    move_anchor_with_runs(codes, x, y, first + 1, last + 1, x[point] + dx, y[point] + dy, point + 1, moved.data());
+    move_anchor_marking(codes, x, y, first + 1, last + 1, x[point] + dx, y[point] + dy, point + 1, moved.data(),
+                        &marked);
     if (last - first < 2)
         return;
-    for (int j = first; j <= last; ++j) {
+    // Only points whose moved flag is set take part in the repair: visiting just those, in index
+    // order, repairs exactly as a pass over the whole contour does, at the cost of the move alone.
+    std::sort(marked.begin(), marked.end());
+    for (int one_based : marked) {
+        const int j = one_based - 1;
         const int prev = j == first ? last - 1 : j - 1;
         const int next = j == last ? first + 1 : j + 1;
         int refused = 0;
@@ -246,93 +357,9 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
 void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first, const int &last, const float &tx,
                            const float &ty, const int &k, int32_t *moved)
 {
-    if (first < 1 || last < first || k < first || k > last)
-        return;
-    const OneBased<int16_t> c(codes, last);
-    const OneBased<float> xs(x, last);
-    const OneBased<float> ys(y, last);
-    const OneBased<int32_t> mv(moved, last);
-    for (int i = first; i <= last; ++i)
-        mv[i] = 0;
-    mv[k] = 1;
-    // Every walk below stays within one turn of the contour, whatever its codes.
-    const int steps = last - first + 1;
-    auto step = [&](int from, int side) {
-        int next = from;
-        next_index(first, last, side, from, next);
-        return next;
-    };
-    auto next_anchor = [&](int from, int side, int &walked) {
-        int p = step(from, side);
-        ++walked;
-        while (c[p] == RWB_CONTROL && walked <= steps) {
-            p = step(p, side);
-            ++walked;
-        }
-        return p;
-    };
-    for (int side : {-1, 1}) {
-        if (last - first < 2)
-            break;
-        const int neighbour = step(k, side);
-        if (c[neighbour] != RWB_CONTROL)
-            continue;
-        int walked = 0;
-        const int a1 = next_anchor(k, side, walked);
-        const float cx = xs[a1] - xs[k], cy = ys[a1] - ys[k];
-        int a = a1;
-        int end = a1;
-        while (walked <= steps) {
-            const int b = next_anchor(a, side, walked);
-            const int b_same = b == first ? last : b;
-            if (step(a, side) == b) {
-                end = a;
-                break;
-            }
-            if (cx * (xs[b] - xs[a]) <= 0.0f || cy * (ys[b] - ys[a]) <= 0.0f) {
-                end = a;
-                break;
-            }
-            end = b;
-            if (c[step(b_same, side)] != RWB_CONTROL)
-                break;
-            float angle = 0.0f;
-            if (b_same == last)
-                (void)tangent_angle(codes, x, y, last, first, angle);
-            else
-                (void)tangent_angle(codes, x, y, b_same, b_same, angle);
-            if (angle > run_corner)
-                break;
-            a = b;
-            end = a;
-        }
-        const float old_dx = xs[end] - xs[k], old_dy = ys[end] - ys[k];
-        if (old_dx == 0.0f || old_dy == 0.0f || end == k)
-            continue;
-        const float sx = (xs[end] - tx) / old_dx;
-        const float sy = (ys[end] - ty) / old_dy;
-        int m = step(k, side);
-        for (int n = 0; m != end && n < steps; ++n) {
-            xs[m] = xs[end] + (xs[m] - xs[end]) * sx;
-            ys[m] = ys[end] + (ys[m] - ys[end]) * sy;
-            mv[m] = 1;
-            if (m == last) {
-                xs[first] = xs[m];
-                ys[first] = ys[m];
-                mv[first] = 1;
-            }
-            m = step(m, side);
-        }
-    }
-    xs[k] = tx;
-    ys[k] = ty;
-    if (k == first || k == last) {
-        xs[first] = tx;
-        ys[first] = ty;
-        xs[last] = tx;
-        ys[last] = ty;
-    }
+    move_anchor_marking(codes, x, y, first, last, tx, ty, k, moved, nullptr);
 }
+
 
 int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int32_t *selection)
@@ -362,9 +389,10 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
     extend_selection_for_move(codes, x, y, table, selection, count);
     int result = 0;
     if (kind == kind_cubic) {
+        std::vector<int> marked;
         for (int i = 0; i < count; ++i)
             if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START)
-                shift_one_anchor(count, codes, x, y, dx, dy, table, i, moved);
+                shift_one_anchor(count, codes, x, y, dx, dy, table, i, moved, marked);
     } else if (kind == kind_quadratic) {
         translate_selected(count, x, y, selection, dx, dy);
     } else {
@@ -383,6 +411,7 @@ int outline_shift_anchor(int /*kind*/, int &count, int16_t *codes, float *x, flo
     } catch (const std::exception &) {
         return 1;
     }
-    shift_one_anchor(count, codes, x, y, dx, dy, table, point, moved);
+    std::vector<int> marked;
+    shift_one_anchor(count, codes, x, y, dx, dy, table, point, moved, marked);
     return 0;
 }
