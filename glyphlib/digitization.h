@@ -2,6 +2,12 @@
 // controls of every segment replaced by curve points at equal steps of tangent direction.
 //
 // Segments are addressed by their start anchor i (1-based): points i, i+1, i+2, i+3.
+//
+// Anchor codes follow the quadratic conversion that feeds this routine: 15 means "an anchor after a
+// curve" (an implied on-curve point), 13 any other anchor. At a smooth join a 15 becomes a curve
+// point and a 13 a tangent point. A cubic outline's soft anchors (15 between a line and a curve)
+// must be passed as 13: taken as 15 they become curve points, and the straight stems beside them
+// come out bent.
 #pragma once
 
 #include <cstdint>

@@ -472,3 +472,109 @@ TEST(QuadraticEdits, ToggleAndInsert)
 }
 
 } // namespace
+
+namespace {
+
+BufferPtr removed(const std::vector<TestPoint> &in, uint32_t kind, std::initializer_list<int> selected)
+{
+    BufferPtr b = kind_buffer(in, kind);
+    select_points(b.get(), selected);
+    EXPECT_EQ(0, rwb_remove_selected_points(b.get()));
+    expect_table_matches(b.get());
+    return b;
+}
+
+// A closed cubic contour: two curves over the top, a line down the right, a curve back under.
+const std::vector<TestPoint> kCurvedLoop = {{12, 0, 0},     {14, 0, 50},   {14, 50, 100},  {13, 100, 100},
+                                            {14, 150, 100}, {14, 200, 50}, {13, 200, 0},   {14, 150, -50},
+                                            {14, 50, -50},  {13, 0, 0}};
+
+TEST(RemovePoints, CubicStartAndClosingPoints)
+{
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        int selected;
+        std::vector<TestPoint> out;
+    };
+    const std::vector<Case> cases = {
+        {"closing point of a square: the start goes with it", polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), 4,
+         {{12, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 100, 0}}},
+        {"closing point between two curves: they merge, the next anchor starts", kCurvedLoop, 9,
+         {{12, 100, 100}, {14, 150, 100}, {14, 200, 50}, {13, 200, 0}, {14, 150, -50}, {14, 50, 100}, {13, 100, 100}}},
+        {"start point between two curves: the first anchor starts, the old start stays on the outline", kCurvedLoop, 0,
+         {{12, 100, 100}, {14, 150, 100}, {14, 200, 50}, {13, 200, 0}, {14, 150, -50}, {14, 50, -50}, {13, 0, 0},
+          {14, 0, 50}, {14, 50, 100}, {13, 100, 100}}},
+    };
+    for (const Case &c : cases) {
+        BufferPtr b = removed(c.in, RWB_KIND_BE, {c.selected});
+        EXPECT_EQ(c.out, points_of(b.get())) << c.name;
+    }
+}
+
+TEST(RemovePoints, CubicControlsStayInPairs)
+{
+    // Both anchors of the line between two curves: the curves become one with the outer controls.
+    const std::vector<TestPoint> in = {{12, 0, 0},     {14, 0, 50},    {14, 50, 100}, {13, 100, 100}, {13, 200, 100},
+                                       {14, 250, 100}, {14, 300, 50},  {13, 300, 0},  {13, 0, 0}};
+    BufferPtr b = removed(in, RWB_KIND_BE, {3, 4});
+    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {14, 0, 50}, {14, 300, 50}, {13, 300, 0}, {13, 0, 0}}),
+              points_of(b.get()));
+}
+
+TEST(RemovePoints, QuadraticLeavesUntouchedContours)
+{
+    const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<TestPoint> ring = {{12, 300, 0}, {14, 400, 0}, {14, 400, 100}, {14, 300, 100}, {13, 300, 0}};
+    // A corner of the square: the ring, which has no anchor but its start, stays.
+    BufferPtr b = removed(square + ring, RWB_KIND_QQ, {1});
+    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}) + ring,
+              points_of(b.get()));
+
+    // Two rings of one on-curve point each: a control of the inner one goes, both rings stay.
+    const std::vector<TestPoint> outer = {{12, 0, 0}, {14, 1000, 0}, {14, 1000, 1000}, {14, 0, 1000}, {13, 0, 0}};
+    const std::vector<TestPoint> inner = {{12, 200, 200}, {14, 800, 200}, {14, 800, 800}, {14, 200, 800},
+                                          {13, 200, 200}};
+    BufferPtr rings = removed(outer + inner, RWB_KIND_QQ, {6});
+    const std::vector<TestPoint> inner_left = {{12, 200, 200}, {14, 800, 800}, {14, 200, 800}, {13, 200, 200}};
+    EXPECT_EQ(outer + inner_left, points_of(rings.get()));
+
+    // The start of a contour whose last anchor is followed by two controls: it ends at that anchor.
+    const std::vector<TestPoint> tail = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100},
+                                         {13, 0, 0}};
+    BufferPtr t = removed(tail, RWB_KIND_QQ, {0});
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {13, 100, 0}, {13, 100, 100}}), points_of(t.get()));
+}
+
+TEST(QuadraticEdits, LabelChangeBesideControlsInARow)
+{
+    // Toggling the bottom line: the curve over the top keeps its two controls and their implied anchor.
+    BufferPtr b = kind_buffer({{12, 0, 0}, {14, 0, 100}, {14, 100, 100}, {13, 100, 0}, {13, 0, 0}}, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_change_point_label(b.get(), 50, 0));
+    expect_points_near({{12, 0, 0}, {14, 0, 100}, {13, 50, 100}, {14, 100, 100}, {13, 100, 0}, {14, 50, 0}, {13, 0, 0}},
+                       b.get(), 1e-3f, "toggle");
+    expect_table_matches(b.get());
+}
+
+TEST(QuadraticEdits, OnePointContourSurvives)
+{
+    const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<TestPoint> lone = {{12, 500, 500}};
+    for (const bool first : {true, false}) {
+        const std::vector<TestPoint> in = first ? lone + square : square + lone;
+        BufferPtr label = kind_buffer(in, RWB_KIND_QQ);
+        ASSERT_EQ(0, rwb_change_point_label(label.get(), 50, 0));
+        BufferPtr insert = kind_buffer(in, RWB_KIND_QQ);
+        ASSERT_EQ(0, rwb_insert_point(insert.get(), 50, 5));
+        for (rwb_buffer *b : {label.get(), insert.get()}) {
+            const std::vector<TestPoint> got = points_of(b);
+            ASSERT_FALSE(got.empty());
+            const TestPoint &p = first ? got.front() : got.back();
+            EXPECT_EQ(lone.front(), p) << (first ? "before" : "after") << " the square";
+            EXPECT_EQ(2, rwb_num_contours(b));
+            expect_table_matches(b);
+        }
+    }
+}
+
+} // namespace

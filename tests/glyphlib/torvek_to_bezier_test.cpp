@@ -8,6 +8,7 @@
 
 #include "buffer_fixture.h"
 #include "glyphlib/buffer_contours.h"
+#include "glyphlib/conic_fit.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/digitization.h"
 #include "glyphlib/quadratic_conversion.h"
@@ -237,6 +238,74 @@ TEST(TorvekToBezier, ThinningDropsAOnePointContourWithItsEntry)
     EXPECT_EQ(-1, outer);
     EXPECT_EQ(1, inner);
     EXPECT_EQ(10, rwb_num_points(b.get()));
+}
+
+// Small closed squares in a grid, as many as asked for.
+std::vector<TestPoint> grid_of_squares(int n)
+{
+    std::vector<TestPoint> pts;
+    for (int k = 0; k < n; ++k) {
+        const float x = static_cast<float>(k % 40) * 30, y = static_cast<float>(k / 40) * 30;
+        pts = pts + polygon({{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}});
+    }
+    return pts;
+}
+
+TEST(TorvekToBezier, EveryContourOrAStatus)
+{
+    // The buffer's table lists 999 contours: all of them are converted; one more is refused with 17,
+    // where every contour past the 999th used to be dropped without a word.
+    for (const int n : {999, 1100}) {
+        BufferPtr b = tv_buffer(grid_of_squares(n), 1200, 0);
+        const int status = rwb_tv_to_be(b.get(), 1000);
+        if (n == 999) {
+            ASSERT_EQ(0, status);
+            const std::vector<TestPoint> got = points_of(b.get());
+            EXPECT_EQ(n, std::count_if(got.begin(), got.end(), [](const TestPoint &p) { return p.code == 12; }));
+            EXPECT_EQ(5 * n, static_cast<int>(got.size()));
+        } else {
+            EXPECT_EQ(contour_status_storage_full, status);
+            EXPECT_EQ(contour_status_storage_full, rwb_last_error(b.get()));
+        }
+    }
+}
+
+TEST(ConicFit, ExactParabolaSamplesDeviateByNothing)
+{
+    // Samples of the parabola from P0 over the apex A to P1. With an odd count the middle sample lies
+    // where the deviation's quadratic loses its square term.
+    for (const float size : {100.0f, 3000.0f}) {
+        for (const int m : {5, 9, 21}) {
+            std::vector<float> x, y;
+            for (int k = 0; k < m; ++k) {
+                const float t = static_cast<float>(k) / static_cast<float>(m - 1), s = 1 - t;
+                x.push_back(size * (2 * s * t + t * t));
+                y.push_back(size * (s * s + 2 * s * t));
+            }
+            float ax = 0, ay = 0, f = 0, deviation = 0;
+            ASSERT_EQ(0, fit_conic_to_samples(m, x.data(), y.data(), 1, 0, 0, -1, ax, ay, f, deviation));
+            EXPECT_NEAR(size, ax, 1e-3f * size);
+            EXPECT_NEAR(size, ay, 1e-3f * size);
+            EXPECT_NEAR(0.5f, f, 1e-4f) << size << " " << m;
+            EXPECT_LT(deviation, 1e-3f * size) << size << " " << m;
+        }
+    }
+}
+
+TEST(ConicFit, ShapeFactorNextToTheParabola)
+{
+    // One interior sample fixes the conic's frame weight w; within 0.01 of the parabola the shape
+    // factor comes from its series 1/2 - (1 - w)/16, just below 1/2 for w below 1.
+    for (const double w : {0.995, 0.9999, 1.004}) {
+        const double s = (-4 * w + std::sqrt(16 * w * w + 4 * (2 - 2 * w) * (1 + 2 * w))) / (2 * (2 - 2 * w));
+        const float x[3] = {0, static_cast<float>(100 * s), 100};
+        const float y[3] = {100, static_cast<float>(100 * s), 0};
+        float ax = 0, ay = 0, f = 0, deviation = 0;
+        ASSERT_EQ(0, fit_conic_to_samples(3, x, y, 1, 0, 0, -1, ax, ay, f, deviation));
+        const double exact = (std::sqrt(2 * (w + 1)) - (w + 1)) / (1 - w);
+        EXPECT_NEAR(exact, f, 2e-5) << w;
+        EXPECT_NEAR(0.5 - 0.0625 * (1 - w), f, 2e-5) << w;
+    }
 }
 
 struct Report {
