@@ -5,9 +5,9 @@
 //
 // Anchor codes follow the quadratic conversion that feeds this routine: 15 means "an anchor after a
 // curve" (an implied on-curve point), 13 any other anchor. At a smooth join a 15 becomes a curve
-// point and a 13 a tangent point. A cubic outline's soft anchors (15 between a line and a curve)
-// must be passed as 13: taken as 15 they become curve points, and the straight stems beside them
-// come out bent.
+// point and a 13 a tangent point. This is not the soft anchor of a cubic outline: a soft anchor
+// where a line meets a curve, passed as 15, becomes a curve point, and the straight stem beside it
+// comes out bent.
 #pragma once
 
 #include <cstdint>
