@@ -22,6 +22,8 @@ constexpr int kind_cubic = 2;
 constexpr int kind_quadratic = 4;
 // A run ends at an anchor sharper than ten degrees.
 constexpr float run_corner = 0.1745329f;
+// The repair visits the moved points alone while they are fewer than one in this many of the contour.
+constexpr size_t sparse_repair = 8;
 
 bool selected(const int32_t *selection, int i)
 {
@@ -266,11 +268,7 @@ void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, f
                         &marked);
     if (last - first < 2)
         return;
-    // Only points whose moved flag is set take part in the repair: visiting just those, in index
-    // order, repairs exactly as a pass over the whole contour does, at the cost of the move alone.
-    std::sort(marked.begin(), marked.end());
-    for (int one_based : marked) {
-        const int j = one_based - 1;
+    auto repair = [&](int j) {
         const int prev = j == first ? last - 1 : j - 1;
         const int next = j == last ? first + 1 : j + 1;
         int refused = 0;
@@ -282,7 +280,18 @@ void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, f
             if (codes[prev] == RWB_SOFT_ANCHOR)
                 realign_soft_anchor(codes, x, y, prev + 1, first + 1, last + 1, refused);
         }
+    };
+    // Only points whose moved flag is set take part in the repair: visiting just those, in index
+    // order, repairs exactly as a pass over the whole contour does. When the move reached a good
+    // part of the contour (a long smooth run), the pass is cheaper than sorting the list.
+    if (marked.size() * sparse_repair > static_cast<size_t>(last - first + 1)) {
+        for (int j = first; j <= last; ++j)
+            repair(j);
+        return;
     }
+    std::sort(marked.begin(), marked.end());
+    for (int one_based : marked)
+        repair(one_based - 1);
 }
 
 } // namespace
