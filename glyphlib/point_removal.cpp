@@ -269,7 +269,11 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
     count = m;
     int status = 0;
     (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
-    bool lone = keep_outer_controls(count, oc);
+    if (keep_outer_controls(count, oc)) {
+        compact_points(count, out_codes, out_x, out_y);
+        (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
+    }
+    bool lone = false;
     for (int i = 2; i <= count - 1; ++i) {
         if (oc[i] == RWB_CONTROL && oc[i - 1] != RWB_CONTROL && oc[i + 1] != RWB_CONTROL) {
             oc[i] = 0;
