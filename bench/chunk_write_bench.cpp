@@ -9,11 +9,12 @@
 
 #include <stdlib.h>
 
-#include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,27 @@ struct buffer_deleter {
 };
 using buffer_ptr = std::unique_ptr<rwb_buffer, buffer_deleter>;
 
-// Fills the buffer with a two-contour character that differs a little from number to number.
+// Points of the character: records of about 300 bytes, as in a text font (1,300 characters held
+// 381 KB in the font that showed the growth).
+constexpr int outline_points = 60;
+
+// Fills the buffer with a two-contour character that differs a little from number to number: an
+// outer polygon around the box and an inner one with curves.
 void fill_glyph(rwb_buffer *b, int number)
 {
     const float s = static_cast<float>(number % 50);
-    const std::array<int16_t, 9> codes = {RWB_START, RWB_ANCHOR, RWB_ANCHOR, RWB_ANCHOR, RWB_ANCHOR,
-                                          RWB_START, RWB_CONTROL, RWB_SOFT_ANCHOR, RWB_ANCHOR};
-    const std::array<float, 9> x = {20 + s, 400, 400, 20 + s, 20 + s, 100, 150, 300, 100};
-    const std::array<float, 9> y = {0, 0, 700 + s, 700, 0, 100, 200 + s, 100, 100};
+    std::vector<int16_t> codes;
+    std::vector<float> x, y;
+    constexpr int half = outline_points / 2;
+    for (int contour = 0; contour < 2; ++contour) {
+        const float radius = contour == 0 ? 300 + s : 150;
+        for (int i = 0; i < half; ++i) {
+            const double angle = 6.283185307179586 * (i == half - 1 ? 0 : i) / (half - 1);
+            codes.push_back(i == 0 ? RWB_START : contour == 1 && i % 3 != 0 ? RWB_CONTROL : RWB_ANCHOR);
+            x.push_back(static_cast<float>(std::lround(320 + radius * std::cos(angle))));
+            y.push_back(static_cast<float>(std::lround(350 + radius * std::sin(angle))));
+        }
+    }
     rwb_set_metrics(b, number, 600 + s, 20);
     rwb_set_points(b, static_cast<int>(codes.size()), codes.data(), x.data(), y.data());
 }
