@@ -130,6 +130,30 @@ int16_t load_s16(const chunk_font &font, const std::vector<uint8_t> &part, size_
     return CHUNK_OK;
 }
 
+// Points are stored relative to the box, so a box that misses one (a caller's stale header) would
+// move it or fold its magnitude and lose its code: such a box gives way to the box of the points.
+// A box that holds every point is kept as the caller gave it.
+void hold_points_in_box(float *header, const float *x, const float *y, size_t n)
+{
+    // A NaN coordinate has no place in any box and is passed over.
+    constexpr float none = std::numeric_limits<float>::infinity();
+    float min_x = none, max_x = -none, min_y = none, max_y = -none;
+    for (size_t i = 0; i < n; ++i) {
+        min_x = std::min(min_x, x[i]);
+        max_x = std::max(max_x, x[i]);
+        min_y = std::min(min_y, y[i]);
+        max_y = std::max(max_y, y[i]);
+    }
+    if (min_x > max_x || min_y > max_y)
+        return;
+    if (min_x >= header[h_xmin] && max_x <= header[h_xmax] && min_y >= header[h_ymin] && max_y <= header[h_ymax])
+        return;
+    header[h_xmin] = min_x;
+    header[h_xmax] = max_x;
+    header[h_ymin] = min_y;
+    header[h_ymax] = max_y;
+}
+
 [[nodiscard]] int access(int mode, chunk_font &font, int &number, float *header, int16_t *contours, int contour_capacity,
            int16_t *codes, float *x, float *y, int point_capacity)
 {
@@ -271,6 +295,14 @@ int chunk_record_from_tv(chunk_font &font, uint32_t number, float *header, const
         if (header == nullptr)
             return CHUNK_CAPACITY;
         auto &parts = font.write_parts.part;
+        const double digs = header[h_num_digs];
+        if (std::isnan(digs) || digs < 0 || digs >= double{std::numeric_limits<int>::max()})
+            return CHUNK_CAPACITY;
+        const size_t n = static_cast<size_t>(digs);
+        if (n > static_cast<size_t>(std::max(point_capacity, 0)) ||
+            (n > 0 && (x == nullptr || y == nullptr || codes == nullptr)))
+            return CHUNK_CAPACITY;
+        hold_points_in_box(header, x, y, n);
         const int unit = record_unit_from_header(header);
 
         const size_t c = table_contours(contours, contour_capacity);
@@ -288,13 +320,6 @@ int chunk_record_from_tv(chunk_font &font, uint32_t number, float *header, const
             first += static_cast<uint16_t>(words[5]);
         }
 
-        const double digs = header[h_num_digs];
-        if (std::isnan(digs) || digs < 0 || digs >= double{std::numeric_limits<int>::max()})
-            return CHUNK_CAPACITY;
-        const size_t n = static_cast<size_t>(digs);
-        if (n > static_cast<size_t>(std::max(point_capacity, 0)) ||
-            (n > 0 && (x == nullptr || y == nullptr || codes == nullptr)))
-            return CHUNK_CAPACITY;
         const float xmin = header[h_xmin];
         for (size_t i = 0; i < n; ++i)
             x[i] -= xmin;

@@ -30,6 +30,130 @@ uint32_t entries(const chunk_font &font)
     return static_cast<uint32_t>(std::min<uint64_t>(std::max(font.char_count, 0), held));
 }
 
+// --- index by number -------------------------------------------------------------------------
+
+using numbered = std::pair<uint32_t, uint32_t>; // character number, entry index
+
+void drop_index(const chunk_font &font)
+{
+    font.dir_index.by_number.clear();
+    font.dir_index.built = false;
+}
+
+// The index in step with the directory; false when memory for it cannot be had, and the lookups
+// then scan the directory.
+[[nodiscard]] bool index_ready(const chunk_font &font)
+{
+    chunk_dir_index &index = font.dir_index;
+    const uint32_t n = entries(font);
+    if (index.built && index.by_number.size() == n)
+        return true;
+    try {
+        index.by_number.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t key = 0;
+            dir_slot s;
+            if (chunk_dir_entry(font, i, key, s))
+                index.by_number.emplace_hint(index.by_number.end(), key, i);
+        }
+        index.built = true;
+        return index.by_number.size() == n;
+    } catch (const std::bad_alloc &) {
+        drop_index(font);
+        return false;
+    }
+}
+
+// Changes of the directory passed on to a built index; one that cannot follow is dropped and built
+// again at the next lookup.
+void index_erase(const chunk_font &font, uint32_t key, uint32_t index)
+{
+    if (font.dir_index.built)
+        font.dir_index.by_number.erase({key, index});
+}
+
+void index_insert(const chunk_font &font, uint32_t key, uint32_t index)
+{
+    if (!font.dir_index.built)
+        return;
+    try {
+        font.dir_index.by_number.emplace(key, index);
+    } catch (const std::bad_alloc &) {
+        drop_index(font);
+    }
+}
+
+// The entry an index pair names, checked against the image.
+[[nodiscard]] bool index_entry(const chunk_font &font, const numbered &pair, dir_slot &slot)
+{
+    uint32_t key = 0;
+    return chunk_dir_entry(font, pair.second, key, slot) && key == pair.first;
+}
+
+// The scans from the first entry, for a font whose index cannot be built.
+[[nodiscard]] int scan_for(const chunk_font &font, uint32_t number, dir_slot &slot)
+{
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s) && key == number) {
+            slot = s;
+            return CHUNK_OK;
+        }
+    }
+    return CHUNK_NOT_FOUND;
+}
+
+[[nodiscard]] bool scan_next(const chunk_font &font, uint32_t number, uint32_t &best)
+{
+    bool found = false;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || key <= number || key == 4294967295u)
+            continue;
+        if (!found || key < best) {
+            best = key;
+            found = true;
+            if (key == number + 1)
+                break;
+        }
+    }
+    return found;
+}
+
+[[nodiscard]] bool scan_previous(const chunk_font &font, uint32_t number, uint32_t &best)
+{
+    bool found = false;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || key >= number || key == 0)
+            continue;
+        if (!found || key > best) {
+            best = key;
+            found = true;
+            if (key == number - 1)
+                break;
+        }
+    }
+    return found;
+}
+
+uint32_t scan_highest(const chunk_font &font)
+{
+    uint32_t highest = 0;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s))
+            highest = std::max(highest, key);
+    }
+    return highest;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 [[nodiscard]] bool set_entry(chunk_font &font, uint32_t index, uint32_t key, uint32_t offset, uint32_t length)
 {
     std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
@@ -109,6 +233,42 @@ uint64_t record_length(const chunk_font &font)
     return CHUNK_OK;
 }
 
+// The record with the lowest offset (the first entry on a tie; a zero slot for an empty directory)
+// and the lowest offset of all other records, in one pass: a font on the file takes this step
+// every few characters it gains.
+void lowest_record(const chunk_font &font, dir_slot &lowest, uint64_t &others_start)
+{
+    lowest = dir_slot{};
+    others_start = max_u32 + 1;
+    bool found = false;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s))
+            continue;
+        if (!found || s.offset < lowest.offset) {
+            if (found)
+                others_start = lowest.offset;
+            lowest = s;
+            found = true;
+        } else {
+            others_start = std::min<uint64_t>(others_start, s.offset);
+        }
+    }
+}
+
+// Every record offset less the amount, for a data chunk whose start advanced by it.
+void shift_offsets(chunk_font &font, uint32_t amount)
+{
+    std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        const size_t at = size_t{i} * entry_size(font) + font.key_width;
+        uint32_t offset = 0;
+        if (load32(font, dir, at, offset))
+            (void)store32(font, dir, at, offset - amount);
+    }
+}
+
 // Moves the lowest records to the end of the data until the directory entry at index fits in front
 // of the data chunk.
 [[nodiscard]] int make_directory_room(chunk_font &font, uint32_t index)
@@ -126,7 +286,9 @@ uint64_t record_length(const chunk_font &font)
         data.length = 0;
     }
     while (data.offset < needed) {
-        const dir_slot lowest = chunk_dir_lowest(font);
+        dir_slot lowest;
+        uint64_t others_start = 0;
+        lowest_record(font, lowest, others_start);
         if (lowest.length == 0)
             return CHUNK_BAD_RECORD;
         if (uint64_t{lowest.offset} + lowest.length > data.length)
@@ -134,21 +296,12 @@ uint64_t record_length(const chunk_font &font)
         if (uint64_t{data.offset} + data.length + lowest.length > max_u32)
             return CHUNK_SHORT_WRITE;
         // Records overlapping the lowest one would end up in front of the data.
-        for (uint32_t i = 0; i < entries(font); ++i) {
-            uint32_t key = 0;
-            dir_slot s;
-            if (chunk_dir_entry(font, i, key, s) && i != lowest.index && s.offset < lowest.length)
-                return CHUNK_BAD_RECORD;
-        }
+        if (others_start < lowest.length)
+            return CHUNK_BAD_RECORD;
         if (const int st = chunk_move_record(font, lowest, data.length); st != CHUNK_OK)
             return st;
         data.offset += lowest.length;
-        for (uint32_t i = 0; i < entries(font); ++i) {
-            uint32_t key = 0;
-            dir_slot s;
-            if (chunk_dir_entry(font, i, key, s))
-                (void)set_entry(font, i, key, s.offset - lowest.length, s.length);
-        }
+        shift_offsets(font, lowest.length);
         if (const int st = write_at(font.file.get(), dir.offset, dir.image.data(), dir.length); st != CHUNK_OK)
             return st;
     }
@@ -184,8 +337,18 @@ uint64_t record_length(const chunk_font &font)
     record_head head;
     if (record_head_read(font, font.write_parts.part[0], head) != CHUNK_OK)
         return CHUNK_BAD_RECORD;
+    uint32_t old_key = 0;
+    dir_slot old_slot;
+    const bool replaced = chunk_dir_entry(font, slot.index, old_key, old_slot);
     if (!set_entry(font, slot.index, head.key, slot.offset, slot.length))
         return CHUNK_NO_MEMORY;
+    if (replaced) {
+        uint32_t key = 0;
+        dir_slot s;
+        index_erase(font, old_key, slot.index);
+        if (chunk_dir_entry(font, slot.index, key, s))
+            index_insert(font, key, slot.index);
+    }
     if (font.memory == 0) {
         if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
             return st;
@@ -193,6 +356,10 @@ uint64_t record_length(const chunk_font &font)
     if (slot.index == static_cast<uint32_t>(std::max(font.char_count, 0))) {
         ++font.char_count;
         font.chunks[CHUNK_TVDR].length += entry_size(font);
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, slot.index, key, s))
+            index_insert(font, key, slot.index);
     }
     const uint32_t end = slot.offset + slot.length;
     if (end > data.length) {
@@ -309,8 +476,17 @@ uint64_t record_length(const chunk_font &font)
     const uint32_t last = entries(font) - 1;
     chunk_desc &dir = font.chunks[CHUNK_TVDR];
     const size_t size = entry_size(font);
+    uint32_t deleted_key = 0, last_key = 0;
+    dir_slot s;
+    (void)chunk_dir_entry(font, slot.index, deleted_key, s);
+    (void)chunk_dir_entry(font, last, last_key, s);
     std::copy_n(dir.image.begin() + static_cast<std::ptrdiff_t>(size * last), size,
                 dir.image.begin() + static_cast<std::ptrdiff_t>(size * slot.index));
+    index_erase(font, deleted_key, slot.index);
+    if (slot.index != last) {
+        index_erase(font, last_key, last);
+        index_insert(font, last_key, slot.index);
+    }
     if (font.memory == 0 && slot.index != last) {
         if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
             return st;
@@ -351,37 +527,34 @@ bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_
 
 int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot)
 {
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (chunk_dir_entry(font, i, key, s) && key == number) {
-            slot = s;
+    for (int attempt = 0; attempt < 2 && index_ready(font); ++attempt) {
+        const auto &by_number = font.dir_index.by_number;
+        const auto it = by_number.lower_bound({number, 0});
+        if (it == by_number.end() || it->first != number)
+            return CHUNK_NOT_FOUND;
+        if (index_entry(font, *it, slot))
             return CHUNK_OK;
-        }
+        // The image changed behind the index's back: built again from the image.
+        drop_index(font);
     }
-    return CHUNK_NOT_FOUND;
+    return scan_for(font, number, slot);
 }
 
 int chunk_dir_next(const chunk_font &font, uint32_t &number)
 {
     if (number >= 4294967294u)
         return CHUNK_NOT_FOUND;
-    bool found = false;
     uint32_t best = 0;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (!chunk_dir_entry(font, i, key, s) || key <= number || key == 4294967295u)
-            continue;
-        if (!found || key < best) {
-            best = key;
-            found = true;
-            if (key == number + 1)
-                break;
-        }
-    }
-    if (!found)
+    if (index_ready(font)) {
+        const auto &by_number = font.dir_index.by_number;
+        const auto it = by_number.upper_bound({number, std::numeric_limits<uint32_t>::max()});
+        // 4294967295 is never a next number, and nothing lies between it and the number.
+        if (it == by_number.end() || it->first == 4294967295u)
+            return CHUNK_NOT_FOUND;
+        best = it->first;
+    } else if (!scan_next(font, number, best)) {
         return CHUNK_NOT_FOUND;
+    }
     number = best;
     return CHUNK_OK;
 }
@@ -390,36 +563,32 @@ int chunk_dir_previous(const chunk_font &font, uint32_t &number)
 {
     if (number <= 1)
         return CHUNK_NOT_FOUND;
-    bool found = false;
     uint32_t best = 0;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (!chunk_dir_entry(font, i, key, s) || key >= number || key == 0)
-            continue;
-        if (!found || key > best) {
-            best = key;
-            found = true;
-            if (key == number - 1)
-                break;
-        }
-    }
-    if (!found)
+    if (index_ready(font)) {
+        const auto &by_number = font.dir_index.by_number;
+        auto it = by_number.lower_bound({number, 0});
+        // Number 0 is never a previous number, and nothing lies between it and the number.
+        if (it == by_number.begin() || (--it)->first == 0)
+            return CHUNK_NOT_FOUND;
+        best = it->first;
+    } else if (!scan_previous(font, number, best)) {
         return CHUNK_NOT_FOUND;
+    }
     number = best;
     return CHUNK_OK;
 }
 
 uint32_t chunk_dir_highest(const chunk_font &font)
 {
-    uint32_t highest = 0;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (chunk_dir_entry(font, i, key, s))
-            highest = std::max(highest, key);
-    }
-    return highest;
+    if (!index_ready(font))
+        return scan_highest(font);
+    const auto &by_number = font.dir_index.by_number;
+    return by_number.empty() ? 0 : by_number.rbegin()->first;
+}
+
+void chunk_dir_reindex(const chunk_font &font)
+{
+    drop_index(font);
 }
 
 dir_slot chunk_dir_lowest(const chunk_font &font)

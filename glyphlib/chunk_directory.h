@@ -21,6 +21,9 @@ struct dir_slot {
 [[nodiscard]] int chunk_dir_next(const chunk_font &font, uint32_t &number);
 [[nodiscard]] int chunk_dir_previous(const chunk_font &font, uint32_t &number);
 uint32_t chunk_dir_highest(const chunk_font &font);
+// Drops the index by number, which the next lookup builds from the directory image again; for code
+// that changes the image's entries other than through the functions here.
+void chunk_dir_reindex(const chunk_font &font);
 dir_slot chunk_dir_lowest(const chunk_font &font);
 // The record starting lowest above the offset and below the data length.
 [[nodiscard]] bool chunk_dir_following(const chunk_font &font, uint32_t offset, dir_slot &slot);

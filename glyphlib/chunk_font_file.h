@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glyphlib/byte_cursor.h"
+#include "glyphlib/chunk_dir_index.h"
 
 // Status codes of the chunked layer.
 constexpr int CHUNK_OK = 0;
@@ -163,6 +164,7 @@ struct chunk_font {
     uint32_t area_capacity = 0;     // bytes the memory area may hold
     int32_t char_count = 0;         // directory entries, FOHD NumChars; -1 until known
     std::array<chunk_desc, CHUNK_COUNT> chunks;
+    mutable chunk_dir_index dir_index; // by number; kept by the directory functions, built on demand
     record_parts read_parts;
     record_parts write_parts;
     uint16_t format_version = 0;    // FDBL values

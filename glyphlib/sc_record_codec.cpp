@@ -185,7 +185,8 @@ bool rows_equal(const run_store &runs, long long a, long long b)
         for (long long i = 0; i < n; ++i) {
             const long long p = runs.get(s + i);
             const long long d = p - previous;
-            if ((i > 0 && d <= 0) || !out.value(static_cast<int>(std::clamp<long long>(d, -1, max_value + 1))))
+            // A position at or above the terminator would not read back as a position.
+            if ((i > 0 && d <= 0) || p >= RWS_SC_ROW_END || !out.value(static_cast<int>(std::clamp<long long>(d, -1, max_value + 1))))
                 return RWS_BLOCK_CAPACITY;
             previous = p;
         }
@@ -225,7 +226,6 @@ public:
         runs_.set(next_++, w);
         return RWS_BLOCK_OK;
     }
-    void replace_last(int16_t w) const { runs_.set(next_ - 1, w); }
     int16_t word(long long i) const { return runs_.get(i); }
     void finish() const
     {
@@ -275,27 +275,40 @@ private:
         return s;
     if (const int s = out.put(static_cast<int16_t>(position)); s != 0)
         return s;
+    // Whether a value is a difference or the row's repeat count shows only at the closing 0 (an odd
+    // number of values makes the last one a count), so each value waits for the next one before it
+    // is taken as a position.
     long long values = 2;
-    int last = second;
+    int pending = 0;
     for (;;) {
         int v = 0;
         if (!in.value(v))
             return RWS_BLOCK_READ_FAILED;
         if (v == 0)
             break;
-        if (const int s = advance(position, v); s != 0)
-            return s;
-        if (const int s = out.put(static_cast<int16_t>(position)); s != 0)
-            return s;
-        last = v;
+        if (values > 2) {
+            if (const int s = advance(position, pending); s != 0)
+                return s;
+            if (const int s = out.put(static_cast<int16_t>(position)); s != 0)
+                return s;
+        }
+        pending = v;
         ++values;
     }
-    if (values % 2 == 0)
+    if (values % 2 == 0) {
+        if (values > 2) {
+            if (const int s = advance(position, pending); s != 0)
+                return s;
+            if (const int s = out.put(static_cast<int16_t>(position)); s != 0)
+                return s;
+        }
         return out.put(RWS_SC_ROW_END);
-    // An odd count: the last value was the number of copies of the row that follow it.
-    out.replace_last(RWS_SC_ROW_END);
+    }
+    // An odd count: the last value is the number of copies of the row that follow it.
+    if (const int s = out.put(RWS_SC_ROW_END); s != 0)
+        return s;
     const long long end = out.next();
-    for (int copy = 0; copy < last; ++copy) {
+    for (int copy = 0; copy < pending; ++copy) {
         if (const int s = out.begin_row(); s != 0)
             return s;
         for (long long i = start; i < end; ++i) {

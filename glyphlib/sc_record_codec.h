@@ -15,8 +15,9 @@ constexpr int16_t RWS_SC_ROW_END = 32000;
 
 // direction RWS_ENCODE or RWS_DECODE; without_repeats writes every row (keyword WWRF). Status 0,
 // 17 (point words, contour table, run words or row table too small; a difference or count above
-// 16383; a row that is not increasing or has an odd number of positions), 21 (unit above 1) or,
-// decoding, 3 (the stream ends inside a row). Returns the status.
+// 16383; a row that is not increasing, has an odd number of positions or a position at or above
+// the terminator), 21 (unit above 1) or, decoding, 3 (the stream ends inside a row or makes a
+// position at or above the terminator). Returns the status.
 int sc_record_codec(int direction, int16_t *point_words, int point_word_capacity, float *header, int16_t *contours,
                     int contour_capacity, rwb_word_view<int16_t> run_words, int run_capacity,
                     rwb_word_view<int32_t> row_table, int &status, bool without_repeats);

@@ -302,6 +302,57 @@ TEST_F(ChunkTest, WritingThroughBufferArraysScalesShiftsAndComparesCharacters)
     close_font(font);
 }
 
+TEST_F(ChunkTest, BufferArrayWriterStoresTheBoxOfThePointsWhenTheGivenBoxMissesThem)
+{
+    // A box left over from an earlier outline must neither move points nor fold their codes.
+    struct Case {
+        const char *name;
+        size_t value;  // header float given a stale value
+        float stale;
+        float top;     // highest y of the outline
+    };
+    const Case cases[] = {{"YMin above the lowest point", 14, 0, 700},
+                          {"YMax below the highest point", 15, 100, 700},
+                          {"XMin right of the leftmost point", 12, 150, 700},
+                          {"XMax left of the rightmost point", 13, 200, 700},
+                          {"YMax far below points that need a Unit", 15, 700, 40000},
+                          {"box that holds the points", 15, 900, 700}};
+    for (uint32_t memory : {kHandleMemory, 0u}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (memory == 0 ? " on the file" : " in memory"));
+            const std::string p = path("stale.ii");
+            std::unique_ptr<chunk_font> font = open_font(p, 2, memory);
+            ASSERT_NE(nullptr, font);
+            const std::vector<TestPoint> outline =
+                polygon({{100, -50}, {400, -50}, {400, c.top}, {100, c.top}}) + polygon({{250, 0}, {300, 20}, {260, 30}});
+            BufferPtr b = make_buffer(outline, 600, 100);
+            b->header[c.value] = c.stale;
+            const bool holds = c.stale == 900;
+            int number = 65;
+            ASSERT_EQ(0, char_access(3, font.get(), number, b.get()));
+            EXPECT_EQ(0.0f, b->header[12]) << "the caller keeps the box that was stored";
+            EXPECT_EQ(300.0f, b->header[13]);
+            EXPECT_EQ(-50.0f, b->header[14]);
+            EXPECT_EQ(holds ? 900.0f : c.top, b->header[15]);
+
+            testing::internal::CaptureStdout();
+            BufferPtr back = read_char(font.get(), 65);
+            const std::string trace = testing::internal::GetCapturedStdout();
+            ASSERT_NE(nullptr, back);
+            std::vector<TestPoint> expected = outline;
+            for (TestPoint &t : expected)
+                t.x -= 100;
+            EXPECT_EQ(expected, points_of(back.get()));
+            EXPECT_EQ(-50.0f, back->header[14]);
+            EXPECT_EQ(c.top, back->header[15]);
+            EXPECT_EQ(300.0f, back->header[13]);
+            // Only a box wider than the points is left to the read check, as the caller gave it.
+            EXPECT_EQ(holds, !trace.empty()) << trace;
+            dispatch(7, font, "");
+        }
+    }
+}
+
 TEST_F(ChunkTest, CharactersRoundTripThroughBufferArraysInBothStorageModes)
 {
     for (uint32_t memory : {kHandleMemory, 0u}) {

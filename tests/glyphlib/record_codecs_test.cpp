@@ -281,6 +281,62 @@ TEST(ScCodec, RefusesWhatTheStreamCannotHold)
     EXPECT_EQ(sc_encode(b.get(), c), RWS_BLOCK_CAPACITY) << "a row table longer than its view";
 }
 
+TEST(ScCodec, WhatEncodesDecodesBackAtTheEdges)
+{
+    // Positions run up to 31999, below the terminator; differences and counts up to 16383. A repeat
+    // count is a count, whatever a position it would make if added.
+    struct edge {
+        const char *name;
+        rows input;
+        bool without_repeats;
+        int status; // of the encoding; a record that encodes decodes back to the same rows
+    };
+    auto with = [](rows a, const rows &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const edge cases[] = {
+        {"first position 1", {{1, 2}}, false, 0},
+        {"largest difference", {{16384, 31999}}, false, 0},
+        {"highest positions once", {{16001, 31999}}, false, 0},
+        {"highest positions twice", rows(2, {16001, 31999}), false, 0},
+        {"highest positions twice without repeats", rows(2, {16001, 31999}), true, 0},
+        {"count reaching the terminator", rows(3, {15999, 31998}), false, 0},
+        {"two-byte count", rows(129, {16000, 31999}), false, 0},
+        {"largest count", rows(16384, {16001, 31999}), false, 0},
+        {"four positions up to 31999, repeated", rows(2, {2, 3, 16001, 31999}), false, 0},
+        {"empty rows around the highest row", with(with(rows(3), rows(2, {16001, 31999})), rows(2)), false, 0},
+        {"position above the terminator", {{16001, 32001}}, false, RWS_BLOCK_CAPACITY},
+        {"position above the terminator, repeated", rows(2, {16001, 32001}), false, RWS_BLOCK_CAPACITY},
+        {"position 0", {{0, 5}}, false, RWS_BLOCK_CAPACITY},
+        {"count above 16383", rows(16385, {16001, 31999}), false, RWS_BLOCK_CAPACITY},
+    };
+    for (const edge &e : cases) {
+        BufferPtr b = sc_glyph(e.input);
+        coded c;
+        const int encoded = sc_encode(b.get(), c, e.without_repeats);
+        EXPECT_EQ(encoded, e.status) << e.name;
+        if (encoded != 0)
+            continue;
+        BufferPtr back = sc_glyph({});
+        back->header = b->header;
+        EXPECT_EQ(sc_decode(back.get(), c), 0) << e.name;
+        EXPECT_EQ(sc_rows(back.get()), e.input) << e.name;
+        EXPECT_EQ(back->row_table.get(0), b->row_table.get(0)) << e.name << ": run words in use";
+    }
+    // A damaged stream whose differences do pass the terminator: 16000 and 16000 make 32001.
+    BufferPtr b = sc_glyph({});
+    coded c;
+    c.words[1] = 5;
+    c.words[2] = static_cast<int16_t>(0xFD00);
+    c.words[3] = static_cast<int16_t>(0xFD00);
+    c.words[4] = 0;
+    EXPECT_EQ(sc_decode(b.get(), c), RWS_BLOCK_READ_FAILED);
+    c.words[4] = 0x0100; // the same values followed by a count: 16001 and 32001, twice
+    c.words[1] = 5;
+    EXPECT_EQ(sc_decode(b.get(), c), RWS_BLOCK_READ_FAILED);
+}
+
 TEST(ScCodec, DamagedStreamsAndFullViews)
 {
     BufferPtr b = sc_glyph({{5, 9}, {5, 9}});
