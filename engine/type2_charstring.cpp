@@ -94,6 +94,8 @@ struct machine {
     double offset_x = 0.0;
     double offset_y = 0.0;
     bool ended = false;
+    // A line, curve or flex needs a current point; before the first moveto there is none.
+    bool moved = false;
 };
 
 uint32_t subr_bias(uint32_t count)
@@ -126,6 +128,7 @@ void move_to(machine &m, double dx, double dy)
 {
     m.x += dx;
     m.y += dy;
+    m.moved = true;
     if (m.cb->move)
         m.cb->move(m.cb, fx(m, m.x), fy(m, m.y));
 }
@@ -401,6 +404,16 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     auto &s = m.stack;
     auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
     int base = 0;
+    switch (op) {
+    case op_rlineto: case op_hlineto: case op_vlineto: case op_rrcurveto: case op_rcurveline:
+    case op_rlinecurve: case op_vvcurveto: case op_hhcurveto: case op_hvcurveto: case op_vhcurveto:
+    case op_hflex: case op_flex: case op_hflex1: case op_flex1:
+        if (!m.moved)
+            return cff_err_charstring;
+        break;
+    default:
+        break;
+    }
     switch (op) {
     case op_hstem:
     case op_hstemhm:

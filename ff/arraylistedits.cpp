@@ -14,6 +14,13 @@
 
 namespace {
 
+// Node names are Latin-1 text and may hold anything, "%1" included, so every message fills all its
+// placeholders in one arg call: a name is never read as format text.
+QString latin1_path(const QByteArray &path)
+{
+    return QString::fromLatin1(path.constData());
+}
+
 // Items first..last, both included; a range over every 32-bit index still names at most that many.
 quint32 range_length(quint32 first, quint32 last)
 {
@@ -24,10 +31,8 @@ quint32 range_length(quint32 first, quint32 last)
 void report_range_failure(const char *text, quint32 first, quint32 last, const QByteArray &listPath, int status)
 {
     QKVTApplication::message(QCoreApplication::translate("QKVTffList", text)
-                                 .arg(first)
-                                 .arg(last)
-                                 .arg(QString::fromLocal8Bit(listPath))
-                                 .arg(status),
+                                 .arg(QString::number(first), QString::number(last), latin1_path(listPath),
+                                      QString::number(status)),
                              true);
 }
 
@@ -47,8 +52,7 @@ void QKVTffList::createInitialArrayItem(void *owner, int index, arr_accessor acc
         return;
     QKVTApplication::message(
         tr("[ERROR] Create initial item for list node \"%1\" failed with error code %2.")
-            .arg(QString::fromLocal8Bit(pathWithoutLastIndex()))
-            .arg(status),
+            .arg(latin1_path(pathWithoutLastIndex()), QString::number(status)),
         true);
 }
 
@@ -120,8 +124,7 @@ void QKVTffNode::pasteArrayItems(QKVTClipboard *clipboard, QKVTffNodeSelection *
     if (status == arr_ok)
         return;
     QKVTApplication::message(tr("[ERROR] Paste clipboard to node \"%1\" failed with error code %2.")
-                                 .arg(QString::fromLocal8Bit(pathWithoutLastIndex()))
-                                 .arg(status),
+                                 .arg(latin1_path(pathWithoutLastIndex()), QString::number(status)),
                              true);
 }
 

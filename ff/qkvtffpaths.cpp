@@ -75,7 +75,8 @@ QByteArray QKVTff::stripIndices(const char *path, bool all)
     if (path == nullptr)
         return QByteArray();
     static const QRegularExpression every_index(QStringLiteral("#[0-9]*"));
-    static const QRegularExpression last_index(QStringLiteral("#[0-9]*$"));
+    // \z, not $: $ also matches before a final line break, which would strip an index that is not last.
+    static const QRegularExpression last_index(QStringLiteral("#[0-9]*\\z"));
     QString text = QString::fromLatin1(path);
     text.remove(all ? every_index : last_index);
     return text.toLatin1();

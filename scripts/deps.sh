@@ -16,7 +16,8 @@ zen_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-ZEN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgl-dev
+# libxkbcommon-dev: Qt's Gui package looks for XKB at every find_package and reports it missing on each.
+ZEN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgl-dev libxkbcommon-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools)
 ZEN_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang
   t1utils fonts-urw-base35 tex-gyre lmodern ghostscript xvfb xauth python3-fonttools fonts-dejavu-core)

@@ -174,8 +174,8 @@ TEST(Type2Charstring, LimitsAndBrokenInput)
         std::vector<std::string> local;
         int status;
     } cases[] = {
-        {"48 arguments fit", args48 + "rlineto endchar", {}, cff_ok},
-        {"49 arguments overflow", args49 + "rlineto endchar", {}, cff_err_charstring},
+        {"48 arguments fit", "0 0 rmoveto " + args48 + "rlineto endchar", {}, cff_ok},
+        {"49 arguments overflow", "0 0 rmoveto " + args49 + "rlineto endchar", {}, cff_err_charstring},
         {"subroutines ten deep", "0 0 rmoveto -107 callsubr endchar", chain(10), cff_ok},
         {"subroutines eleven deep", "0 0 rmoveto -107 callsubr endchar", chain(11), cff_err_charstring},
         {"subroutine calls itself", "-107 callsubr endchar", {"-107 callsubr return"}, cff_err_charstring},
@@ -201,6 +201,13 @@ TEST(Type2Charstring, LimitsAndBrokenInput)
         {"escape cut off", "0 0 rmoveto #0c", {}, cff_err_charstring},
         {"seac without a font to look in", "0 0 65 66 endchar", {}, cff_err_charstring},
         {"endchar with three operands", "1 2 3 endchar", {}, cff_err_charstring},
+        // A glyph drawn without a current point is broken, not an empty or shifted outline.
+        {"rlineto before the first moveto", "100 100 rlineto endchar", {}, cff_err_charstring},
+        {"hlineto before the first moveto", "0 10 hstem 5 hlineto endchar", {}, cff_err_charstring},
+        {"curve before the first moveto", "1 2 3 4 5 6 rrcurveto endchar", {}, cff_err_charstring},
+        {"flex before the first moveto", "1 2 3 4 5 6 7 8 9 10 11 12 50 flex endchar", {}, cff_err_charstring},
+        {"line in a subroutine before the first moveto", "-107 callsubr endchar", {"1 1 rlineto return"},
+         cff_err_charstring},
     };
     for (const Case &c : cases) {
         const run_result r = run(c.text, c.local);

@@ -229,3 +229,36 @@ TEST_F(ArrayListEdits, CreateInitialItem)
     EXPECT_EQ(messagesOf([&] { list.createInitialArrayItem(&font.font, 0, font_arrays); }), "");
     EXPECT_EQ(font.text(), (std::vector<GlyphText>{GlyphText{700, {}, {}}}));
 }
+
+// Node names are data, not format text: placeholders in them stay as they are, and the message's own
+// placeholders are all filled. Names are Latin-1, like every other node-model message decodes them.
+TEST(ArrayListEditMessages, NodeNamesAreNotFormatText)
+{
+    QKVTffNode root{nullptr, nullptr, 3};
+    QKVTffStruct font{&root, "H%1x\xe9", 0};
+    ArrayList list{&font, "L%2y%3", 0};
+    list.setCount(5);
+    list.selectItem(3);
+    // The message sink writes UTF-8; the Latin-1 e-acute of the name arrives as two bytes.
+    const std::string path = "/H%1x\xc3\xa9/L%2y%3";
+
+    FontData data({sample_glyph(1), sample_glyph(2)});
+    QKVTClipboard clipboard;
+    EXPECT_EQ(messagesOf([&] { list.copyArrayRange(&clipboard, 12, 14, &data.font, 0, font_arrays); }),
+              "[ERROR] Copy range 12 - 14 from list node \"" + path + "\" to clipboard failed with error code 4.\n");
+    EXPECT_EQ(messagesOf([&] { list.copyArrayRange(nullptr, 0, 0, &data.font, 0, font_arrays); }),
+              "[ERROR] Copy range 0 - 0 from list node \"" + path + "\" to clipboard failed with error code 0.\n");
+
+    refuse_stores_from(1);
+    EXPECT_EQ(messagesOf([&] { list.removeArrayRange(5, 6, &data.font, 0, font_arrays); }),
+              "[ERROR] Remove range 5 - 6 from list node \"" + path + "\" failed with error code 8.\n");
+    refuse_stores_from(1);
+    EXPECT_EQ(messagesOf([&] { list.createInitialArrayItem(&data.font, 0, font_arrays); }),
+              "[ERROR] Create initial item for list node \"" + path + "\" failed with error code 8.\n");
+    refuse_stores_from(-1);
+
+    QKVTClipboard empty;
+    EXPECT_EQ(messagesOf([&] { list.pasteArrayItems(&empty, nullptr, &data.font, 0, font_arrays); }),
+              "[ERROR] Paste clipboard to node \"" + path + "\" failed with error code 7.\n");
+    EXPECT_EQ(data.text(), (std::vector<GlyphText>{sample_glyph(1), sample_glyph(2)}));
+}

@@ -237,6 +237,9 @@ TEST(NodePath, StrippingIndices)
     EXPECT_EQ(QKVTff::stripIndices("/a#1/b#x", true), QByteArray("/a/bx"));
     EXPECT_EQ(QKVTff::stripIndices("/a#1/b#2", false), QByteArray("/a#1/b"));
     EXPECT_EQ(QKVTff::stripIndices("/a#1/b", false), QByteArray("/a#1/b"));
+    // Only an index at the very end goes: one before a final line break is not at the end.
+    EXPECT_EQ(QKVTff::stripIndices("/a#12\n", false), QByteArray("/a#12\n"));
+    EXPECT_EQ(QKVTff::stripIndices("/a#12\n", true), QByteArray("/a\n"));
 
     QByteArray last("/a#1/b#2");
     EXPECT_EQ(QKVTff::stripLastIndex(last), QByteArray("/a#1/b"));
