@@ -48,9 +48,11 @@ void append_square(QKVTffText &line, int code)
                      Qt::black);
 }
 
-QImage painted(QKVTffText &line, const QRectF &rect, QSize size)
+// The line painted into an image of the given device-pixel ratio; rect and size in widget pixels.
+QImage painted(QKVTffText &line, const QRectF &rect, QSize size, qreal ratio = 1.0)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::blue);
     QPainter painter(&image);
     line.paint(&painter, QPalette(), rect);
@@ -78,6 +80,17 @@ bool drawn_near(const QImage &image, int x, int y, const QColor &background)
             if (image.pixelColor(x + dx, y + dy) != background)
                 return true;
     return false;
+}
+
+// Device pixels of the strip that differ between two paints.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &strip)
+{
+    int count = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
 }
 
 struct LineOverFont : ::testing::Test {
@@ -570,4 +583,34 @@ TEST_F(LineOverFont, PaintedLinePicksWithoutFurtherLoading)
     line.selectPointOrMetrics(topLeftPoint().x(), topLeftPoint().y());
     EXPECT_EQ(line.selectedElement, 1);
     EXPECT_EQ(line.selectedPoint, 1);
+}
+
+TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
+{
+    // Box with baseline, all six metric lines; with vertical metrics also the dashed origin line.
+    constexpr int dashed_flags = 0x3F10;
+    font.kinds = 0x10;
+    line.setFontInfo(&font, 0);
+    // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them.
+    for (const int cell : {200, 197}) {
+        line.clear();
+        line.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, dashed_flags, 0, 0, 0, 0, true, QString(),
+                         Qt::black);
+        const QSize size = line.contentRect.size().toSize();
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(ratio).toStdString());
+            const QImage whole = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
+            // Strips as scrolling exposes them, across and down, with odd offsets and widths.
+            for (int step = 1; step < 8; ++step) {
+                const QRect across(7 + 23 * step, 0, 13 + step, size.height());
+                const QRect down(0, 5 + 29 * step, size.width(), 11 + step);
+                for (const QRect &strip : {across, down}) {
+                    SCOPED_TRACE(QStringLiteral("strip at (%1, %2)").arg(strip.x()).arg(strip.y()).toStdString());
+                    const QImage part = painted(line, QRectF(strip), size, ratio);
+                    const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
+                    EXPECT_EQ(differing_pixels(whole, part, device), 0);
+                }
+            }
+        }
+    }
 }
