@@ -6,6 +6,7 @@
 #include "fontfile/qkvtffoutline.h"
 
 #include <QLineF>
+#include <QList>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 
 namespace {
 
@@ -135,7 +137,14 @@ void draw_anchored_line(QPainter *painter, const QLineF &line)
     if (t >= 1.0)
         return;
     const QPen original = pen;
-    pen.setDashOffset(pen.dashOffset() + std::abs(std::floor(from) - edge) / std::max(pen.widthF(), 1.0));
+    double shift = pen.dashOffset() + std::abs(std::floor(from) - edge) / std::max(pen.widthF(), 1.0);
+    // Whole periods change nothing; a line far off the device would otherwise overflow the
+    // stroker's fixed-point offset.
+    const QList<qreal> dashes = pen.dashPattern();
+    const double period = std::accumulate(dashes.begin(), dashes.end(), 0.0);
+    if (period > 0.0)
+        shift = std::fmod(shift, period);
+    pen.setDashOffset(shift);
     painter->setPen(pen);
     painter->drawLine(QLineF(line.pointAt(t), line.p2()));
     // The next line of the same element starts its pattern afresh.
