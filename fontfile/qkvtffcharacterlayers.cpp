@@ -15,6 +15,7 @@
 #include <QLine>
 #include <QLineF>
 #include <QObject>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -470,7 +471,13 @@ void QKVTffCharacter::drawGlyphImage(QPainter *painter, QColor colour, int alpha
     const int x0 = pixel(position.x());
     const int y0 = pixel(position.y());
     const QRect r(x0, y0, glyph->width(), glyph->height());
-    const QRect v = painter->worldTransform().inverted().mapRect(painter->window());
+    // The window and the background count device pixels, which on a scaled device are smaller than
+    // the painter's.
+    const QPaintDevice *device = painter->device();
+    const qreal ratio = device != nullptr && device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
+    const QRect window =
+        QRectF(QPointF(painter->window().topLeft()) / ratio, QSizeF(painter->window().size()) / ratio).toAlignedRect();
+    const QRect v = painter->worldTransform().inverted().mapRect(window);
     const QRect area = r.intersected(v);
     if (area.isEmpty())
         return;
@@ -483,7 +490,9 @@ void QKVTffCharacter::drawGlyphImage(QPainter *painter, QColor colour, int alpha
         part.fill(Qt::transparent);
         {
             QPainter copier(&part);
-            copier.drawPixmap(QRect(QPoint(0, 0), area.size()), *background, area);
+            const qreal backgroundRatio = background->devicePixelRatio();
+            copier.drawPixmap(QRectF(QPointF(0, 0), area.size()), *background,
+                              QRectF(QPointF(area.topLeft()) * backgroundRatio, QSizeF(area.size()) * backgroundRatio));
         }
         work = part.toImage();
     }

@@ -6,13 +6,17 @@
 #include "fontfile/qkvtffoutline.h"
 
 #include <QLineF>
+#include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 
 namespace {
 
@@ -99,6 +103,52 @@ double text_size(double emPoints, double small, double large)
 bool view_valid(const QKVTffViewTransform &view)
 {
     return view.sx != 0.0 && view.sy != 0.0 && view.unitsX != 0.0 && view.unitsY != 0.0;
+}
+
+// The cosmetic stroker starts a dash pattern afresh where it cuts a line at the device's edge, so a
+// strip painted after scrolling would not continue the dashes already on screen. A dashed line that
+// starts outside the device is cut here instead, at the edge, and its pattern shifted by the length
+// cut off. The stroker counts the pattern in whole device pixels from the pixel the line starts in,
+// so the shift is the distance between that pixel and the edge.
+void draw_anchored_line(QPainter *painter, const QLineF &line)
+{
+    const QPaintDevice *device = painter->device();
+    const QTransform toDevice = painter->deviceTransform();
+    QPen pen = painter->pen();
+    const bool cosmeticDashes = pen.isCosmetic() && pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen;
+    if (!cosmeticDashes || device == nullptr || !toDevice.isAffine()) {
+        painter->drawLine(line);
+        return;
+    }
+    const QLineF d = toDevice.map(line);
+    // Along the line's main direction, in device pixels.
+    const bool across = std::abs(d.dx()) >= std::abs(d.dy());
+    const double from = across ? d.x1() : d.y1();
+    const double delta = across ? d.dx() : d.dy();
+    const double extent = across ? device->width() : device->height();
+    const double edge = delta > 0.0 ? 0.0 : extent;
+    const bool startsOutside = delta > 0.0 ? from < edge : from > edge;
+    if (delta == 0.0 || !startsOutside) {
+        painter->drawLine(line);
+        return;
+    }
+    const double t = (edge - from) / delta;
+    // The line ends before it reaches the device.
+    if (t >= 1.0)
+        return;
+    const QPen original = pen;
+    double shift = pen.dashOffset() + std::abs(std::floor(from) - edge) / std::max(pen.widthF(), 1.0);
+    // Whole periods change nothing; a line far off the device would otherwise overflow the
+    // stroker's fixed-point offset.
+    const QList<qreal> dashes = pen.dashPattern();
+    const double period = std::accumulate(dashes.begin(), dashes.end(), 0.0);
+    if (period > 0.0)
+        shift = std::fmod(shift, period);
+    pen.setDashOffset(shift);
+    painter->setPen(pen);
+    painter->drawLine(QLineF(line.pointAt(t), line.p2()));
+    // The next line of the same element starts its pattern afresh.
+    painter->setPen(original);
 }
 
 } // namespace
@@ -271,7 +321,7 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
         painter->setBrush(elementBrush(element));
     };
     const auto line = [painter](double x1, double y1, double x2, double y2) {
-        painter->drawLine(QLineF(x1, y1, x2, y2));
+        draw_anchored_line(painter, QLineF(x1, y1, x2, y2));
     };
 
     if ((flags & show_box_any) != 0) {

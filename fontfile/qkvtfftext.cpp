@@ -10,12 +10,14 @@
 #include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -411,13 +413,24 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
     // An empty exposed rectangle would open a painter on a null pixmap.
     if (width < 1 || height < 1)
         return;
-    QPixmap pixmap(width, height);
+    // The pixmap has the target's resolution: on a screen scaled by 2 a line is then one device
+    // pixel thin and text is rendered at the screen's own size.
+    const QPaintDevice *device = target->device();
+    const qreal ratio = device != nullptr && device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
+    const double deviceWidth = std::ceil(width * ratio);
+    const double deviceHeight = std::ceil(height * ratio);
+    if (deviceWidth > INT_MAX || deviceHeight > INT_MAX)
+        return;
+    QPixmap pixmap(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
     if (pixmap.isNull())
         return;
+    pixmap.setDevicePixelRatio(ratio);
     {
         QPainter painter(&pixmap);
         const QRectF area(0.0, 0.0, rect.width(), rect.height());
-        painter.fillRect(area, QBrush(backgroundColor, Qt::SolidPattern));
+        // At a fractional ratio the pixmap reaches a little past the area; that sliver is background too.
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), pixmap.deviceIndependentSize()),
+                         QBrush(backgroundColor, Qt::SolidPattern));
         for (const Element &e : elements) {
             QKVTffCharacter *g = prepareCharacter(e, Placement::Paint, rect);
             if (g == nullptr)

@@ -48,9 +48,11 @@ void append_square(QKVTffText &line, int code)
                      Qt::black);
 }
 
-QImage painted(QKVTffText &line, const QRectF &rect, QSize size)
+// The line painted into an image of the given device-pixel ratio; rect and size in widget pixels.
+QImage painted(QKVTffText &line, const QRectF &rect, QSize size, qreal ratio = 1.0)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::blue);
     QPainter painter(&image);
     line.paint(&painter, QPalette(), rect);
@@ -78,6 +80,28 @@ bool drawn_near(const QImage &image, int x, int y, const QColor &background)
             if (image.pixelColor(x + dx, y + dy) != background)
                 return true;
     return false;
+}
+
+// Device pixels of the strip that differ between two paints.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &strip)
+{
+    int count = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
+}
+
+// The smallest rectangle around the pixels of a colour inside an area.
+QRect colour_bounds(const QImage &image, QRgb colour, const QRect &area)
+{
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
 }
 
 struct LineOverFont : ::testing::Test {
@@ -539,13 +563,16 @@ TEST(GlyphLine, ImagesTakeTheElementColourAndAlpha)
     struct Case {
         QColor colour;
         int alpha;
+        // The colour of an opaque image drawn first at the same place; invalid for none.
+        QColor under;
         QColor expected;
     };
     const Case cases[] = {
-        {Qt::black, 192, QColor(63, 63, 63)},
-        {Qt::red, 192, QColor(255, 63, 63)},
-        {Qt::black, 255, QColor(0, 0, 0)},
-        {Qt::black, 0, QColor(Qt::white)},
+        {Qt::black, 192, QColor(), QColor(63, 63, 63)},
+        {Qt::red, 192, QColor(), QColor(255, 63, 63)},
+        {Qt::black, 255, QColor(), QColor(0, 0, 0)},
+        {Qt::black, 0, QColor(), QColor(Qt::white)},
+        {Qt::red, 192, Qt::black, QColor(192, 0, 0)},
     };
     ImageFont font;
     font.addGlyph(65, square);
@@ -553,12 +580,17 @@ TEST(GlyphLine, ImagesTakeTheElementColourAndAlpha)
         SCOPED_TRACE(c.expected.name().toStdString());
         QKVTffText line;
         line.setFontInfo(&font, 0);
+        if (c.under.isValid())
+            line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 255, 0x1, 0, 0, 0, 0, true, QString(), c.under);
         line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, c.alpha, 0x1, 0, 0, 0, 0, true, QString(), c.colour);
-        const QImage image =
-            painted(line, QRectF(QPointF(0, 0), line.contentRect.size()), line.contentRect.size().toSize());
-        // The glyph origin lies at line pixel (32, 300); the image hangs below it.
+        // The glyph origin lies at line pixel (32, 300); the image hangs below it. On a scaled
+        // device it is blended over what lies under it, not over another part of the pixmap.
         const QPoint inside(qRound(36 - line.contentRect.x()), qRound(304 - line.contentRect.y()));
-        EXPECT_EQ(image.pixelColor(inside), c.expected);
+        for (const int ratio : {1, 2}) {
+            const QImage image = painted(line, QRectF(QPointF(0, 0), line.contentRect.size()),
+                                         line.contentRect.size().toSize(), ratio);
+            EXPECT_EQ(image.pixelColor(inside * ratio), c.expected) << "ratio " << ratio;
+        }
     }
 }
 
@@ -570,4 +602,68 @@ TEST_F(LineOverFont, PaintedLinePicksWithoutFurtherLoading)
     line.selectPointOrMetrics(topLeftPoint().x(), topLeftPoint().y());
     EXPECT_EQ(line.selectedElement, 1);
     EXPECT_EQ(line.selectedPoint, 1);
+}
+
+TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
+{
+    // Box with baseline, all six metric lines; with vertical metrics also the dashed origin line.
+    constexpr int dashed_flags = 0x3F10;
+    font.kinds = 0x10;
+    line.setFontInfo(&font, 0);
+    // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them.
+    for (const int cell : {200, 197}) {
+        line.clear();
+        line.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, dashed_flags, 0, 0, 0, 0, true, QString(),
+                         Qt::black);
+        const QSize size = line.contentRect.size().toSize();
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(ratio).toStdString());
+            const QImage whole = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
+            // Strips as scrolling exposes them, across and down, with odd offsets and widths.
+            for (int step = 1; step < 8; ++step) {
+                const QRect across(7 + 23 * step, 0, 13 + step, size.height());
+                const QRect down(0, 5 + 29 * step, size.width(), 11 + step);
+                for (const QRect &strip : {across, down}) {
+                    SCOPED_TRACE(QStringLiteral("strip at (%1, %2)").arg(strip.x()).arg(strip.y()).toStdString());
+                    const QImage part = painted(line, QRectF(strip), size, ratio);
+                    const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
+                    EXPECT_EQ(differing_pixels(whole, part, device), 0);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(LineOverFont, PointSymbolsStayOnWholePixelsAtEveryRatio)
+{
+    font.kinds = 0x1;
+    line.setFontInfo(&font, 0);
+    line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 192, 0x4, 0, 0, 0, 0, true, QString(), Qt::black);
+    const QSize size = line.contentRect.size().toSize();
+    const QRgb anchor = line.character(65, false)->colors.color[4].rgb();
+    const QRgb white = qRgb(255, 255, 255);
+    // The anchor at glyph point (100, 500): its square around the whole widget pixel q.
+    const QPoint q = widgetPixel(52, 200);
+    QRect unscaled;
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
+        const QRect box = colour_bounds(image, anchor, QRect((q - QPoint(6, 6)) * ratio, QSize(13, 13) * ratio));
+        ASSERT_FALSE(box.isEmpty());
+        if (ratio == 1) {
+            unscaled = box;
+            EXPECT_EQ(box.center(), q);
+        } else {
+            // The same square in logical pixels: its edges on the device pixels of whole logical ones.
+            EXPECT_EQ(box.topLeft(), unscaled.topLeft() * ratio);
+            EXPECT_EQ(box.bottomRight(), unscaled.bottomRight() * ratio);
+        }
+        // Crisp: an outline one device pixel thin, nothing blended.
+        EXPECT_EQ(colour_bounds(image, white, box.adjusted(1, 1, -1, -1)), box.adjusted(1, 1, -1, -1));
+        int outline = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                outline += image.pixel(x, y) == anchor ? 1 : 0;
+        EXPECT_EQ(outline, 2 * (box.width() + box.height()) - 4);
+    }
 }
