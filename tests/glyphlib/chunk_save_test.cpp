@@ -312,3 +312,90 @@ TEST_F(ChunkSaveTest, SaveThroughTheHandlesOfALargeFontLeavesTheOldOrTheNewFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChunkTest, ChunksThatShareBytesAreADamagedTableAndTheFileIsLeftAlone)
+{
+    const std::string ref = path("ref.ii");
+    make_font(ref, 3);
+    const Bytes canonical = read_bytes(ref);
+    const uint32_t fohd = le32(canonical, offset_word(2));
+    const uint32_t dir = le32(canonical, offset_word(7));
+    const uint32_t data = le32(canonical, offset_word(8));
+    const uint32_t fogl = le32(canonical, offset_word(6));
+    struct Case {
+        const char *what;
+        size_t chunk; // 1 FDBL ... 8 TVDT
+        uint32_t offset, length;
+    };
+    const Case cases[] = {
+        {"FORT inside the directory", 5, dir + 4, 8},
+        {"FOGL inside the character data", 6, data + 8, 16},
+        {"FORT across FOGL", 5, fogl + 8, 16},
+        {"SCAL inside FOHD", 3, fohd + 100, 16},
+        {"FINF inside the chunk table", 4, 40, 8},
+        {"directory reaching into the data", 7, dir, data - dir + 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = canonical;
+        put_le32(b, offset_word(c.chunk), c.offset);
+        put_le32(b, offset_word(c.chunk) + 4, c.length);
+        const std::string p = path("overlap.ii");
+        write_bytes(p, b);
+        for (int mode : {4, 1}) {
+            int status = 0;
+            EXPECT_EQ(nullptr, open_font(p, mode, kHandleMemory, &status));
+            EXPECT_EQ(24, status) << mode;
+        }
+        EXPECT_EQ(b, read_bytes(p));
+        EXPECT_EQ(2u, entries().size()) << "no temporary file";
+        unlink(p.c_str());
+    }
+    // An empty chunk has no bytes to share, wherever its offset points.
+    Bytes b = canonical;
+    put_le32(b, offset_word(5), dir + 4);
+    put_le32(b, offset_word(5) + 4, 0);
+    write_bytes(path("empty.ii"), b);
+    std::unique_ptr<chunk_font> font = open_font(path("empty.ii"), 1);
+    ASSERT_NE(nullptr, font);
+    for (int n : {65, 66, 67})
+        EXPECT_NE(nullptr, read_char(font.get(), n)) << n;
+}
+
+TEST_F(ChunkTest, ShortChunkTableWithAChunkBelow112IsRewrittenNotCoveredByTheHeader)
+{
+    const std::string ref = path("ref.ii");
+    make_font(ref, 2);
+    const Bytes canonical = read_bytes(ref);
+    // A table of seven entries (84 bytes) without FINF; every chunk starts 12 bytes earlier.
+    Bytes b(canonical.begin(), canonical.begin() + 16);
+    put_le32(b, 12, 84);
+    for (size_t k = 1; k <= 8; ++k) {
+        if (k == 4)
+            continue;
+        Bytes entry(canonical.begin() + 16 + 12 * (k - 1), canonical.begin() + 28 + 12 * (k - 1));
+        put_le32(entry, 4, le32(entry, 4) - 12);
+        b.insert(b.end(), entry.begin(), entry.end());
+    }
+    b.insert(b.end(), canonical.begin() + 112, canonical.end());
+    put_le32(b, 8, le32(b, 8) - 12);
+    const std::string p = path("short.ii");
+    write_bytes(p, b);
+    std::unique_ptr<chunk_font> font = open_font(p, 1);
+    ASSERT_NE(nullptr, font);
+    dispatch(6, font, "");
+    font = open_font(p, 4);
+    ASSERT_NE(nullptr, font);
+    std::unique_ptr<chunk_font> original = open_font(ref, 4);
+    EXPECT_EQ(original->chunks[CHUNK_FDBL].image, font->chunks[CHUNK_FDBL].image);
+    for (int n : {65, 66}) {
+        BufferPtr a = read_char(font.get(), n);
+        BufferPtr o = read_char(original.get(), n);
+        ASSERT_NE(nullptr, a) << n;
+        EXPECT_EQ(points_of(o.get()), points_of(a.get())) << n;
+    }
+}
+
+} // namespace
