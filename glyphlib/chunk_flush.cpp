@@ -1,6 +1,6 @@
-// Flush and relayout of a chunked font. A font on the file gets its metadata rewritten in front of the
-// data; a font held in memory, and every disordered small font, is written whole into a temporary file
-// that takes the original's place only once it is complete and on disk.
+// Flush and relayout of a chunked font. A font on the file gets its metadata rewritten in place only
+// while nothing moves; a font held in memory, and any save that moves records or chunks, is written
+// whole into a temporary file that takes the original's place only once it is complete and on disk.
 #include "glyphlib/chunk_flush.h"
 
 #include <fcntl.h>
