@@ -213,6 +213,9 @@ uint64_t record_length(const chunk_font &font)
         dir_slot behind;
         if (chunk_dir_following(font, found.offset, behind) && behind.offset - found.offset < length)
             slot.offset = data_length;
+        // On the file the old record stays readable until its entry names the new one.
+        if (font.memory == 0)
+            slot.offset = data_length;
     }
     if (uint64_t{slot.offset} + length > max_u32 ||
         uint64_t{font.chunks[CHUNK_TVDT].offset} + slot.offset + length > max_u32)
@@ -233,44 +236,9 @@ uint64_t record_length(const chunk_font &font)
     return CHUNK_OK;
 }
 
-// The record with the lowest offset (the first entry on a tie; a zero slot for an empty directory)
-// and the lowest offset of all other records, in one pass: a font on the file takes this step
-// every few characters it gains.
-void lowest_record(const chunk_font &font, dir_slot &lowest, uint64_t &others_start)
-{
-    lowest = dir_slot{};
-    others_start = max_u32 + 1;
-    bool found = false;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (!chunk_dir_entry(font, i, key, s))
-            continue;
-        if (!found || s.offset < lowest.offset) {
-            if (found)
-                others_start = lowest.offset;
-            lowest = s;
-            found = true;
-        } else {
-            others_start = std::min<uint64_t>(others_start, s.offset);
-        }
-    }
-}
-
-// Every record offset less the amount, for a data chunk whose start advanced by it.
-void shift_offsets(chunk_font &font, uint32_t amount)
-{
-    std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        const size_t at = size_t{i} * entry_size(font) + font.key_width;
-        uint32_t offset = 0;
-        if (load32(font, dir, at, offset))
-            (void)store32(font, dir, at, offset - amount);
-    }
-}
-
-// Moves the lowest records to the end of the data until the directory entry at index fits in front
-// of the data chunk.
+// Makes the directory entry at index fit in front of the data chunk. Records are never moved inside
+// the file, where an interrupted move would leave offsets that fit neither layout: the font is
+// rewritten with room for its directory instead.
 [[nodiscard]] int make_directory_room(chunk_font &font, uint32_t index)
 {
     chunk_desc &dir = font.chunks[CHUNK_TVDR];
@@ -278,34 +246,17 @@ void shift_offsets(chunk_font &font, uint32_t amount)
     const uint64_t needed = uint64_t{dir.offset} + (uint64_t{index} + 1) * entry_size(font);
     if (data.offset >= needed)
         return CHUNK_OK;
-    if (font.char_count <= 0) {
-        // Nothing to keep: the data chunk just starts behind the directory.
-        if (needed > max_u32)
-            return CHUNK_SHORT_WRITE;
-        data.offset = static_cast<uint32_t>(needed);
-        data.length = 0;
-    }
-    while (data.offset < needed) {
-        dir_slot lowest;
-        uint64_t others_start = 0;
-        lowest_record(font, lowest, others_start);
-        if (lowest.length == 0)
-            return CHUNK_BAD_RECORD;
-        if (uint64_t{lowest.offset} + lowest.length > data.length)
-            return CHUNK_NOT_FOUND;
-        if (uint64_t{data.offset} + data.length + lowest.length > max_u32)
-            return CHUNK_SHORT_WRITE;
-        // Records overlapping the lowest one would end up in front of the data.
-        if (others_start < lowest.length)
-            return CHUNK_BAD_RECORD;
-        if (const int st = chunk_move_record(font, lowest, data.length); st != CHUNK_OK)
+    if (font.char_count > 0) {
+        if (const int st = chunk_rewrite_with_directory_room(font); st != CHUNK_OK)
             return st;
-        data.offset += lowest.length;
-        shift_offsets(font, lowest.length);
-        if (const int st = write_at(font.file.get(), dir.offset, dir.image.data(), dir.length); st != CHUNK_OK)
-            return st;
+        return data.offset >= needed ? CHUNK_OK : CHUNK_SHORT_WRITE;
     }
-    font.data_end = data.offset + data.length;
+    // Nothing to keep: the data chunk just starts behind the directory.
+    if (needed > max_u32)
+        return CHUNK_SHORT_WRITE;
+    data.offset = static_cast<uint32_t>(needed);
+    data.length = 0;
+    font.data_end = data.offset;
     enter_header(font, chunk_offset_word(CHUNK_TVDT), data.offset);
     enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
     enter_header(font, CHUNK_AT_DATA_END, font.data_end);
@@ -349,11 +300,14 @@ void shift_offsets(chunk_font &font, uint32_t amount)
         if (chunk_dir_entry(font, slot.index, key, s))
             index_insert(font, key, slot.index);
     }
-    if (font.memory == 0) {
+    // A new entry lies behind the directory's length, where no reader looks yet; a replaced
+    // one is written by the save once the new record is part of the data.
+    const bool fresh = slot.index == static_cast<uint32_t>(std::max(font.char_count, 0));
+    if (font.memory == 0 && fresh) {
         if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
             return st;
     }
-    if (slot.index == static_cast<uint32_t>(std::max(font.char_count, 0))) {
+    if (fresh) {
         ++font.char_count;
         font.chunks[CHUNK_TVDR].length += entry_size(font);
         uint32_t key = 0;
@@ -403,17 +357,25 @@ void shift_offsets(chunk_font &font, uint32_t amount)
         return st;
     if (const int st = slot_for_write(font, 3, number, slot, fresh); st != CHUNK_OK)
         return st;
+    const bool replaced = slot.index < static_cast<uint32_t>(std::max(font.char_count, 0));
     if (const int st = record_store(font, slot); st != CHUNK_OK)
         return st;
-    chunk_put_font_values(font);
-    chunk_desc &fohd = font.chunks[CHUNK_FOHD];
-    if (const int st = write_at(font.file.get(), fohd.offset, fohd.image.data(), fohd.length); st != CHUNK_OK)
-        return st;
+    // Every prefix of these writes opens with every character: the header takes the new record
+    // into the data and the new entry into the directory before FOHD counts it, and a replaced
+    // character's entry moves to its new record last, when FOHD's box already holds it.
     enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, font.chunks[CHUNK_TVDR].length);
     enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, font.chunks[CHUNK_TVDT].length);
     enter_header(font, CHUNK_AT_DATA_END, font.data_end);
     if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
         return st;
+    chunk_put_font_values(font);
+    chunk_desc &fohd = font.chunks[CHUNK_FOHD];
+    if (const int st = write_at(font.file.get(), fohd.offset, fohd.image.data(), fohd.length); st != CHUNK_OK)
+        return st;
+    if (replaced) {
+        if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
+            return st;
+    }
     std::fflush(font.file.get());
     return CHUNK_OK;
 }
@@ -496,13 +458,14 @@ void shift_offsets(chunk_font &font, uint32_t amount)
     dir.length -= std::min<uint32_t>(dir.length, static_cast<uint32_t>(size));
     if (font.memory != 0)
         return CHUNK_OK;
-    enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, dir.length);
-    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
-        return st;
+    // NumChars shrinks before the directory's length, which must always hold NumChars entries.
     const chunk_desc &fohd = font.chunks[CHUNK_FOHD];
     if (const int st = write_at(font.file.get(), uint64_t{fohd.offset} + fohd_num_chars,
                                 fohd.image.data() + fohd_num_chars, 4);
         st != CHUNK_OK)
+        return st;
+    enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, dir.length);
+    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
         return st;
     std::fflush(font.file.get());
     return CHUNK_OK;

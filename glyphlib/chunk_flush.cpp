@@ -1,6 +1,6 @@
-// Flush and relayout of a chunked font. A font on the file gets its metadata rewritten in front of the
-// data; a font held in memory, and every disordered small font, is written whole into a temporary file
-// that takes the original's place only once it is complete and on disk.
+// Flush and relayout of a chunked font. A font on the file gets its metadata rewritten in place only
+// while nothing moves; a font held in memory, and any save that moves records or chunks, is written
+// whole into a temporary file that takes the original's place only once it is complete and on disk.
 #include "glyphlib/chunk_flush.h"
 
 #include <fcntl.h>
@@ -136,9 +136,9 @@ void fsync_directory(const std::string &path)
     return CHUNK_OK;
 }
 
-// Header, metadata and data into the temporary file, the data right behind the directory, from the
-// memory area or copied from the old file.
-[[nodiscard]] int write_temp(chunk_font &font, std::FILE *temp)
+// Header, metadata and data into the temporary file, the data the given room behind the directory,
+// from the memory area or copied from the old file.
+[[nodiscard]] int write_temp(chunk_font &font, std::FILE *temp, uint32_t room)
 {
     chunk_desc &data = font.chunks[CHUNK_TVDT];
     const uint64_t old_offset = data.offset;
@@ -147,7 +147,7 @@ void fsync_directory(const std::string &path)
     if (const int st = chunk_write_images(font, temp); st != CHUNK_OK)
         return st;
     const chunk_desc &dir = font.chunks[CHUNK_TVDR];
-    const uint64_t new_offset = uint64_t{dir.offset} + dir.length;
+    const uint64_t new_offset = uint64_t{dir.offset} + dir.length + room;
     if (new_offset + data.length > max_u32)
         return CHUNK_SHORT_WRITE;
     enter_header(font, chunk_offset_word(CHUNK_TVDT), static_cast<uint32_t>(new_offset));
@@ -171,14 +171,14 @@ void fsync_directory(const std::string &path)
 
 // The whole font into "<path>_REO", which then takes the path by a rename; on any failure the
 // temporary file goes, the original stays untouched and the record keeps its old layout.
-[[nodiscard]] int rewrite_through_temp(chunk_font &font)
+[[nodiscard]] int rewrite_through_temp(chunk_font &font, uint32_t room = 0)
 {
     const std::string temp_path = font.path + CHUNK_TEMP_SUFFIX;
     const layout_snapshot before = take_snapshot(font);
     chunk_file_ptr temp;
     if (const int st = open_temp(font, temp_path, temp); st != CHUNK_OK)
         return st;
-    int st = write_temp(font, temp.get());
+    int st = write_temp(font, temp.get(), room);
     if (st == CHUNK_OK && std::rename(temp_path.c_str(), font.path.c_str()) != 0)
         st = CHUNK_NOT_RENAMED;
     if (st != CHUNK_OK) {
@@ -190,6 +190,106 @@ void fsync_directory(const std::string &path)
     font.file = std::move(temp);
     fsync_directory(font.path);
     return CHUNK_OK;
+}
+
+// The FINF, FORT and FOGL images after a write; their lengths stay in the descriptors.
+void drop_table_images(chunk_font &font)
+{
+    for (size_t k : {CHUNK_FINF, CHUNK_FORT, CHUNK_FOGL})
+        std::vector<uint8_t>().swap(font.chunks[k].image);
+}
+
+// Where the header last written puts chunk k.
+struct placed {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+placed placed_on_file(const chunk_font &font, size_t k)
+{
+    placed p;
+    const std::vector<uint8_t> &header = font.chunks[CHUNK_HEADER].image;
+    if (!load32(font, header, chunk_offset_word(k), p.offset) ||
+        !load32(font, header, chunk_offset_word(k) + 4, p.length))
+        return placed{};
+    return p;
+}
+
+// What writing a chunk's image at an offset does to the font on file: nothing (the bytes are there
+// already), a write no reader sees (the place lies beyond the end of the file, so the font on file
+// does not open anyway), or a write over bytes the font on file reads.
+enum class write_effect { none, unseen, seen };
+
+write_effect effect_of_write(chunk_font &font, const chunk_desc &c, uint32_t offset)
+{
+    if (c.length == 0)
+        return write_effect::none;
+    std::vector<uint8_t> on_file(c.length);
+    const int st = read_at(font.file.get(), offset, on_file.data(), on_file.size());
+    if (st == CHUNK_SHORT_READ)
+        return write_effect::unseen;
+    if (st != CHUNK_OK)
+        return write_effect::seen;
+    return std::equal(on_file.begin(), on_file.end(), c.image.begin()) ? write_effect::none : write_effect::seen;
+}
+
+// The metadata written where they are, when no chunk changes place and no record moves: chunks the
+// font on file never reads first, then the one chunk it reads whose bytes change, then the header.
+// Each write thus leaves a font that opens with the old or the new content. Gives CHUNK_COUNT in
+// redo when the flush must go through the temporary file instead.
+[[nodiscard]] int flush_in_place(chunk_font &font, bool &rewrite)
+{
+    rewrite = true;
+    std::array<uint32_t, CHUNK_COUNT> offset{};
+    uint64_t at = CHUNK_HEADER_SIZE;
+    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
+        const placed was = placed_on_file(font, k);
+        const uint32_t length = font.chunks[k].length;
+        // An empty chunk has no bytes; only its offset word changes.
+        if (length != was.length || (length != 0 && at != was.offset) || at + length > max_u32)
+            return CHUNK_OK;
+        offset[k] = static_cast<uint32_t>(at);
+        at += length;
+    }
+    const chunk_desc &data = font.chunks[CHUNK_TVDT];
+    if (font.char_count > 0 && uint64_t{data.offset} + chunk_dir_lowest(font).offset < at)
+        return CHUNK_OK;
+    std::vector<size_t> unseen;
+    std::vector<size_t> seen;
+    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
+        chunk_desc &c = font.chunks[k];
+        if (c.image.size() < c.length)
+            c.image.resize(c.length, 0);
+        switch (effect_of_write(font, c, offset[k])) {
+        case write_effect::none:
+            break;
+        case write_effect::unseen:
+            unseen.push_back(k);
+            break;
+        case write_effect::seen:
+            seen.push_back(k);
+            break;
+        }
+    }
+    if (seen.size() > 1)
+        return CHUNK_OK;
+    rewrite = false;
+    if (const int st = chunk_make_room(font); st != CHUNK_OK)
+        return st;
+    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
+        font.chunks[k].offset = offset[k];
+        enter_header(font, chunk_offset_word(k), offset[k]);
+        enter_header(font, chunk_offset_word(k) + 4, font.chunks[k].length);
+    }
+    unseen.insert(unseen.end(), seen.begin(), seen.end());
+    for (size_t k : unseen) {
+        const chunk_desc &c = font.chunks[k];
+        if (const int st = write_at(font.file.get(), c.offset, c.image.data(), c.length); st != CHUNK_OK)
+            return st;
+    }
+    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
+        return st;
+    return fsync_file(font.file.get());
 }
 
 } // namespace
@@ -207,20 +307,17 @@ int chunk_file_flush(chunk_font &font)
         st = font.memory != 0 ? chunk_flush_memory(font) : chunk_flush_file(font);
     if (font.file != nullptr)
         std::fflush(font.file.get());
-    for (size_t k : {CHUNK_FINF, CHUNK_FORT, CHUNK_FOGL})
-        std::vector<uint8_t>().swap(font.chunks[k].image);
+    drop_table_images(font);
     return st;
 }
 
 int chunk_flush_file(chunk_font &font)
 {
-    if (const int st = chunk_make_room(font); st != CHUNK_OK)
+    // Moving records or chunks inside the file would leave a mix of two fonts when interrupted.
+    bool rewrite = true;
+    if (const int st = flush_in_place(font, rewrite); st != CHUNK_OK || !rewrite)
         return st;
-    if (const int st = chunk_write_images(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    return fsync_file(font.file.get());
+    return rewrite_through_temp(font);
 }
 
 int chunk_flush_memory(chunk_font &font)
@@ -299,6 +396,11 @@ int chunk_make_room(chunk_font &font)
 int chunk_file_rewrite(chunk_font &font)
 {
     auto &c = font.chunks;
+    // A table shorter than 96 bytes lets chunks start below 112, where the header this layer writes
+    // would cover them.
+    for (size_t k = CHUNK_FDBL; k < CHUNK_COUNT; ++k)
+        if (c[k].length != 0 && c[k].offset < CHUNK_HEADER_SIZE)
+            return chunk_rewrite_temp(font);
     const chunk_desc &data = c[CHUNK_TVDT];
     const size_t front = chunk_in_front(font, data.offset);
     bool inside_data = false;
@@ -352,4 +454,34 @@ int chunk_compact_in_place(chunk_font &font)
 int chunk_rewrite_temp(chunk_font &font)
 {
     return rewrite_through_temp(font);
+}
+
+int chunk_rewrite_with_directory_room(chunk_font &font)
+{
+    // Between flushes FINF and the pair tables live as tables; the new file carries them all the same.
+    int st = chunk_finf_build(font);
+    if (st == CHUNK_OK)
+        st = chunk_pairs_build(font);
+    if (st == CHUNK_OK)
+        st = rewrite_through_temp(font, std::max(directory_growth, font.chunks[CHUNK_TVDR].length));
+    drop_table_images(font);
+    return st;
+}
+
+int chunk_check_overlaps(const chunk_font &font, uint64_t header_length)
+{
+    struct range {
+        uint64_t from, to;
+    };
+    std::vector<range> ranges{{0, header_length}};
+    for (size_t k = CHUNK_FDBL; k < CHUNK_COUNT; ++k) {
+        const chunk_desc &c = font.chunks[k];
+        if (c.length != 0)
+            ranges.push_back({c.offset, chunk_end(c)});
+    }
+    for (size_t i = 0; i < ranges.size(); ++i)
+        for (size_t j = i + 1; j < ranges.size(); ++j)
+            if (ranges[i].from < ranges[j].to && ranges[j].from < ranges[i].to)
+                return CHUNK_BAD_TABLE;
+    return CHUNK_OK;
 }

@@ -101,6 +101,8 @@ constexpr uint16_t scal_default = 15000;
     for (size_t k = CHUNK_FDBL; k < CHUNK_COUNT; ++k)
         if (uint64_t{font.chunks[k].offset} + font.chunks[k].length > size)
             return CHUNK_BAD_TABLE;
+    if (const int st = chunk_check_overlaps(font, header.size()); st != CHUNK_OK)
+        return st;
     uint8_t first[12];
     std::memcpy(first, header.data(), sizeof first);
     chunk_header_build(font, first);

@@ -3,6 +3,8 @@
 // set of corrupted files read under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -95,14 +97,17 @@ TEST_F(ChunkTest, SavesAddReplaceAppendAndDelete)
         EXPECT_EQ(3, number);
         EXPECT_EQ(3, font->char_count);
 
-        // A longer record 3 (the last one) stays in place; a longer record 1 moves behind the others.
+        // A longer record 3 (the last one) stays in place in memory; on the file a replaced record
+        // always goes behind the data, so that the old one is never overwritten. A longer record 1
+        // moves behind the others.
         dir_slot before3, before1, after;
         ASSERT_EQ(0, GetActIIChar(*font, 3, before3));
         ASSERT_EQ(0, GetActIIChar(*font, 1, before1));
+        const uint32_t end_before3 = font->chunks[CHUNK_TVDT].length;
         const std::vector<TestPoint> longer = glyph_points(0) + polygon({{500, 500}, {600, 500}, {600, 600}});
         ASSERT_EQ(0, write_char(font.get(), 3, longer));
         ASSERT_EQ(0, GetActIIChar(*font, 3, after));
-        EXPECT_EQ(before3.offset, after.offset);
+        EXPECT_EQ(memory != 0 ? before3.offset : end_before3, after.offset);
         EXPECT_GT(after.length, before3.length);
         const uint32_t data_length = font->chunks[CHUNK_TVDT].length;
         ASSERT_EQ(0, write_char(font.get(), 1, longer));
@@ -133,24 +138,36 @@ TEST_F(ChunkTest, SavesAddReplaceAppendAndDelete)
     }
 }
 
-TEST_F(ChunkTest, DirectoryGrowthOnTheFileMovesTheLowestRecordBehindTheData)
+TEST_F(ChunkTest, DirectoryGrowthOnTheFileRewritesTheFontWithRoomForTheDirectory)
 {
     const std::string p = path("grow.ii");
     std::unique_ptr<chunk_font> font = open_font(p, 2, 0);
     ASSERT_NE(nullptr, font);
     ASSERT_EQ(0, write_char(font.get(), 65, glyph_points(0)));
     EXPECT_EQ(296u, font->chunks[CHUNK_TVDT].offset) << "the reserved entry takes the first character";
-    dir_slot first;
-    ASSERT_EQ(0, GetActIIChar(*font, 65, first));
+    struct stat before {};
+    ASSERT_EQ(0, stat(p.c_str(), &before));
+    // The second entry does not fit: the font is rewritten, the data a growth step behind the directory.
     ASSERT_EQ(0, write_char(font.get(), 66, glyph_points(1)));
-    EXPECT_EQ(296u + first.length, font->chunks[CHUNK_TVDT].offset);
-    const Bytes b = read_bytes(p);
-    EXPECT_EQ(296u + first.length, le32(b, offset_word(8)));
+    EXPECT_EQ(284u + 12 + 1200, font->chunks[CHUNK_TVDT].offset);
+    struct stat after {};
+    ASSERT_EQ(0, stat(p.c_str(), &after));
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(1u, entries().size()) << "no temporary file left";
+    Bytes b = read_bytes(p);
+    EXPECT_EQ(284u + 12 + 1200, le32(b, offset_word(8)));
     EXPECT_EQ(24u, le32(b, offset_word(7) + 4));
     EXPECT_EQ(le32(b, offset_word(8)) + le32(b, offset_word(8) + 4), le32(b, 8));
-    BufferPtr a = read_char(font.get(), 65);
-    ASSERT_NE(nullptr, a);
-    EXPECT_EQ(glyph_points(0).size(), points_of(a.get()).size());
+    // The next hundred entries fit in that room without another rewrite.
+    for (int i = 2; i < 100; ++i)
+        ASSERT_EQ(0, write_char(font.get(), 65 + i, glyph_points(i % 7)));
+    ASSERT_EQ(0, stat(p.c_str(), &before));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    for (int i = 0; i < 100; ++i) {
+        BufferPtr a = read_char(font.get(), 65 + i);
+        ASSERT_NE(nullptr, a) << i;
+        EXPECT_EQ(glyph_points(i < 2 ? i : i % 7).size(), points_of(a.get()).size());
+    }
     close_font(font);
 }
 
