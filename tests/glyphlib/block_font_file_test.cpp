@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "tests/glyphlib/block_font_fixture.h"
+#include "tests/support/unprivileged.h"
 
 using namespace block_test;
 
@@ -161,8 +162,6 @@ TEST(OpenErrors, ReadOnlyOpenCannotBeWrittenBack)
 
 TEST(OpenErrors, ReadOnlyFileOpensOnlyForReading)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     temp_dir dir;
     const std::string path = dir.file("abc.be");
     {
@@ -170,9 +169,11 @@ TEST(OpenErrors, ReadOnlyFileOpensOnlyForReading)
         ASSERT_EQ(f.create(path), 0);
     }
     chmod(path.c_str(), 0444);
-    font f("be");
-    EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN), RWS_BLOCK_NO_ACCESS);
-    EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_READ_ONLY), 0);
+    zen_test::run_unprivileged({dir.path()}, [&] {
+        font f("be");
+        EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN), RWS_BLOCK_NO_ACCESS);
+        EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_READ_ONLY), 0);
+    });
 }
 
 // Creating never empties an existing file, even one that could not be opened.
