@@ -128,6 +128,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         visit(path, CHUNK_MODE_WRITE, memory);
     }
     unlink(path.c_str());
-    unlink((path + "_REO").c_str());
     return 0;
 }

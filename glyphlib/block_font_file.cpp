@@ -99,14 +99,19 @@ void swap_range(word_area w, long long first, long long last)
         return RWS_BLOCK_NO_FILE;
     if (::access(path.c_str(), R_OK) != 0)
         return RWS_BLOCK_NO_ACCESS;
+    const std::string real_path = real_path_of(path);
+    if (real_path.empty())
+        return RWS_BLOCK_NO_FILE;
+    // Writing back replaces the file, so its directory must take the new one and the new one must
+    // keep the file's owner and group; otherwise every write-back would fail.
     const bool writable = mode == RWS_BLOCK_MODE_OPEN;
-    if (writable && ::access(path.c_str(), W_OK) != 0)
+    if (writable && (::access(real_path.c_str(), W_OK) != 0 || !replaceable(real_path)))
         return RWS_BLOCK_NO_ACCESS;
     rws_unit_file opened;
-    opened.file.reset(std::fopen(path.c_str(), writable ? "r+b" : "rb"));
+    opened.file.reset(std::fopen(real_path.c_str(), writable ? "r+b" : "rb"));
     if (opened.file == nullptr)
         return RWS_BLOCK_NO_FILE;
-    opened.path = path;
+    opened.path = real_path;
     opened.writable = writable;
     std::FILE *file = opened.file.get();
     rws_unit_attach(unit, std::move(opened));
@@ -174,12 +179,14 @@ void swap_range(word_area w, long long first, long long last)
         return RWS_BLOCK_BAD_UNIT;
     rws_unit_file created;
     created.file.reset(::fdopen(fd, "w+b"));
-    if (created.file == nullptr) {
-        ::close(fd);
+    created.path = real_path_of(path);
+    if (created.file == nullptr || created.path.empty()) {
+        if (created.file == nullptr)
+            ::close(fd);
+        created.file.reset();
         ::unlink(path.c_str());
         return RWS_BLOCK_BAD_UNIT;
     }
-    created.path = path;
     created.writable = true;
     rws_unit_attach(unit, std::move(created));
     letter = 's';
@@ -194,18 +201,6 @@ void swap_range(word_area w, long long first, long long last)
     if (const int s = write_back_blocks(rewrite.file(), words, letter); s != 0)
         return s;
     return rewrite.commit();
-}
-
-[[nodiscard]] bool sync_directory_of(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -303,36 +298,13 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
     return RWS_BLOCK_OK;
 }
 
-file_rewrite::~file_rewrite()
-{
-    if (!committed_ && !temp_path_.empty()) {
-        temp_.reset();
-        ::unlink(temp_path_.c_str());
-    }
-}
-
 int file_rewrite::begin()
 {
     rws_unit_file *original = rws_unit_open_file(unit_);
     if (original == nullptr || !original->writable)
         return RWS_BLOCK_WRITE_FAILED;
-    struct stat info {};
-    if (::fstat(::fileno(original->file.get()), &info) != 0)
+    if (!replacement_.begin(original->path, original->file.get()))
         return RWS_BLOCK_WRITE_FAILED;
-    std::string name = original->path + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return RWS_BLOCK_WRITE_FAILED;
-    temp_path_ = name;
-    if (::fchmod(fd, info.st_mode & 07777) != 0) {
-        ::close(fd);
-        return RWS_BLOCK_WRITE_FAILED;
-    }
-    temp_.reset(::fdopen(fd, "w+b"));
-    if (temp_ == nullptr) {
-        ::close(fd);
-        return RWS_BLOCK_WRITE_FAILED;
-    }
     std::FILE *from = original->file.get();
     if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
         return RWS_BLOCK_WRITE_FAILED;
@@ -340,7 +312,7 @@ int file_rewrite::begin()
     std::array<char, copy_chunk> chunk;
     for (;;) {
         const size_t n = std::fread(chunk.data(), 1, copy_chunk, from);
-        if (n > 0 && std::fwrite(chunk.data(), 1, n, temp_.get()) != n)
+        if (n > 0 && std::fwrite(chunk.data(), 1, n, replacement_.file()) != n)
             return RWS_BLOCK_WRITE_FAILED;
         if (n < copy_chunk)
             break;
@@ -353,23 +325,12 @@ int file_rewrite::begin()
 int file_rewrite::commit()
 {
     rws_unit_file *original = rws_unit_open_file(unit_);
-    if (original == nullptr || temp_ == nullptr)
+    if (original == nullptr || replacement_.file() == nullptr)
         return RWS_BLOCK_WRITE_FAILED;
-    if (std::fflush(temp_.get()) != 0 || ::fsync(::fileno(temp_.get())) != 0)
+    if (replacement_.commit() != file_replacement::result::done)
         return RWS_BLOCK_WRITE_FAILED;
-    if (std::fclose(temp_.release()) != 0)
-        return RWS_BLOCK_WRITE_FAILED;
-    if (std::rename(temp_path_.c_str(), original->path.c_str()) != 0)
-        return RWS_BLOCK_WRITE_FAILED;
-    committed_ = true;
-    (void)sync_directory_of(original->path);
-    // The old handle still reads the replaced file: open the new one in its place.
-    rws_file_ptr reopened(std::fopen(original->path.c_str(), "r+b"));
-    if (reopened == nullptr) {
-        rws_unit_release(unit_);
-        return RWS_BLOCK_WRITE_FAILED;
-    }
-    original->file = std::move(reopened);
+    // The copy's stream is the file now at the path; the old stream still reads the replaced file.
+    original->file.reset(replacement_.release());
     return RWS_BLOCK_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "glyphlib/chunk_directory.h"
 #include "glyphlib/chunk_header.h"
 #include "glyphlib/internal/chunk_internal.h"
+#include "glyphlib/internal/file_write_back.h"
 
 namespace {
 
@@ -102,40 +103,6 @@ void shift_records_down(chunk_font &font, uint32_t amount)
     return CHUNK_OK;
 }
 
-// The directory entry of a renamed file reaches the disk with its directory.
-void fsync_directory(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)fsync(fd);
-        close(fd);
-    }
-}
-
-// A new, exclusive temporary file beside the font with the font's permissions.
-[[nodiscard]] int open_temp(const chunk_font &font, const std::string &temp_path, chunk_file_ptr &temp)
-{
-    struct stat info {};
-    mode_t permissions = S_IRUSR | S_IWUSR;
-    if (font.file != nullptr && fstat(fileno(font.file.get()), &info) == 0)
-        permissions = info.st_mode & 07777;
-    const int fd = open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
-    if (fd < 0)
-        return CHUNK_OPEN_FAILED;
-    // The process's umask may have narrowed the permissions asked for.
-    (void)fchmod(fd, permissions);
-    std::FILE *file = fdopen(fd, "w+b");
-    if (file == nullptr) {
-        close(fd);
-        unlink(temp_path.c_str());
-        return CHUNK_OPEN_FAILED;
-    }
-    temp.reset(file);
-    return CHUNK_OK;
-}
-
 // Header, metadata and data into the temporary file, the data the given room behind the directory,
 // from the memory area or copied from the old file.
 [[nodiscard]] int write_temp(chunk_font &font, std::FILE *temp, uint32_t room)
@@ -169,26 +136,24 @@ void fsync_directory(const std::string &path)
     return fsync_file(temp);
 }
 
-// The whole font into "<path>_REO", which then takes the path by a rename; on any failure the
-// temporary file goes, the original stays untouched and the record keeps its old layout.
+// The whole font into a temporary file beside it, which then takes its place by a rename; on any
+// failure the temporary file goes, the original stays untouched and the record keeps its old layout.
 [[nodiscard]] int rewrite_through_temp(chunk_font &font, uint32_t room = 0)
 {
-    const std::string temp_path = font.path + CHUNK_TEMP_SUFFIX;
     const layout_snapshot before = take_snapshot(font);
-    chunk_file_ptr temp;
-    if (const int st = open_temp(font, temp_path, temp); st != CHUNK_OK)
-        return st;
-    int st = write_temp(font, temp.get(), room);
-    if (st == CHUNK_OK && std::rename(temp_path.c_str(), font.path.c_str()) != 0)
-        st = CHUNK_NOT_RENAMED;
+    glyphlib::file_replacement temp;
+    int st = temp.begin(font.path, font.file.get()) ? write_temp(font, temp.file(), room) : CHUNK_OPEN_FAILED;
+    if (st == CHUNK_OK) {
+        const glyphlib::file_replacement::result done = temp.commit();
+        st = done == glyphlib::file_replacement::result::done          ? CHUNK_OK
+             : done == glyphlib::file_replacement::result::not_renamed ? CHUNK_NOT_RENAMED
+                                                                       : CHUNK_SHORT_WRITE;
+    }
     if (st != CHUNK_OK) {
-        temp.reset();
-        unlink(temp_path.c_str());
         restore(font, before);
         return st;
     }
-    font.file = std::move(temp);
-    fsync_directory(font.path);
+    font.file.reset(temp.release());
     return CHUNK_OK;
 }
 

@@ -7,9 +7,6 @@
 
 #include "glyphlib/chunk_font_file.h"
 
-// Suffix of the temporary file a font is rewritten into.
-constexpr const char *CHUNK_TEMP_SUFFIX = "_REO";
-
 [[nodiscard]] int chunk_file_flush(chunk_font &font);
 [[nodiscard]] int chunk_flush_file(chunk_font &font);
 [[nodiscard]] int chunk_flush_memory(chunk_font &font);

@@ -2,7 +2,9 @@
 // the memory area and the dispatcher the font handles call.
 #include "glyphlib/chunk_font_file.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "glyphlib/chunk_flush.h"
 #include "glyphlib/chunk_header.h"
 #include "glyphlib/internal/chunk_internal.h"
+#include "glyphlib/internal/file_write_back.h"
 #include "glyphlib/chunk_record_model.h"
 
 namespace {
@@ -48,22 +51,49 @@ constexpr uint16_t new_record_header_length = 28;
 constexpr size_t scal_default_at[] = {4, 6};
 constexpr uint16_t scal_default = 15000;
 
+// The stream of an existing font at its resolved path, or of a new file that did not exist before:
+// a create never empties a font that is there. A font opened for writing must be replaceable, since
+// its rewrites put a new file in its place.
+std::FILE *open_stream(int mode, const char *path, std::string &real_path)
+{
+    if (mode == CHUNK_MODE_CREATED) {
+        const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return nullptr;
+        std::FILE *file = fdopen(fd, "w+b");
+        real_path = glyphlib::real_path_of(path);
+        if (file == nullptr || real_path.empty()) {
+            if (file != nullptr)
+                std::fclose(file);
+            else
+                close(fd);
+            unlink(path);
+            return nullptr;
+        }
+        return file;
+    }
+    real_path = glyphlib::real_path_of(path);
+    if (real_path.empty())
+        return nullptr;
+    if (mode == CHUNK_MODE_WRITE && !glyphlib::replaceable(real_path))
+        return nullptr;
+    return std::fopen(real_path.c_str(), mode == CHUNK_MODE_WRITE ? "r+b" : "rb");
+}
+
 [[nodiscard]] int fopen_font(chunk_font &font, int mode, const char *path)
 {
     if (path == nullptr || path[0] == '\0')
         return CHUNK_EMPTY_PATH;
     if (strnlen(path, max_path_length + 1) > max_path_length)
         return CHUNK_OPEN_FAILED;
-    const char *how = mode == CHUNK_MODE_WRITE ? "r+b" : mode == CHUNK_MODE_READ_ONLY ? "rb"
-                                                     : mode == CHUNK_MODE_CREATED    ? "w+b"
-                                                                                     : nullptr;
-    if (how == nullptr)
+    if (mode != CHUNK_MODE_WRITE && mode != CHUNK_MODE_READ_ONLY && mode != CHUNK_MODE_CREATED)
         return CHUNK_OPEN_FAILED;
-    std::FILE *file = std::fopen(path, how);
+    std::string real_path;
+    std::FILE *file = open_stream(mode, path, real_path);
     if (file == nullptr)
         return CHUNK_OPEN_FAILED;
     font.file.reset(file);
-    font.path = path;
+    font.path = real_path;
     font.memory = 0;
     font.mode = mode;
     if (mode == CHUNK_MODE_CREATED) {
@@ -543,11 +573,18 @@ int32_t clamp32(int64_t v)
 }
 
 namespace {
+// stdio hands buffered bytes to the system only when the stream moves on, so a failed write shows up
+// as a failed seek; the stream's error flag tells the two apart.
+[[nodiscard]] int seek_failure(std::FILE *file)
+{
+    return std::ferror(file) != 0 ? CHUNK_SHORT_WRITE : CHUNK_SEEK_FAILED;
+}
+
 [[nodiscard]] int seek_to(std::FILE *file, uint64_t offset)
 {
     if (file == nullptr || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
         return CHUNK_SEEK_FAILED;
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? CHUNK_OK : CHUNK_SEEK_FAILED;
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? CHUNK_OK : seek_failure(file);
 }
 
 // A copy buffer of at most the size asked, halved while it cannot be had (17 below the minimum). Its
@@ -591,8 +628,10 @@ int write_at(std::FILE *file, uint64_t offset, const uint8_t *bytes, size_t coun
 
 int file_size(std::FILE *file, uint64_t &size)
 {
-    if (file == nullptr || fseeko(file, 0, SEEK_END) != 0)
+    if (file == nullptr)
         return CHUNK_SEEK_FAILED;
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return seek_failure(file);
     const off_t end = ftello(file);
     if (end < 0)
         return CHUNK_SEEK_FAILED;

@@ -158,7 +158,7 @@ struct chunk_font {
 
     int memory = 0;                 // 1 while the data chunk lives in the memory area
     int mode = 0;                   // CHUNK_MODE_WRITE, _CREATED or _READ_ONLY
-    std::string path;
+    std::string path;               // resolved when opened: the file that rewrites replace
     chunk_file_ptr file;
     uint32_t data_end = 0;          // equal to header offset 8
     uint32_t area_capacity = 0;     // bytes the memory area may hold

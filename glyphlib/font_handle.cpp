@@ -252,6 +252,12 @@ int rws_open(rws_font *font, const char *path, const char *format, int mode)
 {
     if (font == nullptr)
         return RWB_NO_MEMORY;
+    // An open font keeps its unit, file and data: opening over it would lose them all, and the
+    // unit would stay taken with nothing left to close it.
+    if (rws_is_open(font)) {
+        font->status = RWB_NO_UNIT;
+        return font->status;
+    }
     try {
         font->path = std::string(path != nullptr ? path : "");
     } catch (const std::bad_alloc &) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "glyphlib/font_units.h"
+#include "glyphlib/internal/file_write_back.h"
 #include "glyphlib/numeric.h"
 
 namespace glyphlib::block {
@@ -155,28 +156,26 @@ inline long long entry_at(const header_geometry &g, long long k)
 bool is_block_mode(char letter);
 bool is_swapped(char letter);
 
-// A change of the unit's file made on a copy in a temporary file of the same directory (exclusive
-// create, the original's permissions); commit flushes, syncs and renames it over the original and
-// opens the result again under the unit. Dropped without commit, the copy is removed and the
-// original stays as it was.
+// A change of the unit's file made on a copy in a temporary file beside the real file (exclusive
+// create, the original's owner, group and permissions); commit flushes, syncs and renames it over the
+// original and keeps the copy's stream under the unit. Dropped without commit, the copy is removed and
+// the original stays as it was.
 class file_rewrite {
 public:
     explicit file_rewrite(int unit) : unit_(unit) {}
-    ~file_rewrite();
     file_rewrite(const file_rewrite &) = delete;
     file_rewrite &operator=(const file_rewrite &) = delete;
 
     // 0, or 4 when the font is not open for writing or the copy cannot be made.
     [[nodiscard]] int begin();
-    std::FILE *file() const { return temp_.get(); }
-    // 0, or 4 when the copy cannot be made durable or put in place.
+    std::FILE *file() const { return replacement_.file(); }
+    // 0, or 4 when the copy cannot be made durable or put in place, or the font's path no longer
+    // names the file that was opened.
     [[nodiscard]] int commit();
 
 private:
     int unit_;
-    rws_file_ptr temp_;
-    std::string temp_path_;
-    bool committed_ = false;
+    file_replacement replacement_;
 };
 
 } // namespace glyphlib::block

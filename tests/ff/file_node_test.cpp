@@ -5,6 +5,7 @@
 
 #include "capture.h"
 #include "test_tree.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Permission bits do not bind the superuser, so read-only cases only hold for other users.
-bool running_as_root()
-{
-    return ::geteuid() == 0;
-}
 
 QString make_file(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes = "x")
 {
@@ -83,11 +77,12 @@ TEST(FileChecks, CheckFileAccess)
     EXPECT_TRUE(QKVTff::checkFileAccess(missing, 2));
     EXPECT_FALSE(QKVTff::checkFileAccess(missing, 1));
     EXPECT_FALSE(QKVTff::checkFileAccess(QStringLiteral("/nonexistent-dir/x.be"), 2));
-    if (running_as_root())
-        GTEST_SKIP() << "read-only files are writable for the superuser";
-    ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner));
-    EXPECT_FALSE(QKVTff::checkFileAccess(existing, 3));
-    EXPECT_TRUE(QKVTff::checkFileAccess(existing, 1));
+    // Permission bits do not bind the superuser, so the read-only cases run as another user.
+    zen_test::run_unprivileged({dir.path().toStdString()}, [&] {
+        ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner));
+        EXPECT_FALSE(QKVTff::checkFileAccess(existing, 3));
+        EXPECT_TRUE(QKVTff::checkFileAccess(existing, 1));
+    });
 }
 
 TEST(FileChecks, CheckFileReportsWhatItFinds)
@@ -136,10 +131,10 @@ TEST(FileNode, AccessFallsBackToTheFilePermissions)
     EXPECT_EQ(file.encodedPath(), QFile::encodeName(QFileInfo(path).absoluteFilePath()));
     EXPECT_TRUE(QKVTff::isFileNode(&file));
     EXPECT_EQ(QKVTff::nodePath(&file), QByteArray("/"));
-    if (running_as_root())
-        GTEST_SKIP() << "read-only files are writable for the superuser";
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
-    EXPECT_EQ(file.access(), 1);
+    zen_test::run_unprivileged({dir.path().toStdString()}, [&] {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        EXPECT_EQ(file.access(), 1);
+    });
 }
 
 TEST(FileNode, ChangedFlagSignalsOnlyWhenItFlips)

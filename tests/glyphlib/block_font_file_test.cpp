@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include "tests/glyphlib/block_font_fixture.h"
+#include "tests/support/unprivileged.h"
 
 using namespace block_test;
 
@@ -161,8 +163,6 @@ TEST(OpenErrors, ReadOnlyOpenCannotBeWrittenBack)
 
 TEST(OpenErrors, ReadOnlyFileOpensOnlyForReading)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     temp_dir dir;
     const std::string path = dir.file("abc.be");
     {
@@ -170,9 +170,11 @@ TEST(OpenErrors, ReadOnlyFileOpensOnlyForReading)
         ASSERT_EQ(f.create(path), 0);
     }
     chmod(path.c_str(), 0444);
-    font f("be");
-    EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN), RWS_BLOCK_NO_ACCESS);
-    EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_READ_ONLY), 0);
+    zen_test::run_unprivileged({dir.path()}, [&] {
+        font f("be");
+        EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN), RWS_BLOCK_NO_ACCESS);
+        EXPECT_EQ(f.open(path, RWS_BLOCK_MODE_READ_ONLY), 0);
+    });
 }
 
 // Creating never empties an existing file, even one that could not be opened.
@@ -255,6 +257,20 @@ TEST(Modes, EndInBlock146IsHeldWholeAndBlock147BlockByBlock)
     EXPECT_EQ(seen, 147);
 }
 
+std::vector<std::string> names_in(const std::string &directory)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(directory.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
 // Writes the font back with files limited to two blocks; exits with the status.
 void limited_write_back(font &f, bool ignore_signal)
 {
@@ -285,10 +301,13 @@ TEST(WriteBack, InterruptedBeforeTheRenameLeavesTheOriginal)
     ASSERT_EQ(f.write(300, g.get()), 0);
     EXPECT_EXIT(limited_write_back(f, false), ::testing::KilledBySignal(SIGXFSZ), "");
     EXPECT_EQ(file_bytes(path), before);
+    // The killed writer's copy stays until the next write-back in the directory removes it.
+    EXPECT_EQ(names_in(dir.path()).size(), 2u);
 
     // The same limit with the signal ignored: the write fails, the copy is removed, the status says so.
     EXPECT_EXIT(limited_write_back(f, true), ::testing::ExitedWithCode(RWS_BLOCK_WRITE_FAILED), "");
     EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"abc.be"});
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
@@ -369,7 +372,7 @@ TEST_F(ChunkTest, DirectoryBehindTheDataIsRewrittenInCanonicalOrder)
     struct stat info {};
     ASSERT_EQ(0, stat(p.c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 0777) << "the rewrite keeps the original's permissions";
-    EXPECT_FALSE(exists(p + "_REO"));
+    EXPECT_FALSE(has_temporaries());
     font = open_font(p, 4);
     expect_same_chars(ref.get(), font.get(), {65, 66, 67});
 }
@@ -389,7 +392,7 @@ TEST_F(ChunkTest, FailedRenameLeavesTheOriginalBytesAndNoTemporaryFile)
     EXPECT_EQ(20, status);
     EXPECT_EQ(nullptr, font);
     EXPECT_EQ(moved, read_bytes(p));
-    EXPECT_FALSE(exists(p + "_REO"));
+    EXPECT_FALSE(has_temporaries());
 
     // A flush of a font held in memory goes through the same temporary file.
     font = open_font(ref_path, 1);
@@ -400,14 +403,16 @@ TEST_F(ChunkTest, FailedRenameLeavesTheOriginalBytesAndNoTemporaryFile)
     EXPECT_EQ(10, dispatch(3, font, ""));
     g_fail_rename = false;
     EXPECT_EQ(before, read_bytes(ref_path));
-    EXPECT_FALSE(exists(ref_path + "_REO"));
+    EXPECT_FALSE(has_temporaries());
     EXPECT_EQ(0, dispatch(3, font, "")) << "the record kept its layout and can flush again";
     dispatch(6, font, "");
     font = open_font(ref_path, 4);
     EXPECT_NE(nullptr, read_char(font.get(), 90));
 }
 
-TEST_F(ChunkTest, StaleTemporaryFileIsNeverOverwritten)
+// A writer killed mid-write leaves its temporary file behind; the next rewrite in the directory
+// removes it when its writer is gone and leaves those of live processes and any other file alone.
+TEST_F(ChunkTest, LeftoverTemporariesNeitherBlockNorOutliveTheirWriter)
 {
     const std::string ref_path = path("ref.ii");
     make_font(ref_path, 1);
@@ -415,11 +420,31 @@ TEST_F(ChunkTest, StaleTemporaryFileIsNeverOverwritten)
     const Bytes moved = directory_behind_data(read_bytes(ref_path));
     write_bytes(p, moved);
     write_bytes(p + "_REO", Bytes{1, 2, 3});
-    int status = 0;
-    EXPECT_EQ(nullptr, open_font(p, 1, kHandleMemory, &status));
-    EXPECT_EQ(20, status);
-    EXPECT_EQ(moved, read_bytes(p));
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+    const auto temporary = [](long pid) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".zen-tmp-%010ld-aB3xY9", pid);
+        return std::string(name);
+    };
+    const std::string of_dead = path(temporary(dead));
+    const std::string of_live = path(temporary(1));
+    const std::string of_self = path(temporary(getpid()));
+    for (const std::string &t : {of_dead, of_live, of_self})
+        write_bytes(t, Bytes{4, 5});
+
+    int status = -1;
+    std::unique_ptr<chunk_font> font = open_font(p, 1, kHandleMemory, &status);
+    EXPECT_EQ(0, status);
+    ASSERT_NE(nullptr, font);
+    EXPECT_NE(moved, read_bytes(p)) << "the font was rewritten in order";
     EXPECT_EQ((Bytes{1, 2, 3}), read_bytes(p + "_REO"));
+    EXPECT_FALSE(exists(of_dead));
+    EXPECT_TRUE(exists(of_live));
+    EXPECT_TRUE(exists(of_self));
+    EXPECT_EQ(5u, entries().size()) << "ref, font, _REO and two live temporaries";
 }
 
 TEST_F(ChunkTest, FontInOrderIsOpenedWithAHeaderOnlyUpdate)
@@ -774,7 +799,7 @@ TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
         struct stat after {};
         ASSERT_EQ(0, stat(p.c_str(), &after));
         EXPECT_EQ(c.in_place, before.st_ino == after.st_ino);
-        EXPECT_FALSE(exists(p + "_REO"));
+        EXPECT_FALSE(has_temporaries());
         for (int i = 0; i < c.chars; ++i) {
             BufferPtr g = read_char(font.get(), 65 + i);
             ASSERT_NE(nullptr, g) << i;
@@ -785,6 +810,46 @@ TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
         EXPECT_EQ(le32(now, offset_word(4)), le32(now, offset_word(5))) << "FORT back in its place";
         unlink(p.c_str());
     }
+}
+
+// A write the file system refuses surfaces when stdio flushes its buffer at the next seek; it is
+// still the write failure it is, never a failed seek.
+TEST_F(ChunkTest, AWriteBeyondTheFileSizeLimitIsAWriteFailure)
+{
+    const std::string p = path("limited.ii");
+    make_font(p, 3);
+    std::unique_ptr<chunk_font> font = open_font(p, 1, 0);
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(0, font->memory) << "records go to the file at once";
+    rlimit old_limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(read_bytes(p).size()), old_limit.rlim_max};
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+    std::vector<TestPoint> many;
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<TestPoint> more = glyph_points(i);
+        many.insert(many.end(), more.begin(), more.end());
+    }
+    const int status = write_char(font.get(), 90, many);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old_limit));
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(CHUNK_SHORT_WRITE, status);
+    dispatch(6, font, "");
+}
+
+// Creating is for a file that is not there: an existing font is neither emptied by the create nor
+// removed by the close that follows the failure.
+TEST_F(ChunkTest, CreateNeverTakesOverAnExistingFile)
+{
+    const std::string p = path("there.ii");
+    make_font(p, 2);
+    const Bytes before = read_bytes(p);
+    int status = -1;
+    std::unique_ptr<chunk_font> font = open_font(p, 2, kHandleMemory, &status);
+    EXPECT_EQ(CHUNK_OPEN_FAILED, status);
+    EXPECT_EQ(nullptr, font);
+    EXPECT_EQ(before, read_bytes(p));
 }
 
 } // namespace

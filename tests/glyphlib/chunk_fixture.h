@@ -101,6 +101,14 @@ protected:
         }
         return names;
     }
+    // Whether a rewrite left a temporary file behind in the test directory.
+    bool has_temporaries() const
+    {
+        for (const std::string &name : entries())
+            if (name.rfind(".zen-tmp-", 0) == 0)
+                return true;
+        return false;
+    }
 
     std::string dir_;
 };

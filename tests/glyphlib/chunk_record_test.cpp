@@ -684,7 +684,7 @@ TEST_F(ChunkTest, CorruptedFilesEndInStatusesNeverInFaults)
         }
     }
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(exists(q + "_REO"));
+    EXPECT_FALSE(has_temporaries());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "glyphlib/font_header_exchange.h"
 #include "glyphlib/font_units.h"
 #include "tests/glyphlib/chunk_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -265,17 +267,18 @@ TEST_F(FontHandleTest, MissingFilesFailOrAreCreatedByMode)
 
 TEST_F(FontHandleTest, AnUnreadableFileIsNeverReplacedByANewFont)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    for (const char *name : {"locked.be", "locked.ii"}) {
+    for (const char *name : {"locked.be", "locked.ii"})
         write_bytes(path(name), Bytes(100, 7));
-        ASSERT_EQ(0, chmod(path(name).c_str(), 0));
-        int status = -1;
-        FontPtr font = open(name, RWS_OPEN_READ_WRITE_CREATE, nullptr, &status);
-        EXPECT_NE(0, status) << name;
-        ASSERT_EQ(0, chmod(path(name).c_str(), 0600));
-        EXPECT_EQ(Bytes(100, 7), read_bytes(path(name))) << name;
-    }
+    zen_test::run_unprivileged({dir_}, [&] {
+        for (const char *name : {"locked.be", "locked.ii"}) {
+            ASSERT_EQ(0, chmod(path(name).c_str(), 0));
+            int status = -1;
+            FontPtr font = open(name, RWS_OPEN_READ_WRITE_CREATE, nullptr, &status);
+            EXPECT_NE(0, status) << name;
+            ASSERT_EQ(0, chmod(path(name).c_str(), 0600));
+            EXPECT_EQ(Bytes(100, 7), read_bytes(path(name))) << name;
+        }
+    });
 }
 
 TEST_F(FontHandleTest, ExistingFontWithoutMetricsGetsThemInMemory)
@@ -541,6 +544,256 @@ TEST_F(FontHandleTest, FailedOpensOfACorruptFileLeaveNothingBehind)
     EXPECT_EQ(descriptors, open_descriptors());
     EXPECT_EQ(bad_block, read_bytes(path("bad.be")));
     EXPECT_EQ(bad_chunked, read_bytes(path("bad.ii")));
+}
+
+// The working directory for one scope, the old one back at its end.
+class working_directory {
+public:
+    explicit working_directory(const std::string &dir) : old_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_EQ(0, chdir(dir.c_str())) << dir;
+    }
+    ~working_directory()
+    {
+        EXPECT_EQ(0, fchdir(old_));
+        ::close(old_);
+    }
+    working_directory(const working_directory &) = delete;
+    working_directory &operator=(const working_directory &) = delete;
+
+private:
+    int old_;
+};
+
+constexpr const char *kBothLayers[] = {"be", "ii"};
+
+// A character written into either layer: the transfers serve block fonts, chunked fonts take it
+// through their buffer arrays.
+int put_char(rws_font *font, int number)
+{
+    if (font->chunk != nullptr)
+        return write_char(font->chunk.get(), number, box(0));
+    return write_char(font, number, box(0));
+}
+
+// Whether the font at path holds character number, read through a fresh read-only handle.
+bool holds(const std::string &path, int number)
+{
+    FontPtr font(rws_new(0));
+    return rws_open(font.get(), path.c_str(), nullptr, RWS_OPEN_READ_ONLY) == 0 &&
+           rws_char_index(font.get(), number) >= 0;
+}
+
+// A saved font with the given characters, closed.
+void make_handle_font(const std::string &path, std::initializer_list<int> numbers)
+{
+    FontPtr font(rws_new(0));
+    ASSERT_EQ(0, rws_open(font.get(), path.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE)) << path;
+    for (int n : numbers)
+        ASSERT_EQ(0, put_char(font.get(), n)) << path;
+    ASSERT_EQ(0, rws_flush(font.get())) << path;
+}
+
+std::string file_name_of(const std::string &name, const char *format, size_t length = 0)
+{
+    const std::string suffix = std::string(".") + format;
+    return length == 0 ? name + suffix : std::string(length - suffix.size(), 'n') + suffix;
+}
+
+// A save lands in the file that was opened: through a link (which stays a link), after the working
+// directory changed under a relative path, and under a file name as long as a name may be.
+TEST_F(FontHandleTest, WriteBackReachesTheFileThatWasOpened)
+{
+    ASSERT_EQ(0, mkdir(path("elsewhere").c_str(), 0755));
+    for (const char *format : kBothLayers) {
+        SCOPED_TRACE(format);
+        const std::string real = path(file_name_of("real", format));
+        make_handle_font(real, {65});
+        const std::string link = path(file_name_of("link", format));
+        ASSERT_EQ(0, symlink(file_name_of("real", format).c_str(), link.c_str()));
+        {
+            FontPtr font = open(file_name_of("link", format), RWS_OPEN_READ_WRITE);
+            ASSERT_EQ(0, put_char(font.get(), 66));
+            EXPECT_EQ(0, rws_flush(font.get()));
+        }
+        struct stat info {};
+        ASSERT_EQ(0, lstat(link.c_str(), &info));
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+        EXPECT_TRUE(holds(real, 66)) << "the font behind the link is saved";
+
+        for (const size_t length : {size_t{0}, size_t{255}}) {
+            const std::string name = file_name_of("relative", format, length);
+            {
+                working_directory here(dir_);
+                FontPtr font(rws_new(0));
+                ASSERT_EQ(0, rws_open(font.get(), name.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE)) << length;
+                ASSERT_EQ(0, put_char(font.get(), 67));
+                working_directory moved(path("elsewhere"));
+                EXPECT_EQ(0, rws_flush(font.get())) << length;
+            }
+            working_directory here(dir_);
+            EXPECT_TRUE(holds(name, 67)) << length;
+        }
+    }
+    for (const std::string &entry : entries())
+        EXPECT_EQ(std::string::npos, entry.find("tmp")) << entry;
+    DIR *elsewhere = opendir(path("elsewhere").c_str());
+    ASSERT_NE(nullptr, elsewhere);
+    int count = 0;
+    while (readdir(elsewhere) != nullptr)
+        ++count;
+    closedir(elsewhere);
+    EXPECT_EQ(2, count) << "no font was made in the new working directory";
+}
+
+// A font moved away, with another file put at its path, is never overwritten by the save.
+TEST_F(FontHandleTest, WriteBackRefusesAPathThatNoLongerNamesTheFont)
+{
+    for (const char *format : kBothLayers) {
+        SCOPED_TRACE(format);
+        const std::string p = path(file_name_of("font", format));
+        FontPtr font(rws_new(0));
+        ASSERT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+        ASSERT_EQ(0, put_char(font.get(), 65));
+        ASSERT_EQ(0, rws_flush(font.get()));
+        ASSERT_EQ(0, rename(p.c_str(), (p + ".moved").c_str()));
+        write_bytes(p, Bytes(10, 9));
+        ASSERT_EQ(0, put_char(font.get(), 66));
+        EXPECT_EQ(4, rws_flush(font.get()));
+        EXPECT_EQ(Bytes(10, 9), read_bytes(p));
+        EXPECT_TRUE(rws_is_open(font.get()));
+    }
+    EXPECT_EQ(4u, entries().size()) << "no temporary file is left";
+}
+
+// A save keeps the owner, group and mode of another user's font; a font that cannot keep them is
+// refused for writing at open.
+TEST_F(FontHandleTest, AnotherUsersFontKeepsItsOwner)
+{
+    if (!zen_test::running_as_root())
+        GTEST_SKIP() << "a font of another user can only be made by the superuser";
+    const zen_test::unprivileged_user user = zen_test::nobody();
+    for (const char *format : kBothLayers) {
+        SCOPED_TRACE(format);
+        const std::string theirs = path(file_name_of("theirs", format));
+        make_handle_font(theirs, {65});
+        ASSERT_EQ(0, chown(theirs.c_str(), user.uid, user.gid));
+        ASSERT_EQ(0, chmod(theirs.c_str(), 0640));
+        {
+            FontPtr font = open(file_name_of("theirs", format), RWS_OPEN_READ_WRITE);
+            ASSERT_EQ(0, put_char(font.get(), 66));
+            EXPECT_EQ(0, rws_flush(font.get()));
+        }
+        struct stat info {};
+        ASSERT_EQ(0, stat(theirs.c_str(), &info));
+        EXPECT_EQ(user.uid, info.st_uid);
+        EXPECT_EQ(user.gid, info.st_gid);
+        EXPECT_EQ(0640u, info.st_mode & 07777);
+        const std::string roots = path(file_name_of("roots", format));
+        make_handle_font(roots, {65});
+        ASSERT_EQ(0, chmod(roots.c_str(), 0666));
+    }
+    ASSERT_EQ(0, chown(dir_.c_str(), user.uid, user.gid));
+    zen_test::run_unprivileged({}, [&] {
+        for (const char *format : kBothLayers) {
+            SCOPED_TRACE(format);
+            int status = -1;
+            FontPtr font = open(file_name_of("theirs", format), RWS_OPEN_READ_WRITE, nullptr, &status);
+            EXPECT_EQ(0, status) << "the owner still writes the font";
+            ASSERT_EQ(0, put_char(font.get(), 67));
+            EXPECT_EQ(0, rws_flush(font.get()));
+            const Bytes before = read_bytes(path(file_name_of("roots", format)));
+            FontPtr other = open(file_name_of("roots", format), RWS_OPEN_READ_WRITE, nullptr, &status);
+            EXPECT_EQ(std::string(format) == "be" ? 1 : 5, status) << "a save could not keep the owner";
+            EXPECT_FALSE(rws_is_open(other.get()));
+            EXPECT_EQ(before, read_bytes(path(file_name_of("roots", format))));
+            open(file_name_of("roots", format), RWS_OPEN_READ_ONLY, nullptr, &status);
+            EXPECT_EQ(0, status);
+        }
+    });
+    EXPECT_TRUE(holds(path("theirs.be"), 67));
+    EXPECT_TRUE(holds(path("theirs.ii"), 67));
+}
+
+// A writable font whose directory takes no new file cannot be saved; the open says so, as it does
+// for a read-only font.
+TEST_F(FontHandleTest, AWritableFontInAClosedDirectorySaysSoAtOpen)
+{
+    zen_test::run_unprivileged({dir_}, [&] {
+        for (const char *format : kBothLayers)
+            make_handle_font(path(file_name_of("font", format)), {65});
+        ASSERT_EQ(0, chmod(dir_.c_str(), 0555));
+        for (const char *format : kBothLayers) {
+            SCOPED_TRACE(format);
+            const Bytes before = read_bytes(path(file_name_of("font", format)));
+            int status = -1;
+            for (int mode : {RWS_OPEN_READ_WRITE, RWS_OPEN_READ_WRITE_CREATE}) {
+                FontPtr font = open(file_name_of("font", format), mode, nullptr, &status);
+                EXPECT_EQ(std::string(format) == "be" ? 1 : 5, status) << mode;
+            }
+            EXPECT_EQ(before, read_bytes(path(file_name_of("font", format))));
+            FontPtr font = open(file_name_of("font", format), RWS_OPEN_READ_ONLY, nullptr, &status);
+            EXPECT_EQ(0, status);
+        }
+        ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+    });
+}
+
+// The owner makes an open font read-only: its save still lands, and the handle keeps its unit and
+// file, so no other font can be given the same unit.
+TEST_F(FontHandleTest, AFontMadeReadOnlyWhileOpenIsSavedAndKeepsItsUnit)
+{
+    zen_test::run_unprivileged({dir_}, [&] {
+        for (const char *format : kBothLayers) {
+            SCOPED_TRACE(format);
+            const std::string p = path(file_name_of("locked", format));
+            FontPtr font(rws_new(0));
+            ASSERT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+            ASSERT_EQ(0, put_char(font.get(), 65));
+            ASSERT_EQ(0, rws_flush(font.get()));
+            ASSERT_EQ(0, chmod(p.c_str(), 0444));
+            ASSERT_EQ(0, put_char(font.get(), 66));
+            EXPECT_EQ(0, rws_flush(font.get())) << "the new font is on disk";
+            EXPECT_TRUE(holds(p, 66));
+            EXPECT_TRUE(rws_is_open(font.get()));
+            EXPECT_TRUE(rws_unit_taken(font->unit));
+
+            FontPtr second = open(file_name_of("second", format), RWS_OPEN_READ_WRITE_CREATE);
+            ASSERT_TRUE(rws_is_open(second.get()));
+            EXPECT_NE(font->unit, second->unit);
+            EXPECT_EQ(0, rws_close(font.get()));
+            ASSERT_EQ(0, put_char(second.get(), 67));
+            EXPECT_EQ(0, rws_flush(second.get()));
+            EXPECT_EQ(0, rws_close(second.get()));
+            EXPECT_TRUE(holds(path(file_name_of("second", format)), 67));
+            EXPECT_EQ(0, taken_units());
+        }
+    });
+}
+
+// Opening over an open handle is refused before anything of the open font is touched.
+TEST_F(FontHandleTest, OpeningAnOpenHandleRefusesAndKeepsTheFont)
+{
+    for (const char *format : kBothLayers) {
+        SCOPED_TRACE(format);
+        const std::string p = path(file_name_of("first", format));
+        FontPtr font(rws_new(0));
+        ASSERT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+        ASSERT_EQ(0, put_char(font.get(), 65));
+        const int unit = font->unit;
+        const std::string other = path(file_name_of("other", format));
+        EXPECT_EQ(103, rws_open(font.get(), other.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+        EXPECT_FALSE(exists(other));
+        ASSERT_TRUE(rws_is_open(font.get()));
+        EXPECT_EQ(p, rws_path(font.get()));
+        EXPECT_EQ(unit, font->unit);
+        EXPECT_EQ(0, rws_char_index(font.get(), 65));
+        EXPECT_EQ(0, put_char(font.get(), 66));
+        EXPECT_EQ(0, rws_flush(font.get()));
+        EXPECT_EQ(0, rws_close(font.get()));
+        EXPECT_EQ(0, taken_units());
+        EXPECT_TRUE(holds(p, 66));
+    }
 }
 
 } // namespace

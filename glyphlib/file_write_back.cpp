@@ -1,0 +1,202 @@
+// Rewriting a font file through a temporary file beside the real file: where it goes, who owns it,
+// when it may take the file's place, and what a killed writer left behind.
+#include "glyphlib/internal/file_write_back.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace glyphlib {
+
+namespace {
+
+// Process ids are written with ten digits, enough for any pid_t of 32 bits.
+constexpr size_t pid_digits = 10;
+// mkostemp replaces six characters.
+constexpr size_t random_chars = 6;
+constexpr const char *random_template = "XXXXXX";
+
+std::string directory_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string padded_pid(long long pid)
+{
+    std::string digits = std::to_string(pid);
+    if (digits.size() < pid_digits)
+        digits.insert(0, pid_digits - digits.size(), '0');
+    return digits;
+}
+
+bool member_of(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i) {
+        if (groups[static_cast<size_t>(i)] == gid)
+            return true;
+    }
+    return false;
+}
+
+// The writer's process id of a temporary name, or -1 when the name is not one of ours.
+long long writer_of(const char *name)
+{
+    const size_t prefix = std::strlen(temporary_prefix);
+    if (std::strlen(name) != prefix + pid_digits + 1 + random_chars || std::strncmp(name, temporary_prefix, prefix) != 0)
+        return -1;
+    long long pid = 0;
+    for (size_t i = prefix; i < prefix + pid_digits; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return -1;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    if (name[prefix + pid_digits] != '-')
+        return -1;
+    for (size_t i = prefix + pid_digits + 1; name[i] != '\0'; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return -1;
+    }
+    return pid > 0 && pid <= INT_MAX ? pid : -1;
+}
+
+// Only a process that certainly no longer exists counts as dead (one of another user answers EPERM).
+bool writer_gone(long long pid)
+{
+    return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void sync_directory(const std::string &directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::string real_path_of(const std::string &path)
+{
+    if (path.empty())
+        return std::string();
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved != nullptr ? std::string(resolved.get()) : std::string();
+}
+
+bool replaceable(const std::string &real_path)
+{
+    const std::string directory = directory_of(real_path);
+    struct stat file {};
+    struct stat dir {};
+    if (::access(directory.c_str(), W_OK | X_OK) != 0 || ::stat(real_path.c_str(), &file) != 0 ||
+        ::stat(directory.c_str(), &dir) != 0)
+        return false;
+    // Giving a file away, or to a group of others, is the superuser's right only.
+    if (::geteuid() == 0)
+        return true;
+    if (file.st_uid != ::geteuid())
+        return false;
+    const bool inherited_group = (dir.st_mode & S_ISGID) != 0 && dir.st_gid == file.st_gid;
+    return inherited_group || member_of(file.st_gid);
+}
+
+void remove_stale_temporaries(const std::string &directory)
+{
+    DIR *d = ::opendir(directory.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent *e = ::readdir(d)) {
+        const long long pid = writer_of(e->d_name);
+        if (pid > 0 && writer_gone(pid))
+            stale.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    for (const std::string &name : stale) {
+        const std::string path = directory + "/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            (void)::unlink(path.c_str());
+    }
+}
+
+file_replacement::~file_replacement()
+{
+    if (!committed_ && !temp_path_.empty()) {
+        temp_.reset();
+        ::unlink(temp_path_.c_str());
+    }
+}
+
+bool file_replacement::begin(const std::string &real_path, std::FILE *original)
+{
+    struct stat info {};
+    if (real_path.empty() || original == nullptr || ::fstat(::fileno(original), &info) != 0)
+        return false;
+    target_ = real_path;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    const std::string directory = directory_of(real_path);
+    remove_stale_temporaries(directory);
+
+    std::string name = directory + "/" + temporary_prefix + padded_pid(::getpid()) + "-" + random_template;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    temp_path_ = name;
+    // Owner and group first: a change of owner may clear mode bits that the mode then sets again.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 ||
+        ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) && ::fchown(fd, info.st_uid, info.st_gid) != 0) ||
+        ::fchmod(fd, info.st_mode & 07777) != 0) {
+        ::close(fd);
+        return false;
+    }
+    temp_.reset(::fdopen(fd, "w+b"));
+    if (temp_ == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+file_replacement::result file_replacement::commit()
+{
+    if (temp_ == nullptr || committed_)
+        return result::write_failed;
+    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 || ::fsync(::fileno(temp_.get())) != 0)
+        return result::write_failed;
+    // The path must still name the file that was opened: a font moved away or replaced since is
+    // never overwritten by this one's content.
+    struct stat now {};
+    if (::lstat(target_.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != device_ || now.st_ino != inode_)
+        return result::write_failed;
+    if (std::rename(temp_path_.c_str(), target_.c_str()) != 0)
+        return result::not_renamed;
+    committed_ = true;
+    sync_directory(directory_of(target_));
+    return result::done;
+}
+
+} // namespace glyphlib
