@@ -91,33 +91,6 @@ inline int16_t next_token(t1_cursor &cursor, t1_token &token)
     return 0;
 }
 
-// Everything the decoder keeps while it runs one character; reset at the start of each one.
-struct decoder_state {
-    t1_operands operands{};
-    // The current point, exact: quotients of div keep their fractions until a point is stored.
-    double x = 0;
-    double y = 0;
-    int32_t point_count = 0;
-    int32_t point_capacity = 0;
-    int32_t contour_points = 0;
-    int32_t contour_count = 0;
-    int32_t contour_start = 0;
-    int16_t closed = 1;
-    std::array<t1_cursor, t1_return_stack_size> returns{};
-    int32_t depth = 0;
-    uint16_t flex_counter = 0;
-    int16_t flex_flag = 0;
-    // Accented character: the composite's cursor is saved while base and accent run.
-    bool composite_running = false;
-    t1_cursor composite;
-    bool accent_pending = false;
-    t1_cursor accent;
-    double accent_x = 0;
-    double accent_y = 0;
-};
-
-decoder_state state;
-
 int16_t wrap16(int64_t value)
 {
     const auto low = static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFFu);
@@ -151,18 +124,18 @@ int16_t stored16(double value)
 // An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
 // Operands that were not pushed read as 0; operators count back from the top ("count - 2"), so
 // a short stack asks for negative positions too.
-int16_t arg(const t1_operands &operands, int32_t count, int32_t i)
+int16_t arg(const t1_decoder &d, int32_t i)
 {
-    if (i < 0 || i >= count) return 0;
-    return stored16(operands[static_cast<std::size_t>(i)]);
+    if (i < 0 || i >= d.operand_count) return 0;
+    return stored16(d.operands[static_cast<std::size_t>(i)]);
 }
 
 // An operand that moves the current point: unrounded, so that the fractional moves of a contour
 // add up to exactly where the font means to go (rounding each one drifts a unit off the start).
-double coord(const t1_operands &operands, int32_t count, int32_t i)
+double coord(const t1_decoder &d, int32_t i)
 {
-    if (i < 0 || i >= count) return 0.0;
-    return wrap16_exact(operands[static_cast<std::size_t>(i)]);
+    if (i < 0 || i >= d.operand_count) return 0.0;
+    return wrap16_exact(d.operands[static_cast<std::size_t>(i)]);
 }
 
 void set_group_first(t1_hint_output &hints, int32_t index)
@@ -177,88 +150,93 @@ void set_group_value(zeroed_array<int32_t> &array, const t1_hint_output &hints, 
     if (hints.group_counter < hints.capacity) array[static_cast<std::size_t>(hints.group_counter)] = value;
 }
 
-[[nodiscard]] int16_t add_point(t1_font &font, t1_hint_output &hints, double x, double y, int32_t code)
+[[nodiscard]] int16_t add_point(t1_decoder &d, double x, double y, int32_t code)
 {
-    if (state.point_count >= state.point_capacity) return t1_status_point_overflow;
-    font.points[state.point_count] = t1_point{stored16(x), stored16(y), code};
-    set_group_first(hints, state.point_count);
-    ++state.point_count;
-    ++state.contour_points;
-    state.x = x;
-    state.y = y;
+    if (d.point_count >= d.point_capacity) return t1_status_point_overflow;
+    d.font.points[d.point_count] = t1_point{stored16(x), stored16(y), code};
+    set_group_first(d.hints, d.point_count);
+    ++d.point_count;
+    ++d.contour_points;
+    d.x = x;
+    d.y = y;
     return 0;
 }
 
-[[nodiscard]] int16_t add_relative(t1_font &font, t1_hint_output &hints, double dx, double dy, int32_t code)
+[[nodiscard]] int16_t add_relative(t1_decoder &d, double dx, double dy, int32_t code)
 {
-    return add_point(font, hints, wrap16_exact(state.x + dx), wrap16_exact(state.y + dy), code);
+    return add_point(d, wrap16_exact(d.x + dx), wrap16_exact(d.y + dy), code);
 }
 
-[[nodiscard]] int16_t add_curve(t1_font &font, t1_hint_output &hints, double dx1, double dy1, double dx2,
-                                double dy2, double dx3, double dy3)
+[[nodiscard]] int16_t add_curve(t1_decoder &d, double dx1, double dy1, double dx2, double dy2, double dx3,
+                                double dy3)
 {
-    int16_t status = add_relative(font, hints, dx1, dy1, RWB_CONTROL);
-    if (status == 0) status = add_relative(font, hints, dx2, dy2, RWB_CONTROL);
-    if (status == 0) status = add_relative(font, hints, dx3, dy3, RWB_SOFT_ANCHOR);
+    int16_t status = add_relative(d, dx1, dy1, RWB_CONTROL);
+    if (status == 0) status = add_relative(d, dx2, dy2, RWB_CONTROL);
+    if (status == 0) status = add_relative(d, dx3, dy3, RWB_SOFT_ANCHOR);
     return status;
 }
 
-void publish_counts(t1_font &font)
+void publish_counts(t1_font &font, int32_t point_count, int32_t contour_count)
 {
-    font.point_count = static_cast<int16_t>(std::min(state.point_count, max_published_count));
-    font.contour_count = static_cast<int16_t>(std::min(state.contour_count, max_published_count));
+    font.point_count = static_cast<int16_t>(std::min(point_count, max_published_count));
+    font.contour_count = static_cast<int16_t>(std::min(contour_count, max_published_count));
 }
 
-[[nodiscard]] int16_t close_contour(t1_font &font, t1_hint_output &hints)
+void publish_counts(const t1_decoder &d)
+{
+    publish_counts(d.font, d.point_count, d.contour_count);
+}
+
+[[nodiscard]] int16_t close_contour(t1_decoder &d)
 {
     // Before any point of the character there is nothing to compare the start point with.
-    if (state.point_count > 0 && state.contour_start < state.point_count) {
-        const t1_point last = font.points[state.point_count - 1];
-        const t1_point start = font.points[state.contour_start];
+    if (d.point_count > 0 && d.contour_start < d.point_count) {
+        const t1_point last = d.font.points[d.point_count - 1];
+        const t1_point start = d.font.points[d.contour_start];
         if (last.x != start.x || last.y != start.y) {
             // The closing point does not move the current point: in Type 1 the next moveto is
             // relative to the last point drawn (the dot of an "i" sits above its stem's end).
-            const double x = state.x;
-            const double y = state.y;
-            const int16_t status = add_point(font, hints, start.x, start.y, RWB_ANCHOR);
+            const double x = d.x;
+            const double y = d.y;
+            const int16_t status = add_point(d, start.x, start.y, RWB_ANCHOR);
             if (status != 0) return status;
-            state.x = x;
-            state.y = y;
+            d.x = x;
+            d.y = y;
         }
     }
-    state.contour_count = std::min(state.contour_count + 1, max_published_count);
-    state.contour_points = 0;
-    state.closed = 1;
+    d.contour_count = std::min(d.contour_count + 1, max_published_count);
+    d.contour_points = 0;
+    d.closed = 1;
     return 0;
 }
 
-[[nodiscard]] int16_t moveto(t1_font &font, t1_hint_output &hints, int flex_option, double dx, double dy)
+[[nodiscard]] int16_t moveto(t1_decoder &d, double dx, double dy)
 {
-    if (flex_option != t1_flex_off && state.flex_counter > 0) {
+    if (d.flex_option != t1_flex_off && d.flex_counter > 0) {
         // Inside a flex the moves give the two curves' points; the first is only the reference point.
-        const double x = wrap16_exact(state.x + dx);
-        const double y = wrap16_exact(state.y + dy);
-        state.x = x;
-        state.y = y;
-        switch (state.flex_counter) {
-        case 2: case 3: case 5: case 6: return add_point(font, hints, x, y, RWB_CONTROL);
-        case 4: case 7: return add_point(font, hints, x, y, RWB_SOFT_ANCHOR);
+        const double x = wrap16_exact(d.x + dx);
+        const double y = wrap16_exact(d.y + dy);
+        d.x = x;
+        d.y = y;
+        switch (d.flex_counter) {
+        case 2: case 3: case 5: case 6: return add_point(d, x, y, RWB_CONTROL);
+        case 4: case 7: return add_point(d, x, y, RWB_SOFT_ANCHOR);
         default: return 0;
         }
     }
-    if (state.closed == 0) {
-        if (state.contour_points < 3) {
-            if (state.point_count > 0) --state.point_count;
-            if (state.contour_points > 0) --state.contour_points;
+    if (d.closed == 0) {
+        if (d.contour_points < 3) {
+            if (d.point_count > 0) --d.point_count;
+            if (d.contour_points > 0) --d.contour_points;
         } else {
-            const int16_t status = close_contour(font, hints);
+            const int16_t status = close_contour(d);
             if (status != 0) return status;
         }
     }
-    state.closed = 0;
-    const int16_t status = add_relative(font, hints, dx, dy, RWB_START);
+    d.closed = 0;
+    const int16_t status = add_relative(d, dx, dy, RWB_START);
     if (status != 0) return status;
-    state.contour_start = state.point_count - 1;
+    d.contour_start = d.point_count - 1;
     return 0;
 }
 
@@ -268,25 +246,25 @@ void set_width(t1_char_header &header, int16_t width)
     header.values[t1_header_width_copy] = width;
 }
 
-void side_bearing_and_width(t1_char_header &header, t1_hint_output &hints, double sbx, double sby, int16_t width)
+void side_bearing_and_width(t1_decoder &d, double sbx, double sby, int16_t width)
 {
-    if (!state.composite_running) {
-        state.x = sbx;
-        state.y = sby;
-        state.depth = 0;
-        state.point_count = 0;
-        state.contour_count = 0;
-        state.contour_points = 0;
-        set_group_value(hints.group_first, hints, 0);
-        set_width(header, width);
-    } else if (state.accent_pending) {
+    if (!d.composite_running) {
+        d.x = sbx;
+        d.y = sby;
+        d.depth = 0;
+        d.point_count = 0;
+        d.contour_count = 0;
+        d.contour_points = 0;
+        set_group_value(d.hints.group_first, d.hints, 0);
+        set_width(d.header, width);
+    } else if (d.accent_pending) {
         // The base character of a composite: its width is the composite's.
-        set_width(header, width);
-        state.x = sbx;
-        state.y = sby;
+        set_width(d.header, width);
+        d.x = sbx;
+        d.y = sby;
     } else {
-        state.x = state.accent_x;
-        state.y = state.accent_y;
+        d.x = d.accent_x;
+        d.y = d.accent_y;
     }
 }
 
@@ -361,32 +339,31 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return &font.charstrings[static_cast<std::size_t>(index)];
 }
 
-[[nodiscard]] int16_t callsubr(int32_t count, const t1_operands &operands, t1_cursor &cursor, const t1_font &font,
-                               int flex_option)
+[[nodiscard]] int16_t callsubr(t1_decoder &d)
 {
-    int32_t number = arg(operands, count, 0);
-    if (flex_option != t1_flex_off) {
+    int32_t number = arg(d, 0);
+    if (d.flex_option != t1_flex_off) {
         if (number == 1) {
-            state.flex_flag = 1;
-            ++state.flex_counter;
+            d.flex_flag = 1;
+            ++d.flex_counter;
         } else if (number == 2) {
-            ++state.flex_counter;
+            ++d.flex_counter;
         }
-        if (state.flex_counter == flex_closing) {
+        if (d.flex_counter == flex_closing) {
             // "fh x y 0 callsubr" ends the flex: the Subr number is the fourth operand.
-            state.flex_counter = 0;
-            state.flex_flag = 0;
-            number = arg(operands, count, 3);
+            d.flex_counter = 0;
+            d.flex_flag = 0;
+            number = arg(d, 3);
         }
-        if (state.flex_counter == flex_last_move) state.flex_counter = flex_closing;
+        if (d.flex_counter == flex_last_move) d.flex_counter = flex_closing;
     }
-    if (state.depth >= t1_return_stack_size) return t1_status_subr_depth;
-    const int32_t slot = find_subr(font, number);
+    if (d.depth >= t1_return_stack_size) return t1_status_subr_depth;
+    const int32_t slot = find_subr(d.font, number);
     if (slot < 0) return t1_status_no_subr;
-    state.returns[static_cast<std::size_t>(state.depth)] = cursor;
-    ++state.depth;
-    const t1_subr &subr = font.subrs[static_cast<std::size_t>(slot)];
-    cursor = t1_cursor{subr.data, 1, subr.length};
+    d.returns[static_cast<std::size_t>(d.depth)] = d.cursor;
+    ++d.depth;
+    const t1_subr &subr = d.font.subrs[static_cast<std::size_t>(slot)];
+    d.cursor = t1_cursor{subr.data, 1, subr.length};
     return 0;
 }
 
@@ -430,37 +407,38 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     if (needed > hints.prepared_groups) clear_group_pages(hints, needed);
 }
 
-[[nodiscard]] int16_t next_hint_group(t1_hint_output &hints)
+[[nodiscard]] int16_t next_hint_group(t1_decoder &d)
 {
-    set_group_value(hints.group_last, hints, state.point_count - 1);
+    t1_hint_output &hints = d.hints;
+    set_group_value(hints.group_last, hints, d.point_count - 1);
     if (hints.group_counter + 1 >= hints.capacity) return t1_status_hint_overflow;
     ++hints.group_counter;
     prepare_groups(hints, hints.group_counter + 1);
     return 0;
 }
 
-[[nodiscard]] int16_t collect_counter_args(zeroed_array<int32_t> &array, int32_t &fill, int32_t count,
-                                           const t1_operands &operands)
+[[nodiscard]] int16_t collect_counter_args(zeroed_array<int32_t> &array, int32_t &fill, const t1_decoder &d)
 {
-    const int32_t n = arg(operands, count, count - 2);
-    for (int32_t k = 0, i = count - 3; k < n && i >= 0; ++k, --i) {
+    const int32_t n = arg(d, d.operand_count - 2);
+    for (int32_t k = 0, i = d.operand_count - 3; k < n && i >= 0; ++k, --i) {
         if (fill <= 0 || fill - 1 >= static_cast<int32_t>(array.size())) return t1_status_hint_overflow;
         --fill;
-        array[static_cast<std::size_t>(fill)] = arg(operands, count, i);
+        array[static_cast<std::size_t>(fill)] = arg(d, i);
     }
     return 0;
 }
 
 // Out of line, as seac below: inlined into the operator switch, their frames made every operator
 // dearer.
-[[nodiscard, gnu::noinline]] int16_t callothersubr(int32_t count, const t1_operands &operands, int hint_mode,
-                                                   const std::vector<t1_subr_stems> &stems,
-                                                   t1_hint_output &hints)
+[[nodiscard, gnu::noinline]] int16_t callothersubr(t1_decoder &d)
 {
-    const int32_t a0 = arg(operands, count, 0);
-    if (hint_mode == t1_hint_replacement) {
+    t1_hint_output &hints = d.hints;
+    const std::vector<t1_subr_stems> &stems = d.stems;
+    const int32_t count = d.operand_count;
+    const int32_t a0 = arg(d, 0);
+    if (d.hint_mode == t1_hint_replacement) {
         // Every othersubr call, flex ones included, starts a new hint group.
-        int16_t status = next_hint_group(hints);
+        int16_t status = next_hint_group(d);
         if (status != 0) return status;
         if (a0 < 0 || a0 >= static_cast<int32_t>(stems.size())) {
             std::fputs("ERROR: helparray[0] > ssi->num_of_subroutines\n", stdout);
@@ -477,72 +455,75 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
             if ((status = append_hint(hints, 2, stem[0], stem[1])) != 0) return status;
         return 0;
     }
-    if (a0 == 3 && arg(operands, count, 1) == 1 && arg(operands, count, 2) == 3) {
-        const int16_t status = next_hint_group(hints);
+    if (a0 == 3 && arg(d, 1) == 1 && arg(d, 2) == 3) {
+        const int16_t status = next_hint_group(d);
         if (status != 0) return status;
     }
     if (count < 1) return 0;
-    const int32_t other = arg(operands, count, count - 1);
-    if (other == 12) return collect_counter_args(hints.othersubr12, hints.fill12, count, operands);
-    if (other == 13) return collect_counter_args(hints.othersubr13, hints.fill13, count, operands);
+    const int32_t other = arg(d, count - 1);
+    if (other == 12) return collect_counter_args(hints.othersubr12, hints.fill12, d);
+    if (other == 13) return collect_counter_args(hints.othersubr13, hints.fill13, d);
     return 0;
 }
 
-[[nodiscard, gnu::noinline]] int16_t seac(int32_t count, const t1_operands &operands, t1_cursor &cursor,
-                                          const t1_font &font)
+[[nodiscard, gnu::noinline]] int16_t seac(t1_decoder &d)
 {
     // The base and accent run inside the composite; a second seac there has no place to go.
-    if (state.composite_running) return t1_status_seac;
-    const double adx = coord(operands, count, 1);
-    const double ady = coord(operands, count, 2);
-    const int32_t base_code = arg(operands, count, 3);
-    const int32_t accent_code = arg(operands, count, 4);
-    const t1_charstring_entry *base = entry_with_code(font, base_code);
-    const t1_charstring_entry *accent = entry_with_code(font, accent_code);
+    if (d.composite_running) return t1_status_seac;
+    const double adx = coord(d, 1);
+    const double ady = coord(d, 2);
+    const int32_t base_code = arg(d, 3);
+    const int32_t accent_code = arg(d, 4);
+    const t1_charstring_entry *base = entry_with_code(d.font, base_code);
+    const t1_charstring_entry *accent = entry_with_code(d.font, accent_code);
     if (base == nullptr || accent == nullptr) return t1_status_seac;
-    state.composite = cursor;
-    state.composite_running = true;
-    cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
-    state.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
-    state.accent_pending = true;
+    d.composite = d.cursor;
+    d.composite_running = true;
+    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
+    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
+    d.accent_pending = true;
     // The accent is placed at adx from the composite's current point; its own asb is not used.
-    state.accent_x = wrap16_exact(adx + state.x);
-    state.accent_y = ady;
+    d.accent_x = wrap16_exact(adx + d.x);
+    d.accent_y = ady;
     return 0;
 }
 
-void endchar(t1_cursor &cursor, t1_font &font, t1_hint_output &hints)
+void endchar(t1_decoder &d)
 {
-    if (!state.composite_running) {
-        publish_counts(font);
-        state.closed = 1;
-    } else if (state.accent_pending) {
-        cursor = state.accent;
-        state.accent_pending = false;
+    t1_hint_output &hints = d.hints;
+    if (!d.composite_running) {
+        publish_counts(d);
+        d.closed = 1;
+    } else if (d.accent_pending) {
+        d.cursor = d.accent;
+        d.accent_pending = false;
     } else {
-        cursor = state.composite;
-        state.composite_running = false;
-        state.accent_x = 0;
-        state.accent_y = 0;
-        publish_counts(font);
+        d.cursor = d.composite;
+        d.composite_running = false;
+        d.accent_x = 0;
+        d.accent_y = 0;
+        publish_counts(d);
     }
     if (hints.group_counter < hints.capacity &&
         hints.group_last[static_cast<std::size_t>(hints.group_counter)] == -1)
-        hints.group_last[static_cast<std::size_t>(hints.group_counter)] = state.point_count - 1;
+        hints.group_last[static_cast<std::size_t>(hints.group_counter)] = d.point_count - 1;
 }
 
-[[nodiscard]] int16_t divide(int32_t count, t1_operands &operands)
+// The quotient takes the numerator's place and stays for the next operator.
+[[nodiscard]] int16_t divide(t1_decoder &d)
 {
+    const int32_t count = d.operand_count;
     if (count < 2) return t1_status_bad_div;
-    const double numerator = operands[static_cast<std::size_t>(count - 2)];
-    const double denominator = operands[static_cast<std::size_t>(count - 1)];
+    const double numerator = d.operands[static_cast<std::size_t>(count - 2)];
+    const double denominator = d.operands[static_cast<std::size_t>(count - 1)];
     if (denominator == 0.0) return t1_status_bad_div;
     const double quotient = numerator / denominator;
     // Kept within 32 bits so that every later rounding of an operand is well defined.
     if (!(std::fabs(quotient) <= static_cast<double>(std::numeric_limits<int32_t>::max())))
         return t1_status_bad_div;
-    operands[static_cast<std::size_t>(count - 2)] = quotient;
-    operands[static_cast<std::size_t>(count - 1)] = 0.0;
+    d.operands[static_cast<std::size_t>(count - 2)] = quotient;
+    d.operands[static_cast<std::size_t>(count - 1)] = 0.0;
+    --d.operand_count;
     return 0;
 }
 
@@ -595,43 +576,80 @@ void note_written_hints(t1_hint_output &hints)
 }
 
 // The operator switch behind t1_charstring_op, inlined into the decoder's loop.
-inline int16_t run_operator(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
-                            t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
-                            const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+inline int16_t run_operator(t1_decoder &d, int32_t op)
 {
-    const auto a = [&](int32_t i) { return arg(operands, operand_count, i); };
-    const auto c = [&](int32_t i) { return coord(operands, operand_count, i); };
+    const auto a = [&d](int32_t i) { return arg(d, i); };
+    const auto c = [&d](int32_t i) { return coord(d, i); };
     switch (op) {
-    case op_hstem: return append_hint(hints, 1, a(0), a(1));
-    case op_vstem: return append_hint(hints, 2, a(0), a(1));
-    case op_vmoveto: return moveto(font, hints, flex_option, 0, c(0));
-    case op_rmoveto: return moveto(font, hints, flex_option, c(0), c(1));
-    case op_hmoveto: return moveto(font, hints, flex_option, c(0), 0);
-    case op_rlineto: return add_relative(font, hints, c(0), c(1), RWB_ANCHOR);
-    case op_hlineto: return add_relative(font, hints, c(0), 0, RWB_ANCHOR);
-    case op_vlineto: return add_relative(font, hints, 0, c(0), RWB_ANCHOR);
-    case op_rrcurveto: return add_curve(font, hints, c(0), c(1), c(2), c(3), c(4), c(5));
-    case op_vhcurveto: return add_curve(font, hints, 0, c(0), c(1), c(2), c(3), 0);
-    case op_hvcurveto: return add_curve(font, hints, c(0), 0, c(1), c(2), 0, c(3));
-    case op_closepath: return close_contour(font, hints);
-    case op_callsubr: return callsubr(operand_count, operands, cursor, font, flex_option);
+    case op_hstem: return append_hint(d.hints, 1, a(0), a(1));
+    case op_vstem: return append_hint(d.hints, 2, a(0), a(1));
+    case op_vmoveto: return moveto(d, 0, c(0));
+    case op_rmoveto: return moveto(d, c(0), c(1));
+    case op_hmoveto: return moveto(d, c(0), 0);
+    case op_rlineto: return add_relative(d, c(0), c(1), RWB_ANCHOR);
+    case op_hlineto: return add_relative(d, c(0), 0, RWB_ANCHOR);
+    case op_vlineto: return add_relative(d, 0, c(0), RWB_ANCHOR);
+    case op_rrcurveto: return add_curve(d, c(0), c(1), c(2), c(3), c(4), c(5));
+    case op_vhcurveto: return add_curve(d, 0, c(0), c(1), c(2), c(3), 0);
+    case op_hvcurveto: return add_curve(d, c(0), 0, c(1), c(2), 0, c(3));
+    case op_closepath: return close_contour(d);
+    case op_callsubr: return callsubr(d);
     case op_return:
-        if (state.depth <= 0) return t1_status_return_underflow;
-        --state.depth;
-        cursor = state.returns[static_cast<std::size_t>(state.depth)];
+        if (d.depth <= 0) return t1_status_return_underflow;
+        --d.depth;
+        d.cursor = d.returns[static_cast<std::size_t>(d.depth)];
         return 0;
-    case op_hsbw: side_bearing_and_width(header, hints, c(0), 0, a(1)); return 0;
-    case op_sbw: side_bearing_and_width(header, hints, c(0), c(1), a(2)); return 0;
-    case op_endchar: endchar(cursor, font, hints); return 0;
-    case op_seac: return seac(operand_count, operands, cursor, font);
-    case op_div: return divide(operand_count, operands);
-    case op_callothersubr: return callothersubr(operand_count, operands, hint_mode, stems, hints);
+    case op_hsbw: side_bearing_and_width(d, c(0), 0, a(1)); return 0;
+    case op_sbw: side_bearing_and_width(d, c(0), c(1), a(2)); return 0;
+    case op_endchar: endchar(d); return 0;
+    case op_seac: return seac(d);
+    case op_div: return divide(d);
+    case op_callothersubr: return callothersubr(d);
     default:
         if ((op >= op_first_unknown && op <= op_last_unknown) || op > op_setcurrentpoint)
             return t1_status_unknown_op;
         // dotsection, vstem3, hstem3, pop, setcurrentpoint and the reserved codes draw nothing.
         return 0;
     }
+}
+
+// Reads numbers and runs operators from the decoder's cursor until its charstring ends or an
+// operator fails; returns 0 or that status.
+[[nodiscard]] int16_t run(t1_decoder &d)
+{
+    int16_t status = 0;
+    // A character's own bytes run once each; code that many characters share is what can run over
+    // and over, so it has a budget of its own. Neither depends on the other characters. Only an
+    // operator can enter or leave shared code, so numbers need no look at the call state.
+    int32_t work = 0;
+    int32_t shared_work = 0;
+    bool shared = false;
+    while (status == 0 && d.cursor.position <= d.cursor.length) {
+        if (++work > t1_work_budget || (shared && ++shared_work > t1_shared_work_budget)) {
+            status = t1_status_work_budget;
+            break;
+        }
+        t1_token token;
+        status = next_token(d.cursor, token);
+        if (status != 0)
+            break;
+        if (token.is_number) {
+            if (d.operand_count >= t1_operand_capacity) {
+                status = t1_status_operand_overflow;
+                break;
+            }
+            // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
+            d.operands[static_cast<std::size_t>(d.operand_count++)] = token.number;
+            continue;
+        }
+        status = run_operator(d, token.op);
+        if (token.op != op_div) {
+            t1_clear_args(d.operands);
+            d.operand_count = 0;
+        }
+        shared = d.depth > 0 || d.composite_running;
+    }
+    return status;
 }
 
 }  // namespace
@@ -673,77 +691,40 @@ void t1_clear_args(t1_operands &operands)
     std::fill(operands.begin(), operands.begin() + cleared_operands, 0.0);
 }
 
-int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
-                         t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
-                         const std::vector<t1_subr_stems> &stems, t1_hint_output &hints)
+t1_decoder::t1_decoder(t1_font &font, t1_char_header &header, t1_hint_output &hints,
+                       const std::vector<t1_subr_stems> &stems, int flex_option, int hint_mode)
+    : font(font), header(header), hints(hints), stems(stems), flex_option(flex_option), hint_mode(hint_mode)
 {
-    return run_operator(op, operand_count, operands, cursor, header, font, flex_option, hint_mode, stems, hints);
+    point_capacity = font.points != nullptr ? std::clamp(font.point_capacity, 0, max_published_count) : 0;
+    if (!font.lookups_ready) {
+        build_subr_index(font);
+        build_code_index(font);
+        font.lookups_ready = true;
+    }
+}
+
+int16_t t1_charstring_op(t1_decoder &decoder, int32_t op)
+{
+    return run_operator(decoder, op);
 }
 
 int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &font, int flex_option,
                           int hint_mode, const std::vector<t1_subr_stems> &stems, t1_hint_output &hints,
                           int32_t hint_capacity)
 {
-    // Nothing of the previous character (a failure inside a composite, a missing endchar) may leak.
-    state = decoder_state{};
-    state.point_capacity = font.points != nullptr ? std::clamp(font.point_capacity, 0, max_published_count) : 0;
     clear_hints(hints, hint_capacity);
-
-    const std::size_t stored =
-        std::min(font.charstrings.size(), static_cast<std::size_t>(std::max<int16_t>(font.stored_count, 0)));
-    if (entry_index < 0 || static_cast<std::size_t>(entry_index) >= stored) {
-        publish_counts(font);
+    if (entry_index < 0 || static_cast<std::size_t>(entry_index) >= stored_entries(font)) {
+        publish_counts(font, 0, 0);
         note_written_hints(hints);
         return t1_status_no_entry;
     }
+    // A record of its own for each character: nothing of the previous one (a failure inside a
+    // composite, a missing endchar) may leak into it.
+    t1_decoder decoder(font, header, hints, stems, flex_option, hint_mode);
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
-    // Where the decoder reads; operators that call, return or compose replace it.
-    t1_cursor cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
-    if (!font.lookups_ready) {
-        build_subr_index(font);
-        build_code_index(font);
-        font.lookups_ready = true;
-    }
-
-    int16_t status = 0;
-    // A character's own bytes run once each; code that many characters share is what can run over
-    // and over, so it has a budget of its own. Neither depends on the other characters. Only an
-    // operator can enter or leave shared code, so numbers need no look at the call state.
-    int32_t work = 0;
-    int32_t shared_work = 0;
-    bool shared = false;
-    int32_t operand_count = 0;  // operands pushed since the last operator
-    while (status == 0 && cursor.position <= cursor.length) {
-        if (++work > t1_work_budget || (shared && ++shared_work > t1_shared_work_budget)) {
-            status = t1_status_work_budget;
-            break;
-        }
-        t1_token token;
-        status = next_token(cursor, token);
-        if (status != 0)
-            break;
-        if (token.is_number) {
-            if (operand_count >= t1_operand_capacity) {
-                status = t1_status_operand_overflow;
-                break;
-            }
-            // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
-            state.operands[static_cast<std::size_t>(operand_count++)] = token.number;
-            continue;
-        }
-        const int32_t op = token.op;
-        status = run_operator(op, operand_count, state.operands, cursor, header, font, flex_option, hint_mode,
-                              stems, hints);
-        if (op == op_div) {
-            // The quotient stays for the next operator.
-            if (status == 0) --operand_count;
-        } else {
-            t1_clear_args(state.operands);
-            operand_count = 0;
-        }
-        shared = state.depth > 0 || state.composite_running;
-    }
-    publish_counts(font);
+    decoder.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
+    const int16_t status = run(decoder);
+    publish_counts(decoder);
     note_written_hints(hints);
     return status;
 }

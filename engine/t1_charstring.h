@@ -107,6 +107,52 @@ using t1_operands = std::array<double, t1_operand_capacity>;
 // Resets the character header: all 0 except value 2 = 3, value 5 = 12, value 16 = 1. Returns 0.
 int t1_init_char_header(t1_char_header &header);
 
+// Everything the decoder keeps while it runs one character: what it runs on, where it reads, the
+// operands, the current point and counts, the Subrs calls, the flex state and the phases of an
+// accented character. t1_run_charstring makes one per character and hands it to every operator, so
+// nothing of one character reaches the next.
+struct t1_decoder {
+    // Takes the point store's capacity from font and builds font's Subrs and StandardEncoding lookups
+    // if they are not built yet; cursor is left empty.
+    t1_decoder(t1_font &font, t1_char_header &header, t1_hint_output &hints,
+               const std::vector<t1_subr_stems> &stems, int flex_option, int hint_mode);
+
+    // What the character runs on and writes to.
+    t1_font &font;
+    t1_char_header &header;
+    t1_hint_output &hints;  // cleared and given its capacity before the run
+    const std::vector<t1_subr_stems> &stems;  // the run's stem table, one entry per Subrs slot
+    int flex_option;
+    int hint_mode;
+
+    // Where the decoder reads; operators that call, return or compose replace it.
+    t1_cursor cursor;
+    t1_operands operands{};
+    int32_t operand_count = 0;  // operands pushed since the last operator
+    std::array<t1_cursor, t1_return_stack_size> returns{};
+    int32_t depth = 0;
+
+    // The current point, exact: quotients of div keep their fractions until a point is stored.
+    double x = 0;
+    double y = 0;
+    int32_t point_count = 0;
+    int32_t point_capacity = 0;
+    int32_t contour_points = 0;
+    int32_t contour_count = 0;
+    int32_t contour_start = 0;
+    int16_t closed = 1;
+    uint16_t flex_counter = 0;
+    int16_t flex_flag = 0;
+
+    // Accented character: the composite's cursor is saved while base and accent run.
+    bool composite_running = false;
+    t1_cursor composite;
+    bool accent_pending = false;
+    t1_cursor accent;
+    double accent_x = 0;
+    double accent_y = 0;
+};
+
 // Decodes stored CharStrings entry entry_index of font into font.points, publishing point and
 // contour counts in font; hints go into hints (cleared first, at most hint_capacity of them).
 // stems is the run's stem table, one entry per Subrs slot. Returns 0 or the first failing status.
@@ -114,12 +160,10 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
                           int hint_mode, const std::vector<t1_subr_stems> &stems, t1_hint_output &hints,
                           int32_t hint_capacity);
 
-// Executes the operator with code op (0-31, or 32 + escape byte) on the operand_count operands; may
-// replace the cursor (Subrs call and return, accented character). Works on the decoder state that
-// t1_run_charstring set up. Returns 0 or a status.
-int16_t t1_charstring_op(int32_t op, int32_t operand_count, t1_operands &operands, t1_cursor &cursor,
-                         t1_char_header &header, t1_font &font, int flex_option, int hint_mode,
-                         const std::vector<t1_subr_stems> &stems, t1_hint_output &hints);
+// Executes the operator with code op (0-31, or 32 + escape byte) on the decoder's operands; may
+// replace its cursor (Subrs call and return, accented character). div leaves its quotient as the
+// top operand; the caller clears the operands after any other operator. Returns 0 or a status.
+int16_t t1_charstring_op(t1_decoder &decoder, int32_t op);
 
 // Clears the first six operands.
 void t1_clear_args(t1_operands &operands);

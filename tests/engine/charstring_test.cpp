@@ -244,6 +244,51 @@ TEST_F(decoder, DivLeavesTheQuotientForTheNextOperator)
     EXPECT_EQ(width(), 111);
 }
 
+// One operator at a time on a record the caller holds: each reads the record's operands and leaves
+// its effect there (the stack of div, the cursor of a call and its return, the points).
+TEST_F(decoder, OneOperatorRunsOnTheRecordItsCallerHolds)
+{
+    subr(0, "0 100 rlineto return");
+    glyph("g", -1, "endchar");
+    build();
+    t1_init_char_header(header_);
+    const auto code = [](const char *name) {
+        const std::vector<uint8_t> bytes = assemble(name);
+        return bytes.size() == 2 ? 32 + bytes[1] : bytes[0];
+    };
+    t1_decoder d(font_, header_, hints_, stem_table_, t1_flex_off, t1_hint_replacement);
+    const auto op = [&](std::vector<double> operands, const char *name) {
+        std::copy(operands.begin(), operands.end(), d.operands.begin());
+        d.operand_count = static_cast<int32_t>(operands.size());
+        const int16_t status = t1_charstring_op(d, code(name));
+        if (std::string(name) != "div") {
+            t1_clear_args(d.operands);
+            d.operand_count = 0;
+        }
+        return status;
+    };
+    ASSERT_EQ(op({50, 500}, "hsbw"), 0);
+    EXPECT_EQ(width(), 500);
+    ASSERT_EQ(op({7, 2}, "div"), 0);
+    EXPECT_EQ(d.operand_count, 1);
+    EXPECT_EQ(d.operands[0], 3.5);
+    ASSERT_EQ(op({0, 0}, "rmoveto"), 0);
+
+    const uint8_t caller[] = {14};
+    d.cursor = t1_cursor{caller, 1, 1};
+    ASSERT_EQ(op({0}, "callsubr"), 0);
+    EXPECT_EQ(d.depth, 1);
+    EXPECT_EQ(d.cursor.data, font_.subrs[0].data);
+    ASSERT_EQ(op({0, 100}, "rlineto"), 0);
+    ASSERT_EQ(op({}, "return"), 0);
+    EXPECT_EQ(d.depth, 0);
+    EXPECT_EQ(d.cursor.data, caller);
+    EXPECT_EQ(op({}, "return"), t1_status_return_underflow);
+
+    ASSERT_EQ(op({}, "endchar"), 0);
+    EXPECT_EQ(points(), (std::vector<pt>{{50, 0, 12}, {50, 100, 13}}));
+}
+
 // The current point keeps the fractions of div; only the stored points are rounded (halves
 // upward). Rounding each move instead drifted a unit off, and closepath added a closing point.
 TEST_F(decoder, FractionalMovesAddUpExactly)
