@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "app/t1diffwidget.h"
 
 // Built-in resources live in the static library, whose registration the linker would otherwise drop. Outside any

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 
 namespace {
 
@@ -106,98 +106,118 @@ void T1diffWidget::OnSelectPlotOutputDir()
 
 void T1diffWidget::OnCompare()
 {
+    if (!checkForm())
+        return;
+    CompareArguments arguments;
+    if (!gatherArguments(arguments))
+        return;
+    reportOutcome(arguments, callEngine(arguments));
+}
+
+bool T1diffWidget::checkForm() const
+{
     const QString firstFont = m_lineEdit_first->text();
     if (firstFont.isEmpty()) {
         QKVTApplication::message(tr("[ERROR] No name for first font specified !"), true);
-        return;
+        return false;
     }
-    // Paths reach the engine whole, in the file system's own 8-bit form.
-    const QByteArray firstPath = QFile::encodeName(firstFont);
-
     const QString secondFont = m_lineEdit_second->text();
     if (secondFont.isEmpty()) {
         QKVTApplication::message(tr("[ERROR] No name for second font specified !"), true);
-        return;
+        return false;
     }
-    const QByteArray secondPath = QFile::encodeName(secondFont);
-
     const QString reportFile = m_lineEdit_outputfile->text();
     if (reportFile.isEmpty()) {
         QKVTApplication::message(tr("[ERROR] No name for output log file specified !"), true);
-        return;
+        return false;
     }
-    const QByteArray reportPath = QFile::encodeName(reportFile);
     // The engine opens the report for writing before it reads the fonts: a font named as report would be lost.
+    const QByteArray reportPath = QFile::encodeName(reportFile);
     for (const QString &font : {firstFont, secondFont}) {
         if (sameExistingFile(reportPath, QFile::encodeName(font))) {
             QKVTApplication::message(
                 tr("[ERROR] Output log file \"%1\" is the same file as font \"%2\" !").arg(reportFile, font), true);
-            return;
+            return false;
         }
     }
+    if (m_check_plot->isChecked() && m_lineEdit_plot_output_dir->text().isEmpty()) {
+        QKVTApplication::message(tr("[ERROR] No directory for plot files specified !"), true);
+        return false;
+    }
+    return true;
+}
 
-    int mode = CompareAllDigs;
+bool T1diffWidget::gatherArguments(CompareArguments &arguments) const
+{
+    // Paths reach the engine whole, in the file system's own 8-bit form.
+    arguments.firstPath = QFile::encodeName(m_lineEdit_first->text());
+    arguments.secondPath = QFile::encodeName(m_lineEdit_second->text());
+    arguments.reportFile = m_lineEdit_outputfile->text();
+    arguments.reportPath = QFile::encodeName(arguments.reportFile);
+
+    arguments.mode = CompareAllDigs;
     if (m_radio_all_digs->isChecked())
-        mode = CompareAllDigs;
+        arguments.mode = CompareAllDigs;
     else if (m_radio_ignore_control_points->isChecked())
-        mode = IgnoreControlPoints;
+        arguments.mode = IgnoreControlPoints;
     else if (m_radio_ignore_curves->isChecked())
-        mode = IgnoreCurves;
+        arguments.mode = IgnoreCurves;
     else if (m_radio_summary->isChecked())
-        mode = SummaryOnly;
+        arguments.mode = SummaryOnly;
 
-    int plotFlag = 0;
-    QString plotDirectoryText;
     if (m_check_plot->isChecked()) {
-        plotFlag = 1;
-        const QString directory = m_lineEdit_plot_output_dir->text();
-        if (directory.isEmpty()) {
-            QKVTApplication::message(tr("[ERROR] No directory for plot files specified !"), true);
-            return;
-        }
-        plotDirectoryText = directory + plotDirectorySeparator;
+        arguments.plotFlag = 1;
+        arguments.plotDirectoryText = m_lineEdit_plot_output_dir->text() + plotDirectorySeparator;
     }
-    const QByteArray plotPath = QFile::encodeName(plotDirectoryText);
+    arguments.plotPath = QFile::encodeName(arguments.plotDirectoryText);
 
-    int marksFlag = 0;
     if (m_check_plotmarks->isChecked()) {
-        marksFlag = 1;
+        arguments.marksFlag = 1;
         if (!m_check_plot->isChecked())
             QKVTApplication::message(tr("[NOTE] Cannot plot marks if plotting is not selected !"), true);
     }
 
-    std::vector<QByteArray> names;
     if (!m_radio_cha->isChecked()) {
         QString list = m_edit_single_chars->text();
         list.remove(QLatin1Char(' '));
         const QStringList parts = list.split(QLatin1Char(','), Qt::SkipEmptyParts, Qt::CaseSensitive);
         if (parts.isEmpty()) {
             QKVTApplication::message(tr("[ERROR] No characters specified !"), true);
-            return;
+            return false;
         }
-        names.reserve(static_cast<size_t>(parts.size()));
+        arguments.names.reserve(static_cast<size_t>(parts.size()));
         for (const QString &part : parts)
-            names.push_back(part.toLatin1());
+            arguments.names.push_back(part.toLatin1());
     }
+    return true;
+}
+
+int T1diffWidget::callEngine(const CompareArguments &arguments) const
+{
     std::vector<const char *> namePointers;
-    namePointers.reserve(names.size());
-    for (const QByteArray &name : names)
+    namePointers.reserve(arguments.names.size());
+    for (const QByteArray &name : arguments.names)
         namePointers.push_back(name.constData());
     const int nameCount = static_cast<int>(namePointers.size());
 
-    const int status = compareEntry(firstPath.constData(), secondPath.constData(), reportPath.constData(), mode,
-                                    plotFlag, 0, marksFlag, 0, nameCount > 0 ? namePointers.data() : nullptr,
-                                    nameCount, plotPath.constData(), &QKVTApplication::messageCallback);
+    return compareEntry(arguments.firstPath.constData(), arguments.secondPath.constData(),
+                        arguments.reportPath.constData(), arguments.mode, arguments.plotFlag, 0, arguments.marksFlag,
+                        0, nameCount > 0 ? namePointers.data() : nullptr, nameCount, arguments.plotPath.constData(),
+                        &QKVTApplication::messageCallback);
+}
+
+void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
+{
     if (status != 0) {
         // Nothing was written: the engine could not open the report.
-        QKVTApplication::message(tr("[ERROR] Cannot open output log file \"%1\" !").arg(reportFile), true);
+        QKVTApplication::message(tr("[ERROR] Cannot open output log file \"%1\" !").arg(arguments.reportFile), true);
         return;
     }
 
     QKVTApplication::message(QStringLiteral("[NOTE] Comparison is done: "), true);
-    QKVTApplication::message(QStringLiteral("Created logfile: %1").arg(reportFile), true);
-    if (plotFlag)
-        QKVTApplication::message(QStringLiteral("Created plot files in: %1").arg(plotDirectoryText), true);
+    QKVTApplication::message(QStringLiteral("Created logfile: %1").arg(arguments.reportFile), true);
+    if (arguments.plotFlag)
+        QKVTApplication::message(QStringLiteral("Created plot files in: %1").arg(arguments.plotDirectoryText), true);
 }
 
 void T1diffWidget::OnCharacterListChanged()

@@ -2,8 +2,11 @@
 // and hands them to the engine entry in one synchronous call.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
+
+#include <vector>
 
 #include "engine/t1diff.h"
 #include "ui_t1diffwidget.h"
@@ -46,7 +49,27 @@ protected:
     virtual QString pickExistingDirectory(const QString &caption, const QString &directory);
 
 private:
+    // The form turned into the engine's arguments; the byte arrays own what the engine's pointers show.
+    struct CompareArguments {
+        QByteArray firstPath;
+        QByteArray secondPath;
+        QString reportFile;
+        QByteArray reportPath;
+        int mode = CompareAllDigs;
+        int plotFlag = 0;
+        int marksFlag = 0;
+        QString plotDirectoryText;
+        QByteArray plotPath;
+        std::vector<QByteArray> names;
+    };
+
     void openFontFile(const QString &caption, QLineEdit *target);
+    // OnCompare's steps: refuse an incomplete form, gather the arguments (false when the character list is
+    // empty), run the engine, and say where the results went.
+    bool checkForm() const;
+    bool gatherArguments(CompareArguments &arguments) const;
+    int callEngine(const CompareArguments &arguments) const;
+    void reportOutcome(const CompareArguments &arguments, int status);
 
     QString lastDirectory;
     QString plotDirectory;

@@ -2,7 +2,7 @@
 // their messages.
 #include "ff/qkvtff.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 
 #include <QFileInfo>
 #include <QObject>

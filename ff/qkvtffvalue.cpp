@@ -2,7 +2,7 @@
 // error messages, and change notification when the text changes.
 #include "ff/qkvtffvalue.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "ff/qkvtffvalidator.h"
 
 #include <cstdint>

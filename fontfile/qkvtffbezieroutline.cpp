@@ -2,7 +2,7 @@
 // soft anchor takes both handles along.
 #include "fontfile/qkvtffbezieroutline.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/char_buffer.h"
 

@@ -2,7 +2,7 @@
 // metrics, outline, image and painter path caches, placement in a display cell, hit tests and undo.
 #pragma once
 
-#include "app/qkvtffcharcolors.h"
+#include "app/framework/qkvtffcharcolors.h"
 #include "ff/qkvtff.h"
 #include "fontfile/qkvtffviewtransform.h"
 

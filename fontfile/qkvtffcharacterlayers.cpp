@@ -3,7 +3,7 @@
 // the background.
 #include "fontfile/qkvtffcharacter.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffoutline.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/buffer_contours.h"

@@ -2,7 +2,7 @@
 // elements, the filled glyph, the selection, the character box with its metric lines, and the bounds.
 #include "fontfile/qkvtffcharacter.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffoutline.h"
 
 #include <QLineF>

@@ -2,7 +2,7 @@
 // painter paths of the contours.
 #include "fontfile/qkvtffoutline.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/char_buffer.h"

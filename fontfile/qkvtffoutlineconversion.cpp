@@ -1,7 +1,7 @@
 // Conversion of a quadratic-spline outline into the cubic Bezier form it is drawn from.
 #include "fontfile/qkvtffoutline.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/quadratic_conversion.h"
 

@@ -2,7 +2,7 @@
 // runs there, and the selection comes back from whatever the library's flags hold afterwards.
 #include "fontfile/qkvtffoutline.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "ff/qkvtff.h"
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/char_buffer.h"

@@ -2,8 +2,8 @@
 // edit, and each digitized point is drawn as a tick, fork or arrow across its tangent.
 #include "fontfile/qkvtfftorvekoutline.h"
 
-#include "app/qkvtapplication.h"
-#include "app/qkvtffcharcolors.h"
+#include "app/framework/qkvtapplication.h"
+#include "app/framework/qkvtffcharcolors.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/tangent_report.h"

@@ -7,7 +7,7 @@
 #include "ff/qkvtffnodeselection.h"
 #include "ff/qkvtffvalue.h"
 
-#include "app/qkvtclipboard.h"
+#include "app/framework/qkvtclipboard.h"
 
 #include "capture.h"
 #include "tests/ff/nested_fixture.h"

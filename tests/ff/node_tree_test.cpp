@@ -6,7 +6,7 @@
 #include "ff/qkvtffstruct.h"
 #include "ff/qkvtffvalue.h"
 
-#include "app/qkvtclipboard.h"
+#include "app/framework/qkvtclipboard.h"
 
 #include "capture.h"
 #include "test_tree.h"

@@ -1,6 +1,6 @@
 // Glyph colour schemes: the three built-in records, pale colours, comparison and the settings round trip.
-#include "app/qkvtffcharcolors.h"
-#include "app/settings.h"
+#include "app/framework/qkvtffcharcolors.h"
+#include "app/framework/settings.h"
 
 #include <QSettings>
 

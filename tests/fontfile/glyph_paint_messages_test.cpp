@@ -2,7 +2,7 @@
 // file and the standard stream during a paint, and every sink again afterwards.
 #include "glyph_fixture.h"
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffcharacter.h"
 #include "tests/support/qt_test_main.h"
 

@@ -2,7 +2,7 @@
 // convert anew, and every digitized point is drawn as a symbol in the colour of its code.
 #include "outline_fixture.h"
 
-#include "app/qkvtffcharcolors.h"
+#include "app/framework/qkvtffcharcolors.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/char_buffer.h"
 

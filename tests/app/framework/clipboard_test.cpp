@@ -1,6 +1,6 @@
 // Node clipboard: index semantics of setItem and item, empty and zero-filled items, copy semantics and
 // the clipboardChanged() signal counts.
-#include "app/qkvtclipboard.h"
+#include "app/framework/qkvtclipboard.h"
 
 #include <QSignalSpy>
 

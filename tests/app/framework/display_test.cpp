@@ -1,7 +1,7 @@
 // Display base, ID combo box and the slider and combo box helpers.
-#include "app/qkvtdisplay.h"
-#include "app/qkvtidcombobox.h"
-#include "app/widgethelpers.h"
+#include "app/framework/qkvtdisplay.h"
+#include "app/framework/qkvtidcombobox.h"
+#include "app/framework/widgethelpers.h"
 
 #include <QApplication>
 #include <QComboBox>

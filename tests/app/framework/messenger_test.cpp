@@ -1,6 +1,6 @@
 // Messenger window: its form and title, the controls wired to its log view, and its geometry kept under
 // "/display/messenger" across deactivation, new windows and activate().
-#include "app/qkvtmessenger.h"
+#include "app/framework/qkvtmessenger.h"
 #include "settings_fixture.h"
 
 #include <QLabel>

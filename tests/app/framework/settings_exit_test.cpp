@@ -1,6 +1,6 @@
 // The settings object is written and released while the application object goes down, and the slot is
 // reset, so a later application (or a late helper call) never meets a dangling pointer.
-#include "app/settings.h"
+#include "app/framework/settings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -2,7 +2,7 @@
 // settings file, so that what one test stores never leaks into another.
 #pragma once
 
-#include "app/settings.h"
+#include "app/framework/settings.h"
 
 #include <QDir>
 #include <QFile>

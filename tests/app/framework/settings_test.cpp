@@ -2,7 +2,7 @@
 // window, geometry, splitter and colour helpers keep exactly their keys.
 #include "settings_fixture.h"
 
-#include "app/qkvtffcharcolors.h"
+#include "app/framework/qkvtffcharcolors.h"
 
 #include <QLabel>
 #include <QMainWindow>

@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "app/qkvtapplication.h"
-#include "app/qkvtlogview.h"
-#include "app/qkvtmessenger.h"
+#include "app/framework/qkvtapplication.h"
+#include "app/framework/qkvtlogview.h"
+#include "app/framework/qkvtmessenger.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "app/qkvtapplication.h"
-#include "app/qkvtmessenger.h"
+#include "app/framework/qkvtapplication.h"
+#include "app/framework/qkvtmessenger.h"
 
 namespace {
 

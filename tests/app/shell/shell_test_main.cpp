@@ -1,6 +1,6 @@
 // Test entry for the shell classes that need the program's own application object.
 #include "tests/support/qt_test_main.h"
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 
 int main(int argc, char **argv)
 {

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "app/t1diffstartup.h"
 #include "app/t1diffwidget.h"
 

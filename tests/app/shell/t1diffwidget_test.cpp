@@ -25,7 +25,7 @@
 
 #include <unistd.h>
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 #include "app/t1diffwidget.h"
 #include "tests/support/fixture_paths.h"
 

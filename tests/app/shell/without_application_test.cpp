@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Slider and combo box helpers shared by the framework's windows.
-#include "app/widgethelpers.h"
+#include "app/framework/widgethelpers.h"
 
 #include <QAbstractSlider>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Display base: settings requests travel to every nested display, and deactivation stores them.
-#include "app/qkvtdisplay.h"
+#include "app/framework/qkvtdisplay.h"
 
 #include <QEvent>
 #include <QList>

@@ -2,7 +2,7 @@
 // it remembers its geometry under "/display/messenger".
 #pragma once
 
-#include "app/qkvtdisplay.h"
+#include "app/framework/qkvtdisplay.h"
 #include "ui_qkvtmessenger.h"
 
 #include <QString>

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/qkvtclipboard.h"
+#include "app/framework/qkvtclipboard.h"
 
 class QFile;
 class QStatusBar;

@@ -1,8 +1,8 @@
 // Settings helpers: presence test, read with default and write on the shared store, and the save/restore
 // pairs for window states, geometries, splitter sizes and the glyph colour scheme.
-#include "app/settings.h"
+#include "app/framework/settings.h"
 
-#include "app/qkvtffcharcolors.h"
+#include "app/framework/qkvtffcharcolors.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,7 +1,7 @@
 // Log view: the line model, whole-line scrolling, the step-by-step search, painting and the text export.
-#include "app/qkvtlogview.h"
+#include "app/framework/qkvtlogview.h"
 
-#include "app/settings.h"
+#include "app/framework/settings.h"
 
 #include <QDir>
 #include <QFile>

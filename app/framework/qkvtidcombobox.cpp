@@ -1,5 +1,5 @@
 // ID combo box: the box's own index signals come back out carrying the identifier.
-#include "app/qkvtidcombobox.h"
+#include "app/framework/qkvtidcombobox.h"
 
 QKVTIDComboBox::QKVTIDComboBox(QWidget *parent, qint32 identifier)
     : QComboBox(parent), m_identifier(identifier)

@@ -1,6 +1,6 @@
 // The application object's message service: five sinks gated by the message level, the open and close notes
 // that frame each sink, and the bridges through which plain routines report.
-#include "app/qkvtapplication.h"
+#include "app/framework/qkvtapplication.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,8 +11,8 @@
 #include <QTextStream>
 #include <QTranslator>
 
-#include "app/qkvtlogview.h"
-#include "app/qkvtmessenger.h"
+#include "app/framework/qkvtlogview.h"
+#include "app/framework/qkvtmessenger.h"
 
 namespace {
 

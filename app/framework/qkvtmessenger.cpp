@@ -1,7 +1,7 @@
 // Messenger window: builds its form, names itself after the application and hands its controls to the log view.
-#include "app/qkvtmessenger.h"
+#include "app/framework/qkvtmessenger.h"
 
-#include "app/settings.h"
+#include "app/framework/settings.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
 // The built-in glyph colour schemes and the comparison of two colour records.
-#include "app/qkvtffcharcolors.h"
+#include "app/framework/qkvtffcharcolors.h"
 
 namespace {
 

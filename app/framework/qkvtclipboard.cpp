@@ -1,6 +1,6 @@
 // Node clipboard: items are appended or replaced by unsigned index, read back through writable pointers
 // into the clipboard's own (unshared) copy.
-#include "app/qkvtclipboard.h"
+#include "app/framework/qkvtclipboard.h"
 
 #include <QSignalBlocker>
 
