@@ -17,10 +17,17 @@ function(zen_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The check runs when the whole build is configured, so that a lower library's line, read before the
+# higher libraries exist, still sees every link made to them.
 function(zen_check_call_chain target)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "zen_check_call_chain: no target ${target}")
   endif()
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL zen_check_call_chain_now ${target} ${ARGN})")
+endfunction()
+
+function(zen_check_call_chain_now target)
   zen_link_closure(${target} closure)
   foreach(forbidden ${ARGN})
     if(forbidden IN_LIST closure)
