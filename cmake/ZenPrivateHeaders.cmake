@@ -1,13 +1,38 @@
 # Fails when a file outside a library's folder includes one of the library's internal headers
-# ("<library>/internal/..."), so those headers can change without a look beyond the library.
-# Run as a script: cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine -P ZenPrivateHeaders.cmake
+# ("<library folder>/internal/..."), so those headers can change without a look beyond the library,
+# and when a public header (one not under an internal/ folder) includes an internal header, which
+# would hand it on to every file that includes the public one. A file's library is the one with the
+# longest folder prefix, so a nested library (engine/opentype under engine/) is outside its parent.
+# Run as a script:
+#   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype [-DZEN_PUBLIC_EXCEPTIONS=<files>]
+#         -P ZenPrivateHeaders.cmake
+# ZEN_LIBRARIES holds the library folders; ZEN_PUBLIC_EXCEPTIONS the public headers (relative to the
+# tree) still allowed an internal include while they are reworked.
+cmake_minimum_required(VERSION 3.22)
 if(NOT ZEN_ROOT OR NOT ZEN_LIBRARIES)
   message(FATAL_ERROR "ZenPrivateHeaders: ZEN_ROOT and ZEN_LIBRARIES are needed")
 endif()
 string(REPLACE "," ";" ZEN_LIBRARIES "${ZEN_LIBRARIES}")
+string(REPLACE "," ";" ZEN_PUBLIC_EXCEPTIONS "${ZEN_PUBLIC_EXCEPTIONS}")
+
+# The library folder a path lies in (the longest that holds it), or "" for none.
+function(library_of path out)
+  set(best "")
+  set(longest -1)
+  foreach(dir ${ZEN_LIBRARIES})
+    string(LENGTH "${dir}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${dir}/" AND length GREATER longest)
+      set(best ${dir})
+      set(longest ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
 
 # Every C++ file of the tree; build trees and the version control's own files are no sources.
 file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${ZEN_ROOT}/*.h ${ZEN_ROOT}/*.hpp ${ZEN_ROOT}/*.cpp ${ZEN_ROOT}/*.cc)
+list(SORT candidates)
 set(offences)
 set(checked 0)
 foreach(file ${candidates})
@@ -15,18 +40,27 @@ foreach(file ${candidates})
     continue()
   endif()
   math(EXPR checked "${checked} + 1")
+  library_of(${file} own)
+  set(public_header FALSE)
+  if(file MATCHES "\\.(h|hpp)$" AND NOT file MATCHES "(^|/)internal/" AND NOT file IN_LIST ZEN_PUBLIC_EXCEPTIONS)
+    set(public_header TRUE)
+  endif()
   file(STRINGS ${ZEN_ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*/internal/")
   foreach(line ${includes})
-    foreach(library ${ZEN_LIBRARIES})
-      if(line MATCHES "[\"<]${library}/internal/" AND NOT file MATCHES "^${library}/")
-        list(APPEND offences "${file}: ${line}")
-      endif()
-    endforeach()
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)/internal/.*" "\\1" owner "${line}")
+    if(NOT owner IN_LIST ZEN_LIBRARIES)
+      continue()
+    endif()
+    if(NOT own STREQUAL owner)
+      list(APPEND offences "${file}: ${line}")
+    elseif(public_header)
+      list(APPEND offences "${file}: ${line} (a public header)")
+    endif()
   endforeach()
 endforeach()
 
 if(offences)
   list(JOIN offences "\n  " text)
-  message(FATAL_ERROR "internal headers included from outside their library:\n  ${text}")
+  message(FATAL_ERROR "internal headers included from outside their library or from a public header:\n  ${text}")
 endif()
 message(STATUS "private headers: ${checked} files checked")

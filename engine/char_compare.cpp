@@ -2,6 +2,7 @@
 // hints, writes the listings and the plot file. Every array is the run's; nothing here is allocated
 // per character except what grows with the character's own hints.
 #include "engine/char_compare.h"
+#include "engine/internal/compare_run.h"
 
 #include "engine/digitization_match.h"
 #include "glyphlib/geometry.h"

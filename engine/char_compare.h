@@ -2,10 +2,10 @@
 // and hints, written into the run's report.
 #pragma once
 
-#include "engine/compare_run.h"
-
 #include <cstdint>
 #include <string>
+
+struct t1_run;
 
 enum class t1_pair_outcome {
     next_character,  // the run goes on with the next character (also after a per-character failure)

@@ -3,8 +3,8 @@
 #include "engine/t1diff.h"
 
 #include "engine/char_compare.h"
-#include "engine/compare_run.h"
 #include "engine/digitization_match.h"
+#include "engine/internal/compare_run.h"
 #include "engine/t1_font_loader.h"
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"

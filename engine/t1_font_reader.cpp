@@ -2,10 +2,20 @@
 #include "engine/t1_font_reader.h"
 
 #include "engine/internal/prefault.h"
+#include "engine/internal/zeroed_array.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_private_parser.h"
 
 #include <new>
+
+struct t1_point_store {
+    zeroed_array<t1_point> points;
+};
+
+void t1_point_store_release::operator()(t1_point_store *store) const noexcept
+{
+    delete store;
+}
 
 t1_read_result t1_read_font(const t1_source &source, t1_comparison_font &out)
 {
@@ -26,11 +36,11 @@ t1_read_result t1_read_font(const t1_source &source, t1_comparison_font &out)
             out.stems[i].number = subr.number;
             CollectStems(subr.data, subr.length, out.stems[i]);
         }
-        out.points = zeroed_array<t1_point>(t1_point_store_size);
+        out.point_store.reset(new t1_point_store{zeroed_array<t1_point>(t1_point_store_size)});
     } catch (const std::bad_alloc &) {
         return t1_read_result::no_memory;
     }
-    out.font.points = out.points.data();
+    out.font.points = out.point_store->points.data();
     out.font.point_capacity = t1_point_store_size;
     return t1_read_result::read;
 }

@@ -3,7 +3,6 @@
 // fuzz harness, the benchmark and the tests read fonts through it.
 #pragma once
 
-#include "engine/internal/zeroed_array.h"
 #include "engine/t1_font.h"
 #include "engine/t1_font_loader.h"
 
@@ -12,12 +11,18 @@
 #include <memory>
 #include <vector>
 
+// The decoder's point store: a block of zeroed pages, defined beside the reader that allocates it.
+struct t1_point_store;
+struct t1_point_store_release {
+    void operator()(t1_point_store *store) const noexcept;
+};
+
 struct t1_comparison_font {
     std::unique_ptr<uint8_t[]> data;  // the clear text with the decrypted private part, NUL-terminated
     size_t length = 0;
-    t1_font font;                     // tables pointing into data; font.points into points
+    t1_font font;                     // tables pointing into data; font.points into point_store
     std::vector<t1_subr_stems> stems; // one per Subrs slot
-    zeroed_array<t1_point> points;    // the decoder's point store
+    std::unique_ptr<t1_point_store, t1_point_store_release> point_store;  // font.points points into it
 };
 
 enum class t1_read_result {

@@ -2,7 +2,6 @@
 // decoder, two fonts through a whole comparison run in a scratch directory.
 #include "fuzz/fuzz_harness.h"
 
-#include "engine/compare_run.h"
 #include "engine/digitization_match.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"

@@ -8,7 +8,7 @@
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 // The point arrays and the six tangent arrays of one conversion, each seen from 1 with the number of
 // entries it holds. TX, TY: unit tangents; V: the spline solve's coefficients, and for a run that

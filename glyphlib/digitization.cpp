@@ -11,7 +11,7 @@
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/numeric.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 #include "glyphlib/quadratic_conversion.h"
 
 using glyphlib::OneBased;

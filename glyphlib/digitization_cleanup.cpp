@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "glyphlib/contour_table.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

@@ -7,7 +7,7 @@
 
 #include "glyphlib/contour_table.h"
 #include "glyphlib/char_buffer.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "glyphlib/char_buffer.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 

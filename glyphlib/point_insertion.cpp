@@ -6,7 +6,7 @@
 
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 #include "glyphlib/quadratic_edits.h"
 
 using glyphlib::OneBased;

@@ -11,7 +11,7 @@
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/internal/contour_walk.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 #include "glyphlib/point_insertion.h"
 
 using glyphlib::OneBased;

@@ -11,7 +11,7 @@
 #include "glyphlib/digitization_cleanup.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/internal/contour_walk.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::contour_span;
 using glyphlib::contour_walk;

@@ -12,7 +12,7 @@
 #include "glyphlib/digitization.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/geometry.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
 using glyphlib::set_status;

@@ -8,7 +8,7 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/geometry.h"
 #include "glyphlib/internal/contour_walk.h"
-#include "glyphlib/internal/one_based.h"
+#include "glyphlib/one_based.h"
 
 namespace {
 

@@ -586,6 +586,7 @@ struct real_font : t1_comparison_font {
     std::vector<int32_t> bbox;
     t1_hint_output hints;
     t1_char_header header;
+    const t1_point *points = nullptr;  // the point store the decoder fills
 
     explicit real_font(const std::string &path)
     {
@@ -595,6 +596,7 @@ struct real_font : t1_comparison_font {
             ADD_FAILURE() << "cannot read " << path;
             return;
         }
+        points = font.points;
         int count = 0;
         if (GetVals(data.get(), length, "/FontBBox", bbox, 100, count) != 0 || count != 4)
             ADD_FAILURE() << "no FontBBox in " << path;

@@ -1,5 +1,5 @@
 // The predefined strings of the CFF format and the lookups between them and their ids.
-#include "engine/cff_standard_strings.h"
+#include "engine/opentype/cff_standard_strings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Defaults of the CFF records and the metrics callbacks, which measure a glyph's advance and the
 // bounds of its outline while the reader runs it.
-#include "engine/cff_font.h"
+#include "engine/opentype/cff_font.h"
 
 #include <algorithm>
 #include <cmath>

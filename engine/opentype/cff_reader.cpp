@@ -1,11 +1,11 @@
 // CFF reader: header, INDEXes, DICTs, charset and FDSelect read through the bounded cursor; a
 // damaged font ends in a status before any glyph is run.
-#include "engine/cff_reader.h"
-#include "engine/cff_standard_strings.h"
-#include "engine/mem_stream.h"
-#include "engine/sfnt_directory.h"
+#include "engine/opentype/cff_reader.h"
+#include "engine/opentype/cff_standard_strings.h"
+#include "engine/opentype/mem_stream.h"
+#include "engine/opentype/sfnt_directory.h"
+#include "engine/opentype/type2_charstring.h"
 #include "engine/t1_font_values.h"
-#include "engine/type2_charstring.h"
 #include "glyphlib/byte_cursor.h"
 
 #include <cmath>

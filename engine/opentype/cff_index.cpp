@@ -1,5 +1,5 @@
 // Bounded reading of CFF INDEX structures.
-#include "engine/cff_index.h"
+#include "engine/opentype/cff_index.h"
 
 bool cff_read_index(const byte_cursor &bytes, std::size_t position, cff_index &index)
 {

@@ -3,8 +3,8 @@
 // glyph callback tables.
 #pragma once
 
-#include "engine/cff_font.h"
-#include "engine/cff_index.h"
+#include "engine/opentype/cff_font.h"
+#include "engine/opentype/cff_index.h"
 
 #include <array>
 #include <cstdint>

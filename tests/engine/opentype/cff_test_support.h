@@ -3,7 +3,7 @@
 // and a small assembler of bare CFF fonts from such charstrings.
 #pragma once
 
-#include "engine/otf_font.h"
+#include "engine/opentype/otf_font.h"
 #include "glyphlib/outline_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Type 2 charstring interpreter: one state record, one loop that reads numbers and operators, one
 // switch that runs them. Every push, pop, call and return is checked against the format's limits.
-#include "engine/type2_charstring.h"
+#include "engine/opentype/type2_charstring.h"
 
 #include <array>
 #include <cmath>

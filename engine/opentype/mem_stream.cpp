@@ -1,6 +1,6 @@
 // In-memory streams over the caller's bytes or an owned buffer; allocation failures set the error
 // instead of throwing.
-#include "engine/mem_stream.h"
+#include "engine/opentype/mem_stream.h"
 
 #include <algorithm>
 #include <cstring>

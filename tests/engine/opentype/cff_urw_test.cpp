@@ -2,7 +2,7 @@
 // and width against fontTools, its stems, the font-wide values against the Private DICT, and a bare
 // CFF written, read back by the component and by fontTools, with every outline unchanged.
 #include "cff_test_support.h"
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // back as a bare CFF. The comparison run does not use it.
 #pragma once
 
-#include "engine/cff_font.h"
-#include "engine/cff_reader.h"
-#include "engine/cff_writer.h"
-#include "engine/mem_stream.h"
+#include "engine/opentype/cff_font.h"
+#include "engine/opentype/cff_reader.h"
+#include "engine/opentype/cff_writer.h"
+#include "engine/opentype/mem_stream.h"
 #include "glyphlib/char_buffer.h"
 
 #include <cstddef>

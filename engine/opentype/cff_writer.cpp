@@ -1,10 +1,10 @@
 // CFF writer: glyph collection through the callbacks, Type 2 and DICT number encoding, and the
 // layout of a bare CFF with every offset in the fixed five-byte form, so that DICT sizes do not
 // depend on the offsets they hold.
-#include "engine/cff_writer.h"
-#include "engine/cff_standard_strings.h"
-#include "engine/mem_stream.h"
-#include "engine/type2_charstring.h"
+#include "engine/opentype/cff_writer.h"
+#include "engine/opentype/cff_standard_strings.h"
+#include "engine/opentype/mem_stream.h"
+#include "engine/opentype/type2_charstring.h"
 
 #include <cmath>
 #include <cstdio>

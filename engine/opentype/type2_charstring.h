@@ -2,8 +2,8 @@
 // accented-character endchar) into a glyph callback table.
 #pragma once
 
-#include "engine/cff_font.h"
-#include "engine/cff_index.h"
+#include "engine/opentype/cff_font.h"
+#include "engine/opentype/cff_index.h"
 #include "glyphlib/byte_cursor.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Reads the sfnt header and table records through the bounded cursor.
-#include "engine/sfnt_directory.h"
+#include "engine/opentype/sfnt_directory.h"
 #include "glyphlib/byte_cursor.h"
 
 namespace {

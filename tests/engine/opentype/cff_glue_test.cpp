@@ -2,7 +2,7 @@
 // selection and glyph identity (name-keyed and CID-keyed), outlines with their point codes, stems,
 // font-wide values and the bare CFF written back.
 #include "cff_test_support.h"
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

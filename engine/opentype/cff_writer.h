@@ -3,7 +3,7 @@
 // charstrings re-encoded as plain Type 2 without subroutines) to the destination stream.
 #pragma once
 
-#include "engine/cff_font.h"
+#include "engine/opentype/cff_font.h"
 
 #include <array>
 #include <cstdint>

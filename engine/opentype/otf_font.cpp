@@ -1,6 +1,6 @@
 // OpenType/CFF font handle: serves memory and in-memory streams to the CFF reader and writer,
 // keeps its own copy of the Top dictionary and writes the font back as a bare CFF.
-#include "engine/otf_font.h"
+#include "engine/opentype/otf_font.h"
 
 #include <cstdio>
 #include <cstdlib>
