@@ -4,16 +4,13 @@
 # would hand it on to every file that includes the public one. A file's library is the one with the
 # longest folder prefix, so a nested library (engine/opentype under engine/) is outside its parent.
 # Run as a script:
-#   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype [-DZEN_PUBLIC_EXCEPTIONS=<files>]
-#         -P ZenPrivateHeaders.cmake
-# ZEN_LIBRARIES holds the library folders; ZEN_PUBLIC_EXCEPTIONS the public headers (relative to the
-# tree) still allowed an internal include while they are reworked.
+#   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype -P ZenPrivateHeaders.cmake
+# ZEN_LIBRARIES holds the library folders.
 cmake_minimum_required(VERSION 3.22)
 if(NOT ZEN_ROOT OR NOT ZEN_LIBRARIES)
   message(FATAL_ERROR "ZenPrivateHeaders: ZEN_ROOT and ZEN_LIBRARIES are needed")
 endif()
 string(REPLACE "," ";" ZEN_LIBRARIES "${ZEN_LIBRARIES}")
-string(REPLACE "," ";" ZEN_PUBLIC_EXCEPTIONS "${ZEN_PUBLIC_EXCEPTIONS}")
 
 # The library folder a path lies in (the longest that holds it), or "" for none.
 function(library_of path out)
@@ -42,7 +39,7 @@ foreach(file ${candidates})
   math(EXPR checked "${checked} + 1")
   library_of(${file} own)
   set(public_header FALSE)
-  if(file MATCHES "\\.(h|hpp)$" AND NOT file MATCHES "(^|/)internal/" AND NOT file IN_LIST ZEN_PUBLIC_EXCEPTIONS)
+  if(file MATCHES "\\.(h|hpp)$" AND NOT file MATCHES "(^|/)internal/")
     set(public_header TRUE)
   endif()
   file(STRINGS ${ZEN_ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*/internal/")

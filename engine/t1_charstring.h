@@ -4,7 +4,7 @@
 
 #include "engine/t1_font.h"
 #include "engine/t1_status.h"
-#include "engine/internal/zeroed_array.h"
+#include "engine/zeroed_array.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "engine/t1_font_reader.h"
 
 #include "engine/internal/prefault.h"
-#include "engine/internal/zeroed_array.h"
+#include "engine/zeroed_array.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_private_parser.h"
 

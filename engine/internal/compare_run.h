@@ -6,7 +6,7 @@
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"
 #include "engine/t1_font_reader.h"
-#include "engine/internal/zeroed_array.h"
+#include "engine/zeroed_array.h"
 
 #include <array>
 #include <cstddef>
