@@ -190,6 +190,8 @@ private:
     QPointF toDevice(double gx, double gy) const;
     // Pixel count of one em along an axis: the given size, else derived from the view.
     int derivedPixels(int given, double scale, double pixel, bool emFallback) const;
+    // The font's outlines depend on the pixel size; the show flags say whether this outline does.
+    bool fontHasPixelOutlines() const;
     bool outlineFollowsPixelSize() const;
     void invalidateForPlacement();
     double hitSymbolSize() const;

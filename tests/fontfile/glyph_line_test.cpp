@@ -512,8 +512,8 @@ TEST_F(LineOverFont, GlyphsAreDrawnInTheirCellsAtTheZoom)
         bool centreFilled;
     };
     const Case cases[] = {
-        {"outline", 0x2, 100, false},
-        {"outline at 200 %", 0x2, 200, false},
+        {"outline", QKVTffCharColors::ShowOutline, 100, false},
+        {"outline at 200 %", QKVTffCharColors::ShowOutline, 200, false},
         // Without a font image the filled glyph stands in for it.
         {"image layer without image", 0x200027, 100, true},
     };
@@ -553,7 +553,8 @@ TEST(GlyphLine, ImagesTakeTheElementColourAndAlpha)
         SCOPED_TRACE(c.expected.name().toStdString());
         QKVTffText line;
         line.setFontInfo(&font, 0);
-        line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, c.alpha, 0x1, 0, 0, 0, 0, true, QString(), c.colour);
+        line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, c.alpha, QKVTffCharColors::ShowImage, 0, 0, 0, 0, true,
+                         QString(), c.colour);
         const QImage image =
             painted(line, QRectF(QPointF(0, 0), line.contentRect.size()), line.contentRect.size().toSize());
         // The glyph origin lies at line pixel (32, 300); the image hangs below it.
