@@ -2,13 +2,11 @@
 // closed by a point that repeats its start.
 #include "fontfile/placeholder_face.h"
 
+#include "glyphlib/char_buffer.h"
+
 #include <array>
 
 namespace {
-
-constexpr int16_t start = 12;
-constexpr int16_t anchor = 13;
-constexpr int16_t control = 14;
 
 struct face_point {
     float x;
@@ -17,48 +15,48 @@ struct face_point {
 };
 
 constexpr std::array<face_point, 13> outer_circle = {{
-    {5000, 9999, start}, {7761, 9999, control}, {9999, 7761, control}, {9999, 5000, anchor},
-    {9999, 2239, control}, {7761, 0, control}, {5000, 0, anchor}, {2239, 0, control},
-    {0, 2239, control}, {0, 5000, anchor}, {0, 7761, control}, {2239, 9999, control},
-    {5000, 9999, anchor},
+    {5000, 9999, RWB_START}, {7761, 9999, RWB_CONTROL}, {9999, 7761, RWB_CONTROL}, {9999, 5000, RWB_ANCHOR},
+    {9999, 2239, RWB_CONTROL}, {7761, 0, RWB_CONTROL}, {5000, 0, RWB_ANCHOR}, {2239, 0, RWB_CONTROL},
+    {0, 2239, RWB_CONTROL}, {0, 5000, RWB_ANCHOR}, {0, 7761, RWB_CONTROL}, {2239, 9999, RWB_CONTROL},
+    {5000, 9999, RWB_ANCHOR},
 }};
 
 constexpr std::array<face_point, 15> mouth = {{
-    {6847, 2123, start}, {6740, 2043, anchor}, {6057, 2700, control}, {5691, 2874, control},
-    {4994, 2874, anchor}, {4317, 2874, control}, {3932, 2689, control}, {3260, 2043, anchor},
-    {3153, 2123, anchor}, {3716, 2932, control}, {4239, 3251, control}, {5004, 3251, anchor},
-    {5759, 3251, control}, {6277, 2934, control}, {6847, 2123, anchor},
+    {6847, 2123, RWB_START}, {6740, 2043, RWB_ANCHOR}, {6057, 2700, RWB_CONTROL}, {5691, 2874, RWB_CONTROL},
+    {4994, 2874, RWB_ANCHOR}, {4317, 2874, RWB_CONTROL}, {3932, 2689, RWB_CONTROL}, {3260, 2043, RWB_ANCHOR},
+    {3153, 2123, RWB_ANCHOR}, {3716, 2932, RWB_CONTROL}, {4239, 3251, RWB_CONTROL}, {5004, 3251, RWB_ANCHOR},
+    {5759, 3251, RWB_CONTROL}, {6277, 2934, RWB_CONTROL}, {6847, 2123, RWB_ANCHOR},
 }};
 
 constexpr std::array<face_point, 18> left_eye = {{
-    {3983, 6353, start}, {3983, 6177, anchor}, {3415, 6177, anchor}, {3463, 6115, control},
-    {3479, 6070, control}, {3479, 6002, anchor}, {3479, 5847, control}, {3355, 5723, control},
-    {3201, 5723, anchor}, {3049, 5723, control}, {2924, 5848, control}, {2924, 6002, anchor},
-    {2924, 6068, control}, {2941, 6114, control}, {2989, 6177, anchor}, {2067, 6177, anchor},
-    {2067, 6353, anchor}, {3983, 6353, anchor},
+    {3983, 6353, RWB_START}, {3983, 6177, RWB_ANCHOR}, {3415, 6177, RWB_ANCHOR}, {3463, 6115, RWB_CONTROL},
+    {3479, 6070, RWB_CONTROL}, {3479, 6002, RWB_ANCHOR}, {3479, 5847, RWB_CONTROL}, {3355, 5723, RWB_CONTROL},
+    {3201, 5723, RWB_ANCHOR}, {3049, 5723, RWB_CONTROL}, {2924, 5848, RWB_CONTROL}, {2924, 6002, RWB_ANCHOR},
+    {2924, 6068, RWB_CONTROL}, {2941, 6114, RWB_CONTROL}, {2989, 6177, RWB_ANCHOR}, {2067, 6177, RWB_ANCHOR},
+    {2067, 6353, RWB_ANCHOR}, {3983, 6353, RWB_ANCHOR},
 }};
 
 constexpr std::array<face_point, 18> right_eye = {{
-    {7933, 6353, start}, {7933, 6177, anchor}, {7011, 6177, anchor}, {7059, 6114, control},
-    {7076, 6068, control}, {7076, 6002, anchor}, {7076, 5848, control}, {6951, 5723, control},
-    {6799, 5723, anchor}, {6645, 5723, control}, {6521, 5847, control}, {6521, 6002, anchor},
-    {6521, 6070, control}, {6537, 6115, control}, {6585, 6177, anchor}, {6017, 6177, anchor},
-    {6017, 6353, anchor}, {7933, 6353, anchor},
+    {7933, 6353, RWB_START}, {7933, 6177, RWB_ANCHOR}, {7011, 6177, RWB_ANCHOR}, {7059, 6114, RWB_CONTROL},
+    {7076, 6068, RWB_CONTROL}, {7076, 6002, RWB_ANCHOR}, {7076, 5848, RWB_CONTROL}, {6951, 5723, RWB_CONTROL},
+    {6799, 5723, RWB_ANCHOR}, {6645, 5723, RWB_CONTROL}, {6521, 5847, RWB_CONTROL}, {6521, 6002, RWB_ANCHOR},
+    {6521, 6070, RWB_CONTROL}, {6537, 6115, RWB_CONTROL}, {6585, 6177, RWB_ANCHOR}, {6017, 6177, RWB_ANCHOR},
+    {6017, 6353, RWB_ANCHOR}, {7933, 6353, RWB_ANCHOR},
 }};
 
 // Runs the other way round from the outer circle, so the two enclose a ring.
 constexpr std::array<face_point, 13> inner_circle = {{
-    {5000, 9500, start}, {2515, 9500, control}, {500, 7485, control}, {500, 5000, anchor},
-    {500, 2515, control}, {2515, 500, control}, {5000, 500, anchor}, {7485, 500, control},
-    {9500, 2515, control}, {9500, 5000, anchor}, {9500, 7485, control}, {7485, 9500, control},
-    {5000, 9500, anchor},
+    {5000, 9500, RWB_START}, {2515, 9500, RWB_CONTROL}, {500, 7485, RWB_CONTROL}, {500, 5000, RWB_ANCHOR},
+    {500, 2515, RWB_CONTROL}, {2515, 500, RWB_CONTROL}, {5000, 500, RWB_ANCHOR}, {7485, 500, RWB_CONTROL},
+    {9500, 2515, RWB_CONTROL}, {9500, 5000, RWB_ANCHOR}, {9500, 7485, RWB_CONTROL}, {7485, 9500, RWB_CONTROL},
+    {5000, 9500, RWB_ANCHOR},
 }};
 
 constexpr std::array<face_point, 13> drop = {{
-    {6615, 4702, start}, {6764, 4579, control}, {6816, 4497, control}, {6816, 4384, anchor},
-    {6816, 4268, control}, {6728, 4178, control}, {6615, 4178, anchor}, {6507, 4178, control},
-    {6413, 4268, control}, {6413, 4371, anchor}, {6413, 4469, control}, {6419, 4480, control},
-    {6615, 4702, anchor},
+    {6615, 4702, RWB_START}, {6764, 4579, RWB_CONTROL}, {6816, 4497, RWB_CONTROL}, {6816, 4384, RWB_ANCHOR},
+    {6816, 4268, RWB_CONTROL}, {6728, 4178, RWB_CONTROL}, {6615, 4178, RWB_ANCHOR}, {6507, 4178, RWB_CONTROL},
+    {6413, 4268, RWB_CONTROL}, {6413, 4371, RWB_ANCHOR}, {6413, 4469, RWB_CONTROL}, {6419, 4480, RWB_CONTROL},
+    {6615, 4702, RWB_ANCHOR},
 }};
 
 // Where each drop starts; the later ones are the first moved there.

@@ -28,8 +28,10 @@ constexpr int last_font_format = 10;
 constexpr double fallback_em = 2048.0;
 // Value types of the label texts: unsigned 16 bits for the code.
 constexpr int code_label_type = 10;
-constexpr int show_image = 0x1;
-constexpr unsigned outline_kind_bits = 0x300000;
+// Where the outline kind and the image request sit in the show-flag word.
+constexpr int outline_kind_shift = 20;
+constexpr int image_request_shift = 24;
+// Outline-kind mask bit of fonts whose outlines depend on the pixel size.
 constexpr int pixel_dependent_outlines = 0x10000;
 
 // Numbers that come from a font or from a view may be anything; a value cast to int must fit.
@@ -44,9 +46,9 @@ int clamped_int(double value)
     return static_cast<int>(value);
 }
 
-int kind_request(int showFlags)
+int kind_request(QKVTffCharColors::ShowFlags flags)
 {
-    return ((showFlags >> 20) & 3) * 2;
+    return ((flags & QKVTffCharColors::OutlineKindRequest).toInt() >> outline_kind_shift) * 2;
 }
 
 // The value type's own text form; labels choose decimal or hexadecimal themselves.
@@ -155,7 +157,7 @@ void QKVTffCharacter::ensureOutline()
     const double scaleY = h >= 1 ? emSize / h : 0.0;
     if (font != nullptr && scaleX > 0.0 && scaleY > 0.0)
         outline.reset(font->createOutline(fontIndex, currentGlyphIndex(), w, h, scaleX, scaleY,
-                                          kind_request(colors.showFlags)));
+                                          kind_request(colors.flags())));
     outlineInvalid = false;
     state = outline != nullptr ? GlyphShown : GlyphFailed;
 }
@@ -210,7 +212,7 @@ void QKVTffCharacter::dropOutline()
 
 QImage *QKVTffCharacter::glyphImage(double *offsetX, double *offsetY)
 {
-    if ((colors.showFlags & show_image) != 0 && imageInvalid) {
+    if (colors.flags().testFlag(QKVTffCharColors::ShowImage) && imageInvalid) {
         dropImage();
         if (font != nullptr) {
             const int w = derivedPixels(pixelWidth, view.sx, view.pixelX, false);
@@ -218,7 +220,9 @@ QImage *QKVTffCharacter::glyphImage(double *offsetX, double *offsetY)
             const double scaleX = w >= 1 ? std::fabs(view.sx / w) : 0.0;
             const double scaleY = h >= 1 ? std::fabs(view.sy / h) : 0.0;
             if (scaleX > 0.0 && scaleY > 0.0) {
-                const int request = (((colors.showFlags >> 24) & 3) << 16) | kind_request(colors.showFlags);
+                const QKVTffCharColors::ShowFlags flags = colors.flags();
+                const int imageBits = (flags & QKVTffCharColors::ImageRequest).toInt() >> image_request_shift;
+                const int request = (imageBits << 16) | kind_request(flags);
                 image.reset(font->glyphImage(fontIndex, currentGlyphIndex(), w, h, scaleX, scaleY, request,
                                              &imageOffsetX, &imageOffsetY));
             }
@@ -297,12 +301,17 @@ bool QKVTffCharacter::setNumberLabel(int a, int b, int sizeA, int sizeB, bool he
     return changed;
 }
 
+bool QKVTffCharacter::fontHasPixelOutlines() const
+{
+    return (outlineKinds & pixel_dependent_outlines) != 0;
+}
+
 bool QKVTffCharacter::setShowFlags(int flags)
 {
     if (flags == colors.showFlags)
         return false;
-    if ((outlineKinds & pixel_dependent_outlines) != 0
-        && ((static_cast<unsigned>(flags) ^ static_cast<unsigned>(colors.showFlags)) & outline_kind_bits) != 0)
+    const QKVTffCharColors::ShowFlags changed = QKVTffCharColors::ShowFlags::fromInt(flags) ^ colors.flags();
+    if (fontHasPixelOutlines() && changed.testAnyFlag(QKVTffCharColors::OutlineKindRequest))
         outlineInvalid = imageInvalid = pathInvalid = true;
     colors.showFlags = flags;
     return true;

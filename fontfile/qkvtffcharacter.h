@@ -1,5 +1,17 @@
 // One drawable and editable glyph: bound to a font through the glyph-access interface, with its
 // metrics, outline, image and painter path caches, placement in a display cell, hit tests and undo.
+//
+// The class is defined over six files; each calls only the files listed below it:
+//   qkvtffcharacterpaint.cpp      paint: the frame of one paint and the order of the layers
+//   qkvtffcharacterlayers.cpp     glyph layers: outline, points, point numbers, auxiliary points, state
+//                                 and info texts, image
+//   qkvtffcharacterpainting.cpp   drawing elements: pens, brushes and text fonts, the filled glyph, the
+//                                 selection, the character box with its metric lines, the paint bounds
+//   qkvtffcharacterundo.cpp       undo records: outline and glyph version pushed to a store, popped back
+//   qkvtffcharacterplacement.cpp  placement in a cell or rectangle, hit tests, point moves, rectangles
+//   qkvtffcharacter.cpp           font binding, state and metrics, outline, image and path caches, the
+//                                 outline stored to or reverted in the font, labels, show flags and
+//                                 colours, auxiliary points
 #pragma once
 
 #include "app/framework/qkvtffcharcolors.h"
@@ -190,6 +202,8 @@ private:
     QPointF toDevice(double gx, double gy) const;
     // Pixel count of one em along an axis: the given size, else derived from the view.
     int derivedPixels(int given, double scale, double pixel, bool emFallback) const;
+    // The font's outlines depend on the pixel size; the show flags say whether this outline does.
+    bool fontHasPixelOutlines() const;
     bool outlineFollowsPixelSize() const;
     void invalidateForPlacement();
     double hitSymbolSize() const;

@@ -28,19 +28,8 @@
 
 namespace {
 
-constexpr int code_start = 12;
-constexpr int code_anchor = 13;
-constexpr int code_control = 14;
-constexpr int code_soft_anchor = 15;
 // Symbol kind of the auxiliary points: a cross over a control-point circle.
 constexpr int kind_aux_point = 101;
-
-constexpr qint32 show_outline = 0x2;
-constexpr qint32 show_numbers = 0x8;
-constexpr qint32 show_aux_points = 0x10000;
-constexpr qint32 antialias_filled = 0x40000;
-constexpr qint32 antialias_fallback = 0x200000;
-constexpr qint32 placeholder_under_text = 0x800000;
 
 // Outline-kind mask bits of the font: how points are shown, and whether a contour's closing point
 // takes a number.
@@ -75,11 +64,6 @@ constexpr int state_text_bottom = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextD
 constexpr int state_text_centre = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextWordWrap;
 // Left and right together: the label ends at the box's right edge, as it always did.
 constexpr int info_text_flags = Qt::AlignLeft | Qt::AlignRight;
-
-bool view_valid(const QKVTffViewTransform &view)
-{
-    return view.sx != 0.0 && view.sy != 0.0 && view.unitsX != 0.0 && view.unitsY != 0.0;
-}
 
 bool whole_pixels(const QKVTffViewTransform &view)
 {
@@ -123,7 +107,7 @@ int blend(int colour, int background, int a)
 void QKVTffCharacter::drawOutline(QPainter *painter)
 {
     const point_arrays p = points_of(outline != nullptr ? outline->drawingBuffer : nullptr);
-    if (painter == nullptr || !view_valid(view) || p.count <= 0)
+    if (painter == nullptr || !view.isValid() || p.count <= 0)
         return;
     painter->setPen(elementPen(element_outline));
     painter->setBrush(elementBrush(element_outline));
@@ -143,13 +127,13 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
     for (int i = 0; i < p.count; ++i) {
         const QPointF q = toDevice(p.x[i], p.y[i]);
         switch (p.codes[i]) {
-        case code_start:
+        case RWB_START:
             // A contour is not closed back to its start here: its closing point repeats the start.
             c = q;
             k = 0;
             break;
-        case code_anchor:
-        case code_soft_anchor:
+        case RWB_ANCHOR:
+        case RWB_SOFT_ANCHOR:
             if (k == 2) {
                 QPainterPath segment;
                 segment.moveTo(c);
@@ -164,7 +148,7 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
                 invalidSequence();
             }
             break;
-        case code_control:
+        case RWB_CONTROL:
             if (k == 0) {
                 p1 = q;
                 k = 1;
@@ -213,7 +197,7 @@ void QKVTffCharacter::drawPointsWithHandles(QPainter *painter)
 void QKVTffCharacter::drawPointsWith(QPainter *painter, bool handles)
 {
     const point_arrays p = points_of(outline != nullptr ? outline->buffer : nullptr);
-    if (painter == nullptr || !view_valid(view) || p.count <= 0)
+    if (painter == nullptr || !view.isValid() || p.count <= 0)
         return;
     // Pens of the codes 12 to 15: start, anchor, control and soft anchor colours.
     const std::array<QPen, 4> pens = {elementPen(element_start), elementPen(element_anchor),
@@ -228,23 +212,23 @@ void QKVTffCharacter::drawPointsWith(QPainter *painter, bool handles)
         const int c = p.codes[i];
         const double x = p.x[i];
         const double y = p.y[i];
-        if (c >= code_start && c <= code_soft_anchor)
-            painter->setPen(pens[static_cast<std::size_t>(c - code_start)]);
+        if (c >= RWB_START && c <= RWB_SOFT_ANCHOR)
+            painter->setPen(pens[static_cast<std::size_t>(c - RWB_START)]);
         switch (c) {
-        case code_anchor:
-        case code_soft_anchor:
+        case RWB_ANCHOR:
+        case RWB_SOFT_ANCHOR:
             drawSymbol(painter, x, y, c);
-            if (handles && previousCode == code_control) {
+            if (handles && previousCode == RWB_CONTROL) {
                 painter->setPen(elementPen(element_control));
                 drawLine(painter, previousX, previousY, x, y);
             }
             break;
-        case code_control:
-            drawSymbol(painter, x, y, code_control);
-            if (handles && previousCode != code_control)
+        case RWB_CONTROL:
+            drawSymbol(painter, x, y, RWB_CONTROL);
+            if (handles && previousCode != RWB_CONTROL)
                 drawLine(painter, previousX, previousY, x, y);
             break;
-        case code_start: {
+        case RWB_START: {
             float inX = 0.0f;
             float inY = 0.0f;
             float outX = 0.0f;
@@ -277,7 +261,7 @@ void QKVTffCharacter::drawSymbol(QPainter *painter, double x, double y, int kind
         const int qx = pixel(q.x());
         const int qy = pixel(q.y());
         switch (kind) {
-        case code_start:
+        case RWB_START:
             painter->drawRect(QRect(qx - 2 * e, qy - 2 * e, 4 * e, 4 * e));
             break;
         case kind_aux_point:
@@ -285,7 +269,7 @@ void QKVTffCharacter::drawSymbol(QPainter *painter, double x, double y, int kind
             painter->drawLine(QLine(qx, qy - 2 * e, qx, qy + 2 * e));
             painter->drawEllipse(QRect(qx - e, qy - e, 2 * e, 2 * e));
             break;
-        case code_control:
+        case RWB_CONTROL:
             painter->drawEllipse(QRect(qx - e, qy - e, 2 * e, 2 * e));
             break;
         default:
@@ -296,7 +280,7 @@ void QKVTffCharacter::drawSymbol(QPainter *painter, double x, double y, int kind
     }
     const double d = 2.0 * m;
     switch (kind) {
-    case code_start:
+    case RWB_START:
         painter->drawRect(QRectF(q.x() - 2 * d, q.y() - 2 * d, 4 * d, 4 * d));
         break;
     case kind_aux_point:
@@ -304,7 +288,7 @@ void QKVTffCharacter::drawSymbol(QPainter *painter, double x, double y, int kind
         painter->drawLine(QLineF(q.x(), q.y() - 2 * d, q.x(), q.y() + 2 * d));
         painter->drawEllipse(QRectF(q.x() - d, q.y() - d, 2 * d, 2 * d));
         break;
-    case code_control:
+    case RWB_CONTROL:
         painter->drawEllipse(QRectF(q.x() - d, q.y() - d, 2 * d, 2 * d));
         break;
     default:
@@ -319,7 +303,7 @@ void QKVTffCharacter::drawStartSymbol(QPainter *painter, double x, double y, flo
     if (painter == nullptr)
         return;
     if (orientation != 1 && orientation != -1) {
-        drawSymbol(painter, x, y, code_start);
+        drawSymbol(painter, x, y, RWB_START);
         return;
     }
     QKVTffTangentSymbolContext context;
@@ -338,7 +322,7 @@ void QKVTffCharacter::drawStartSymbol(QPainter *painter, double x, double y, flo
         tx = outX;
         ty = outY;
     }
-    (void)QKVTffTorvekOutline::drawTangentSymbol(&context, 0, 0, code_start, static_cast<float>(x),
+    (void)QKVTffTorvekOutline::drawTangentSymbol(&context, 0, 0, RWB_START, static_cast<float>(x),
                                                  static_cast<float>(y), tx, ty, outX, outY,
                                                  static_cast<float>(orientation));
 }
@@ -357,7 +341,7 @@ void QKVTffCharacter::drawLine(QPainter *painter, double x1, double y1, double x
 
 void QKVTffCharacter::drawPointNumbers(QPainter *painter)
 {
-    if ((colors.showFlags & show_numbers) == 0 || painter == nullptr || !view_valid(view))
+    if (!colors.flags().testFlag(QKVTffCharColors::ShowPointNumbers) || painter == nullptr || !view.isValid())
         return;
     painter->setFont(elementFont(element_point_numbers));
     painter->setPen(elementPen(element_point_numbers));
@@ -366,7 +350,7 @@ void QKVTffCharacter::drawPointNumbers(QPainter *painter)
     int j = 0;
     for (int i = 0; i < p.count; ++i) {
         // The closing point of a contour repeats its start and takes no number.
-        if (i == p.count - 1 || p.codes[i + 1] == code_start) {
+        if (i == p.count - 1 || p.codes[i + 1] == RWB_START) {
             if ((outlineKinds & kinds_number_closing) != 0)
                 ++j;
             continue;
@@ -383,7 +367,8 @@ void QKVTffCharacter::drawNumber(double x, double y, int number)
 
 void QKVTffCharacter::drawAuxPointSymbols(QPainter *painter)
 {
-    if (painter == nullptr || (colors.showFlags & show_aux_points) == 0 || !view_valid(view) || auxPoints.empty())
+    if (painter == nullptr || !colors.flags().testFlag(QKVTffCharColors::ShowAuxPoints) || !view.isValid()
+        || auxPoints.empty())
         return;
     painter->setPen(elementPen(element_aux_symbols));
     painter->setBrush(elementBrush(element_aux_symbols));
@@ -393,7 +378,8 @@ void QKVTffCharacter::drawAuxPointSymbols(QPainter *painter)
 
 void QKVTffCharacter::drawAuxPointNumbers(QPainter *painter)
 {
-    if (painter == nullptr || (colors.showFlags & show_aux_points) == 0 || !view_valid(view) || auxPoints.empty())
+    if (painter == nullptr || !colors.flags().testFlag(QKVTffCharColors::ShowAuxPoints) || !view.isValid()
+        || auxPoints.empty())
         return;
     painter->setFont(elementFont(element_aux_numbers));
     painter->setPen(elementPen(element_aux_numbers));
@@ -406,9 +392,9 @@ void QKVTffCharacter::drawStateText(QPainter *painter, const QString &text)
 {
     if (painter == nullptr)
         return;
-    const bool underText = (colors.showFlags & placeholder_under_text) != 0;
+    const bool underText = colors.flags().testFlag(QKVTffCharColors::PlaceholderUnderText);
     if (underText) {
-        painter->setRenderHint(QPainter::Antialiasing, (colors.showFlags & antialias_filled) != 0);
+        painter->setRenderHint(QPainter::Antialiasing, colors.flags().testFlag(QKVTffCharColors::AntialiasFilledGlyph));
         drawFilledGlyph(painter);
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
@@ -453,12 +439,12 @@ void QKVTffCharacter::drawImageLayer(QPainter *painter, QPixmap *background)
     }
     if (xMax > xMin && yMax > yMin) {
         // Without an image the filled outline stands in for it, without its stroke.
-        const qint32 flags = colors.showFlags;
-        colors.showFlags &= ~show_outline;
-        painter->setRenderHint(QPainter::Antialiasing, (flags & antialias_fallback) != 0);
+        const qint32 saved = colors.showFlags;
+        colors.showFlags = saved & ~QKVTffCharColors::ShowOutline;
+        painter->setRenderHint(QPainter::Antialiasing, colors.flags().testFlag(QKVTffCharColors::AntialiasImageFill));
         drawFilledGlyph(painter);
         painter->setRenderHint(QPainter::Antialiasing, false);
-        colors.showFlags = flags;
+        colors.showFlags = saved;
     }
 }
 

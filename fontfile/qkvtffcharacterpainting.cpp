@@ -1,5 +1,5 @@
-// Painting of a glyph object: the paint frame, the pens, brushes and text fonts of the drawing
-// elements, the filled glyph, the selection, the character box with its metric lines, and the bounds.
+// The drawing elements of a glyph object's paint: their pens, brushes and text fonts, the filled
+// glyph, the selection, the character box with its metric lines, and the bounds of what is drawn.
 #include "fontfile/qkvtffcharacter.h"
 
 #include "app/framework/qkvtapplication.h"
@@ -20,27 +20,15 @@
 
 namespace {
 
-constexpr qint32 show_image = 0x1;
-constexpr qint32 show_outline = 0x2;
-constexpr qint32 show_points = 0x4;
-constexpr qint32 show_numbers = 0x8;
-constexpr qint32 show_box_any = 0x70;
-constexpr qint32 box_glyph_bounds = 0x40;
-constexpr qint32 show_info_text = 0x80;
-constexpr qint32 show_ascender = 0x100;
-constexpr qint32 show_descender = 0x200;
-constexpr qint32 show_typo_ascender = 0x400;
-constexpr qint32 show_typo_descender = 0x800;
-constexpr qint32 show_win_ascent = 0x1000;
-constexpr qint32 show_win_descent = 0x2000;
-constexpr qint32 show_side_ticks = 0x4000;
-constexpr qint32 show_top_bottom_ticks = 0x8000;
-constexpr qint32 show_aux_points = 0x10000;
-constexpr qint32 show_filled = 0x20000;
-constexpr qint32 antialias_filled = 0x40000;
-constexpr qint32 all_black = 0x80000;
-constexpr qint32 wide_margin_flags = 0x1C00C;
-constexpr qint32 narrow_margin_flags = 0x3F72;
+// Decorations that reach beyond the glyph widen its bounds by a fifth of the em, thin lines and boxes
+// by a fiftieth.
+constexpr QKVTffCharColors::ShowFlags wide_margin_flags =
+    QKVTffCharColors::ShowPoints | QKVTffCharColors::ShowPointNumbers | QKVTffCharColors::ShowSideBearingTicks
+    | QKVTffCharColors::ShowTopBottomTicks | QKVTffCharColors::ShowAuxPoints;
+constexpr QKVTffCharColors::ShowFlags narrow_margin_flags =
+    QKVTffCharColors::ShowOutline | QKVTffCharColors::ShowAnyCharBox | QKVTffCharColors::ShowAscender
+    | QKVTffCharColors::ShowDescender | QKVTffCharColors::ShowTypoAscender | QKVTffCharColors::ShowTypoDescender
+    | QKVTffCharColors::ShowWinAscent | QKVTffCharColors::ShowWinDescent;
 
 // Fonts whose outline-kind mask holds this bit have a vertical origin and top and bottom bearings.
 constexpr int vertical_metrics = 0x10;
@@ -98,11 +86,6 @@ double text_size(double emPoints, double small, double large)
     if (emPoints >= large_em_points)
         return large;
     return small + (emPoints - small_em_points) * (large - small) / (large_em_points - small_em_points);
-}
-
-bool view_valid(const QKVTffViewTransform &view)
-{
-    return view.sx != 0.0 && view.sy != 0.0 && view.unitsX != 0.0 && view.unitsY != 0.0;
 }
 
 // The cosmetic stroker starts a dash pattern afresh where it cuts a line at the device's edge, so a
@@ -165,7 +148,7 @@ const QPen &QKVTffCharacter::elementPen(int element)
     std::size_t colorIndex = style.color;
     if (element == element_state_text)
         colorIndex = state >= GlyphShown && state <= GlyphNotInFont ? warn_text_color : error_text_color;
-    const QColor c = (colors.showFlags & all_black) != 0 ? QColor(Qt::black) : colors.color[colorIndex];
+    const QColor c = colors.flags().testFlag(QKVTffCharColors::AllPensBlack) ? QColor(Qt::black) : colors.color[colorIndex];
     pen = QPen(QBrush(c), width, style.dashed ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     return pen;
 }
@@ -179,7 +162,7 @@ const QBrush &QKVTffCharacter::elementBrush(int element)
     QColor c;
     if (state == GlyphShown)
         c = colors.color[image_color];
-    else if ((colors.showFlags & all_black) != 0)
+    else if (colors.flags().testFlag(QKVTffCharColors::AllPensBlack))
         c = Qt::black;
     else
         c = colors.color[state >= NoFont && state <= GlyphNotInFont ? warn_text_color : error_text_color];
@@ -199,68 +182,6 @@ const QFont &QKVTffCharacter::elementFont(int element)
     return textFont;
 }
 
-void QKVTffCharacter::paint(QPainter *painter, const QPalette &newPalette, QPixmap *background)
-{
-    // A painter that is not active (a null pixmap, an empty paint rectangle) has nothing to draw on.
-    if (painter == nullptr || !painter->isActive())
-        return;
-    QKVTApplication::hideGuiMessages();
-    painter->save();
-    view.painter = painter;
-    view.updateDeviceMetrics();
-    palette = newPalette;
-    const QPainter::RenderHints hints = painter->renderHints();
-
-    ensureOutline();
-    const qint32 flags = colors.showFlags;
-    switch (state) {
-    case GlyphShown:
-        if ((flags & show_filled) != 0) {
-            painter->setRenderHint(QPainter::Antialiasing, (flags & antialias_filled) != 0);
-            drawFilledGlyph(painter);
-            painter->setRenderHint(QPainter::Antialiasing, false);
-        } else {
-            if ((flags & show_image) != 0)
-                drawImageLayer(painter, background);
-            if ((flags & show_outline) != 0)
-                drawOutline(painter);
-        }
-        DrawCharBox(painter);
-        if ((flags & show_info_text) != 0)
-            drawInfoText(painter);
-        if ((flags & show_points) != 0)
-            drawPoints(painter);
-        if ((flags & show_numbers) != 0)
-            drawPointNumbers(painter);
-        if ((flags & show_aux_points) != 0) {
-            drawAuxPointSymbols(painter);
-            drawAuxPointNumbers(painter);
-        }
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        drawSelectionLayer(painter);
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        break;
-    case NoFont:
-    case NoGlyph:
-        drawStateText(painter, stateTexts[static_cast<std::size_t>(state - 1)]);
-        break;
-    case GlyphNotInFont:
-    case GlyphFailed:
-        drawStateText(painter,
-                      stateTexts[static_cast<std::size_t>(state - 1)].arg(QString::number(static_cast<quint32>(code))));
-        break;
-    default:
-        break;
-    }
-
-    view.painter = nullptr;
-    view.updateDeviceMetrics();
-    painter->setRenderHint(QPainter::Antialiasing, hints.testFlag(QPainter::Antialiasing));
-    painter->setRenderHint(QPainter::TextAntialiasing, hints.testFlag(QPainter::TextAntialiasing));
-    painter->restore();
-    QKVTApplication::showGuiMessages();
-}
-
 void QKVTffCharacter::drawFilledGlyph(QPainter *painter)
 {
     if (painter == nullptr)
@@ -268,16 +189,16 @@ void QKVTffCharacter::drawFilledGlyph(QPainter *painter)
     const QPainterPath &path = outlinePath();
     QPen strokePen(Qt::NoPen);
     QBrush fill(Qt::NoBrush);
-    const qint32 flags = colors.showFlags;
+    const QKVTffCharColors::ShowFlags flags = colors.flags();
     if (state != GlyphShown) {
         fill = elementBrush(element_fill);
     } else {
-        if ((flags & show_outline) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowOutline))
             strokePen = elementPen(element_outline);
-        if ((flags & show_image) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowImage))
             fill = elementBrush(element_fill);
     }
-    if (state != GlyphShown || (flags & (show_image | show_outline)) != 0) {
+    if (state != GlyphShown || flags.testAnyFlags(QKVTffCharColors::ShowImage | QKVTffCharColors::ShowOutline)) {
         painter->setPen(strokePen);
         painter->setBrush(fill);
         painter->drawPath(path);
@@ -295,11 +216,11 @@ void QKVTffCharacter::drawSelectionLayer(QPainter *painter)
 
 void QKVTffCharacter::DrawCharBox(QPainter *painter)
 {
-    if (painter == nullptr || !view_valid(view)) {
+    if (painter == nullptr || !view.isValid()) {
         QKVTApplication::message(tr("[WARNING] no valid input for QKVTffCharacter::DrawCharBox()."), true);
         return;
     }
-    const qint32 flags = colors.showFlags;
+    const QKVTffCharColors::ShowFlags flags = colors.flags();
     const QRectF box = charBoxRect();
     const double lft = box.left();
     const double rgt = box.left() + box.width();
@@ -324,10 +245,10 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
         draw_anchored_line(painter, QLineF(x1, y1, x2, y2));
     };
 
-    if ((flags & show_box_any) != 0) {
+    if (flags.testAnyFlag(QKVTffCharColors::ShowAnyCharBox)) {
         use(element_char_box);
         painter->drawRect(QRectF(lft, top, rgt - lft, bot - top));
-        if ((flags & box_glyph_bounds) == 0) {
+        if (!flags.testFlag(QKVTffCharColors::ShowGlyphBoundsBox)) {
             use(element_baseline);
             line(lft, yb, rgt, yb);
             if (verticalMetrics) {
@@ -336,7 +257,7 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
             }
         }
     }
-    if ((flags & show_side_ticks) != 0) {
+    if (flags.testFlag(QKVTffCharColors::ShowSideBearingTicks)) {
         use(element_side_ticks);
         const double ya = yb + len * sY;
         const double yc = yb - len * sY;
@@ -346,7 +267,7 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
         line(xa, ya, xa, yc);
         line(xa, ya, xa + h, ya);
     }
-    if ((flags & show_top_bottom_ticks) != 0 && verticalMetrics) {
+    if (flags.testFlag(QKVTffCharColors::ShowTopBottomTicks) && verticalMetrics) {
         use(element_top_bottom_ticks);
         const double xl = xo - len * sX;
         const double xr = xo + len * sX;
@@ -360,33 +281,33 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
         const double y = toDevice(0.0, gy).y();
         line(lft, y, rgt, y);
     };
-    if ((flags & (show_ascender | show_descender)) != 0) {
+    if (flags.testAnyFlags(QKVTffCharColors::ShowAscender | QKVTffCharColors::ShowDescender)) {
         use(element_ascdsc);
-        if ((flags & show_ascender) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowAscender))
             metric(ascender - lineShiftY);
-        if ((flags & show_descender) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowDescender))
             metric(descender - lineShiftY);
     }
-    if ((flags & (show_typo_ascender | show_typo_descender)) != 0) {
+    if (flags.testAnyFlags(QKVTffCharColors::ShowTypoAscender | QKVTffCharColors::ShowTypoDescender)) {
         use(element_typo_ascdsc);
-        if ((flags & show_typo_ascender) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowTypoAscender))
             metric(typoAscender - lineShiftY);
-        if ((flags & show_typo_descender) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowTypoDescender))
             metric(typoDescender - lineShiftY);
     }
-    if ((flags & (show_win_ascent | show_win_descent)) != 0) {
+    if (flags.testAnyFlags(QKVTffCharColors::ShowWinAscent | QKVTffCharColors::ShowWinDescent)) {
         use(element_win_ascdsc);
-        if ((flags & show_win_ascent) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowWinAscent))
             metric(winAscent - lineShiftY);
         // The Windows descent is held positive and lies below the baseline.
-        if ((flags & show_win_descent) != 0)
+        if (flags.testFlag(QKVTffCharColors::ShowWinDescent))
             metric(-(lineShiftY + winDescent));
     }
 }
 
 QRectF QKVTffCharacter::auxPointsRect() const
 {
-    if ((colors.showFlags & show_aux_points) == 0 || auxPoints.empty())
+    if (!colors.flags().testFlag(QKVTffCharColors::ShowAuxPoints) || auxPoints.empty())
         return QRectF(0, 0, 0, 0);
     int minX = auxPoints.front().x, maxX = minX;
     int minY = auxPoints.front().y, maxY = minY;
@@ -406,9 +327,9 @@ QRectF QKVTffCharacter::paintBounds()
 {
     QRectF u = glyphBoundsRect().united(charBoxRect()).united(extentRect()).united(auxPointsRect());
     double f = 0.0;
-    if ((colors.showFlags & wide_margin_flags) != 0)
+    if (colors.flags().testAnyFlags(wide_margin_flags))
         f = 0.2;
-    else if ((colors.showFlags & narrow_margin_flags) != 0)
+    else if (colors.flags().testAnyFlags(narrow_margin_flags))
         f = 0.02;
     if (f != 0.0) {
         const double mx = std::abs(f * view.sx);

@@ -22,12 +22,6 @@ constexpr double bearing_tick_symbols = 10.0;
 // A selection bounds try widens the scope at most to all contours.
 constexpr qint32 widest_scope = 4;
 
-constexpr int show_metric_hits = 0x10;
-constexpr int box_advance = 0x20;
-constexpr int box_glyph_bounds = 0x40;
-constexpr int show_pixel_outline = 0x100000;
-constexpr int pixel_dependent_outlines = 0x10000;
-
 bool within(double distance, double tolerance)
 {
     return distance * distance <= tolerance * tolerance;
@@ -56,7 +50,7 @@ void QKVTffCharacter::advanceBox(double &left, double &right, double &centre) co
 
 bool QKVTffCharacter::outlineFollowsPixelSize() const
 {
-    return (outlineKinds & pixel_dependent_outlines) != 0 && (colors.showFlags & show_pixel_outline) != 0;
+    return fontHasPixelOutlines() && colors.flags().testFlag(QKVTffCharColors::PixelSizedOutline);
 }
 
 void QKVTffCharacter::invalidateForPlacement()
@@ -83,7 +77,7 @@ void QKVTffCharacter::setPlacement(double x, double y, double cellWidth, double 
     double centre = 0.0;
     advanceBox(left, right, centre);
     double top = y;
-    if ((colors.showFlags & box_glyph_bounds) != 0)
+    if (colors.flags().testFlag(QKVTffCharColors::ShowGlyphBoundsBox))
         top = y + (tsb + yMax) * cellHeight / emSize;
     view.sy = -cellHeight;
     view.sx = cellWidth;
@@ -172,8 +166,7 @@ double QKVTffCharacter::hitSymbolSize() const
 
 int QKVTffCharacter::hitMetrics(double x, double y)
 {
-    if ((colors.showFlags & show_metric_hits) == 0 || view.sx == 0.0 || view.sy == 0.0 || view.unitsX == 0.0
-        || view.unitsY == 0.0)
+    if (!colors.flags().testFlag(QKVTffCharColors::ShowCharBox) || !view.isValid())
         return NoMetric;
     const double t = line_tolerance / view.sx * view.unitsX;
     const double gx = (x - view.ox) / view.sx * view.unitsX - view.shiftX;
@@ -214,12 +207,12 @@ QRectF QKVTffCharacter::charBoxRect() const
 {
     const double left = xMin - lsb - lineShiftX;
     const double right = xMax + rsb + lineExtraRight - lineShiftX;
-    if ((colors.showFlags & box_glyph_bounds) != 0)
+    if (colors.flags().testFlag(QKVTffCharColors::ShowGlyphBoundsBox))
         return normalizedRect(QRectF(toDevice(left, yMax + tsb - lineShiftY),
                                      toDevice(right, yMin - bsb - lineShiftY - lineExtraBottom)));
     const QPointF top = toDevice(left, emBoxYMax - lineShiftY);
     const QPointF bottom = toDevice(right, emBoxYMin - lineShiftY);
-    if ((colors.showFlags & box_advance) != 0)
+    if (colors.flags().testFlag(QKVTffCharColors::ShowAdvanceBox))
         return normalizedRect(QRectF(top, bottom));
     return normalizedRect(QRectF(QPointF(view.ox, top.y()), QPointF(view.ox + view.sx, bottom.y())));
 }
@@ -231,22 +224,23 @@ QRectF QKVTffCharacter::extentRect() const
     double bottom = box.bottom();
     double left = box.left();
     double right = box.right();
-    const auto widen = [&](int bit, double gy) {
-        if ((colors.showFlags & bit) == 0)
+    const QKVTffCharColors::ShowFlags flags = colors.flags();
+    const auto widen = [&](QKVTffCharColors::ShowFlag line, double gy) {
+        if (!flags.testFlag(line))
             return;
         const double dy = toDevice(0.0, gy).y();
         top = std::min(top, dy);
         bottom = std::max(bottom, dy);
     };
-    widen(0x100, ascender - lineShiftY);
-    widen(0x200, descender - lineShiftY);
-    widen(0x400, typoAscender - lineShiftY);
-    widen(0x800, typoDescender - lineShiftY);
-    widen(0x1000, winAscent - lineShiftY);
-    widen(0x2000, -(winDescent + lineShiftY));
-    widen(0x8000, yMax + tsb - lineShiftY);
-    widen(0x8000, yMin - bsb - lineShiftY - lineExtraBottom);
-    if ((colors.showFlags & 0x4000) != 0) {
+    widen(QKVTffCharColors::ShowAscender, ascender - lineShiftY);
+    widen(QKVTffCharColors::ShowDescender, descender - lineShiftY);
+    widen(QKVTffCharColors::ShowTypoAscender, typoAscender - lineShiftY);
+    widen(QKVTffCharColors::ShowTypoDescender, typoDescender - lineShiftY);
+    widen(QKVTffCharColors::ShowWinAscent, winAscent - lineShiftY);
+    widen(QKVTffCharColors::ShowWinDescent, -(winDescent + lineShiftY));
+    widen(QKVTffCharColors::ShowTopBottomTicks, yMax + tsb - lineShiftY);
+    widen(QKVTffCharColors::ShowTopBottomTicks, yMin - bsb - lineShiftY - lineExtraBottom);
+    if (flags.testFlag(QKVTffCharColors::ShowSideBearingTicks)) {
         const double dx = toDevice(xMin - lsb - lineShiftX, 0.0).x();
         left = std::min(left, dx);
         right = std::max(right, dx);

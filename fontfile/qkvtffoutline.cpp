@@ -129,15 +129,10 @@ QPointF QKVTffOutline::toDevice(const QKVTffViewTransform &view, double gx, doub
     return QPointF(qx * view.sx + view.ox, qy * view.sy + view.oy);
 }
 
-bool QKVTffOutline::isDrawable(const QKVTffViewTransform &view)
-{
-    return view.sx != 0.0 && view.sy != 0.0 && view.unitsX != 0.0 && view.unitsY != 0.0;
-}
-
 int QKVTffOutline::pointAt(double x, double y, const QKVTffViewTransform &view, double tolerance) const
 {
     const int count = rwb_num_points(buffer);
-    if (count <= 0 || !isDrawable(view))
+    if (count <= 0 || !view.isValid())
         return -1;
     // The x scale serves both axes.
     const double radius = tolerance / view.sx * view.unitsX;
@@ -210,7 +205,7 @@ QPainterPath QKVTffOutline::contourPath(int contour, const QKVTffViewTransform &
     QPainterPath result;
     int first = -1;
     int last = -1;
-    if (!isDrawable(view) || !drawingContourRange(contour, first, last))
+    if (!view.isValid() || !drawingContourRange(contour, first, last))
         return result;
     const int16_t *codes = rwb_point_types(drawingBuffer);
     const float *px = rwb_x(drawingBuffer);

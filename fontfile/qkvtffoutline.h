@@ -113,7 +113,6 @@ protected:
     // Glyph coordinates of a device point; a zero scale or zero units give 0 on that axis.
     static void toGlyph(const QKVTffViewTransform &view, double x, double y, double &gx, double &gy);
     static QPointF toDevice(const QKVTffViewTransform &view, double gx, double gy);
-    static bool isDrawable(const QKVTffViewTransform &view);
     bool canMovePoints() const;
     // Sets the point and, for the closing point of its contour, the start point it repeats.
     void placePoint(int index, int first, int last, float gx, float gy);

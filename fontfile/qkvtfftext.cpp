@@ -32,8 +32,6 @@ constexpr double content_margin = 3.0;
 // and at 0 every glyph collapses to a point.
 constexpr qint32 min_zoom = 1;
 constexpr qint32 max_zoom = 6400;
-// Show-flag bit that measures the character box by the glyph's bounds (the pen advance uses it).
-constexpr qint32 glyph_bounds_box = 0x40;
 // The sample line: 26 codes from the first printable glyph after the quote, three glyphs each.
 constexpr qint32 sample_first_code = 34;
 constexpr int sample_passes = 26;
@@ -275,7 +273,8 @@ void QKVTffText::advancePen()
     g->lineShiftY = lastElement.shiftY;
     g->lineExtraRight = lastElement.extraRight;
     g->lineExtraBottom = lastElement.extraBottom;
-    g->setShowFlags(lastElement.showFlags | glyph_bounds_box);
+    // The pen advances by the character box measured by the glyph's bounds.
+    g->setShowFlags(lastElement.showFlags | QKVTffCharColors::ShowGlyphBoundsBox);
     g->setPlacement(lastElement.x, lastElement.y, lastElement.scaleX, lastElement.scaleY);
     const QRectF box = g->charBoxRect();
     penX += box.width() / lastElement.scaleX;

@@ -57,7 +57,7 @@ void QKVTffViewTransform::updateSigns()
 
 QTransform QKVTffViewTransform::toGlyphMatrix(const QTransform &deviceMatrix, bool *ok) const
 {
-    if (unitsX == 0.0 || unitsY == 0.0 || sx == 0.0 || sy == 0.0) {
+    if (!isValid()) {
         if (ok != nullptr)
             *ok = false;
         return QTransform();

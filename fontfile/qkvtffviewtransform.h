@@ -18,6 +18,8 @@ public:
     QKVTffViewTransform();
 
     void updateSigns();
+    // Drawable: both scales and both units are non-zero, so the mapping can be inverted.
+    bool isValid() const { return sx != 0.0 && sy != 0.0 && unitsX != 0.0 && unitsY != 0.0; }
     // The glyph-coordinate transformation that does what deviceMatrix does to painter coordinates.
     QTransform toGlyphMatrix(const QTransform &deviceMatrix, bool *ok) const;
     // Reads the painter's world transformation and device; zeroes the device sizes without a painter.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFlags>
 #include <QtGlobal>
 
 #include <array>
@@ -35,6 +36,52 @@ public:
     // Every channel a third of the way towards full intensity, opaque.
     QColor paleColor(const QColor &color) const;
 
+    // Bits of showFlags: a layer or decoration is drawn only when its bit is set. Stored settings and
+    // the glyph line's elements keep the word as a plain qint32, so these values never change.
+    enum ShowFlag : qint32 {
+        ShowImage = 0x1,
+        ShowOutline = 0x2,
+        ShowPoints = 0x4,
+        ShowPointNumbers = 0x8,
+        // The em box; also lets the metric lines be hit.
+        ShowCharBox = 0x10,
+        ShowAdvanceBox = 0x20,
+        // Takes precedence over the advance box and hides the baseline and the vertical origin line.
+        ShowGlyphBoundsBox = 0x40,
+        ShowAnyCharBox = ShowCharBox | ShowAdvanceBox | ShowGlyphBoundsBox,
+        ShowInfoText = 0x80,
+        ShowAscender = 0x100,
+        ShowDescender = 0x200,
+        ShowTypoAscender = 0x400,
+        ShowTypoDescender = 0x800,
+        ShowWinAscent = 0x1000,
+        ShowWinDescent = 0x2000,
+        ShowSideBearingTicks = 0x4000,
+        // Drawn only for fonts with a vertical origin.
+        ShowTopBottomTicks = 0x8000,
+        ShowAuxPoints = 0x10000,
+        // The filled glyph in place of the image and outline layers.
+        ShowFilledGlyph = 0x20000,
+        AntialiasFilledGlyph = 0x40000,
+        AllPensBlack = 0x80000,
+        // Bits 20 and 21 hold the outline kind asked of the font, their value times 2; each bit
+        // alone means more: bit 20 makes the outline follow the pixel size, bit 21 antialiases the
+        // image layer's fill where the font gives no image.
+        PixelSizedOutline = 0x100000,
+        AntialiasImageFill = 0x200000,
+        OutlineKindRequest = PixelSizedOutline | AntialiasImageFill,
+        // In the states without a glyph: the placeholder filled, the state text at the box bottom.
+        PlaceholderUnderText = 0x800000,
+        // Two bits handed to the font's glyph image request.
+        ImageRequest = 0x3000000,
+    };
+    Q_DECLARE_FLAGS(ShowFlags, ShowFlag)
+
     std::array<QColor, colorCount> color;
     qint32 showFlags = 0;
+
+    // The word as flags, so that bits are tested by name.
+    ShowFlags flags() const { return ShowFlags::fromInt(showFlags); }
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(QKVTffCharColors::ShowFlags)

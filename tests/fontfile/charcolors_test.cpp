@@ -112,12 +112,36 @@ TEST(CharColors, PaleColourMovesEachChannelAThirdTowardsFullAndIsOpaque)
     }
 }
 
+TEST(CharColors, ShowFlagNamesKeepTheBitsOfTheStoredWord)
+{
+    // Settings and glyph-line elements keep the bare word, and the tests set bits by name: a name
+    // that moved would change both sides at once, so each is pinned to its bit number here.
+    using F = QKVTffCharColors;
+    const struct {
+        F::ShowFlags flags;
+        int bit;
+        int width;
+    } cases[] = {
+        {F::ShowImage, 0, 1},          {F::ShowOutline, 1, 1},           {F::ShowPoints, 2, 1},
+        {F::ShowPointNumbers, 3, 1},   {F::ShowCharBox, 4, 1},           {F::ShowAdvanceBox, 5, 1},
+        {F::ShowGlyphBoundsBox, 6, 1}, {F::ShowAnyCharBox, 4, 3},        {F::ShowInfoText, 7, 1},
+        {F::ShowAscender, 8, 1},       {F::ShowDescender, 9, 1},         {F::ShowTypoAscender, 10, 1},
+        {F::ShowTypoDescender, 11, 1}, {F::ShowWinAscent, 12, 1},        {F::ShowWinDescent, 13, 1},
+        {F::ShowSideBearingTicks, 14, 1}, {F::ShowTopBottomTicks, 15, 1}, {F::ShowAuxPoints, 16, 1},
+        {F::ShowFilledGlyph, 17, 1},   {F::AntialiasFilledGlyph, 18, 1}, {F::AllPensBlack, 19, 1},
+        {F::PixelSizedOutline, 20, 1}, {F::AntialiasImageFill, 21, 1},   {F::OutlineKindRequest, 20, 2},
+        {F::PlaceholderUnderText, 23, 1}, {F::ImageRequest, 24, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.flags.toInt(), ((1 << c.width) - 1) << c.bit) << "bit " << c.bit;
+}
+
 TEST(CharColors, RecordsCompareByFlagsAndEveryColourWithItsSpec)
 {
     const QKVTffCharColors zero;
     QKVTffCharColors other;
     EXPECT_TRUE(zero == other);
-    other.showFlags ^= 0x4;
+    other.showFlags ^= QKVTffCharColors::ShowPoints;
     EXPECT_FALSE(zero == other);
     other = zero;
     other.color[20] = QColor(254, 0, 0);

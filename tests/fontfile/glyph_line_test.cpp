@@ -536,8 +536,8 @@ TEST_F(LineOverFont, GlyphsAreDrawnInTheirCellsAtTheZoom)
         bool centreFilled;
     };
     const Case cases[] = {
-        {"outline", 0x2, 100, false},
-        {"outline at 200 %", 0x2, 200, false},
+        {"outline", QKVTffCharColors::ShowOutline, 100, false},
+        {"outline at 200 %", QKVTffCharColors::ShowOutline, 200, false},
         // Without a font image the filled glyph stands in for it.
         {"image layer without image", 0x200027, 100, true},
     };
@@ -581,8 +581,10 @@ TEST(GlyphLine, ImagesTakeTheElementColourAndAlpha)
         QKVTffText line;
         line.setFontInfo(&font, 0);
         if (c.under.isValid())
-            line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 255, 0x1, 0, 0, 0, 0, true, QString(), c.under);
-        line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, c.alpha, 0x1, 0, 0, 0, 0, true, QString(), c.colour);
+            line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 255, QKVTffCharColors::ShowImage, 0, 0, 0, 0, true,
+                             QString(), c.under);
+        line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, c.alpha, QKVTffCharColors::ShowImage, 0, 0, 0, 0, true,
+                         QString(), c.colour);
         // The glyph origin lies at line pixel (32, 300); the image hangs below it. On a scaled
         // device it is blended over what lies under it, not over another part of the pixmap.
         const QPoint inside(qRound(36 - line.contentRect.x()), qRound(304 - line.contentRect.y()));

@@ -29,7 +29,7 @@ struct PaintMessages : ::testing::Test {
         glyph.ensureOutline();
         // A point code the outline layer does not know.
         glyph.attachOutline(bezierOutline("S100,0 ?200,200 A400,0").release());
-        glyph.colors.showFlags = 0x2;
+        glyph.colors.showFlags = QKVTffCharColors::ShowOutline;
         glyph.setPlacement(0.0, 0.0, 100.0, 100.0);
         application->setLogStream(stream.get());
         application->setLogView(&edit);

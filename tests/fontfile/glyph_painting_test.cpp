@@ -191,7 +191,7 @@ TEST_F(Painting, PensAreCosmeticOnScreensAndFixedOnFineDevices)
 
 TEST_F(Painting, BlackFlagBlackensPensButNotTheImageColour)
 {
-    glyph.colors.showFlags = 0x80000;
+    glyph.colors.showFlags = QKVTffCharColors::AllPensBlack;
     for (int element = 0; element <= 21; ++element)
         EXPECT_TRUE(same(glyph.elementPen(element).color(), Qt::black)) << element;
     EXPECT_TRUE(same(glyph.elementBrush(10).color(), colour(1)));
@@ -208,7 +208,8 @@ TEST_F(Painting, StateTextsAndFillTakeTheStateColour)
     const Case cases[] = {
         {0, 0, colour(19), colour(1)},        {1, 0, colour(19), colour(19)},
         {3, 0, colour(19), colour(19)},       {4, 0, colour(20), colour(20)},
-        {3, 0x80000, Qt::black, Qt::black},   {4, 0x80000, Qt::black, Qt::black},
+        {3, QKVTffCharColors::AllPensBlack, Qt::black, Qt::black},
+        {4, QKVTffCharColors::AllPensBlack, Qt::black, Qt::black},
     };
     for (const Case &c : cases) {
         glyph.state = c.state;
@@ -245,7 +246,7 @@ TEST_F(Painting, PaintWithoutActivePainterDoesNothing)
     // A painter on an empty rectangle's pixmap never becomes active.
     QPixmap empty;
     QPainter inactive;
-    glyph.colors.showFlags = 0x10;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox;
     const std::string messages = messagesOf([&] { glyph.paint(&inactive, QPalette(), &empty); });
     EXPECT_EQ(messages, "");
     EXPECT_EQ(glyph.view.painter, nullptr);
@@ -253,7 +254,9 @@ TEST_F(Painting, PaintWithoutActivePainterDoesNothing)
 
 TEST_F(Painting, PaintLeavesNoDeviceSizesAndRestoresThePainter)
 {
-    glyph.colors.showFlags = 0x3F;
+    glyph.colors.showFlags = QKVTffCharColors::ShowImage | QKVTffCharColors::ShowOutline | QKVTffCharColors::ShowPoints
+                             | QKVTffCharColors::ShowPointNumbers | QKVTffCharColors::ShowCharBox
+                             | QKVTffCharColors::ShowAdvanceBox;
     QImage image = canvas();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -273,7 +276,7 @@ TEST_F(Painting, PaintLeavesNoDeviceSizesAndRestoresThePainter)
 TEST_F(Painting, EmBoxWithBaselineAndOriginLine)
 {
     rebindWithKinds(0x10);
-    glyph.colors.showFlags = 0x10;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox;
     const QImage image = render(glyph);
     // The em box: x 10 to 110, y 15 (750 units) to 115 (-250 units).
     for (int y : {30, 60, 100}) {
@@ -293,7 +296,7 @@ TEST_F(Painting, EmBoxWithBaselineAndOriginLine)
 
 TEST_F(Painting, OriginLineNeedsTheFontsVerticalMetrics)
 {
-    glyph.colors.showFlags = 0x10;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox;
     const QImage image = render(glyph);
     EXPECT_GT(countColour(image, colour(11), QRect(12, 89, 97, 3)), 20);
     EXPECT_EQ(countColour(image, colour(11), QRect(18, 17, 3, 70)), 0);
@@ -302,7 +305,7 @@ TEST_F(Painting, OriginLineNeedsTheFontsVerticalMetrics)
 TEST_F(Painting, GlyphBoundsBoxHasNoBaseline)
 {
     rebindWithKinds(0x10);
-    glyph.colors.showFlags = 0x50;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox | QKVTffCharColors::ShowGlyphBoundsBox;
     const QImage image = render(glyph);
     // From 90 to 420 units across, 500 to 0 units high: x 19 to 52, y 40 to 90.
     EXPECT_TRUE(colourNear(image, 19, 65, colour(15)));
@@ -320,8 +323,9 @@ TEST_F(Painting, MetricLinesSpanTheBoxAtTheirHeights)
         int colour;
     };
     // Ascenders 500 units, descenders -200, the Windows descent 200 below the baseline.
-    const Case cases[] = {{0x100, 40, 12}, {0x200, 110, 12}, {0x400, 40, 13},
-                          {0x800, 110, 13}, {0x1000, 40, 14}, {0x2000, 110, 14}};
+    const Case cases[] = {{QKVTffCharColors::ShowAscender, 40, 12},      {QKVTffCharColors::ShowDescender, 110, 12},
+                          {QKVTffCharColors::ShowTypoAscender, 40, 13},  {QKVTffCharColors::ShowTypoDescender, 110, 13},
+                          {QKVTffCharColors::ShowWinAscent, 40, 14},     {QKVTffCharColors::ShowWinDescent, 110, 14}};
     for (const Case &c : cases) {
         glyph.colors.showFlags = c.flag;
         const QImage image = render(glyph);
@@ -335,7 +339,7 @@ TEST_F(Painting, MetricLinesSpanTheBoxAtTheirHeights)
 
 TEST_F(Painting, SideBearingTicksStandOnTheBaseline)
 {
-    glyph.colors.showFlags = 0x4000;
+    glyph.colors.showFlags = QKVTffCharColors::ShowSideBearingTicks;
     const QImage image = render(glyph);
     // Origin x 19, advance x 52; ticks 10 symbols (20/3 pixels) each side of the baseline, with a
     // flag of 10/3 pixels at the lower end pointing away from the glyph.
@@ -353,7 +357,7 @@ TEST_F(Painting, SideBearingTicksStandOnTheBaseline)
 
 TEST_F(Painting, TopAndBottomTicksNeedVerticalMetrics)
 {
-    glyph.colors.showFlags = 0x8000;
+    glyph.colors.showFlags = QKVTffCharColors::ShowTopBottomTicks;
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
     rebindWithKinds(0x10);
     const QImage image = render(glyph);
@@ -368,7 +372,7 @@ TEST_F(Painting, TopAndBottomTicksNeedVerticalMetrics)
 
 TEST_F(Painting, CharBoxOnAnInvalidViewWarnsAndDrawsNothing)
 {
-    glyph.colors.showFlags = 0x4010;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox | QKVTffCharColors::ShowSideBearingTicks;
     glyph.view.unitsX = 0.0;
     EXPECT_EQ(paintMessages(), "[WARNING] no valid input for QKVTffCharacter::DrawCharBox().\n");
     EXPECT_EQ(countNotWhite(last), 0);
@@ -376,7 +380,7 @@ TEST_F(Painting, CharBoxOnAnInvalidViewWarnsAndDrawsNothing)
 
 TEST_F(Painting, OutlineLayerStrokesLinesAndCubicsWithoutClosing)
 {
-    glyph.colors.showFlags = 0x2;
+    glyph.colors.showFlags = QKVTffCharColors::ShowOutline;
     // An open run: a line up, a cubic across, a line down; the contour's start is not rejoined.
     useOutline("S100,0 A100,500 C200,800 C300,800 A400,500 A400,0");
     EXPECT_EQ(paintMessages(), "");
@@ -399,7 +403,7 @@ TEST_F(Painting, OutlineLayerWarnsOfBadSequencesOncePerOutline)
          "[WARNING] Invalid sequence of bezier points in glyph 65.\n"},
         {"S100,0 ?200,200 A400,0", "[WARNING] Invalid point type 99 in glyph 65.\n"},
     };
-    glyph.colors.showFlags = 0x2;
+    glyph.colors.showFlags = QKVTffCharColors::ShowOutline;
     for (const Case &c : cases) {
         useOutline(c.points);
         EXPECT_EQ(paintMessages(), c.messages) << c.points;
@@ -411,7 +415,7 @@ TEST_F(Painting, OutlineLayerWarnsOfBadSequencesOncePerOutline)
 
 TEST_F(Painting, SkippedAnchorKeepsTheFirstControlPoint)
 {
-    glyph.colors.showFlags = 0x2;
+    glyph.colors.showFlags = QKVTffCharColors::ShowOutline;
     // The anchor after one control point is left out; the next control and anchor complete a cubic
     // from the start with the earlier control point first.
     useOutline("S100,0 C100,800 A900,900 C400,800 A400,0");
@@ -431,7 +435,7 @@ TEST_F(Painting, SkippedAnchorKeepsTheFirstControlPoint)
 TEST_F(Painting, PointSymbolsOnWholePixelsInTheirColours)
 {
     rebindWithKinds(0x1);
-    glyph.colors.showFlags = 0x4;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline("S100,0 A100,500 C200,800 T300,500 A400,0 A100,0");
     const QImage image = render(glyph);
     // symbolSize 2/3: an anchor is the outline of a 2-pixel square around (20, 40), its centre free.
@@ -450,7 +454,7 @@ TEST_F(Painting, PointSymbolsOnWholePixelsInTheirColours)
 TEST_F(Painting, HandlesJoinControlPointsToTheirAnchors)
 {
     rebindWithKinds(0x2);
-    glyph.colors.showFlags = 0x4;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline("S100,0 A100,500 C200,800 C300,800 A400,500 A400,0 A100,0");
     const QImage image = render(glyph);
     // From the anchor (20, 40) to the first control (30, 10), and from the second (40, 10) to (50, 40).
@@ -463,7 +467,7 @@ TEST_F(Painting, HandlesJoinControlPointsToTheirAnchors)
 TEST_F(Painting, PointLayerWarnsInLowerCaseOncePerOutline)
 {
     rebindWithKinds(0x1);
-    glyph.colors.showFlags = 0x4;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline("S100,0 A100,500 ?300,500 A400,0 A100,0");
     EXPECT_EQ(paintMessages(), "[WARNING] invalid point type 99 in glyph 65.\n");
     EXPECT_EQ(paintMessages(), "");
@@ -557,7 +561,7 @@ TEST_F(Painting, StartSymbolShowsTheContourDirection)
 TEST_F(Painting, TorvekFontsDrawTheOutlinesOwnSymbols)
 {
     rebindWithKinds(0x4);
-    glyph.colors.showFlags = 0x4;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline(square);
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
     const PointList p = parsePoints(square);
@@ -570,12 +574,13 @@ TEST_F(Painting, TorvekFontsDrawTheOutlinesOwnSymbols)
 
 TEST_F(Painting, FilledGlyphReplacesImageAndOutline)
 {
-    glyph.colors.showFlags = 0x20001;
+    glyph.colors.showFlags = QKVTffCharColors::ShowImage | QKVTffCharColors::ShowFilledGlyph;
     const QImage filled = render(glyph);
     // The square 100..400 by 0..500 units filled in the image colour, unstroked.
     EXPECT_TRUE(same(filled.pixelColor(35, 65), colour(1)));
     EXPECT_EQ(countColour(filled, colour(2)), 0);
-    glyph.colors.showFlags = 0x20003;
+    glyph.colors.showFlags =
+        QKVTffCharColors::ShowImage | QKVTffCharColors::ShowOutline | QKVTffCharColors::ShowFilledGlyph;
     const QImage stroked = render(glyph);
     EXPECT_TRUE(same(stroked.pixelColor(35, 65), colour(1)));
     EXPECT_GT(countColour(stroked, colour(2)), 100);
@@ -583,7 +588,7 @@ TEST_F(Painting, FilledGlyphReplacesImageAndOutline)
 
 TEST_F(Painting, ImageLayerFallsBackToTheFilledOutline)
 {
-    glyph.colors.showFlags = 0x3;
+    glyph.colors.showFlags = QKVTffCharColors::ShowImage | QKVTffCharColors::ShowOutline;
     const QImage image = render(glyph);
     EXPECT_TRUE(same(image.pixelColor(35, 65), colour(1)));
     // The outline layer strokes the square over the fill.
@@ -624,7 +629,7 @@ struct ImagePainting : Painting {
         glyph.setFontInfo(&imageFont, 0);
         glyph.setGlyph(65);
         place(glyph);
-        glyph.colors.showFlags = 0x1;
+        glyph.colors.showFlags = QKVTffCharColors::ShowImage;
     }
     ImageFont imageFont;
 };
@@ -729,7 +734,7 @@ TEST_F(Painting, AuxPointsShowOnlyWithTheirFlag)
     glyph.colors.showFlags = 0x0;
     EXPECT_EQ(glyph.auxPointsRect(), QRectF(0, 0, 0, 0));
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
-    glyph.colors.showFlags = 0x10000;
+    glyph.colors.showFlags = QKVTffCharColors::ShowAuxPoints;
     const QImage image = render(glyph);
     // A cross 2 pixels each way around (40, 60) in the auxiliary symbol colour, its number starting there.
     EXPECT_TRUE(colourNear(image, 38, 60, colour(8)));
@@ -760,7 +765,7 @@ TEST_F(Painting, PointNumbersSkipTheClosingPoint)
             painter.drawText(second[i], QString::number(secondStart + i));
         return image;
     };
-    glyph.colors.showFlags = 0x8;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPointNumbers;
     EXPECT_EQ(render(glyph), expectedNumbers(4));
     font.kinds = 0x8;
     glyph.outlineKinds = 0x8;
@@ -772,7 +777,7 @@ TEST_F(Painting, StateTextCentredInTheWarningColour)
     glyph.setGlyph(999);
     EXPECT_EQ(glyph.state, QKVTffCharacter::GlyphNotInFont);
     place(glyph);
-    glyph.colors.showFlags = 0x10;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox;
     const QImage image = render(glyph);
     QImage expected = canvas();
     {
@@ -803,7 +808,7 @@ TEST_F(Painting, StateTextSinksUnderThePlaceholderFlag)
     EXPECT_EQ(inkRows(centred, 80, canvas_size - 1), 0);
     EXPECT_EQ(countColour(centred, colour(19), QRect(40, 25, 50, 25)), 0);
 
-    glyph.colors.showFlags = 0x800000;
+    glyph.colors.showFlags = QKVTffCharColors::PlaceholderUnderText;
     const QImage lowered = render(glyph);
     EXPECT_GT(inkRows(lowered, 100, 116), 0);
     EXPECT_EQ(inkRows(lowered, 117, canvas_size - 1), 0);
@@ -812,7 +817,7 @@ TEST_F(Painting, StateTextSinksUnderThePlaceholderFlag)
 
 TEST_F(Painting, InfoTextStaysCentredOnTheBox)
 {
-    glyph.colors.showFlags = 0x80;
+    glyph.colors.showFlags = QKVTffCharColors::ShowInfoText;
     const auto expected = [&](const QString &label) {
         QImage image = canvas();
         QPainter painter(&image);
@@ -850,13 +855,13 @@ TEST_F(Painting, SelectionIsDrawnInItsColour)
 
 TEST_F(Painting, PaintBoundsMarginFollowsTheShownLayers)
 {
-    glyph.colors.showFlags = 0x1;
+    glyph.colors.showFlags = QKVTffCharColors::ShowImage;
     const QRectF plain = glyph.paintBounds();
-    glyph.colors.showFlags = 0x4;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     const QRectF wide = glyph.paintBounds();
     EXPECT_DOUBLE_EQ(wide.left(), plain.left() - 20.0);
     EXPECT_DOUBLE_EQ(wide.bottom(), plain.bottom() + 20.0);
-    glyph.colors.showFlags = 0x2;
+    glyph.colors.showFlags = QKVTffCharColors::ShowOutline;
     const QRectF narrow = glyph.paintBounds();
     EXPECT_DOUBLE_EQ(narrow.right(), plain.right() + 2.0);
 }
@@ -887,12 +892,14 @@ TEST_F(Placeholder, RingTakesTheStateColour)
     // The light gray text alone leaves hardly a pixel of the exact colour; the filled ring many.
     const QColor gray(160, 160, 164);
     EXPECT_LT(filled(1, 0, gray), 50);
-    EXPECT_GT(filled(1, 0x800000, gray), 500);
-    EXPECT_GT(filled(3, 0x800000, gray), 500);
-    EXPECT_GT(filled(1, 0x880000, Qt::black), 500);
-    EXPECT_EQ(filled(1, 0x880000, gray), 0);
-    EXPECT_GT(filled(4, 0x800000, Qt::red), 500);
-    EXPECT_EQ(filled(4, 0x800000, gray), 0);
+    const int under = QKVTffCharColors::PlaceholderUnderText;
+    const int black = QKVTffCharColors::PlaceholderUnderText | QKVTffCharColors::AllPensBlack;
+    EXPECT_GT(filled(1, under, gray), 500);
+    EXPECT_GT(filled(3, under, gray), 500);
+    EXPECT_GT(filled(1, black, Qt::black), 500);
+    EXPECT_EQ(filled(1, black, gray), 0);
+    EXPECT_GT(filled(4, under, Qt::red), 500);
+    EXPECT_EQ(filled(4, under, gray), 0);
 }
 
 TEST(WhiteBackground, ActiveAndInactiveWindowsTurnWhite)

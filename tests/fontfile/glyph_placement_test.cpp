@@ -17,7 +17,7 @@ struct PlacedGlyph : ::testing::Test {
         font.addGlyph(65, "S100,0 A100,500 A400,500 A400,0 A100,0");
         glyph.setFontInfo(&font, 0);
         glyph.setGlyph(65);
-        glyph.colors.showFlags = 0x14;
+        glyph.colors.showFlags = QKVTffCharColors::ShowPoints | QKVTffCharColors::ShowCharBox;
         glyph.setPlacement(50.0, 300.0, 200.0, 200.0);
         glyph.ensureOutline();
     }
@@ -46,7 +46,7 @@ TEST_F(PlacedGlyph, AdvanceBoxStartsAtTheCellPosition)
     EXPECT_EQ(glyph.view.signY, 1.0);
     expect_rect(glyph.glyphBoundsRect(), 52.0, 200.0, 112.0, 300.0);
 
-    glyph.colors.showFlags = 0x40;
+    glyph.colors.showFlags = QKVTffCharColors::ShowGlyphBoundsBox;
     glyph.setPlacement(50.0, 300.0, 200.0, 200.0);
     EXPECT_DOUBLE_EQ(glyph.glyphBoundsRect().top(), 300.0) << "the glyph box top lands on y";
 }
@@ -59,8 +59,10 @@ TEST_F(PlacedGlyph, PlacementInvalidatesTheOutlineOnlyWhenItFollowsThePixelSize)
         int pixelWidth;
         bool outlineInvalid;
     };
-    const Case cases[] = {{0x10000, 0x100000, 0, true}, {0x10000, 0x100000, 30, false},
-                          {0x10000, 0x200000, 0, false}, {0, 0x100000, 0, false}};
+    const Case cases[] = {{0x10000, QKVTffCharColors::PixelSizedOutline, 0, true},
+                          {0x10000, QKVTffCharColors::PixelSizedOutline, 30, false},
+                          {0x10000, QKVTffCharColors::AntialiasImageFill, 0, false},
+                          {0, QKVTffCharColors::PixelSizedOutline, 0, false}};
     for (const Case &c : cases) {
         glyph.outlineKinds = c.kinds;
         glyph.colors.showFlags = c.flags;
@@ -112,7 +114,7 @@ TEST_F(PlacedGlyph, MetricLinesAreHitAtTheirDrawnPlaces)
     };
     for (const Case &c : cases)
         EXPECT_EQ(glyph.hitMetrics(c.x, c.y), c.metric) << c.what;
-    glyph.colors.showFlags = 0x4;
+    glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     EXPECT_EQ(glyph.hitMetrics(150.0, 302.0), 0) << "lines are not shown";
 }
 
@@ -122,7 +124,7 @@ TEST_F(PlacedGlyph, PointHitFindsTheClosingPointOfAContourStart)
     EXPECT_EQ(glyph.selectedPoint, 4);
     EXPECT_EQ(glyph.selectedMetric, 0);
 
-    glyph.colors.showFlags = 0x10;
+    glyph.colors.showFlags = QKVTffCharColors::ShowCharBox;
     EXPECT_EQ(glyph.selectPointOrMetrics(52.0, 300.0), 4);
     EXPECT_EQ(glyph.selectedPoint, -1) << "points are not shown";
     EXPECT_EQ(glyph.selectedMetric, 4);
@@ -159,14 +161,15 @@ TEST_F(PlacedGlyph, CharacterBoxFormsAndExtent)
 {
     glyph.colors.showFlags = 0;
     expect_rect(glyph.charBoxRect(), -17.0, 150.0, 183.0, 350.0);
-    glyph.colors.showFlags = 0x20;
+    glyph.colors.showFlags = QKVTffCharColors::ShowAdvanceBox;
     expect_rect(glyph.charBoxRect(), 50.0, 150.0, 116.0, 350.0);
-    glyph.colors.showFlags = 0x40;
+    glyph.colors.showFlags = QKVTffCharColors::ShowGlyphBoundsBox;
     expect_rect(glyph.charBoxRect(), 50.0, 200.0, 116.0, 300.0);
-    glyph.colors.showFlags = 0x40 | 0x100 | 0x2000;
+    glyph.colors.showFlags =
+        QKVTffCharColors::ShowGlyphBoundsBox | QKVTffCharColors::ShowAscender | QKVTffCharColors::ShowWinDescent;
     expect_rect(glyph.extentRect(), 50.0, 200.0, 116.0, 340.0);
     glyph.lsb = 30.0;
-    glyph.colors.showFlags = 0x20 | 0x4000;
+    glyph.colors.showFlags = QKVTffCharColors::ShowAdvanceBox | QKVTffCharColors::ShowSideBearingTicks;
     EXPECT_NEAR(glyph.extentRect().left(), 46.0, 1e-9);
 }
 

@@ -155,7 +155,7 @@ TEST_F(GlyphFixture, OutlineIsAskedWithGlyphIndexOfFontZeroAndTheViewsPixelSize)
 {
     glyph.setFontInfo(&font, 3);
     glyph.setGlyph(66);
-    glyph.colors.showFlags = 0x300000;
+    glyph.colors.showFlags = QKVTffCharColors::OutlineKindRequest;
     glyph.ensureOutline();
     EXPECT_EQ(glyph.state, QKVTffCharacter::GlyphShown);
     ASSERT_NE(glyph.outline, nullptr);
@@ -325,7 +325,11 @@ TEST_F(GlyphFixture, OnlyTheKindBitsOfAPixelDependentFontInvalidate)
         bool invalid;
     };
     const Case cases[] = {
-        {0x10000, 0x100000, true}, {0x10000, 0x200000, true}, {0x10000, 0x80, false}, {0x12, 0x100000, false}};
+        {0x10000, QKVTffCharColors::PixelSizedOutline, true},
+        {0x10000, QKVTffCharColors::AntialiasImageFill, true},
+        {0x10000, QKVTffCharColors::ShowInfoText, false},
+        {0x12, QKVTffCharColors::PixelSizedOutline, false},
+    };
     for (const Case &c : cases) {
         font.kinds = c.kinds;
         glyph.setFontInfo(&font, 0);
@@ -354,7 +358,7 @@ TEST_F(GlyphFixture, ImageIsAskedOnlyWithImageBitAndAPixelSize)
     EXPECT_EQ(glyph.glyphImage(&ox, &oy), nullptr);
     EXPECT_EQ(ox, 0.0);
     EXPECT_TRUE(glyph.imageInvalid);
-    glyph.colors.showFlags = 1;
+    glyph.colors.showFlags = QKVTffCharColors::ShowImage;
     EXPECT_EQ(glyph.glyphImage(&ox, &oy), nullptr);
     EXPECT_FALSE(glyph.imageInvalid);
 }
