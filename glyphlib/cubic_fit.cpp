@@ -9,6 +9,9 @@
 
 #include "glyphlib/digitization.h"
 #include "glyphlib/edit_geometry.h"
+#include "glyphlib/geometry.h"
+
+using glyphlib::Vec2;
 
 namespace {
 
@@ -35,11 +38,6 @@ void set_failure_text(const char *text)
         failure_text[i] = text[i];
 }
 
-float dot(float ax, float ay, float bx, float by)
-{
-    return ax * bx + ay * by;
-}
-
 } // namespace
 
 std::string bezier_failure_text()
@@ -59,8 +57,9 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
         if (!(l[i] > 0.0f))
             return 0;
     const float p0x = x[0], p0y = y[0], p3x = x[n - 1], p3y = y[n - 1];
-    const float c = dot(t0x, t0y, t1x, t1y);
-    const float w = t0x * t1y - t0y * t1x;
+    const Vec2 t0{t0x, t0y}, t1{t1x, t1y}, p0{p0x, p0y}, p3{p3x, p3y};
+    const float c = dot(t0, t1);
+    const float w = cross(t0, t1);
     std::vector<float> u(static_cast<size_t>(n), 0.0f);
     for (int i = 1; i < n; ++i)
         u[static_cast<size_t>(i)] = u[static_cast<size_t>(i - 1)] + l[i - 1];
@@ -78,8 +77,8 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
             a12 -= b * b * b * c;
             a21 += b * b * b * c;
             a22 -= t * t * b * b;
-            r1 += dot(t0x, t0y, x[i], y[i]) * b * s;
-            r2 += dot(t1x, t1y, x[i], y[i]) * b * t;
+            r1 += dot(t0, Vec2{x[i], y[i]}) * b * s;
+            r2 += dot(t1, Vec2{x[i], y[i]}) * b * t;
             q1 += (s / 3 + t) * b * s * s * s;
             q3 += (s / 3 + t) * b * b * s;
             q2 += (t / 3 + s) * b * b * t;
@@ -90,8 +89,8 @@ int bezier(const int &n, const float *x, const float *y, const float *l, const f
             set_failure_text(" dETERMINAT(a) -> 0  IN bezier");
             return 0;
         }
-        const float s1 = r1 / 3 - dot(t0x, t0y, p0x, p0y) * q1 - dot(t0x, t0y, p3x, p3y) * q2;
-        const float s2 = r2 / 3 - dot(t1x, t1y, p0x, p0y) * q3 - dot(t1x, t1y, p3x, p3y) * q4;
+        const float s1 = r1 / 3 - dot(t0, p0) * q1 - dot(t0, p3) * q2;
+        const float s2 = r2 / 3 - dot(t1, p0) * q3 - dot(t1, p3) * q4;
         const float leg1 = (a22 * s1 - a12 * s2) / det;
         const float leg2 = (a11 * s2 - a21 * s1) / det;
         if (leg1 < 0.0f || leg2 < 0.0f) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "glyphlib/edit_geometry.h"
+#include "glyphlib/geometry.h"
+
+using glyphlib::Vec2;
 
 namespace {
 
@@ -22,29 +25,29 @@ constexpr float min_cosine = 0.1f;
 constexpr float rotate_damping = 0.7f;
 constexpr float rotate_dead_zone = 0.01f;
 
-struct Vec {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-Vec unit(Vec v)
+Vec2 unit(Vec2 v)
 {
-    const float len = std::sqrt(v.x * v.x + v.y * v.y);
-    return len > 0.0f ? Vec{v.x / len, v.y / len} : v;
+    const float len = v.length();
+    return len > 0.0f ? v / len : v;
 }
 
-Vec tangent(const CurveArrays &a, int i)
+Vec2 point(const CurveArrays &a, int i)
+{
+    return {a.x[i], a.y[i]};
+}
+
+Vec2 tangent(const CurveArrays &a, int i)
 {
     return {a.tx[i], a.ty[i]};
 }
 
-void set_tangent(const CurveArrays &a, int i, Vec t)
+void set_tangent(const CurveArrays &a, int i, Vec2 t)
 {
     a.tx[i] = t.x;
     a.ty[i] = t.y;
 }
 
-Vec chord_dir(const CurveArrays &a, int i)
+Vec2 chord_dir(const CurveArrays &a, int i)
 {
     return {a.cx[i], a.cy[i]};
 }
@@ -59,7 +62,7 @@ bool is_contour_last(const CurveArrays &a, int e, int last)
     return e == last || a.codes[e + 1] < RWB_ANCHOR;
 }
 
-Vec direction_between(Vec p, Vec q)
+Vec2 direction_between(Vec2 p, Vec2 q)
 {
     float len = 0.0f, ux = 1.0f, uy = 0.0f;
     unit_direction(p.x, p.y, q.x, q.y, len, ux, uy);
@@ -118,17 +121,17 @@ std::vector<float> solve_cyclic(const std::vector<float> &sub, const std::vector
 
 // One balancing sweep over points p with tangents t; the kept end tangent, when given, stands in for
 // the last tangent as the next segment's end. Returns the corrected tangents.
-std::vector<Vec> balance_sweep(const std::vector<Vec> &p, const std::vector<Vec> &t, const Vec *kept)
+std::vector<Vec2> balance_sweep(const std::vector<Vec2> &p, const std::vector<Vec2> &t, const Vec2 *kept)
 {
     const size_t n = p.size();
-    std::vector<Vec> f = t;
-    Vec tc = t[1];
+    std::vector<Vec2> f = t;
+    Vec2 tc = t[1];
     float a0 = 0, a1 = 0, d0 = 0, d1 = 0;
     int flag_p = 0;
-    Vec c = direction_between(p[0], p[1]);
+    Vec2 c = direction_between(p[0], p[1]);
     classify_segment(c.x, c.y, t[0].x, t[0].y, tc.x, tc.y, a0, a1, d0, d1, flag_p);
     for (size_t i = 1; i + 1 < n; ++i) {
-        Vec tn = (i + 1 == n - 1 && kept != nullptr) ? *kept : t[i + 1];
+        Vec2 tn = (i + 1 == n - 1 && kept != nullptr) ? *kept : t[i + 1];
         c = direction_between(p[i], p[i + 1]);
         float b0 = 0, b1 = 0;
         int flag = 0;
@@ -181,12 +184,11 @@ void run_chords(const int &s, const int &e, const int &first, const int &last, c
             end = j;
             extended = true;
         }
-        const float dx = a.x[j] - a.x[i];
-        const float dy = a.y[j] - a.y[i];
-        const float len = std::sqrt(dx * dx + dy * dy);
+        const Vec2 d = point(a, j) - point(a, i);
+        const float len = d.length();
         a.cl[i] = len;
-        a.cx[i] = len > 0.0f ? dx / len : 1.0f;
-        a.cy[i] = len > 0.0f ? dy / len : 0.0f;
+        a.cx[i] = len > 0.0f ? d.x / len : 1.0f;
+        a.cy[i] = len > 0.0f ? d.y / len : 0.0f;
         if (extended)
             break;
         i = j;
@@ -238,7 +240,7 @@ void run_tangents(const int &s, const int &e, const int &first, const int &last,
             from = e;
         }
         for (int j = from; j >= start; --j) {
-            const Vec u = tangent(a, j);
+            const Vec2 u = tangent(a, j);
             set_tangent(a, j, unit(u));
             if (j != start) {
                 a.tx[j - 1] -= a.v[j - 1] * u.x;
@@ -293,27 +295,27 @@ void balance_run_tangents(const int &s, const int &e, const CurveArrays &a)
     const int n = e - s + 1;
     if (n < 2)
         return;
-    std::vector<Vec> p(static_cast<size_t>(n)), t(static_cast<size_t>(n)), rp(static_cast<size_t>(n)),
+    std::vector<Vec2> p(static_cast<size_t>(n)), t(static_cast<size_t>(n)), rp(static_cast<size_t>(n)),
         rt(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         const auto i = static_cast<size_t>(k);
-        p[i] = {a.x[s + k], a.y[s + k]};
+        p[i] = point(a, s + k);
         t[i] = tangent(a, s + k);
-        rp[i] = {a.x[e - k], a.y[e - k]};
+        rp[i] = point(a, e - k);
         rt[i] = {-a.tx[e - k], -a.ty[e - k]};
     }
-    Vec kept{};
+    Vec2 kept{};
     const bool use_kept = a.codes[e] == RWB_ANCHOR;
     if (use_kept)
         kept_end_tangent(e, a, kept.x, kept.y);
-    const std::vector<Vec> forward = balance_sweep(p, t, use_kept ? &kept : nullptr);
-    const std::vector<Vec> backward = balance_sweep(rp, rt, nullptr);
+    const std::vector<Vec2> forward = balance_sweep(p, t, use_kept ? &kept : nullptr);
+    const std::vector<Vec2> backward = balance_sweep(rp, rt, nullptr);
     for (int k = 0; k < n; ++k) {
-        const Vec f = forward[static_cast<size_t>(k)];
-        const Vec b = backward[static_cast<size_t>(n - 1 - k)];
-        const Vec sum{f.x - b.x, f.y - b.y};
-        const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y);
-        set_tangent(a, s + k, len > 0.0f ? Vec{sum.x / len, sum.y / len} : Vec{0.0f, 1.0f});
+        const Vec2 f = forward[static_cast<size_t>(k)];
+        const Vec2 b = backward[static_cast<size_t>(n - 1 - k)];
+        const Vec2 sum = f - b;
+        const float len = sum.length();
+        set_tangent(a, s + k, len > 0.0f ? sum / len : Vec2{0.0f, 1.0f});
     }
     if (a.codes[e] != RWB_CONTROL && e - s >= 2) {
         a.v[e - 2] = a.tx[e];
@@ -342,8 +344,9 @@ void contour_tangents(const int &first, const int &last, const CurveArrays &a)
 void classify_segment(const float &cx, const float &cy, const float &t0x, const float &t0y, const float &t1x,
                       const float &t1y, float &s0, float &s1, float &d0, float &d1, int &flag)
 {
-    s0 = cx * t0y - t0x * cy;
-    s1 = cx * t1y - t1x * cy;
+    const Vec2 c{cx, cy}, t0{t0x, t0y}, t1{t1x, t1y};
+    s0 = cross(c, t0);
+    s1 = cross(c, t1);
     d0 = 0.0f;
     d1 = 0.0f;
     if (s0 * s1 > 0.0f) {
@@ -357,8 +360,8 @@ void classify_segment(const float &cx, const float &cy, const float &t0x, const 
         flag = 0;
         return;
     }
-    d0 = cx * t0x + cy * t0y;
-    d1 = cx * t1x + cy * t1y;
+    d0 = dot(c, t0);
+    d1 = dot(c, t1);
     if (d0 < min_cosine || d1 < min_cosine)
         flag = 0;
 }

@@ -15,6 +15,7 @@
 #include "glyphlib/quadratic_conversion.h"
 
 using glyphlib::OneBased;
+using glyphlib::Vec2;
 
 namespace {
 
@@ -31,26 +32,20 @@ constexpr int turning_steps = 100;
 // The turning sum adds 100 steps of at most pi each: never more curve points per segment.
 constexpr int max_steps_per_segment = 600;
 
-struct Vec {
-    float x;
-    float y;
-    bool zero() const { return x == 0.0f && y == 0.0f; }
-};
-
-Vec diff(const OneBased<const float> &x, const OneBased<const float> &y, int a, int b)
+Vec2 diff(const OneBased<const float> &x, const OneBased<const float> &y, int a, int b)
 {
     return {x[b] - x[a], y[b] - y[a]};
 }
 
-Vec start_direction(const OneBased<const float> &x, const OneBased<const float> &y, int i)
+Vec2 start_direction(const OneBased<const float> &x, const OneBased<const float> &y, int i)
 {
-    const Vec d = diff(x, y, i, i + 1);
+    const Vec2 d = diff(x, y, i, i + 1);
     return d.zero() ? diff(x, y, i, i + 2) : d;
 }
 
-Vec end_direction(const OneBased<const float> &x, const OneBased<const float> &y, int i)
+Vec2 end_direction(const OneBased<const float> &x, const OneBased<const float> &y, int i)
 {
-    const Vec d = diff(x, y, i + 2, i + 3);
+    const Vec2 d = diff(x, y, i + 2, i + 3);
     return d.zero() ? diff(x, y, i + 1, i + 3) : d;
 }
 
@@ -218,7 +213,7 @@ void bezier_tangent_angle(const float *x, const float *y, const int &i, const fl
 {
     const OneBased<const float> xs(x);
     const OneBased<const float> ys(y);
-    Vec d{};
+    Vec2 d;
     if (t == 0.0f) {
         d = start_direction(xs, ys, i);
     } else if (t == 1.0f) {

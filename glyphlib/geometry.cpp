@@ -9,21 +9,15 @@
 #include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
+using glyphlib::Vec2;
 
 namespace {
-
 
 // pi as the float the engine compares against when a direction is missing.
 constexpr float straight_back = 3.1415925f;
 
-struct Vec {
-    float x = 0.0f;
-    float y = 0.0f;
-    bool zero() const { return x == 0.0f && y == 0.0f; }
-};
-
 // Direction from point a to point b; a missing point (index below 1) gives the zero vector.
-Vec direction(const OneBased<const float> &x, const OneBased<const float> &y, int a, int b)
+Vec2 direction(const OneBased<const float> &x, const OneBased<const float> &y, int a, int b)
 {
     if (!x.contains(a) || !x.contains(b))
         return {};
@@ -44,8 +38,8 @@ int tangent_angle(const int16_t *codes, const float *x, const float *y, const in
     const OneBased<const float> xs(x);
     const OneBased<const float> ys(y);
 
-    Vec d1 = direction(xs, ys, p - 1, p);
-    Vec d2 = direction(xs, ys, q, q + 1);
+    Vec2 d1 = direction(xs, ys, p - 1, p);
+    Vec2 d2 = direction(xs, ys, q, q + 1);
     // A control point lying on its anchor gives no direction; the one before it does.
     if (d1.zero() && is_control(c, p - 1) && is_control(c, p - 2))
         d1 = direction(xs, ys, p - 2, p);
@@ -56,9 +50,9 @@ int tangent_angle(const int16_t *codes, const float *x, const float *y, const in
         angle = straight_back;
         return 0;
     }
-    const float dot = d1.x * d2.x + d1.y * d2.y;
-    const float cross = d1.x * d2.y - d1.y * d2.x;
-    angle = static_cast<float>(std::fabs(std::atan2(static_cast<double>(cross), static_cast<double>(dot))));
+    const float cosine = dot(d1, d2);
+    const float sine = cross(d1, d2);
+    angle = static_cast<float>(std::fabs(std::atan2(static_cast<double>(sine), static_cast<double>(cosine))));
     return 0;
 }
 

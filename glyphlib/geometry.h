@@ -1,13 +1,55 @@
-// Small geometry helpers shared by the comparison engine and the outline algorithms (turning angle,
-// coordinate range, point-in-contour test) and the zeroing allocator.
+// Small geometry helpers shared by the comparison engine and the outline algorithms (the 2-D vector
+// type, turning angle, coordinate range, point-in-contour test) and the zeroing allocator.
 //
 // Point arrays are parallel: 16-bit codes, float x and y. Point indices are counted from 1 and
 // passed by reference; a point whose code is negative is a removed point.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+namespace glyphlib {
+
+// A direction or a point in float, the precision of the point arrays. Each operation is the one
+// expression the outline routines wrote by hand, term for term, so that moving a routine onto this
+// type leaves its results the same to the bit.
+struct Vec2 {
+    float x = 0.0f;
+    float y = 0.0f;
+
+    bool zero() const { return x == 0.0f && y == 0.0f; }
+    float length() const { return std::sqrt(x * x + y * y); }
+};
+
+inline Vec2 operator+(Vec2 a, Vec2 b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+
+inline Vec2 operator-(Vec2 a, Vec2 b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+
+inline Vec2 operator/(Vec2 v, float d)
+{
+    return {v.x / d, v.y / d};
+}
+
+inline float dot(Vec2 a, Vec2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+// Positive when b turns counter-clockwise from a.
+inline float cross(Vec2 a, Vec2 b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+} // namespace glyphlib
 
 // Turning angle (0 to pi radians) between the direction arriving at point p and the direction
 // leaving point q; neighbours are taken as they stand in the arrays, not wrapped. A neighbour

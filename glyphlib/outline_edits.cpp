@@ -1,5 +1,5 @@
 // The character buffer's edit interface: list edits on points and contours, and the outline edits
-// chosen by the buffer's outline kind.
+// chosen by the buffer's outline kind; the kind dispatch of the label change and the insertion.
 #include "glyphlib/outline_edits.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "glyphlib/point_insertion.h"
 #include "glyphlib/point_moves.h"
 #include "glyphlib/point_removal.h"
+#include "glyphlib/quadratic_edits.h"
 
 using glyphlib::set_status;
 using glyphlib::usable_points;
@@ -22,6 +23,7 @@ namespace {
 constexpr int rule_reverse = 0;
 constexpr int rule_last = 5;
 constexpr int kind_cubic = 2;
+constexpr int kind_quadratic = 4;
 // A curve split adds three points.
 constexpr int insert_room = 3;
 
@@ -136,6 +138,26 @@ int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t
         (void)contour_table_build(codes, x, y, end, table, table_capacity, status);
     }
     return 0;
+}
+
+int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                         int table_capacity, float px, float py)
+{
+    if (kind == kind_quadratic)
+        return quadratic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
+    if (kind == kind_cubic)
+        return cubic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
+    return 1;
+}
+
+int outline_insert_point(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                         int table_capacity, float px, float py)
+{
+    if (kind == kind_quadratic)
+        return quadratic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
+    if (kind == kind_cubic)
+        return cubic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
+    return 1;
 }
 
 int rwb_insert_points(rwb_buffer *buffer, int position, int n)

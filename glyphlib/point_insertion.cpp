@@ -7,14 +7,11 @@
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/one_based.h"
-#include "glyphlib/quadratic_edits.h"
 
 using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kind_cubic = 2;
-constexpr int kind_quadratic = 4;
 // Squared distances beyond these count as no point and no segment at all.
 constexpr float no_point = 1e9f;
 constexpr float no_segment = 1e20f;
@@ -238,13 +235,9 @@ int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, 
     return 0;
 }
 
-int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
-                         int table_capacity, float px, float py)
+int cubic_change_label(int &count, int16_t *codes, float *x, float *y, int /*capacity*/, int16_t *table,
+                       int table_capacity, float px, float py)
 {
-    if (kind == kind_quadratic)
-        return quadratic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind != kind_cubic)
-        return 1;
     float distance = 0;
     const int p = nearest_point(count, codes, x, y, px, py, distance);
     if (p < 0)
@@ -255,13 +248,9 @@ int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *
     return 0;
 }
 
-int outline_insert_point(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
-                         int table_capacity, float px, float py)
+int cubic_insert_point(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                       int table_capacity, float px, float py)
 {
-    if (kind == kind_quadratic)
-        return quadratic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind != kind_cubic)
-        return 1;
     // A split writes three points past the count: refused when the arrays cannot take them.
     if (count + curve_growth > capacity)
         return 1;

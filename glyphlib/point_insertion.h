@@ -1,19 +1,20 @@
-// Point labels and point insertion on cubic Bezier outlines: an anchor toggled between plain and
-// soft (its control points brought onto one tangent), and a point inserted on the nearest segment
-// (an exact curve split, or a new anchor on a line).
-//
-// Edit algorithms take the outline kind, the point count, the arrays, the point capacity and the
-// contour table with its capacity in words; they return 0 (edit made) or 1 (kind not handled or
-// edit refused) and rebuild the contour table when done.
+// Point labels and point insertion on cubic Bezier outlines (kind 2): an anchor toggled between
+// plain and soft (its control points brought onto one tangent), and a point inserted on the nearest
+// segment (an exact curve split, or a new anchor on a line). Only the cubic path lives here: the
+// choice by outline kind (outline_change_label, outline_insert_point) is made in outline_edits.cpp,
+// and the quadratic path in quadratic_edits.cpp, which inserts through insert_on_segment below.
 #pragma once
 
 #include <cstdint>
 
-int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
-                         int table_capacity, float px, float py);
-// Kind 2 needs room for three more points than count: 1 otherwise.
-int outline_insert_point(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
-                         int table_capacity, float px, float py);
+// The kind 2 paths of outline_change_label and outline_insert_point, with their arguments less the
+// kind: 0 edit made, 1 refused; the contour table is rebuilt after an edit. The label change
+// refuses an outline without points; the insertion refuses arrays without room for three more
+// points than count.
+int cubic_change_label(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                       int table_capacity, float px, float py);
+int cubic_insert_point(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                       int table_capacity, float px, float py);
 
 // 0-based index of the point nearest to (px, py) (ties to the first), or -1; distance its distance.
 int nearest_point(int n, const int16_t *codes, const float *x, const float *y, float px, float py, float &distance);

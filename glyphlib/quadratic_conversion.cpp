@@ -17,6 +17,7 @@
 using glyphlib::OneBased;
 using glyphlib::set_status;
 using glyphlib::usable_points;
+using glyphlib::Vec2;
 
 namespace {
 
@@ -109,7 +110,7 @@ public:
             if (!emit(RWB_START, at(s).x, at(s).y))
                 return false;
         } else {
-            const Pt m = mid(at(0), at(1));
+            const Vec2 m = mid(at(0), at(1));
             if (!emit(RWB_START, m.x, m.y))
                 return false;
         }
@@ -134,14 +135,9 @@ public:
     }
 
 private:
-    struct Pt {
-        float x;
-        float y;
-    };
+    static Vec2 mid(Vec2 a, Vec2 b) { return (a + b) / 2.0f; }
 
-    static Pt mid(Pt a, Pt b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-    Pt point(int i) const { return {x_[i], y_[i]}; }
+    Vec2 point(int i) const { return {x_[i], y_[i]}; }
     bool is_control(int i) const { return codes_[i] == RWB_CONTROL; }
 
     bool emit(int16_t code, float px, float py)
@@ -150,10 +146,10 @@ private:
         return status_ == 0;
     }
 
-    bool control_segment(Pt before, bool before_control, Pt c, Pt after, bool after_control)
+    bool control_segment(Vec2 before, bool before_control, Vec2 c, Vec2 after, bool after_control)
     {
-        const Pt a = before_control ? mid(before, c) : before;
-        const Pt b = after_control ? mid(after, c) : after;
+        const Vec2 a = before_control ? mid(before, c) : before;
+        const Vec2 b = after_control ? mid(after, c) : after;
         float c1x = 0, c1y = 0, c2x = 0, c2y = 0;
         quad_segment_to_cubic(a.x, a.y, c.x, c.y, b.x, b.y, c1x, c1y, c2x, c2y);
         if (!emit(RWB_CONTROL, c1x, c1y) || !emit(RWB_CONTROL, c2x, c2y))

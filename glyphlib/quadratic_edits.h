@@ -1,7 +1,8 @@
 // Label change and point insertion on quadratic outlines (kind 4) through their cubic form: the
 // cubic edit is made on a copy, and the quadratic outline is rebuilt by matching the edited copy's
 // segments against the unedited cubic form (untouched segments get their exact quadratic form back,
-// new ones a control point where their end tangents meet).
+// new ones a control point where their end tangents meet). The cubic insertion comes from
+// point_insertion.h; outline_edits.cpp chooses between the two paths by kind.
 #pragma once
 
 #include <cstdint>

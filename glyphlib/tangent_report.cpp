@@ -3,28 +3,24 @@
 #include "glyphlib/contour_table.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/internal/buffer_internal.h"
 #include "glyphlib/curve_run_geometry.h"
 #include "glyphlib/edit_geometry.h"
+#include "glyphlib/geometry.h"
 
 using glyphlib::OneBased;
+using glyphlib::Vec2;
 
 namespace {
 
 constexpr int order_word = 3;
 
-struct Vec {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-Vec unit_between(const float *x, const float *y, int from, int to)
+Vec2 unit_between(const float *x, const float *y, int from, int to)
 {
-    Vec d;
+    Vec2 d;
     float length = 0.0f;
     unit_direction(x[from], y[from], x[to], y[to], length, d.x, d.y);
     return d;
@@ -68,8 +64,8 @@ int report_contour_tangents(void *context, int contour, int first, int last, int
                 continue;
             }
         }
-        Vec in;
-        Vec out;
+        Vec2 in;
+        Vec2 out;
         if (k != first)
             in = unit_between(x, y, k - 1, k);
         else if (closed)
@@ -78,9 +74,9 @@ int report_contour_tangents(void *context, int contour, int first, int last, int
             out = unit_between(x, y, k, k + 1);
         else if (closed)
             out = unit_between(x, y, k, first + 1);
-        Vec t{in.x + out.x, in.y + out.y};
-        const float len = std::sqrt(t.x * t.x + t.y * t.y);
-        t = len > 0.0f ? Vec{t.x / len, t.y / len} : Vec{1.0f, 0.0f};
+        Vec2 t = in + out;
+        const float len = t.length();
+        t = len > 0.0f ? t / len : Vec2{1.0f, 0.0f};
         clamp_unit(t.x);
         clamp_unit(t.y);
         clamp_unit(out.x);

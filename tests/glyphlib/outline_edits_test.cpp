@@ -159,6 +159,11 @@ TEST(ChangeLabel, StartPointLinesAndShortLegs)
 
     BufferPtr empty = kind_buffer({}, RWB_KIND_BE);
     EXPECT_EQ(1, rwb_change_point_label(empty.get(), 0, 0));
+
+    // Only cubic and quadratic outlines have labels to change.
+    BufferPtr tv = kind_buffer(kTwoCurves, RWB_KIND_TV);
+    EXPECT_EQ(1, rwb_change_point_label(tv.get(), 101, 99));
+    EXPECT_EQ(kTwoCurves, points_of(tv.get()));
 }
 
 TEST(RemovePoints, CubicMergesAndLines)
