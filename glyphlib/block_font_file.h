@@ -11,17 +11,7 @@
 #include <cstdio>
 #include <string_view>
 
-// Status codes of the block layer (shared by the directory, the record access and the codecs).
-constexpr int RWS_BLOCK_OK = 0;
-constexpr int RWS_BLOCK_NO_ACCESS = 1;     // exists but may not be read (or written, mode 1)
-constexpr int RWS_BLOCK_NO_FILE = 2;       // does not exist or cannot be opened
-constexpr int RWS_BLOCK_READ_FAILED = 3;   // a block cannot be read, or stored data is damaged
-constexpr int RWS_BLOCK_WRITE_FAILED = 4;  // a block cannot be written
-constexpr int RWS_BLOCK_BAD_UNIT = 5;      // unit outside 1..99, or the file cannot be created
-constexpr int RWS_BLOCK_CAPACITY = 17;     // an array, the header area or the directory is too small
-constexpr int RWS_BLOCK_NOT_FOUND = 18;    // character not found, no next or previous, empty directory
-constexpr int RWS_BLOCK_PRESENT = 19;      // character already present (NEW)
-constexpr int RWS_BLOCK_SC_UNIT = 21;      // sc record with a unit above 1
+#include "glyphlib/status_codes.h"
 
 // Modes of rws_block_file.
 constexpr int RWS_BLOCK_MODE_OPEN = 1;       // open for reading and writing and read it

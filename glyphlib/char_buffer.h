@@ -7,21 +7,7 @@
 #include <utility>
 #include <vector>
 
-// Status codes of the buffer and font functions.
-constexpr int RWB_OK = 0;
-constexpr int RWB_NO_MEMORY = 100;
-constexpr int RWB_NO_FONT = 101;
-constexpr int RWB_NO_BUFFER = 102;
-constexpr int RWB_NO_UNIT = 103;
-constexpr int RWB_BAD_FORMAT = 104;
-constexpr int RWB_CAPACITY = 105;
-constexpr int RWB_BUILD_STATE = 106;
-constexpr int RWB_TARGET_SMALL = 107;
-constexpr int RWB_BAD_FLAT_DATA = 108;
-constexpr int RWB_EMPTY_CONTOUR = 109;
-constexpr int RWB_NOT_AVAILABLE = 110;
-// The file layers' "character not in the font".
-constexpr int RWB_NOT_FOUND = 18;
+#include "glyphlib/status_codes.h"
 
 // Outline kinds (flag bits 0-3) and selection modes (flag bits 4-7).
 constexpr uint32_t RWB_KIND_MASK = 0x0f;

@@ -7,9 +7,6 @@
 
 #include "glyphlib/chunk_font_file.h"
 
-// Status for a call without a font record (the buffer layer's "no font").
-constexpr int CHUNK_NO_FONT = 101;
-
 // Mode 1 read, 2 next, 7 previous, 3 replace or add, 4 add, 5 append (the number comes back),
 // 8 compare, 6 delete; mode 0 and above 8 leave the status as it was. The header holds at least
 // 17 floats; the capacities are those of the contour table (words) and of the point arrays.

@@ -11,29 +11,7 @@
 
 #include "glyphlib/byte_cursor.h"
 #include "glyphlib/chunk_dir_index.h"
-
-// Status codes of the chunked layer.
-constexpr int CHUNK_OK = 0;
-constexpr int CHUNK_SHORT_READ = 3;
-constexpr int CHUNK_SHORT_WRITE = 4;
-constexpr int CHUNK_OPEN_FAILED = 5;
-constexpr int CHUNK_NOT_REMOVED = 9;
-constexpr int CHUNK_NOT_RENAMED = 10;
-constexpr int CHUNK_NOT_IN_MEMORY = 16;
-constexpr int CHUNK_NO_MEMORY = 17;
-constexpr int CHUNK_NOT_FOUND = 18;
-constexpr int CHUNK_EXISTS = 19;
-constexpr int CHUNK_TIDY_FAILED = 20;
-constexpr int CHUNK_EMPTY_PATH = 21;
-constexpr int CHUNK_READ_ONLY = 22;
-constexpr int CHUNK_SEEK_FAILED = 23;
-constexpr int CHUNK_BAD_TABLE = 24;
-constexpr int CHUNK_CAPACITY = 30;
-constexpr int CHUNK_NO_DATA = 50;
-constexpr int CHUNK_KEY_WIDTH = 60;
-constexpr int CHUNK_BAD_RECORD = 61;
-constexpr int CHUNK_NO_NUMBER = 62;
-constexpr int CHUNK_DIFFERS = 9999;
+#include "glyphlib/status_codes.h"
 
 // Open modes held in the font record.
 constexpr int CHUNK_MODE_WRITE = 1;
