@@ -35,7 +35,7 @@ bool sameExistingFile(const QByteArray &first, const QByteArray &second)
 T1diffWidget::T1diffWidget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , lastDirectory(QStringLiteral("./"))
-    , compareEntry(&CompareT1Fonts)
+    , compareEntry_(&CompareT1Fonts)
 {
     setupUi(this);
     m_radio_all_digs->setChecked(true);
@@ -55,7 +55,7 @@ T1diffWidget::~T1diffWidget() = default;
 
 void T1diffWidget::setCompareEntry(CompareEntry entry)
 {
-    compareEntry = entry ? entry : &CompareT1Fonts;
+    compareEntry_ = entry ? entry : &CompareT1Fonts;
 }
 
 void T1diffWidget::OnEnd()
@@ -200,7 +200,7 @@ int T1diffWidget::callEngine(const CompareArguments &arguments) const
         namePointers.push_back(name.constData());
     const int nameCount = static_cast<int>(namePointers.size());
 
-    return compareEntry(arguments.firstPath.constData(), arguments.secondPath.constData(),
+    return compareEntry_(arguments.firstPath.constData(), arguments.secondPath.constData(),
                         arguments.reportPath.constData(), arguments.mode, arguments.plotFlag, 0, arguments.marksFlag,
                         0, nameCount > 0 ? namePointers.data() : nullptr, nameCount, arguments.plotPath.constData(),
                         &QKVTApplication::messageCallback);

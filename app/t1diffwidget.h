@@ -73,5 +73,5 @@ private:
 
     QString lastDirectory;
     QString plotDirectory;
-    CompareEntry compareEntry;
+    CompareEntry compareEntry_;
 };

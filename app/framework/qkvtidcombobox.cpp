@@ -2,7 +2,7 @@
 #include "app/framework/qkvtidcombobox.h"
 
 QKVTIDComboBox::QKVTIDComboBox(QWidget *parent, qint32 identifier)
-    : QComboBox(parent), m_identifier(identifier)
+    : QComboBox(parent), identifier_(identifier)
 {
     connect(this, qOverload<int>(&QComboBox::activated), this, &QKVTIDComboBox::emitExtendedActivatedSignal);
     connect(this, qOverload<int>(&QComboBox::highlighted), this, &QKVTIDComboBox::emitExtendedHighlightedSignal);
@@ -10,10 +10,10 @@ QKVTIDComboBox::QKVTIDComboBox(QWidget *parent, qint32 identifier)
 
 void QKVTIDComboBox::emitExtendedActivatedSignal(int index)
 {
-    emit activated(m_identifier, index);
+    emit activated(identifier_, index);
 }
 
 void QKVTIDComboBox::emitExtendedHighlightedSignal(int index)
 {
-    emit highlighted(m_identifier, index);
+    emit highlighted(identifier_, index);
 }

@@ -12,8 +12,8 @@ class QKVTIDComboBox : public QComboBox
 public:
     explicit QKVTIDComboBox(QWidget *parent = nullptr, qint32 identifier = 0);
 
-    qint32 identifier() const { return m_identifier; }
-    void setIdentifier(qint32 identifier) { m_identifier = identifier; }
+    qint32 identifier() const { return identifier_; }
+    void setIdentifier(qint32 identifier) { identifier_ = identifier; }
 
 signals:
     void activated(int identifier, int index);
@@ -24,5 +24,5 @@ public slots:
     void emitExtendedHighlightedSignal(int index);
 
 private:
-    qint32 m_identifier = 0;
+    qint32 identifier_ = 0;
 };

@@ -35,9 +35,9 @@ const QString textDirectoryKey = QStringLiteral("/directory/text");
 QKVTLogView::QKVTLogView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
-    m_messageTimer.setSingleShot(true);
-    m_messageTimer.setInterval(messageDelayMs);
-    connect(&m_messageTimer, &QTimer::timeout, this, &QKVTLogView::showLineRange);
+    messageTimer_.setSingleShot(true);
+    messageTimer_.setInterval(messageDelayMs);
+    connect(&messageTimer_, &QTimer::timeout, this, &QKVTLogView::showLineRange);
 
     QFont font(QStringLiteral("Courier"), logFontPointSize, QFont::Normal, false);
     // Where no Courier is installed the platform still picks a fixed-pitch face.
@@ -49,34 +49,34 @@ void QKVTLogView::attachControls(QPushButton *clearButton, QPushButton *saveButt
                                  QLineEdit *findEdit, QLabel *statusLabel, const QString &saveCaption)
 {
     detachControls();
-    m_clearButton = clearButton;
-    m_saveButton = saveButton;
-    m_findButton = findButton;
-    m_findEdit = findEdit;
-    m_statusLabel = statusLabel;
-    m_saveCaption = saveCaption;
-    if (m_clearButton != nullptr)
-        connect(m_clearButton, &QPushButton::clicked, this, &QKVTLogView::clearText);
-    if (m_saveButton != nullptr)
-        connect(m_saveButton, &QPushButton::clicked, this, &QKVTLogView::saveText);
-    if (m_findButton != nullptr)
-        connect(m_findButton, &QPushButton::clicked, this, qOverload<>(&QKVTLogView::findExpression));
-    if (m_findEdit != nullptr)
-        connect(m_findEdit, &QLineEdit::textChanged, this, &QKVTLogView::updateFindButton);
+    clearButton_ = clearButton;
+    saveButton_ = saveButton;
+    findButton_ = findButton;
+    findEdit_ = findEdit;
+    statusLabel_ = statusLabel;
+    saveCaption_ = saveCaption;
+    if (clearButton_ != nullptr)
+        connect(clearButton_, &QPushButton::clicked, this, &QKVTLogView::clearText);
+    if (saveButton_ != nullptr)
+        connect(saveButton_, &QPushButton::clicked, this, &QKVTLogView::saveText);
+    if (findButton_ != nullptr)
+        connect(findButton_, &QPushButton::clicked, this, qOverload<>(&QKVTLogView::findExpression));
+    if (findEdit_ != nullptr)
+        connect(findEdit_, &QLineEdit::textChanged, this, &QKVTLogView::updateFindButton);
 }
 
 void QKVTLogView::detachControls()
 {
-    const QObject *senders[] = {m_clearButton, m_saveButton, m_findButton, m_findEdit};
+    const QObject *senders[] = {clearButton_, saveButton_, findButton_, findEdit_};
     for (const QObject *sender : senders) {
         if (sender != nullptr)
             disconnect(sender, nullptr, this, nullptr);
     }
-    m_clearButton = nullptr;
-    m_saveButton = nullptr;
-    m_findButton = nullptr;
-    m_findEdit = nullptr;
-    m_statusLabel = nullptr;
+    clearButton_ = nullptr;
+    saveButton_ = nullptr;
+    findButton_ = nullptr;
+    findEdit_ = nullptr;
+    statusLabel_ = nullptr;
 }
 
 int QKVTLogView::lineSpacing() const
@@ -124,7 +124,7 @@ void QKVTLogView::updateHorizontalRange()
     int widest = 0;
     const int last = lastVisibleLine();
     for (int i = firstVisibleLine(); i <= last; ++i)
-        widest = qMax(widest, metrics.horizontalAdvance(m_lines.at(i)));
+        widest = qMax(widest, metrics.horizontalAdvance(lines_.at(i)));
     const int available = availableWidth();
     horizontalScrollBar()->setRange(0, widest > available ? widest - available : 0);
 }
@@ -133,24 +133,24 @@ void QKVTLogView::insertText(const QString &text, int mode)
 {
     const QStringList parts = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     if (mode & appendText) {
-        if (!m_lines.isEmpty() && !parts.isEmpty()) {
-            m_lines.last() += parts.first();
+        if (!lines_.isEmpty() && !parts.isEmpty()) {
+            lines_.last() += parts.first();
             for (qsizetype i = 1; i < parts.size(); ++i)
-                m_lines.append(parts.at(i));
-        } else if (m_lines.isEmpty()) {
-            m_lines = parts;
+                lines_.append(parts.at(i));
+        } else if (lines_.isEmpty()) {
+            lines_ = parts;
         }
         if (mode & openNewLine)
-            m_lines.append(QString());
+            lines_.append(QString());
     } else {
-        m_lines = parts;
+        lines_ = parts;
     }
 
     if (mode & refreshView) {
         updateScrollRanges();
-        m_currentLine = 0;
-        m_matchPosition = 0;
-        m_matchLength = 0;
+        currentLine_ = 0;
+        matchPosition_ = 0;
+        matchLength_ = 0;
         // At once: messages must show while a long operation holds the GUI thread.
         viewport()->repaint();
         showLineRange();
@@ -172,39 +172,39 @@ void QKVTLogView::ensureLineVisible(int line)
 
 void QKVTLogView::findExpression(const QString &text)
 {
-    if (text != m_expression.pattern())
-        m_expression = QRegularExpression(text);
+    if (text != expression_.pattern())
+        expression_ = QRegularExpression(text);
 
-    const int start = m_currentLine;
+    const int start = currentLine_;
     bool found = false;
     // A pattern that does not compile finds nothing, and Qt would warn once per line tried.
-    if (m_expression.isValid()) {
-        while (m_currentLine >= 0 && m_currentLine < lineCount()) {
+    if (expression_.isValid()) {
+        while (currentLine_ >= 0 && currentLine_ < lineCount()) {
             // The caret still anchors at the start of the line when the search resumes inside it.
             const QRegularExpressionMatch match =
-                m_expression.match(m_lines.at(m_currentLine), m_matchPosition + m_matchLength);
+                expression_.match(lines_.at(currentLine_), matchPosition_ + matchLength_);
             if (match.hasMatch()) {
-                m_matchPosition = static_cast<int>(match.capturedStart());
-                m_matchLength = static_cast<int>(match.capturedLength());
+                matchPosition_ = static_cast<int>(match.capturedStart());
+                matchLength_ = static_cast<int>(match.capturedLength());
                 found = true;
                 break;
             }
-            m_matchPosition = 0;
-            m_matchLength = 0;
-            ++m_currentLine;
+            matchPosition_ = 0;
+            matchLength_ = 0;
+            ++currentLine_;
         }
     }
 
     if (found) {
-        ensureLineVisible(m_currentLine);
-        showLineFound(m_currentLine);
-        emit lineFound(m_currentLine);
+        ensureLineVisible(currentLine_);
+        showLineFound(currentLine_);
+        emit lineFound(currentLine_);
         viewport()->repaint();
         return;
     }
-    m_currentLine = 0;
-    m_matchPosition = 0;
-    m_matchLength = 0;
+    currentLine_ = 0;
+    matchPosition_ = 0;
+    matchLength_ = 0;
     showLineFound(~start);
     emit lineFound(~start);
     viewport()->repaint();
@@ -212,9 +212,9 @@ void QKVTLogView::findExpression(const QString &text)
 
 void QKVTLogView::writeLines(QTextStream &stream) const
 {
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        stream << m_lines.at(i);
-        if (i + 1 < m_lines.size())
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        stream << lines_.at(i);
+        if (i + 1 < lines_.size())
             stream << '\n';
     }
 }
@@ -248,7 +248,7 @@ void QKVTLogView::saveText()
     const QString startDirectory =
         settingsValue(&settingsStore, textDirectoryKey, QDir(QStringLiteral("./")).absolutePath()).toString();
     const QString fileName =
-        QFileDialog::getSaveFileName(this, m_saveCaption, startDirectory, tr("text file (*.txt)"));
+        QFileDialog::getSaveFileName(this, saveCaption_, startDirectory, tr("text file (*.txt)"));
     if (fileName.isEmpty())
         return;
 
@@ -268,44 +268,44 @@ void QKVTLogView::saveText()
 
 void QKVTLogView::findExpression()
 {
-    findExpression(m_findEdit != nullptr ? m_findEdit->text() : QString());
+    findExpression(findEdit_ != nullptr ? findEdit_->text() : QString());
 }
 
 void QKVTLogView::updateFindButton()
 {
-    if (m_findButton != nullptr)
-        m_findButton->setEnabled(m_findEdit != nullptr && !m_findEdit->text().isEmpty());
+    if (findButton_ != nullptr)
+        findButton_->setEnabled(findEdit_ != nullptr && !findEdit_->text().isEmpty());
 }
 
 void QKVTLogView::showLineRange()
 {
-    if (m_statusLabel == nullptr)
+    if (statusLabel_ == nullptr)
         return;
-    if (m_lines.isEmpty()) {
-        m_statusLabel->setText(tr("no lines of nothing"));
+    if (lines_.isEmpty()) {
+        statusLabel_->setText(tr("no lines of nothing"));
         return;
     }
-    m_statusLabel->setText(
+    statusLabel_->setText(
         tr("line %1-%2 of %3").arg(firstVisibleLine() + 1).arg(lastVisibleLine() + 1).arg(lineCount()));
 }
 
 void QKVTLogView::showLineFound(int line)
 {
-    if (m_statusLabel == nullptr)
+    if (statusLabel_ == nullptr)
         return;
     if (line >= 0)
-        m_statusLabel->setText(tr("expression found at line %1 of %2").arg(line + 1).arg(lineCount()));
+        statusLabel_->setText(tr("expression found at line %1 of %2").arg(line + 1).arg(lineCount()));
     else
-        m_statusLabel->setText(tr("expression not found starting from line %1").arg(~line + 1));
-    m_messageTimer.start();
+        statusLabel_->setText(tr("expression not found starting from line %1").arg(~line + 1));
+    messageTimer_.start();
 }
 
 void QKVTLogView::showLineClicked(int line)
 {
-    if (m_statusLabel == nullptr)
+    if (statusLabel_ == nullptr)
         return;
-    m_statusLabel->setText(tr("mouse button pressed at line %1 of %2").arg(line + 1).arg(lineCount()));
-    m_messageTimer.start();
+    statusLabel_->setText(tr("mouse button pressed at line %1 of %2").arg(line + 1).arg(lineCount()));
+    messageTimer_.start();
 }
 
 void QKVTLogView::mousePressEvent(QMouseEvent *event)
@@ -314,9 +314,9 @@ void QKVTLogView::mousePressEvent(QMouseEvent *event)
     const int line = firstVisibleLine() + y / lineSpacing();
     if (line < 0 || line >= lineCount())
         return;
-    m_currentLine = line;
-    m_matchPosition = 0;
-    m_matchLength = 0;
+    currentLine_ = line;
+    matchPosition_ = 0;
+    matchLength_ = 0;
     viewport()->repaint();
     showLineClicked(line);
     emit lineClicked(line);
@@ -331,11 +331,11 @@ void QKVTLogView::paintEvent(QPaintEvent *)
     const int x = -horizontalScrollBar()->value();
     const int last = lastVisibleLine();
     for (int i = firstVisibleLine(); i <= last; ++i) {
-        const QString &line = m_lines.at(i);
-        if (m_matchLength != 0 && i == m_currentLine) {
-            const QString left = line.left(m_matchPosition);
-            const QString middle = line.mid(m_matchPosition, m_matchLength);
-            const QString right = line.mid(m_matchPosition + m_matchLength);
+        const QString &line = lines_.at(i);
+        if (matchLength_ != 0 && i == currentLine_) {
+            const QString left = line.left(matchPosition_);
+            const QString middle = line.mid(matchPosition_, matchLength_);
+            const QString right = line.mid(matchPosition_ + matchLength_);
             const int leftWidth = metrics.horizontalAdvance(left);
             const int middleWidth = metrics.horizontalAdvance(middle);
             const QPen pen = painter.pen();

@@ -39,11 +39,11 @@ public:
     void writeLines(QTextStream &stream) const;
 
     // The last entry is the open line, counted like any other.
-    const QStringList &lines() const { return m_lines; }
-    int lineCount() const { return static_cast<int>(m_lines.size()); }
-    int currentLine() const { return m_currentLine; }
-    int matchPosition() const { return m_matchPosition; }
-    int matchLength() const { return m_matchLength; }
+    const QStringList &lines() const { return lines_; }
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    int currentLine() const { return currentLine_; }
+    int matchPosition() const { return matchPosition_; }
+    int matchLength() const { return matchLength_; }
 
 signals:
     void lineRangeChanged();
@@ -78,16 +78,16 @@ private:
     void updateScrollRanges();
     void updateHorizontalRange();
 
-    QPushButton *m_clearButton = nullptr;
-    QPushButton *m_saveButton = nullptr;
-    QPushButton *m_findButton = nullptr;
-    QLineEdit *m_findEdit = nullptr;
-    QLabel *m_statusLabel = nullptr;
-    QString m_saveCaption;
-    QStringList m_lines;
-    QRegularExpression m_expression;
-    QTimer m_messageTimer;
-    int m_currentLine = 0;
-    int m_matchPosition = 0;
-    int m_matchLength = 0;
+    QPushButton *clearButton_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    QPushButton *findButton_ = nullptr;
+    QLineEdit *findEdit_ = nullptr;
+    QLabel *statusLabel_ = nullptr;
+    QString saveCaption_;
+    QStringList lines_;
+    QRegularExpression expression_;
+    QTimer messageTimer_;
+    int currentLine_ = 0;
+    int matchPosition_ = 0;
+    int matchLength_ = 0;
 };
