@@ -337,6 +337,19 @@ TEST(MoveAnchors, SinglePointMoveOnAQuadraticOutline)
     EXPECT_EQ(10.0f, points_of(b.get())[2].y);
 }
 
+TEST(MovePoints, QuadraticStartOrClosingPointMovesBoth)
+{
+    // Either point of a contour's start/closing pair moved alone: the contour stays closed.
+    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 0, 0}};
+    for (const int point : {0, 3}) {
+        BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
+        select_points(b.get(), {point});
+        ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 7, -5));
+        EXPECT_EQ((std::vector<TestPoint>{{12, 7, -5}, {14, 50, 100}, {13, 100, 0}, {13, 7, -5}}), points_of(b.get()))
+            << "point " << point;
+    }
+}
+
 TEST(ListEdits, InsertAndDeletePoints)
 {
     std::vector<TestPoint> pts;
