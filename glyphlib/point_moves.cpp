@@ -40,6 +40,23 @@ void translate_selected(int count, float *x, float *y, const int32_t *selection,
     }
 }
 
+// The closing point of a closed contour stands for its start: moving either moves both, so the
+// contour stays closed.
+void pair_start_and_closing(const float *x, const float *y, const int16_t *table, int32_t *selection, int n)
+{
+    if (selection == nullptr)
+        return;
+    glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
+        const int first = span.first - 1, last = span.last - 1;
+        if (last > first && x[first] == x[last] && y[first] == y[last] &&
+            (selection[first] != 0 || selection[last] != 0)) {
+            selection[first] = 1;
+            selection[last] = 1;
+        }
+        return true;
+    });
+}
+
 void rebuild(const int16_t *codes, const float *x, const float *y, int count, int16_t *table, int table_capacity)
 {
     int status = 0;
@@ -374,6 +391,7 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
                          float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
     if (kind == kind_quadratic) {
+        pair_start_and_closing(x, y, table, selection, count);
         translate_selected(count, x, y, selection, dx, dy);
         rebuild(codes, x, y, count, table, table_capacity);
         return 0;

@@ -114,8 +114,12 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
     float sx = 0, sy = 0;
     for (int i = 0; i < count; ++i) {
         const quadratic_segment &r = result[static_cast<size_t>(i)];
-        if ((sb[static_cast<size_t>(i)].flags & flag_first_segment) != 0 && !copy_segmentless(true))
-            return false;
+        const int32_t flags = sb[static_cast<size_t>(i)].flags;
+        if ((flags & flag_first_segment) != 0) {
+            if (!copy_segmentless(true))
+                return false;
+            new_contour = true;
+        }
         if (new_contour) {
             if (!put(RWB_START, r.xa, r.ya))
                 return false;
@@ -125,10 +129,14 @@ bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, co
         }
         if (r.type == run_curve && !put(RWB_CONTROL, r.xc, r.yc))
             return false;
+        // Only the contour's last segment closes it: an anchor that merely lies on the start (a
+        // contour through its own start, or a point inserted on it) keeps the contour going.
         float ex = r.xe, ey = r.ye;
-        if (same_point(ex, ey, sx, sy)) {
-            ex = sx;
-            ey = sy;
+        if ((flags & flag_last_segment) != 0) {
+            if (same_point(ex, ey, sx, sy)) {
+                ex = sx;
+                ey = sy;
+            }
             new_contour = true;
         }
         if (!put(RWB_ANCHOR, ex, ey))

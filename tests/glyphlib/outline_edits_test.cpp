@@ -337,6 +337,19 @@ TEST(MoveAnchors, SinglePointMoveOnAQuadraticOutline)
     EXPECT_EQ(10.0f, points_of(b.get())[2].y);
 }
 
+TEST(MovePoints, QuadraticStartOrClosingPointMovesBoth)
+{
+    // Either point of a contour's start/closing pair moved alone: the contour stays closed.
+    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 0, 0}};
+    for (const int point : {0, 3}) {
+        BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
+        select_points(b.get(), {point});
+        ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 7, -5));
+        EXPECT_EQ((std::vector<TestPoint>{{12, 7, -5}, {14, 50, 100}, {13, 100, 0}, {13, 7, -5}}), points_of(b.get()))
+            << "point " << point;
+    }
+}
+
 TEST(ListEdits, InsertAndDeletePoints)
 {
     std::vector<TestPoint> pts;
@@ -580,6 +593,24 @@ TEST(QuadraticEdits, OnePointContourSurvives)
             expect_table_matches(b);
         }
     }
+}
+
+TEST(QuadraticEdits, AnchorOnTheStartDoesNotCloseTheContour)
+{
+    // A contour that passes through its own start, beside a square whose bottom line is relabelled,
+    // and a point inserted on a square's start: each contour stays one contour.
+    const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<TestPoint> bow_tie = polygon({{300, 0}, {400, 100}, {400, 0}, {300, 0}, {200, 100}, {200, 0}});
+    BufferPtr label = kind_buffer(square + bow_tie, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_change_point_label(label.get(), 50, 0));
+    EXPECT_EQ(2, rwb_num_contours(label.get()));
+    const std::vector<TestPoint> got = points_of(label.get());
+    EXPECT_EQ(bow_tie, std::vector<TestPoint>(got.end() - static_cast<long>(bow_tie.size()), got.end()));
+
+    BufferPtr insert = kind_buffer(square, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_insert_point(insert.get(), 0, 0));
+    EXPECT_EQ(1, rwb_num_contours(insert.get()));
+    expect_table_matches(insert.get());
 }
 
 } // namespace
