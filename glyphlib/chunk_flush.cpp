@@ -239,8 +239,18 @@ write_effect effect_of_write(chunk_font &font, const chunk_desc &c, uint32_t off
     if (seen.size() > 1)
         return CHUNK_OK;
     rewrite = false;
-    if (const int st = chunk_make_room(font); st != CHUNK_OK)
-        return st;
+    if (font.char_count <= 0) {
+        if (const int st = chunk_make_room(font); st != CHUNK_OK)
+            return st;
+    } else {
+        // The data chunk keeps its start even when its first bytes belong to no record any more
+        // (a deleted character): moving the start would change every directory offset, a write
+        // the choice above has not counted, and no order of two writes keeps that font whole.
+        font.data_end = data.offset + data.length;
+        enter_header(font, CHUNK_AT_DATA_END, font.data_end);
+        enter_header(font, chunk_offset_word(CHUNK_TVDT), data.offset);
+        enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
+    }
     for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
         font.chunks[k].offset = offset[k];
         enter_header(font, chunk_offset_word(k), offset[k]);

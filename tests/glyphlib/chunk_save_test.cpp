@@ -279,6 +279,36 @@ TEST_F(ChunkSaveTest, FlushThatGrowsTheMetadataLeavesTheOldOrTheNewFont)
     EXPECT_GT(kills, 10);
 }
 
+TEST_F(ChunkSaveTest, FlushAfterDeletingTheFirstRecordKeepsTheOtherCharacters)
+{
+    // Character 65's record opens the data chunk; its bytes are no one's after the delete.
+    const std::string p = path("first.ii");
+    make_font(p, 40, 0);
+    const auto points = [&p] {
+        std::vector<std::vector<float>> all;
+        std::unique_ptr<chunk_font> font = open_font(p, 4, kVerifyMemory);
+        for (int number = 66; number < 105; ++number) {
+            BufferPtr b = read_char(font.get(), number);
+            all.emplace_back();
+            for (int k = 0; b != nullptr && k < b->count; ++k) {
+                all.back().push_back(b->x[static_cast<size_t>(k)]);
+                all.back().push_back(b->y[static_cast<size_t>(k)]);
+            }
+        }
+        close_font(font, false);
+        return all;
+    };
+    const auto before = points();
+    std::unique_ptr<chunk_font> font = open_font(p, 1, 0);
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(0, font->memory);
+    ASSERT_EQ(0, chunk_char_delete(*font, 65));
+    close_font(font);
+    EXPECT_EQ(before, points());
+    EXPECT_EQ("chars 39", fingerprint(p, true).substr(0, 8));
+    EXPECT_EQ(std::string::npos, fingerprint(p, true).find("able"));
+}
+
 TEST_F(ChunkSaveTest, SaveThroughTheHandlesOfALargeFontLeavesTheOldOrTheNewFont)
 {
     // 1,300 characters of about 290 bytes: more than the handles keep in memory.
