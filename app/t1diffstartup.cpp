@@ -2,6 +2,7 @@
 // service keeps plain pointers to sinks that the dialog owns.
 #include "app/t1diffstartup.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -23,6 +24,15 @@ static void registerBuiltInResources()
 
 namespace {
 
+// The splash image; on a screen with more than one device pixel per unit the twice-sized copy beside it keeps the
+// splash sharp (its "@2x" name gives the pixmap its ratio, so the splash keeps its size).
+void loadSplashImage(QPixmap &pixmap)
+{
+    if (qApp->devicePixelRatio() > 1.0 && pixmap.load(QStringLiteral(":/images/Zendiffo_Orvo@2x.png")))
+        return;
+    pixmap.load(QStringLiteral(":/images/Zendiffo_Orvo.png"));
+}
+
 QString translationName()
 {
     const QString base = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
@@ -40,13 +50,15 @@ int runT1diff(int &argc, char **argv, const T1diffStartedHook &started)
     registerBuiltInResources();
 
     QPixmap pixmap;
-    pixmap.load(QStringLiteral(":/images/Zendiffo_Orvo.png"));
+    loadSplashImage(pixmap);
     QSplashScreen splash(pixmap);
     splash.show();
 
     translator = std::make_unique<QTranslator>();
-    // A missing translation leaves the texts as written.
-    (void)translator->load(translationName(), QStringLiteral("."));
+    // The working directory comes first, so a translation put there still wins; without one there, the program
+    // takes the one the build put beside it, wherever it was started from. None at all leaves the texts as written.
+    if (!translator->load(translationName(), QStringLiteral(".")))
+        (void)translator->load(translationName(), QCoreApplication::applicationDirPath());
     QCoreApplication::installTranslator(translator.get());
 
     QCoreApplication::setOrganizationName(QStringLiteral("HVN"));

@@ -1,9 +1,11 @@
-# Fails when a library's file includes a project header ("<folder>/...") of a library that is not
-# the file's own and not in its link closure, so a header-only include cannot cross the call chain
-# where a link would be refused. A file belongs to the library that lists it among its sources, else
-# to the library with the longest folder prefix (a nested library, engine/opentype under engine/,
-# keeps its own files); a folder that holds several libraries and a file none lists lends the file
-# to all of them.
+# Fails when a library's file includes a project header of a library that is not the file's own and
+# not in its link closure, so a header-only include cannot cross the call chain where a link would be
+# refused, and when a project include is not spelled from the project root ("engine/t1_status.h", not
+# "../engine/t1_status.h" or "t1_status.h"), as the code conventions ask. Each include is followed to
+# the file it reaches (cmake/ZenIncludeResolve.cmake), the <header> elements of forms included. A file
+# belongs to the library that lists it among its sources, else to the library with the longest folder
+# prefix (a nested library, engine/opentype under engine/, keeps its own files); a folder that holds
+# several libraries and a file none lists lends the file to all of them.
 # Run as a script: cmake -DZEN_ROOT=<tree> -DZEN_LAYERS=<layer map> -P ZenLayerIncludes.cmake
 # The layer map is what zen_write_layer_map (cmake/ZenCallChain.cmake) writes.
 cmake_minimum_required(VERSION 3.22)
@@ -11,6 +13,7 @@ if(NOT ZEN_ROOT OR NOT ZEN_LAYERS)
   message(FATAL_ERROR "ZenLayerIncludes: ZEN_ROOT and ZEN_LAYERS are needed")
 endif()
 include(${ZEN_LAYERS})
+include(${CMAKE_CURRENT_LIST_DIR}/ZenIncludeResolve.cmake)
 
 # The libraries a project path belongs to; empty for a path outside every library folder.
 function(owners path out)
@@ -41,13 +44,16 @@ function(owners path out)
 endfunction()
 
 set(candidates)
+set(library_dirs)
 foreach(library ${ZEN_LAYER_LIBRARIES})
   set(dir ${ZEN_LAYER_DIR_${library}})
-  file(GLOB_RECURSE found RELATIVE ${ZEN_ROOT}
-    ${ZEN_ROOT}/${dir}/*.h ${ZEN_ROOT}/${dir}/*.hpp ${ZEN_ROOT}/${dir}/*.cpp ${ZEN_ROOT}/${dir}/*.cc)
+  list(APPEND library_dirs ${dir})
+  file(GLOB_RECURSE found RELATIVE ${ZEN_ROOT} ${ZEN_ROOT}/${dir}/*.h ${ZEN_ROOT}/${dir}/*.hpp
+    ${ZEN_ROOT}/${dir}/*.cpp ${ZEN_ROOT}/${dir}/*.cc ${ZEN_ROOT}/${dir}/*.ui)
   list(APPEND candidates ${found})
 endforeach()
 list(REMOVE_DUPLICATES candidates)
+list(REMOVE_DUPLICATES library_dirs)
 list(SORT candidates)
 
 set(offences)
@@ -55,9 +61,18 @@ set(checked 0)
 foreach(file ${candidates})
   math(EXPR checked "${checked} + 1")
   owners(${file} includers)
-  file(STRINGS ${ZEN_ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*/")
-  foreach(line ${includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" path "${line}")
+  zen_file_includes(${ZEN_ROOT} ${file} "${library_dirs}" "" directives names paths)
+  set(index 0)
+  foreach(directive ${directives})
+    list(GET names ${index} name)
+    list(GET paths ${index} path)
+    math(EXPR index "${index} + 1")
+    if(path STREQUAL "-")
+      continue()
+    endif()
+    if(NOT name STREQUAL path)
+      list(APPEND offences "${file}: ${directive} (name it from the project root: ${path})")
+    endif()
     owners(${path} included)
     if(NOT included)
       continue()
@@ -73,13 +88,13 @@ foreach(file ${candidates})
     if(NOT allowed)
       list(JOIN includers "," from)
       list(JOIN included "," to)
-      list(APPEND offences "${file}: ${line} (${from} may not include ${to})")
+      list(APPEND offences "${file}: ${directive} (${from} may not include ${to})")
     endif()
   endforeach()
 endforeach()
 
 if(offences)
   list(JOIN offences "\n  " text)
-  message(FATAL_ERROR "includes above the including library in the call chain:\n  ${text}")
+  message(FATAL_ERROR "project includes above the including library in the call chain, or not named from the project root:\n  ${text}")
 endif()
 message(STATUS "layer includes: ${checked} files checked")

@@ -1,8 +1,11 @@
 # Fails when a file outside a library's folder includes one of the library's internal headers
-# ("<library folder>/internal/..."), so those headers can change without a look beyond the library,
+# (<library folder>/internal/...), so those headers can change without a look beyond the library,
 # and when a public header (one not under an internal/ folder) includes an internal header, which
-# would hand it on to every file that includes the public one. A file's library is the one with the
-# longest folder prefix, so a nested library (engine/opentype under engine/) is outside its parent.
+# would hand it on to every file that includes the public one. Each include is followed to the file it
+# reaches (cmake/ZenIncludeResolve.cmake), so "internal/x.h" beside a public header and
+# "../../glyphlib/internal/x.h" count as well as the spelling from the project root; the <header>
+# elements of forms count too. A file's library is the one with the longest folder prefix, so a nested
+# library (engine/opentype under engine/) is outside its parent.
 # Run as a script:
 #   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype -P ZenPrivateHeaders.cmake
 # ZEN_LIBRARIES holds the library folders.
@@ -11,6 +14,7 @@ if(NOT ZEN_ROOT OR NOT ZEN_LIBRARIES)
   message(FATAL_ERROR "ZenPrivateHeaders: ZEN_ROOT and ZEN_LIBRARIES are needed")
 endif()
 string(REPLACE "," ";" ZEN_LIBRARIES "${ZEN_LIBRARIES}")
+include(${CMAKE_CURRENT_LIST_DIR}/ZenIncludeResolve.cmake)
 
 # The library folder a path lies in (the longest that holds it), or "" for none.
 function(library_of path out)
@@ -27,8 +31,9 @@ function(library_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Every C++ file of the tree; build trees and the version control's own files are no sources.
-file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${ZEN_ROOT}/*.h ${ZEN_ROOT}/*.hpp ${ZEN_ROOT}/*.cpp ${ZEN_ROOT}/*.cc)
+# Every C++ file and form of the tree; build trees and the version control's own files are no sources.
+file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${ZEN_ROOT}/*.h ${ZEN_ROOT}/*.hpp ${ZEN_ROOT}/*.cpp ${ZEN_ROOT}/*.cc
+  ${ZEN_ROOT}/*.ui)
 list(SORT candidates)
 set(offences)
 set(checked 0)
@@ -42,16 +47,20 @@ foreach(file ${candidates})
   if(file MATCHES "\\.(h|hpp)$" AND NOT file MATCHES "(^|/)internal/")
     set(public_header TRUE)
   endif()
-  file(STRINGS ${ZEN_ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*/internal/")
-  foreach(line ${includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)/internal/.*" "\\1" owner "${line}")
-    if(NOT owner IN_LIST ZEN_LIBRARIES)
+  # An include that reaches an internal header names "internal" unless it comes from inside that folder.
+  zen_file_includes(${ZEN_ROOT} ${file} "${ZEN_LIBRARIES}" "internal" directives names paths)
+  set(index 0)
+  foreach(directive ${directives})
+    list(GET paths ${index} path)
+    math(EXPR index "${index} + 1")
+    library_of(${path} owner)
+    if(owner STREQUAL "" OR NOT path MATCHES "^${owner}/internal/")
       continue()
     endif()
     if(NOT own STREQUAL owner)
-      list(APPEND offences "${file}: ${line}")
+      list(APPEND offences "${file}: ${directive}")
     elseif(public_header)
-      list(APPEND offences "${file}: ${line} (a public header)")
+      list(APPEND offences "${file}: ${directive} (a public header)")
     endif()
   endforeach()
 endforeach()

@@ -1,5 +1,5 @@
 // Small readers of font-wide values in a parsed Type 1 font buffer: text and byte searches, integer
-// arrays after a key, the FontMatrix, StandardEncoding codes and the stems held in Subrs entries.
+// arrays after a key, the FontMatrix and the stems held in Subrs entries.
 #pragma once
 
 #include "engine/t1_font.h"
@@ -24,7 +24,4 @@ int GetVals(const uint8_t *data, size_t length, const char *key, std::vector<int
 
 // The six FontMatrix numbers: 0, or one of the FontMatrix codes above.
 int16_t t1_font_matrix(std::string_view text, double &a, double &b, double &c, double &d, double &e, double &f);
-
-// StandardEncoding code (32-255) of a character name, -1 when the name has none.
-int16_t t1_standard_code(const char *name);
 

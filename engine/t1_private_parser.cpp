@@ -4,8 +4,9 @@
 #include "engine/t1_private_parser.h"
 
 #include "engine/internal/prefault.h"
-#include "glyphlib/byte_cursor.h"
 #include "engine/t1_font_values.h"
+#include "glyphlib/byte_cursor.h"
+#include "glyphlib/standard_encoding.h"
 
 #include <algorithm>
 #include <cstring>

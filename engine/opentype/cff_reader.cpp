@@ -1,12 +1,13 @@
 // CFF reader: header, INDEXes, DICTs, charset and FDSelect read through the bounded cursor; a
 // damaged font ends in a status before any glyph is run.
 #include "engine/opentype/cff_reader.h"
+#include "engine/opentype/cff_operators.h"
 #include "engine/opentype/cff_standard_strings.h"
 #include "engine/opentype/mem_stream.h"
 #include "engine/opentype/sfnt_directory.h"
 #include "engine/opentype/type2_charstring.h"
-#include "engine/t1_font_values.h"
 #include "glyphlib/byte_cursor.h"
+#include "glyphlib/standard_encoding.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,57 +16,6 @@
 #include <string_view>
 
 namespace {
-
-// DICT operator codes: bytes 0-21 as they are, escape n as 1200 + n.
-enum : uint16_t {
-    dict_version = 0,
-    dict_notice = 1,
-    dict_full_name = 2,
-    dict_family_name = 3,
-    dict_weight = 4,
-    dict_font_bbox = 5,
-    dict_blue_values = 6,
-    dict_other_blues = 7,
-    dict_family_blues = 8,
-    dict_family_other_blues = 9,
-    dict_std_hw = 10,
-    dict_std_vw = 11,
-    dict_unique_id = 13,
-    dict_charset = 15,
-    dict_charstrings = 17,
-    dict_private = 18,
-    dict_subrs = 19,
-    dict_default_width_x = 20,
-    dict_nominal_width_x = 21,
-    dict_copyright = 1200,
-    dict_is_fixed_pitch = 1201,
-    dict_italic_angle = 1202,
-    dict_underline_position = 1203,
-    dict_underline_thickness = 1204,
-    dict_paint_type = 1205,
-    dict_charstring_type = 1206,
-    dict_font_matrix = 1207,
-    dict_stroke_width = 1208,
-    dict_blue_scale = 1209,
-    dict_blue_shift = 1210,
-    dict_blue_fuzz = 1211,
-    dict_stem_snap_h = 1212,
-    dict_stem_snap_v = 1213,
-    dict_force_bold = 1214,
-    dict_language_group = 1217,
-    dict_expansion_factor = 1218,
-    dict_initial_random_seed = 1219,
-    dict_postscript = 1221,
-    dict_base_font_name = 1222,
-    dict_ros = 1230,
-    dict_cid_font_version = 1231,
-    dict_cid_font_revision = 1232,
-    dict_cid_count = 1234,
-    dict_uid_base = 1235,
-    dict_fd_array = 1236,
-    dict_fd_select = 1237,
-    dict_font_name = 1238,
-};
 
 // Nibbles of a real operand; longer ones do not occur in fonts and are refused.
 constexpr int max_real_nibbles = 64;
@@ -122,14 +72,14 @@ using dict = std::vector<dict_entry>;
         if (!bytes.get(p, b0))
             return false;
         double value = 0.0;
-        if (b0 <= 21) {
+        if (b0 <= dict_last_operator) {
             uint16_t op = b0;
             ++p;
-            if (b0 == 12) {
+            if (b0 == cff_escape) {
                 uint8_t b1 = 0;
                 if (p >= end || !bytes.get(p++, b1))
                     return false;
-                op = static_cast<uint16_t>(1200 + b1);
+                op = static_cast<uint16_t>(dict_escaped + b1);
             }
             out.push_back(dict_entry{op, operands});
             operands.clear();
@@ -145,19 +95,19 @@ using dict = std::vector<dict_entry>;
             const double v = (b0 - (b0 <= 250 ? 247 : 251)) * 256.0 + b1 + 108.0;
             value = b0 <= 250 ? v : -v;
             p += 2;
-        } else if (b0 == 28) {
+        } else if (b0 == dict_shortint) {
             uint16_t v = 0;
             if (end - p < 3 || !bytes.get_u16be(p + 1, v))
                 return false;
             value = static_cast<int16_t>(v);
             p += 3;
-        } else if (b0 == 29) {
+        } else if (b0 == dict_longint) {
             uint32_t v = 0;
             if (end - p < 5 || !bytes.get_u32be(p + 1, v))
                 return false;
             value = static_cast<int32_t>(v);
             p += 5;
-        } else if (b0 == 30) {
+        } else if (b0 == dict_real) {
             ++p;
             if (!parse_real(bytes, p, end, value))
                 return false;

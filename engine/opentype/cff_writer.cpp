@@ -2,6 +2,7 @@
 // layout of a bare CFF with every offset in the fixed five-byte form, so that DICT sizes do not
 // depend on the offsets they hold.
 #include "engine/opentype/cff_writer.h"
+#include "engine/opentype/cff_operators.h"
 #include "engine/opentype/cff_standard_strings.h"
 #include "engine/opentype/mem_stream.h"
 #include "engine/opentype/type2_charstring.h"
@@ -26,10 +27,6 @@ constexpr std::size_t max_glyphs = 65535;
 constexpr std::size_t max_custom_strings = 65535 - cff_standard_string_count;
 // Fixed-point scale of Type 2 operands that are not integers (16.16).
 constexpr double fixed_scale = 65536.0;
-// Operator codes the writer emits.
-constexpr uint8_t t2_hstem = 1, t2_vstem = 3, t2_rlineto = 5, t2_rrcurveto = 8, t2_escape = 12, t2_endchar = 14,
-                  t2_hstemhm = 18, t2_rmoveto = 21, t2_vstemhm = 23, t2_flex = 35;
-constexpr uint8_t t2_hintmask = 19, t2_cntrmask = 20;
 
 cffwrite_ctx *writer_of(glyph_callbacks *cb) { return static_cast<cffwrite_ctx *>(cb->direct_ctx); }
 
@@ -112,7 +109,9 @@ void glyph_flex(glyph_callbacks *cb, float depth, float x1, float y1, float x2, 
 
 void glyph_genop(glyph_callbacks *cb, int count, const float *args, int op_code)
 {
-    if ((op_code != t2_hintmask && op_code != t2_cntrmask) || count < 0 || count > 12 || args == nullptr)
+    // A mask holds one bit per declared stem.
+    constexpr int max_mask_bytes = type2_max_stems / 8;
+    if ((op_code != t2_hintmask && op_code != t2_cntrmask) || count < 0 || count > max_mask_bytes || args == nullptr)
         return;
     cffwrite_op op;
     op.kind = cffwrite_op::mask;
@@ -172,12 +171,12 @@ void put_dict_int(bytes_t &out, int32_t i)
         out.push_back(static_cast<uint8_t>((-i - 108) / 256 + 251));
         out.push_back(static_cast<uint8_t>((-i - 108) % 256));
     } else if (i >= -32768 && i <= 32767) {
-        out.push_back(28);
+        out.push_back(dict_shortint);
         out.push_back(static_cast<uint8_t>((i >> 8) & 0xFF));
         out.push_back(static_cast<uint8_t>(i & 0xFF));
     } else {
         const auto u = static_cast<uint32_t>(i);
-        out.push_back(29);
+        out.push_back(dict_longint);
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
     }
@@ -195,7 +194,7 @@ double put_t2_number(bytes_t &out, double v)
     const double scaled = std::round(v * fixed_scale);
     const auto fixed = static_cast<int32_t>(std::fmax(std::fmin(scaled, 2147483647.0), -2147483648.0));
     const auto u = static_cast<uint32_t>(fixed);
-    out.push_back(255);
+    out.push_back(t2_fixed);
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
     return fixed / fixed_scale;
@@ -205,7 +204,7 @@ double put_t2_number(bytes_t &out, double v)
 void put_dict_offset(bytes_t &out, std::size_t value)
 {
     const auto u = static_cast<uint32_t>(value);
-    out.push_back(29);
+    out.push_back(dict_longint);
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
 }
@@ -241,7 +240,7 @@ void put_dict_real(bytes_t &out, double v)
     nibbles.push_back(0xf);
     if (nibbles.size() % 2 != 0)
         nibbles.push_back(0xf);
-    out.push_back(30);
+    out.push_back(dict_real);
     for (std::size_t i = 0; i < nibbles.size(); i += 2)
         out.push_back(static_cast<uint8_t>((nibbles[i] << 4) | nibbles[i + 1]));
 }
@@ -256,9 +255,9 @@ void put_dict_number(bytes_t &out, double v)
 
 void put_dict_op(bytes_t &out, uint16_t op)
 {
-    if (op >= 1200) {
-        out.push_back(12);
-        out.push_back(static_cast<uint8_t>(op - 1200));
+    if (op >= dict_escaped) {
+        out.push_back(cff_escape);
+        out.push_back(static_cast<uint8_t>(op - dict_escaped));
     } else {
         out.push_back(static_cast<uint8_t>(op));
     }
@@ -301,11 +300,13 @@ struct t2_encoder {
     double x = 0.0;
     double y = 0.0;
 
-    void op(uint8_t code) { out.push_back(code); }
-    void escape(uint8_t code)
+    void op(int code)
     {
-        out.push_back(t2_escape);
-        out.push_back(code);
+        if (code >= t2_escaped) {
+            out.push_back(cff_escape);
+            code -= t2_escaped;
+        }
+        out.push_back(static_cast<uint8_t>(code));
     }
     // Pushes the step from the current point to (to_x, to_y) and moves there.
     void step(double to_x, double to_y)
@@ -356,7 +357,7 @@ bytes_t encode_glyph(const cffwrite_glyph &glyph, const cff_private &priv)
             // A mask without stems selects nothing; its byte count would be 0 anyway.
             if (stems == 0)
                 break;
-            e.op(static_cast<uint8_t>(op.code));
+            e.op(op.code);
             const int count = std::min(static_cast<int>(op.args[0]), (stems + 7) / 8);
             for (int k = 0; k < (stems + 7) / 8; ++k)
                 e.out.push_back(k < count ? static_cast<uint8_t>(op.args[static_cast<std::size_t>(k + 1)]) : 0);
@@ -380,7 +381,7 @@ bytes_t encode_glyph(const cffwrite_glyph &glyph, const cff_private &priv)
             for (std::size_t k = 1; k < 13; k += 2)
                 e.step(op.args[k], op.args[k + 1]);
             (void)put_t2_number(e.out, op.args[0]);
-            e.escape(t2_flex);
+            e.op(t2_flex);
             break;
         }
     }
@@ -440,28 +441,28 @@ void put_optional(bytes_t &out, const cff_number &n, uint16_t op)
 bytes_t private_dict(const cff_private &p)
 {
     bytes_t out;
-    put_delta_array(out, p.blue_values, 6);
-    put_delta_array(out, p.other_blues, 7);
-    put_delta_array(out, p.family_blues, 8);
-    put_delta_array(out, p.family_other_blues, 9);
-    put_optional(out, p.blue_scale, 1209);
-    put_optional(out, p.blue_shift, 1210);
-    put_optional(out, p.blue_fuzz, 1211);
-    put_optional(out, p.std_hw, 10);
-    put_optional(out, p.std_vw, 11);
-    put_delta_array(out, p.stem_snap_h, 1212);
-    put_delta_array(out, p.stem_snap_v, 1213);
-    put_optional(out, p.force_bold, 1214);
-    put_optional(out, p.language_group, 1217);
-    put_optional(out, p.expansion_factor, 1218);
-    put_optional(out, p.initial_random_seed, 1219);
+    put_delta_array(out, p.blue_values, dict_blue_values);
+    put_delta_array(out, p.other_blues, dict_other_blues);
+    put_delta_array(out, p.family_blues, dict_family_blues);
+    put_delta_array(out, p.family_other_blues, dict_family_other_blues);
+    put_optional(out, p.blue_scale, dict_blue_scale);
+    put_optional(out, p.blue_shift, dict_blue_shift);
+    put_optional(out, p.blue_fuzz, dict_blue_fuzz);
+    put_optional(out, p.std_hw, dict_std_hw);
+    put_optional(out, p.std_vw, dict_std_vw);
+    put_delta_array(out, p.stem_snap_h, dict_stem_snap_h);
+    put_delta_array(out, p.stem_snap_v, dict_stem_snap_v);
+    put_optional(out, p.force_bold, dict_force_bold);
+    put_optional(out, p.language_group, dict_language_group);
+    put_optional(out, p.expansion_factor, dict_expansion_factor);
+    put_optional(out, p.initial_random_seed, dict_initial_random_seed);
     if (p.default_width_x != 0.0) {
         put_dict_number(out, p.default_width_x);
-        put_dict_op(out, 20);
+        put_dict_op(out, dict_default_width_x);
     }
     if (p.nominal_width_x != 0.0) {
         put_dict_number(out, p.nominal_width_x);
-        put_dict_op(out, 21);
+        put_dict_op(out, dict_nominal_width_x);
     }
     return out;
 }
@@ -499,11 +500,12 @@ struct layout {
         put_dict_int(out, registry);
         put_dict_int(out, ordering);
         put_dict_number(out, top.cid_supplement);
-        put_dict_op(out, 1230);
+        put_dict_op(out, dict_ros);
     }
-    if (!put_string(cff_str_version, 0) || !put_string(cff_str_notice, 1) || !put_string(cff_str_copyright, 1200) ||
-        !put_string(cff_str_full_name, 2) || !put_string(cff_str_family_name, 3) || !put_string(cff_str_weight, 4) ||
-        !put_string(cff_str_postscript, 1221) || !put_string(cff_str_base_font_name, 1222))
+    if (!put_string(cff_str_version, dict_version) || !put_string(cff_str_notice, dict_notice) ||
+        !put_string(cff_str_copyright, dict_copyright) || !put_string(cff_str_full_name, dict_full_name) ||
+        !put_string(cff_str_family_name, dict_family_name) || !put_string(cff_str_weight, dict_weight) ||
+        !put_string(cff_str_postscript, dict_postscript) || !put_string(cff_str_base_font_name, dict_base_font_name))
         return false;
     auto put_if = [&](double v, double def, uint16_t op) {
         if (v == def)
@@ -511,40 +513,40 @@ struct layout {
         put_dict_number(out, v);
         put_dict_op(out, op);
     };
-    put_if(top.is_fixed_pitch, 0.0, 1201);
-    put_if(top.italic_angle, 0.0, 1202);
-    put_if(top.underline_position, -100.0, 1203);
-    put_if(top.underline_thickness, 50.0, 1204);
-    put_if(top.paint_type, 0.0, 1205);
+    put_if(top.is_fixed_pitch, 0.0, dict_is_fixed_pitch);
+    put_if(top.italic_angle, 0.0, dict_italic_angle);
+    put_if(top.underline_position, -100.0, dict_underline_position);
+    put_if(top.underline_thickness, 50.0, dict_underline_thickness);
+    put_if(top.paint_type, 0.0, dict_paint_type);
     if (top.has_font_matrix) {
         for (double v : top.font_matrix)
             put_dict_number(out, v);
-        put_dict_op(out, 1207);
+        put_dict_op(out, dict_font_matrix);
     }
-    put_optional(out, top.unique_id, 13);
+    put_optional(out, top.unique_id, dict_unique_id);
     for (double v : top.font_bbox)
         put_dict_number(out, v);
-    put_dict_op(out, 5);
-    put_if(top.stroke_width, 0.0, 1208);
+    put_dict_op(out, dict_font_bbox);
+    put_if(top.stroke_width, 0.0, dict_stroke_width);
     if (top.cid) {
-        put_if(top.cid_font_version, 0.0, 1231);
-        put_if(top.cid_font_revision, 0.0, 1232);
+        put_if(top.cid_font_version, 0.0, dict_cid_font_version);
+        put_if(top.cid_font_revision, 0.0, dict_cid_font_revision);
         put_dict_number(out, top.cid_count);
-        put_dict_op(out, 1234);
-        put_optional(out, top.uid_base, 1235);
+        put_dict_op(out, dict_cid_count);
+        put_optional(out, top.uid_base, dict_uid_base);
         put_dict_offset(out, at.fd_array);
-        put_dict_op(out, 1236);
+        put_dict_op(out, dict_fd_array);
         put_dict_offset(out, at.fd_select);
-        put_dict_op(out, 1237);
+        put_dict_op(out, dict_fd_select);
     }
     put_dict_offset(out, at.charset);
-    put_dict_op(out, 15);
+    put_dict_op(out, dict_charset);
     put_dict_offset(out, at.charstrings);
-    put_dict_op(out, 17);
+    put_dict_op(out, dict_charstrings);
     if (!top.cid) {
         put_dict_offset(out, privates[0].size());
         put_dict_offset(out, at.privates.empty() ? 0 : at.privates[0]);
-        put_dict_op(out, 18);
+        put_dict_op(out, dict_private);
     }
     return true;
 }
@@ -558,16 +560,16 @@ struct layout {
         if (!strings.sid(fd.font_name.text, id))
             return false;
         put_dict_int(out, id);
-        put_dict_op(out, 1238);
+        put_dict_op(out, dict_font_name);
     }
     if (fd.has_font_matrix) {
         for (double v : fd.font_matrix)
             put_dict_number(out, v);
-        put_dict_op(out, 1207);
+        put_dict_op(out, dict_font_matrix);
     }
     put_dict_offset(out, private_size);
     put_dict_offset(out, private_at);
-    put_dict_op(out, 18);
+    put_dict_op(out, dict_private);
     return true;
 }
 

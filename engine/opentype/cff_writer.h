@@ -14,7 +14,7 @@
 // One drawing step of a collected glyph, in absolute coordinates.
 struct cffwrite_op {
     enum kind_t : uint8_t { stem, mask, move, line, curve, flex } kind = move;
-    int code = 0;                   // stem: flags; mask: the operator (19 or 20) and count in args
+    int code = 0;                   // stem: flags; mask: t2_hintmask or t2_cntrmask, its byte count in args
     std::array<float, 13> args{};   // stem edges, mask bytes, points, or flex depth and points
 };
 

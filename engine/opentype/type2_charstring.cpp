@@ -1,66 +1,13 @@
 // Type 2 charstring interpreter: one state record, one loop that reads numbers and operators, one
 // switch that runs them. Every push, pop, call and return is checked against the format's limits.
 #include "engine/opentype/type2_charstring.h"
+#include "engine/opentype/cff_operators.h"
 
 #include <array>
 #include <cmath>
 #include <utility>
 
 namespace {
-
-// Operator codes: bytes 0-31 as they are, escape n as 32 + n.
-enum : int {
-    op_hstem = 1,
-    op_vstem = 3,
-    op_vmoveto = 4,
-    op_rlineto = 5,
-    op_hlineto = 6,
-    op_vlineto = 7,
-    op_rrcurveto = 8,
-    op_callsubr = 10,
-    op_return = 11,
-    op_escape = 12,
-    op_endchar = 14,
-    op_hstemhm = 18,
-    op_hintmask = 19,
-    op_cntrmask = 20,
-    op_rmoveto = 21,
-    op_hmoveto = 22,
-    op_vstemhm = 23,
-    op_rcurveline = 24,
-    op_rlinecurve = 25,
-    op_vvcurveto = 26,
-    op_hhcurveto = 27,
-    op_shortint = 28,
-    op_callgsubr = 29,
-    op_vhcurveto = 30,
-    op_hvcurveto = 31,
-    op_dotsection = 32 + 0,
-    op_and = 32 + 3,
-    op_or = 32 + 4,
-    op_not = 32 + 5,
-    op_abs = 32 + 9,
-    op_add = 32 + 10,
-    op_sub = 32 + 11,
-    op_div = 32 + 12,
-    op_neg = 32 + 14,
-    op_eq = 32 + 15,
-    op_drop = 32 + 18,
-    op_put = 32 + 20,
-    op_get = 32 + 21,
-    op_ifelse = 32 + 22,
-    op_random = 32 + 23,
-    op_mul = 32 + 24,
-    op_sqrt = 32 + 26,
-    op_dup = 32 + 27,
-    op_exch = 32 + 28,
-    op_index = 32 + 29,
-    op_roll = 32 + 30,
-    op_hflex = 32 + 34,
-    op_flex = 32 + 35,
-    op_hflex1 = 32 + 36,
-    op_flex1 = 32 + 37,
-};
 
 // The flex depth hflex, hflex1 and flex1 imply (in hundredths of a device pixel).
 constexpr double implied_flex_depth = 50.0;
@@ -225,7 +172,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     if (m.cb->genop)
         m.cb->genop(m.cb, bytes, mask.data(), op);
     if (m.cb->stem) {
-        const int flag = op == op_hintmask ? glyph_stem_hintmask : glyph_stem_cntrmask;
+        const int flag = op == t2_hintmask ? glyph_stem_hintmask : glyph_stem_cntrmask;
         for (int s = 0; s < m.stems; ++s) {
             const auto byte = static_cast<uint32_t>(mask[static_cast<std::size_t>(s / 8)]);
             if ((byte & (0x80u >> (s % 8))) == 0)
@@ -306,31 +253,31 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     auto top = [&](int k) -> double & { return s[static_cast<std::size_t>(m.count - 1 - k)]; };
     auto needs = [&](int n) { return m.count >= n; };
     switch (op) {
-    case op_and: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 && top(0) != 0.0) ? 1 : 0; --m.count; break;
-    case op_or: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 || top(0) != 0.0) ? 1 : 0; --m.count; break;
-    case op_not: if (!needs(1)) return cff_err_charstring; top(0) = top(0) == 0.0 ? 1 : 0; break;
-    case op_abs: if (!needs(1)) return cff_err_charstring; top(0) = std::fabs(top(0)); break;
-    case op_add: if (!needs(2)) return cff_err_charstring; top(1) += top(0); --m.count; break;
-    case op_sub: if (!needs(2)) return cff_err_charstring; top(1) -= top(0); --m.count; break;
-    case op_mul: if (!needs(2)) return cff_err_charstring; top(1) *= top(0); --m.count; break;
-    case op_div:
+    case t2_and: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 && top(0) != 0.0) ? 1 : 0; --m.count; break;
+    case t2_or: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 || top(0) != 0.0) ? 1 : 0; --m.count; break;
+    case t2_not: if (!needs(1)) return cff_err_charstring; top(0) = top(0) == 0.0 ? 1 : 0; break;
+    case t2_abs: if (!needs(1)) return cff_err_charstring; top(0) = std::fabs(top(0)); break;
+    case t2_add: if (!needs(2)) return cff_err_charstring; top(1) += top(0); --m.count; break;
+    case t2_sub: if (!needs(2)) return cff_err_charstring; top(1) -= top(0); --m.count; break;
+    case t2_mul: if (!needs(2)) return cff_err_charstring; top(1) *= top(0); --m.count; break;
+    case t2_div:
         if (!needs(2) || top(0) == 0.0)
             return cff_err_charstring;
         top(1) /= top(0);
         --m.count;
         break;
-    case op_neg: if (!needs(1)) return cff_err_charstring; top(0) = -top(0); break;
-    case op_eq: if (!needs(2)) return cff_err_charstring; top(1) = top(1) == top(0) ? 1 : 0; --m.count; break;
-    case op_drop: if (!needs(1)) return cff_err_charstring; --m.count; break;
-    case op_sqrt: if (!needs(1) || top(0) < 0.0) return cff_err_charstring; top(0) = std::sqrt(top(0)); break;
-    case op_dup:
+    case t2_neg: if (!needs(1)) return cff_err_charstring; top(0) = -top(0); break;
+    case t2_eq: if (!needs(2)) return cff_err_charstring; top(1) = top(1) == top(0) ? 1 : 0; --m.count; break;
+    case t2_drop: if (!needs(1)) return cff_err_charstring; --m.count; break;
+    case t2_sqrt: if (!needs(1) || top(0) < 0.0) return cff_err_charstring; top(0) = std::sqrt(top(0)); break;
+    case t2_dup:
         if (!needs(1) || m.count >= type2_max_args)
             return cff_err_charstring;
         s[static_cast<std::size_t>(m.count)] = top(0);
         ++m.count;
         break;
-    case op_exch: if (!needs(2)) return cff_err_charstring; std::swap(top(0), top(1)); break;
-    case op_put: {
+    case t2_exch: if (!needs(2)) return cff_err_charstring; std::swap(top(0), top(1)); break;
+    case t2_put: {
         if (!needs(2))
             return cff_err_charstring;
         const double i = top(0);
@@ -340,7 +287,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         m.count -= 2;
         break;
     }
-    case op_get: {
+    case t2_get: {
         if (!needs(1))
             return cff_err_charstring;
         const double i = top(0);
@@ -349,20 +296,20 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         top(0) = m.transient[static_cast<std::size_t>(i)];
         break;
     }
-    case op_ifelse:
+    case t2_ifelse:
         if (!needs(4))
             return cff_err_charstring;
         top(3) = top(1) <= top(0) ? top(3) : top(2);
         m.count -= 3;
         break;
-    case op_random:
+    case t2_random:
         if (m.count >= type2_max_args)
             return cff_err_charstring;
         // A fixed sequence: the same glyph must draw the same way on every run.
         m.random_state = m.random_state * 1103515245u + 12345u;
         s[static_cast<std::size_t>(m.count++)] = ((m.random_state >> 8) % 65535u + 1u) / 65536.0;
         break;
-    case op_index: {
+    case t2_index: {
         if (!needs(1))
             return cff_err_charstring;
         double i = top(0);
@@ -373,7 +320,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         top(0) = top(1 + static_cast<int>(i));
         break;
     }
-    case op_roll: {
+    case t2_roll: {
         if (!needs(2))
             return cff_err_charstring;
         const double nd = top(1);
@@ -405,9 +352,9 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
     int base = 0;
     switch (op) {
-    case op_rlineto: case op_hlineto: case op_vlineto: case op_rrcurveto: case op_rcurveline:
-    case op_rlinecurve: case op_vvcurveto: case op_hhcurveto: case op_hvcurveto: case op_vhcurveto:
-    case op_hflex: case op_flex: case op_hflex1: case op_flex1:
+    case t2_rlineto: case t2_hlineto: case t2_vlineto: case t2_rrcurveto: case t2_rcurveline:
+    case t2_rlinecurve: case t2_vvcurveto: case t2_hhcurveto: case t2_hvcurveto: case t2_vhcurveto:
+    case t2_hflex: case t2_flex: case t2_hflex1: case t2_flex1:
         if (!m.moved)
             return cff_err_charstring;
         break;
@@ -415,62 +362,62 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         break;
     }
     switch (op) {
-    case op_hstem:
-    case op_hstemhm:
-    case op_vstem:
-    case op_vstemhm:
-        return stems_op(m, op == op_vstem || op == op_vstemhm);
-    case op_hintmask:
-    case op_cntrmask: {
+    case t2_hstem:
+    case t2_hstemhm:
+    case t2_vstem:
+    case t2_vstemhm:
+        return stems_op(m, op == t2_vstem || op == t2_vstemhm);
+    case t2_hintmask:
+    case t2_cntrmask: {
         const int status = mask_op(m, op);
         m.count = 0;
         return status;
     }
-    case op_rmoveto:
+    case t2_rmoveto:
         emit_width(m, m.count > 2, base);
         if (m.count - base != 2)
             return cff_err_charstring;
         move_to(m, at(base), at(base + 1));
         break;
-    case op_hmoveto:
-    case op_vmoveto:
+    case t2_hmoveto:
+    case t2_vmoveto:
         emit_width(m, m.count > 1, base);
         if (m.count - base != 1)
             return cff_err_charstring;
-        if (op == op_hmoveto)
+        if (op == t2_hmoveto)
             move_to(m, at(base), 0.0);
         else
             move_to(m, 0.0, at(base));
         break;
-    case op_rlineto:
+    case t2_rlineto:
         if (m.count < 2 || m.count % 2 != 0)
             return cff_err_charstring;
         for (int i = 0; i < m.count; i += 2)
             line_to(m, at(i), at(i + 1));
         break;
-    case op_hlineto:
-    case op_vlineto: {
+    case t2_hlineto:
+    case t2_vlineto: {
         if (m.count < 1)
             return cff_err_charstring;
-        bool horizontal = op == op_hlineto;
+        bool horizontal = op == t2_hlineto;
         for (int i = 0; i < m.count; ++i, horizontal = !horizontal)
             line_to(m, horizontal ? at(i) : 0.0, horizontal ? 0.0 : at(i));
         break;
     }
-    case op_rrcurveto:
+    case t2_rrcurveto:
         if (m.count < 6 || m.count % 6 != 0)
             return cff_err_charstring;
         for (int i = 0; i < m.count; i += 6)
             curve_to(m, at(i), at(i + 1), at(i + 2), at(i + 3), at(i + 4), at(i + 5));
         break;
-    case op_rcurveline:
+    case t2_rcurveline:
         if (m.count < 8 || (m.count - 2) % 6 != 0)
             return cff_err_charstring;
         for (int i = 0; i + 2 < m.count; i += 6)
             curve_to(m, at(i), at(i + 1), at(i + 2), at(i + 3), at(i + 4), at(i + 5));
         line_to(m, at(m.count - 2), at(m.count - 1));
         break;
-    case op_rlinecurve:
+    case t2_rlinecurve:
         if (m.count < 8 || m.count % 2 != 0)
             return cff_err_charstring;
         for (int i = 0; i + 6 < m.count; i += 2)
@@ -478,14 +425,14 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         curve_to(m, at(m.count - 6), at(m.count - 5), at(m.count - 4), at(m.count - 3), at(m.count - 2),
                  at(m.count - 1));
         break;
-    case op_vvcurveto:
-    case op_hhcurveto: {
+    case t2_vvcurveto:
+    case t2_hhcurveto: {
         const int odd = m.count % 4;
         if (m.count < 4 || (odd != 0 && odd != 1))
             return cff_err_charstring;
         double first = odd ? at(0) : 0.0;
         for (int i = odd; i < m.count; i += 4) {
-            if (op == op_hhcurveto)
+            if (op == t2_hhcurveto)
                 curve_to(m, at(i), first, at(i + 1), at(i + 2), at(i + 3), 0.0);
             else
                 curve_to(m, first, at(i), at(i + 1), at(i + 2), 0.0, at(i + 3));
@@ -493,14 +440,14 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         }
         break;
     }
-    case op_hvcurveto:
-    case op_vhcurveto: {
-        const int status = alternating_curves(m, op == op_hvcurveto);
+    case t2_hvcurveto:
+    case t2_vhcurveto: {
+        const int status = alternating_curves(m, op == t2_hvcurveto);
         if (status != cff_ok)
             return status;
         break;
     }
-    case op_endchar: {
+    case t2_endchar: {
         emit_width(m, m.count == 1 || m.count == 5, base);
         if (m.count - base == 4) {
             const int status = seac(m, base);
@@ -512,28 +459,28 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         m.ended = true;
         break;
     }
-    case op_dotsection:
+    case t2_dotsection:
         break;
-    case op_hflex:
+    case t2_hflex:
         if (m.count != 7)
             return cff_err_charstring;
         flex_to(m, implied_flex_depth,
                 {at(0), 0.0, at(1), at(2), at(3), 0.0, at(4), 0.0, at(5), -at(2), at(6), 0.0});
         break;
-    case op_flex:
+    case t2_flex:
         if (m.count != 13)
             return cff_err_charstring;
         flex_to(m, at(12),
                 {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
         break;
-    case op_hflex1:
+    case t2_hflex1:
         if (m.count != 9)
             return cff_err_charstring;
         flex_to(m, implied_flex_depth,
                 {at(0), at(1), at(2), at(3), at(4), 0.0, at(5), 0.0, at(6), at(7), at(8),
                  -(at(1) + at(3) + at(7))});
         break;
-    case op_flex1: {
+    case t2_flex1: {
         if (m.count != 11)
             return cff_err_charstring;
         double dx = 0.0;
@@ -600,26 +547,26 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         const double v = (b0 - (b0 <= 250 ? 247 : 251)) * 256.0 + b1 + 108.0;
         return push(m, b0 <= 250 ? v : -v);
     }
-    if (b0 == op_shortint) {
+    if (b0 == t2_shortint) {
         uint16_t v = 0;
         if (f.end - f.position < 3 || !bytes.get_u16be(f.position + 1, v))
             return cff_err_charstring;
         f.position += 3;
         return push(m, static_cast<int16_t>(v));
     }
-    if (b0 == 255) {
+    if (b0 == t2_fixed) {
         uint32_t v = 0;
         if (f.end - f.position < 5 || !bytes.get_u32be(f.position + 1, v))
             return cff_err_charstring;
         f.position += 5;
         return push(m, static_cast<int32_t>(v) / 65536.0);
     }
-    if (b0 == op_escape) {
+    if (b0 == cff_escape) {
         uint8_t b1 = 0;
         if (!byte_at(1, b1))
             return cff_err_charstring;
         f.position += 2;
-        op = 32 + b1;
+        op = t2_escaped + b1;
         return cff_ok;
     }
     f.position += 1;
@@ -649,20 +596,20 @@ int run(machine &m)
         if (op < 0)
             continue;
         switch (op) {
-        case op_callsubr:
+        case t2_callsubr:
             status = call(m, m.source->local_subrs);
             break;
-        case op_callgsubr:
+        case t2_callgsubr:
             status = call(m, m.source->global_subrs);
             break;
-        case op_return:
+        case t2_return:
             if (m.depth == 0)
                 return cff_err_charstring;
             --m.depth;
             break;
-        case op_and: case op_or: case op_not: case op_abs: case op_add: case op_sub: case op_div:
-        case op_neg: case op_eq: case op_drop: case op_put: case op_get: case op_ifelse: case op_random:
-        case op_mul: case op_sqrt: case op_dup: case op_exch: case op_index: case op_roll:
+        case t2_and: case t2_or: case t2_not: case t2_abs: case t2_add: case t2_sub: case t2_div:
+        case t2_neg: case t2_eq: case t2_drop: case t2_put: case t2_get: case t2_ifelse: case t2_random:
+        case t2_mul: case t2_sqrt: case t2_dup: case t2_exch: case t2_index: case t2_roll:
             status = arithmetic(m, op);
             break;
         default:

@@ -46,6 +46,14 @@ void reportAndQuit(T1diffWidget &dialog)
     QKVTApplication::message(
         QStringLiteral("Splash screen: %1").arg(splashVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")),
         true);
+    if (QSplashScreen *splash = splashScreen()) {
+        const QPixmap image = splash->pixmap();
+        QKVTApplication::message(QStringLiteral("Splash image: %1x%2 pixels at ratio %3")
+                                     .arg(image.width())
+                                     .arg(image.height())
+                                     .arg(image.devicePixelRatio()),
+                                 true);
+    }
     dialog.m_button_quit->click();
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct HelperRun {
@@ -20,7 +22,7 @@ struct HelperRun {
 // Long enough for a sanitised build on a busy machine.
 constexpr int helperTimeoutMs = 120000;
 
-HelperRun runHelper(const QString &workingDirectory, const QString &locale)
+HelperRun runHelper(const QString &workingDirectory, const QString &locale, const QString &scaleFactor = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -28,6 +30,9 @@ HelperRun runHelper(const QString &workingDirectory, const QString &locale)
     environment.insert(QStringLiteral("LANG"), locale);
     environment.remove(QStringLiteral("LANGUAGE"));
     environment.remove(QStringLiteral("T1DIFF_HELPER_SCREENSHOT"));
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (!scaleFactor.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(T1DIFF_STARTUP_HELPER), {});
@@ -81,6 +86,26 @@ TEST_F(StartupTest, RunIsFramedByOneOpenAndOneCloseNoteAndQuitEndsItWithZero)
     EXPECT_TRUE(run.lines.contains(QStringLiteral("Splash screen: shown")));
 }
 
+// The splash keeps its size at every scale factor; above 1 it shows the twice-sized image, so it stays sharp.
+TEST_F(StartupTest, SplashTakesTheTwiceSizedImageAboveScaleFactorOne)
+{
+    const struct {
+        const char *scaleFactor;
+        const char *image;
+    } rows[] = {
+        {"1", "Splash image: 480x300 pixels at ratio 1"},
+        {"1.5", "Splash image: 960x600 pixels at ratio 2"},
+        {"2", "Splash image: 960x600 pixels at ratio 2"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.scaleFactor);
+        const HelperRun run = runHelper(workDir.path(), QStringLiteral("C"), QString::fromUtf8(row.scaleFactor));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.lines.contains(QString::fromUtf8(row.image)))
+            << run.lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 struct LocaleRow {
     const char *locale;
     bool translationInstalled;
@@ -122,31 +147,75 @@ TEST_F(StartupTest, ShippedGermanTranslationTranslatesTheDialogAndTheNotes)
         << run.lines.first().toStdString();
 }
 
-// Output sent to a pipe or a log collector must not wait for the program's end: the open note is the first line
-// that can be read while the dialog is still up.
-TEST_F(StartupTest, FirstLineReachesAPipeWhileTheProgramRuns)
+struct FirstLine {
+    bool stillRunning = false;
+    QString text;
+};
+
+// Starts the program itself in the working directory and reads the first line it writes while its dialog is up,
+// then ends it.
+FirstLine firstLineOfProgram(const QString &workingDirectory, const QString &locale)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LANG"), locale);
     environment.remove(QStringLiteral("LANGUAGE"));
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workDir.path());
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(T1DIFF_PROGRAM), {});
-    ASSERT_TRUE(process.waitForStarted(helperTimeoutMs));
+    FirstLine line;
+    if (!process.waitForStarted(helperTimeoutMs))
+        return line;
 
     QElapsedTimer waited;
     waited.start();
     while (!process.canReadLine() && process.state() == QProcess::Running && waited.elapsed() < helperTimeoutMs)
         process.waitForReadyRead(helperTimeoutMs - static_cast<int>(waited.elapsed()));
-    const bool stillRunning = process.state() == QProcess::Running;
-    const QString firstLine = QString::fromLocal8Bit(process.readLine()).trimmed();
+    line.stillRunning = process.state() == QProcess::Running;
+    line.text = QString::fromLocal8Bit(process.readLine()).trimmed();
     process.kill();
     process.waitForFinished();
+    return line;
+}
 
-    EXPECT_TRUE(stillRunning);
-    EXPECT_TRUE(openNote.match(firstLine).hasMatch()) << firstLine.toStdString();
+// Output sent to a pipe or a log collector must not wait for the program's end: the open note is the first line
+// that can be read while the dialog is still up.
+TEST_F(StartupTest, FirstLineReachesAPipeWhileTheProgramRuns)
+{
+    const FirstLine line = firstLineOfProgram(workDir.path(), QStringLiteral("C"));
+    EXPECT_TRUE(line.stillRunning);
+    EXPECT_TRUE(openNote.match(line.text).hasMatch()) << line.text.toStdString();
+}
+
+struct PlaceRow {
+    const char *locale;
+    bool inWorkingDirectory;  // a translation of the program's name lies in the working directory
+    bool germanNote;
+};
+
+// Started in a folder of the user's own, the program still finds the translations the build put beside it; one in
+// the working directory comes first (the test translation there leaves the open note untranslated).
+TEST_F(StartupTest, TranslationBesideTheProgramServesWhenTheWorkingDirectoryHasNone)
+{
+    const PlaceRow rows[] = {
+        {"de_DE.UTF-8", false, true},
+        {"en_GB.UTF-8", false, false},
+        {"de_DE.UTF-8", true, false},
+    };
+    for (const PlaceRow &row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + (row.inWorkingDirectory ? ", working directory" : ", beside"));
+        const QString placed = workDir.filePath(QStringLiteral("t1diff_de.qm"));
+        if (row.inWorkingDirectory && !QFileInfo::exists(placed))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(T1DIFF_HELPER_DE_QM), placed));
+        const FirstLine line = firstLineOfProgram(workDir.path(), QString::fromUtf8(row.locale));
+        EXPECT_TRUE(line.stillRunning);
+        if (row.germanNote)
+            EXPECT_TRUE(line.text.startsWith(QStringLiteral("[NOTE] Protokoll f\u00fcr Zendiffo Orvo 2.0.000  ge")))
+                << line.text.toStdString();
+        else
+            EXPECT_TRUE(openNote.match(line.text).hasMatch()) << line.text.toStdString();
+    }
 }
 
 TEST(ProgramTranslations, BuildPutsBothTranslationsBesideTheProgram)
