@@ -1,12 +1,14 @@
-// The one way both font files are rewritten: a complete new version in a temporary file beside the
-// file that was opened, which takes that file's place by a rename only when it is on disk. Not part
-// of the library's interface.
+// The one way files are rewritten: a complete new version in a temporary file beside the file it
+// replaces, which takes that file's place by a rename only when it is on disk. Both font files
+// replace the file they opened; output files a user names (the comparison's report and plot files)
+// go through output_file, which also writes to what is not a regular file directly.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace glyphlib {
@@ -57,6 +59,10 @@ public:
     // After a commit that is done: the stream of the new file at real_path, for the caller to keep,
     // so that no reopen (which the file's permissions may refuse) is needed.
     std::FILE *release() { return temp_.release(); }
+    // A new, exclusive temporary file in the directory of real_path, which names no file yet, made
+    // as that file would be (mode 0666 less the umask, the directory's default group); its commit
+    // never replaces a file that has appeared at real_path since.
+    [[nodiscard]] bool begin_new(const std::string &real_path);
 
 private:
     std::string target_;
@@ -65,6 +71,43 @@ private:
     ino_t inode_ = 0;
     std::unique_ptr<std::FILE, stdio_closer> temp_;
     bool committed_ = false;
+    bool creating_ = false;
+    result place_new();
+};
+
+// The path a file written under this name lands at: an existing file's real path, as real_path_of
+// gives it; for a name that does not exist yet, the name's links followed to their end, then the
+// real directory joined with the last name. Empty when no file can be made there: a missing
+// directory, a name ending in "/", "." or "..", or a loop of links.
+std::string real_target_of(const std::string &path);
+
+// A file a user names as output, written whole. It goes where the name leads, links followed. A
+// regular file, or a name that does not exist yet, is written through a file_replacement, so that a
+// failed write leaves the earlier file as it was; a regular file that cannot be replaced so (its
+// directory takes no new files, or its owner or group could not be kept) is written in place, as
+// any writer would. Anything else (a pipe, a terminal, a device) is written directly. Dropped
+// before finish, a replacement goes and the earlier file stays.
+class output_file {
+public:
+    output_file() = default;
+    output_file(const output_file &) = delete;
+    output_file &operator=(const output_file &) = delete;
+
+    // False when the name leads nowhere the process may write: a missing directory, a directory, a
+    // file it may not write, or a directory that takes no new file for a new name. Opening a pipe
+    // waits for its reader, as any writer's open does.
+    [[nodiscard]] bool open(const std::string &path);
+    std::FILE *file() const;
+    // Writes out what is buffered and puts the file in its place; false when a write, the close or
+    // the rename failed (a file written through a replacement then stays as it was). Either way the
+    // stream is gone afterwards.
+    [[nodiscard]] bool finish();
+    // Drops what was written without putting it in place.
+    void discard();
+
+private:
+    std::optional<file_replacement> replacement_;
+    std::unique_ptr<std::FILE, stdio_closer> direct_;
 };
 
 } // namespace glyphlib
