@@ -1,5 +1,6 @@
 // Where an output file ends up and what happens when writing it fails: a file size limit that makes
-// every write beyond it fail, and a named pipe read by another thread.
+// every write beyond it fail, the standard error stream caught where that limit does not reach, and
+// a named pipe read by another thread.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -44,6 +46,48 @@ private:
     struct sigaction old_action_ {};
     rlimit old_limit_ {};
     bool active_ = false;
+};
+
+// The standard error stream caught in a pipe, which no file size limit cuts short (the capture of
+// GoogleTest writes a file). Holds what a pipe holds, 64 KiB, which the messages of a run stay under.
+class stderr_in_pipe {
+public:
+    stderr_in_pipe()
+    {
+        std::fflush(stderr);
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0)
+            return;
+        read_end_ = ends[0];
+        saved_ = ::dup(2);
+        ::dup2(ends[1], 2);
+        ::close(ends[1]);
+    }
+    ~stderr_in_pipe() { (void)take(); }
+    stderr_in_pipe(const stderr_in_pipe &) = delete;
+    stderr_in_pipe &operator=(const stderr_in_pipe &) = delete;
+
+    // Puts the stream back and returns what was written to it.
+    std::string take()
+    {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(read_end_, chunk, sizeof chunk)) > 0;)
+                text_.append(chunk, static_cast<size_t>(n));
+            ::close(read_end_);
+            read_end_ = -1;
+        }
+        return text_;
+    }
+
+private:
+    int read_end_ = -1;
+    int saved_ = -1;
+    std::string text_;
 };
 
 // A named pipe at path whose reader, another thread, takes everything written to it. A second link
