@@ -189,7 +189,8 @@ file_replacement::result file_replacement::commit()
 {
     if (temp_ == nullptr || committed_)
         return result::write_failed;
-    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 || ::fsync(::fileno(temp_.get())) != 0)
+    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 ||
+        (durable_ && ::fsync(::fileno(temp_.get())) != 0))
         return result::write_failed;
     if (creating_)
         return place_new();
@@ -201,7 +202,8 @@ file_replacement::result file_replacement::commit()
     if (std::rename(temp_path_.c_str(), target_.c_str()) != 0)
         return result::not_renamed;
     committed_ = true;
-    sync_directory(directory_of(target_));
+    if (durable_)
+        sync_directory(directory_of(target_));
     return result::done;
 }
 
@@ -289,7 +291,8 @@ file_replacement::result file_replacement::place_new()
     if (placed != 0)
         return result::not_renamed;
     committed_ = true;
-    sync_directory(directory_of(target_));
+    if (durable_)
+        sync_directory(directory_of(target_));
     return result::done;
 }
 
@@ -337,6 +340,7 @@ bool output_file::open(const std::string &path)
         if (errno != ENOENT)
             return false;
         replacement_.emplace();
+        replacement_->skip_syncs();
         if (!replacement_->begin_new(real_target_of(path))) {
             replacement_.reset();
             return false;
@@ -356,6 +360,7 @@ bool output_file::open(const std::string &path)
         return true;
     }
     replacement_.emplace();
+    replacement_->skip_syncs();
     if (replacement_->begin(real_path_of(path), stream.get()))
         return true;
     const int refused = errno;

@@ -63,6 +63,10 @@ public:
     // as that file would be (mode 0666 less the umask, the directory's default group); its commit
     // never replaces a file that has appeared at real_path since.
     [[nodiscard]] bool begin_new(const std::string &real_path);
+    // Leaves writing the new file to the disk to the system instead of syncing it and its directory
+    // in the commit: for files made again by running again (reports, plots), where a sync of each
+    // cost more than the whole comparison. The rename still comes only after every byte is written.
+    void skip_syncs() { durable_ = false; }
 
 private:
     std::string target_;
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<std::FILE, stdio_closer> temp_;
     bool committed_ = false;
     bool creating_ = false;
+    bool durable_ = true;
     result place_new();
 };
 
