@@ -21,7 +21,8 @@ enum CompareResult {
     CompareDone = 0,             // the report is written
     CompareReportNotOpened = 1,  // nothing can be written where the report's name leads: no report
     CompareReportNotWritten = 2  // opened, but a write, the close or the rename failed: an earlier
-                                 // regular file of that name is left as it was
+                                 // report is left as it was (unless its folder took no new file
+                                 // and it had to be written in place)
 };
 
 // Returns a CompareResult.
