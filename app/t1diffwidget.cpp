@@ -208,7 +208,12 @@ int T1diffWidget::callEngine(const CompareArguments &arguments) const
 
 void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
 {
-    if (status != 0) {
+    if (status == CompareReportNotWritten) {
+        // Opened, but not all of it reached the file: an earlier report of that name stays as it was.
+        QKVTApplication::message(tr("[ERROR] Cannot write output log file \"%1\" !").arg(arguments.reportFile), true);
+        return;
+    }
+    if (status != CompareDone) {
         // Nothing was written: the engine could not open the report.
         QKVTApplication::message(tr("[ERROR] Cannot open output log file \"%1\" !").arg(arguments.reportFile), true);
         return;

@@ -9,11 +9,16 @@
 #include "engine/plot_writer.h"
 #include "engine/t1diff.h"
 #include "glyphlib/char_buffer.h"
+#include "glyphlib/file_write_back.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -193,19 +198,15 @@ void compare_digitizations(t1_run &run, const side_view &f, const side_view &s)
     report_digs(report, mode, f2, n2, a2, s.entry.name, s.side.path, f.side.path);
 }
 
-// Writes the plot file; false when it cannot be opened (the run then ends).
-[[nodiscard]] bool write_plot(t1_run &run, const side_view &f, const side_view &s)
+// Draws the plot with the writers, which close the stream they are given: into memory, so that the
+// plot file gets the whole drawing in one checked write. Empty when memory ran out.
+std::string draw_plot(const t1_run_options &o, const t1_char_arrays &a1, const t1_char_arrays &a2)
 {
-    const t1_run_options &o = run.options;
-    std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
-    std::FILE *plot = std::fopen(name.c_str(), "w");
-    if (plot == nullptr) {
-        std::fprintf(stderr, "plot file %s could not be opened.\n", name.c_str());
-        run.report.plot_not_opened(name);
-        return false;
-    }
-    const t1_char_arrays &a1 = f.a;
-    const t1_char_arrays &a2 = s.a;
+    char *drawn = nullptr;
+    std::size_t size = 0;
+    std::FILE *plot = open_memstream(&drawn, &size);
+    if (plot == nullptr)
+        return std::string();
     if (o.svg) {
         svg_open(plot);
         svg_path(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, "red");
@@ -227,6 +228,28 @@ void compare_digitizations(t1_run &run, const side_view &f, const side_view &s)
             ps_marks(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, a1.ignore.data());
         ps_close(&plot, 1);
     }
+    const std::unique_ptr<char, decltype(&std::free)> owned(drawn, &std::free);
+    return drawn != nullptr ? std::string(drawn, size) : std::string();
+}
+
+// Writes the plot file where its name leads; false when it cannot be opened (the run then ends). A
+// plot that cannot be written is said on the standard error stream, and an earlier plot file of that
+// name stays as it was.
+[[nodiscard]] bool write_plot(t1_run &run, const side_view &f, const side_view &s)
+{
+    const t1_run_options &o = run.options;
+    std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
+    glyphlib::output_file plot;
+    if (!plot.open(name)) {
+        std::fprintf(stderr, "plot file %s could not be opened.\n", name.c_str());
+        run.report.plot_not_opened(name);
+        return false;
+    }
+    const std::string drawn = draw_plot(o, f.a, s.a);
+    const bool written = !drawn.empty() && std::fwrite(drawn.data(), 1, drawn.size(), plot.file()) == drawn.size() &&
+                         plot.finish();
+    if (!written)
+        std::fprintf(stderr, "plot file %s could not be written.\n", name.c_str());
     return true;
 }
 

@@ -211,13 +211,15 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
 {
     (void)messageCallback;  // handed on by the caller; the engine reports into the report file only
     reportPath = text_or_empty(reportPath);
+    bool opened = false;
     bool written = false;
     try {
         t1_run run;
         if (!run.report.open(reportPath)) {
             std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
-            return 1;
+            return CompareReportNotOpened;
         }
+        opened = true;
         run.options.mode = mode == IgnoreControlPoints || mode == IgnoreCurves || mode == SummaryOnly ? mode
                                                                                                     : CompareAllDigs;
         run.options.plot = plotFlag != 0;
@@ -241,9 +243,13 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
     } catch (const std::exception &) {
         written = false;
     }
+    if (!opened) {
+        std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
+        return CompareReportNotOpened;
+    }
     if (!written) {
         std::fprintf(stderr, "logfile %s could not be written.\n", reportPath);
-        return 1;
+        return CompareReportNotWritten;
     }
-    return 0;
+    return CompareDone;
 }

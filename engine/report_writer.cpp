@@ -8,9 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // A report of a few megabytes goes out in a few dozen writes; a larger buffer only costs page
@@ -24,47 +21,24 @@ constexpr std::size_t max_padding = 24;
 constexpr std::size_t listing_width = 5;
 constexpr std::size_t banner_rule = 69;
 constexpr std::size_t section_rule = 54;
-// The report is written beside its final name and renamed onto it when complete.
-constexpr const char *temporary_suffix = ".tmp-XXXXXX";
 
 std::string_view font_word(t1_font_role font) { return font == t1_font_role::first ? "first" : "second"; }
 
 }  // namespace
 
-t1_report_writer::~t1_report_writer()
-{
-    if (file_ != nullptr)
-        close();
-}
+// Dropped before its close (a run cut short), the report is not put in place: an earlier one stays.
+t1_report_writer::~t1_report_writer() = default;
 
 bool t1_report_writer::open(const std::string &path)
 {
-    // A report that may not be written is not replaced behind its owner's back by the rename.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+    if (!output_.open(path))
         return false;
     // Left uninitialised: only what is written into it is ever read.
     buffer_.reset(new char[report_buffer_bytes]);
     capacity_ = report_buffer_bytes;
     used_ = 0;
     failed_ = false;
-    std::vector<char> name(path.begin(), path.end());
-    name.insert(name.end(), temporary_suffix, temporary_suffix + std::char_traits<char>::length(temporary_suffix));
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    // mkstemp creates the file for its owner only; the report gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    (void)fchmod(fd, static_cast<mode_t>(0666) & ~mask);
-    file_ = fdopen(fd, "w");
-    if (file_ == nullptr) {
-        ::close(fd);
-        std::remove(name.data());
-        return false;
-    }
-    path_ = path;
-    temporary_ = name.data();
+    file_ = output_.file();
     return true;
 }
 
@@ -73,13 +47,12 @@ bool t1_report_writer::close()
     if (file_ == nullptr)
         return false;
     flush();
-    bool ok = !failed_;
-    ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
+    bool ok = !failed_;
     if (ok)
-        ok = std::rename(temporary_.c_str(), path_.c_str()) == 0;
-    if (!ok)
-        std::remove(temporary_.c_str());
+        ok = output_.finish();
+    else
+        output_.discard();
     buffer_.reset();
     capacity_ = 0;
     return ok;

@@ -1,7 +1,9 @@
 // The comparison report: every line the run and the character comparison write, gathered in one
-// large buffer with numbers formatted without printf, written through a temporary file beside the
-// report and renamed onto it when the report is complete.
+// large buffer with numbers formatted without printf, written as an output file of the glyph
+// library: where the report's name leads, a regular file replaced only when the report is complete.
 #pragma once
+
+#include "glyphlib/file_write_back.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +24,10 @@ public:
     t1_report_writer(const t1_report_writer &) = delete;
     t1_report_writer &operator=(const t1_report_writer &) = delete;
 
-    // Creates the temporary file beside path; false when that directory cannot take it.
+    // Opens the report where path leads; false when nothing can be written there.
     [[nodiscard]] bool open(const std::string &path);
-    // Writes what is buffered and renames the temporary file onto the report path; false when a
-    // write, the close or the rename failed (the temporary file is removed then).
+    // Writes what is buffered and puts the report in its place; false when a write, the close or the
+    // rename failed (a report that was to replace an earlier one is dropped then, the earlier stays).
     bool close();
 
     // Run frame.
@@ -94,9 +96,9 @@ private:
     void padded(int64_t value, std::size_t width);
     void flush();
 
+    glyphlib::output_file output_;
+    // The output's stream while the report is open.
     std::FILE *file_ = nullptr;
-    std::string path_;
-    std::string temporary_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;

@@ -16,8 +16,16 @@ enum CompareMode {
 // Message callback in the form the caller hands on; the engine never calls it.
 typedef int (*T1MessageCallback)(void *context, const char *text);
 
-// Returns 0, or nonzero when the report file could not be opened or written (an earlier report of
-// that name is then left as it was).
+// What CompareT1Fonts returns.
+enum CompareResult {
+    CompareDone = 0,             // the report is written
+    CompareReportNotOpened = 1,  // nothing can be written where the report's name leads: no report
+    CompareReportNotWritten = 2  // opened, but a write, the close or the rename failed: an earlier
+                                 // report is left as it was (unless its folder took no new file
+                                 // and it had to be written in place)
+};
+
+// Returns a CompareResult.
 int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const char *reportPath,
                    int mode, int plotFlag, int svgFlag, int marksFlag, int listingFlag,
                    const char *const *characterNames, int nameCount, const char *plotDirectory,

@@ -10,6 +10,7 @@
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"
 #include "engine/t1diff.h"
+#include "glyphlib/file_write_back.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -371,6 +372,14 @@ bool write_allowed(const char *path)
     std::string_view p(path);
     if (p == active_layout->report)
         return true;
+    // The report's temporary file beside it, which takes the report's name once it is complete.
+    std::string_view run = active_layout->run;
+    if (p.size() > run.size() + 1 && p.substr(0, run.size()) == run && p[run.size()] == '/') {
+        std::string_view name = p.substr(run.size() + 1);
+        if (name.find('/') == std::string_view::npos && name.substr(0, std::strlen(glyphlib::temporary_prefix)) ==
+                                                            glyphlib::temporary_prefix)
+            return true;
+    }
     std::string_view plots = active_layout->plots;
     if (p.size() <= plots.size() || p.substr(0, plots.size()) != plots)
         return false;

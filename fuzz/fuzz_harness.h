@@ -74,8 +74,9 @@ inline run_layout *active_layout = nullptr;
 
 void compare_run(const uint8_t *input, size_t size);
 
-// The write-opens of a comparison: the report, or a file directly inside the plot directory whose
-// name is no "." or "..". Anything else is a write outside the chosen paths.
+// The write-opens of a comparison: the report, its temporary file beside it, or a file directly
+// inside the plot directory whose name is no "." or "..". Anything else is a write outside the
+// chosen paths.
 bool write_allowed(const char *path);
 
 // An fopen mode that writes, appends or updates.

@@ -1,13 +1,17 @@
-// Watches every fopen of the process while a fuzzed comparison runs: a write-open of anything but
-// the report or a file directly inside the plot directory aborts, so that a font whose character
-// names climb out of the plot directory is caught at the open, wherever it would have landed.
-// Include in exactly one translation unit of an executable (it defines fopen and fopen64).
+// Watches every fopen and open of the process while a fuzzed comparison runs: a write-open of
+// anything but the report, its temporary file, or a file directly inside the plot directory aborts,
+// so that a font whose character names climb out of the plot directory is caught at the open,
+// wherever it would have landed. Include in exactly one translation unit of an executable (it
+// defines fopen, fopen64, open and open64).
 #pragma once
 
 #include "fuzz/fuzz_harness.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -73,7 +77,52 @@ inline FILE *guarded_fopen(const char *which, fopen_function &real, const char *
     return real(path, mode);
 }
 
+// The output files of the engine are opened with open(): flags that write, create or truncate.
+using open_function = int (*)(const char *, int, ...);
+
+inline bool open_flags_write(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+}
+
+inline int guarded_open(const char *which, open_function &real, const char *path, int flags, mode_t mode)
+{
+    if (open_flags_write(flags) && !write_allowed(path) && !fuzzer_artifact(path))
+        fail(std::string("write outside the report and plot paths: ") + (path != nullptr ? path : "(null)"));
+    if (real == nullptr)
+        real = reinterpret_cast<open_function>(dlsym(RTLD_NEXT, which));
+    return real(path, flags, mode);
+}
+
+// The mode argument exists only for flags that create a file.
+inline mode_t open_mode(int flags, va_list args)
+{
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+        return static_cast<mode_t>(va_arg(args, unsigned int));
+    return 0;
+}
+
 }  // namespace zen_fuzz
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    static zen_fuzz::open_function real = nullptr;
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = zen_fuzz::open_mode(flags, args);
+    va_end(args);
+    return zen_fuzz::guarded_open("open", real, path, flags, mode);
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    static zen_fuzz::open_function real = nullptr;
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = zen_fuzz::open_mode(flags, args);
+    va_end(args);
+    return zen_fuzz::guarded_open("open64", real, path, flags, mode);
+}
 
 extern "C" FILE *fopen(const char *path, const char *mode)
 {

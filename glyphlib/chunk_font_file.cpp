@@ -16,7 +16,7 @@
 #include "glyphlib/chunk_flush.h"
 #include "glyphlib/chunk_header.h"
 #include "glyphlib/internal/chunk_internal.h"
-#include "glyphlib/internal/file_write_back.h"
+#include "glyphlib/file_write_back.h"
 #include "glyphlib/chunk_record_model.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// Rewriting a font file through a temporary file beside the real file: where it goes, who owns it,
+// Rewriting a file through a temporary file beside the real file: where it goes, who owns it,
 // when it may take the file's place, and what a killed writer left behind.
-#include "glyphlib/internal/file_write_back.h"
+#include "glyphlib/file_write_back.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -185,8 +189,11 @@ file_replacement::result file_replacement::commit()
 {
     if (temp_ == nullptr || committed_)
         return result::write_failed;
-    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 || ::fsync(::fileno(temp_.get())) != 0)
+    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 ||
+        (durable_ && ::fsync(::fileno(temp_.get())) != 0))
         return result::write_failed;
+    if (creating_)
+        return place_new();
     // The path must still name the file that was opened: a font moved away or replaced since is
     // never overwritten by this one's content.
     struct stat now {};
@@ -195,8 +202,200 @@ file_replacement::result file_replacement::commit()
     if (std::rename(temp_path_.c_str(), target_.c_str()) != 0)
         return result::not_renamed;
     committed_ = true;
-    sync_directory(directory_of(target_));
+    if (durable_)
+        sync_directory(directory_of(target_));
     return result::done;
+}
+
+namespace {
+
+// Links followed from one name before it counts as a loop: the kernel's own limit in one lookup.
+constexpr int max_link_hops = 40;
+// Temporary names tried before a new file gives up; each clash is with a live writer's file.
+constexpr int new_name_attempts = 100;
+// A new file as the system makes it for any writer: the umask and the directory decide the rest.
+constexpr mode_t new_file_mode = 0666;
+
+// Six characters for a temporary name. Uniqueness comes from the exclusive create; these only keep
+// writers from trying the same names one after the other.
+std::string random_chars_for_name()
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(::getpid());
+    std::string chars;
+    for (size_t i = 0; i < random_chars; ++i) {
+        // splitmix64: every step spreads the bits of the counter and the clock over the word.
+        x += 0x9E3779B97F4A7C15ULL;
+        uint64_t z = x;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31;
+        chars += alphabet[z % (sizeof alphabet - 1)];
+    }
+    return chars;
+}
+
+std::string last_name_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joined(const std::string &directory, const std::string &name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+} // namespace
+
+bool file_replacement::begin_new(const std::string &real_path)
+{
+    if (real_path.empty() || temp_ != nullptr)
+        return false;
+    target_ = real_path;
+    creating_ = true;
+    const std::string directory = directory_of(real_path);
+    remove_stale_temporaries(directory);
+    const std::string stem = joined(directory, temporary_prefix + padded_pid(::getpid()) + "-");
+    for (int attempt = 0; attempt < new_name_attempts; ++attempt) {
+        const std::string name = stem + random_chars_for_name();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        temp_path_ = name;
+        temp_.reset(::fdopen(fd, "w+b"));
+        if (temp_ == nullptr) {
+            ::close(fd);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+file_replacement::result file_replacement::place_new()
+{
+    // A file that appeared under the name since the begin is someone else's: it is never replaced.
+    int placed = ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that rename: a hard link refuses an existing name as well.
+        placed = ::link(temp_path_.c_str(), target_.c_str());
+        if (placed == 0)
+            (void)::unlink(temp_path_.c_str());
+    }
+    if (placed != 0)
+        return result::not_renamed;
+    committed_ = true;
+    if (durable_)
+        sync_directory(directory_of(target_));
+    return result::done;
+}
+
+std::string real_target_of(const std::string &path)
+{
+    std::string name = path;
+    for (int hop = 0; hop <= max_link_hops && !name.empty(); ++hop) {
+        const std::string real = real_path_of(name);
+        if (!real.empty())
+            return real;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) == 0) {
+            // A link whose target does not exist yet: a writer creates that target.
+            if (!S_ISLNK(info.st_mode))
+                return std::string();
+            std::vector<char> target(static_cast<size_t>(PATH_MAX) + 1);
+            const ssize_t length = ::readlink(name.c_str(), target.data(), target.size() - 1);
+            if (length <= 0 || static_cast<size_t>(length) >= target.size() - 1)
+                return std::string();
+            const std::string to(target.data(), static_cast<size_t>(length));
+            name = to[0] == '/' ? to : joined(directory_of(name), to);
+            continue;
+        }
+        if (errno != ENOENT)
+            return std::string();
+        const std::string last = last_name_of(name);
+        if (last.empty() || last == "." || last == "..")
+            return std::string();
+        const std::string directory = real_path_of(directory_of(name));
+        return directory.empty() ? std::string() : joined(directory, last);
+    }
+    return std::string();
+}
+
+bool output_file::open(const std::string &path)
+{
+    replacement_.reset();
+    direct_.reset();
+    if (path.empty())
+        return false;
+    // Neither created nor truncated here: the open only finds what the name leads to and whether the
+    // process may write it. A pipe's open waits for its reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return false;
+        replacement_.emplace();
+        replacement_->skip_syncs();
+        if (!replacement_->begin_new(real_target_of(path))) {
+            replacement_.reset();
+            return false;
+        }
+        return true;
+    }
+    std::unique_ptr<std::FILE, stdio_closer> stream(::fdopen(fd, "w"));
+    struct stat info {};
+    if (stream == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        direct_ = std::move(stream);
+        return true;
+    }
+    replacement_.emplace();
+    replacement_->skip_syncs();
+    if (replacement_->begin(real_path_of(path), stream.get()))
+        return true;
+    const int refused = errno;
+    replacement_.reset();
+    // Only a directory closed to new files or an owner that cannot be kept makes the file one to
+    // write in place; any other failure (no room, no file handles) would fail that write as well.
+    if ((refused != EACCES && refused != EPERM) || ::ftruncate(fd, 0) != 0)
+        return false;
+    direct_ = std::move(stream);
+    return true;
+}
+
+std::FILE *output_file::file() const
+{
+    return replacement_ ? replacement_->file() : direct_.get();
+}
+
+bool output_file::finish()
+{
+    if (replacement_) {
+        const bool placed = replacement_->commit() == file_replacement::result::done;
+        // Closes the new file's stream, or removes the temporary file when it was not placed.
+        replacement_.reset();
+        return placed;
+    }
+    if (direct_ == nullptr)
+        return false;
+    const bool written = std::fflush(direct_.get()) == 0 && std::ferror(direct_.get()) == 0;
+    return std::fclose(direct_.release()) == 0 && written;
+}
+
+void output_file::discard()
+{
+    replacement_.reset();
+    direct_.reset();
 }
 
 } // namespace glyphlib

@@ -205,6 +205,10 @@
         <translation>[ERROR] Keine Zeichen angegeben !</translation>
     </message>
     <message>
+        <source>[ERROR] Cannot write output log file &quot;%1&quot; !</source>
+        <translation>[ERROR] Die Ausgabe-Protokolldatei &quot;%1&quot; kann nicht geschrieben werden !</translation>
+    </message>
+    <message>
         <source>[ERROR] Cannot open output log file &quot;%1&quot; !</source>
         <translation>[ERROR] Die Ausgabe-Protokolldatei &quot;%1&quot; kann nicht geöffnet werden !</translation>
     </message>

@@ -205,6 +205,10 @@
         <translation>[ERROR] No characters specified !</translation>
     </message>
     <message>
+        <source>[ERROR] Cannot write output log file &quot;%1&quot; !</source>
+        <translation>[ERROR] Cannot write output log file &quot;%1&quot; !</translation>
+    </message>
+    <message>
         <source>[ERROR] Cannot open output log file &quot;%1&quot; !</source>
         <translation>[ERROR] Cannot open output log file &quot;%1&quot; !</translation>
     </message>

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "glyphlib/font_units.h"
-#include "glyphlib/internal/file_write_back.h"
+#include "glyphlib/file_write_back.h"
 #include "glyphlib/numeric.h"
 
 namespace glyphlib::block {

@@ -2,9 +2,13 @@
 // exact report lines for moved points, widths and hints, the report shape of each mode, plot
 // files and their names, and fonts built to hurt.
 #include "engine/char_compare.h"
+#include "engine/t1diff.h"
 #include "engine_test_support.h"
+#include "tests/support/output_checks.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -190,6 +194,16 @@ std::vector<std::string> files_under(const std::string &directory)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The names in one folder, links and temporary files included.
+std::vector<std::string> entries_of(const std::string &directory)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 int renders_in_ghostscript(const std::string &file)
@@ -587,6 +601,83 @@ TEST(CharCompare, PlotDirectoryThatCannotBeOpenedEndsTheRun)
                                     "    Comparing Digitizations......  identical.\n" +
                                         expected);
     EXPECT_EQ(split.tail, end_line);  // no second-font-only list after an ended run
+}
+
+// Plot files are output files like the report: a plot name that is a link writes the linked file in
+// another folder and stays a link, an earlier plot keeps its mode, and nothing else is left behind.
+TEST(CharCompare, PlotFilesGoWhereTheirNamesLead)
+{
+    TempDir dir;
+    const std::string first = built_font("zen_mini_a.pfb");
+    const std::string second = built_font("zen_mini_b.pfb");
+    CompareCall call;
+    call.plot = 1;
+    call.marks = 1;
+    call.names = {"A", "a", "B"};
+    // The plots as a fresh folder gets them.
+    const std::string fresh = dir.file("fresh");
+    fs::create_directory(fresh);
+    call.plot_directory = fresh + "/";
+    run_report(first, second, dir, call);
+    ASSERT_EQ(files_under(fresh), (std::vector<std::string>{"a.ps", "uc_A.ps", "uc_B.ps"}));
+
+    const std::string plots = dir.file("plots");
+    const std::string kept = dir.file("kept");
+    fs::create_directory(plots);
+    fs::create_directory(kept);
+    ASSERT_TRUE(write_file(kept + "/A.ps", "earlier plot of A"));
+    fs::create_symlink("../kept/A.ps", plots + "/uc_A.ps");
+    fs::create_symlink("../kept/B.ps", plots + "/uc_B.ps");
+    ASSERT_TRUE(write_file(plots + "/a.ps", "earlier plot of a"));
+    ASSERT_EQ(::chmod((plots + "/a.ps").c_str(), 0640), 0);
+    call.plot_directory = plots + "/";
+    run_report(first, second, dir, call);
+
+    EXPECT_TRUE(fs::is_symlink(plots + "/uc_A.ps"));
+    EXPECT_TRUE(fs::is_symlink(plots + "/uc_B.ps"));
+    EXPECT_EQ(read_file(kept + "/A.ps"), read_file(fresh + "/uc_A.ps"));
+    EXPECT_EQ(read_file(kept + "/B.ps"), read_file(fresh + "/uc_B.ps"));
+    EXPECT_EQ(read_file(plots + "/a.ps"), read_file(fresh + "/a.ps"));
+    struct stat info {};
+    ASSERT_EQ(::stat((plots + "/a.ps").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries_of(plots), (std::vector<std::string>{"a.ps", "uc_A.ps", "uc_B.ps"}));
+    EXPECT_EQ(entries_of(kept), (std::vector<std::string>{"A.ps", "B.ps"}));
+}
+
+// With every write failing (a full disk), each plot says so on the standard error stream and the
+// earlier plots stay as they were; the run goes on and its report fails the same way.
+TEST(CharCompare, PlotsThatCannotBeWrittenLeaveTheEarlierOnes)
+{
+    TempDir dir;
+    const std::string first = built_font("zen_mini_a.pfb");
+    const std::string second = built_font("zen_mini_b.pfb");
+    const std::string plots = dir.file("plots");
+    fs::create_directory(plots);
+    ASSERT_TRUE(write_file(plots + "/uc_A.ps", "earlier plot of A"));
+    ASSERT_TRUE(write_file(plots + "/a.ps", "earlier plot of a"));
+    const std::string report = dir.file("report.txt");
+    ASSERT_TRUE(write_file(report, "earlier report"));
+    CompareCall call;
+    call.plot = 1;
+    call.names = {"A", "a", "B"};
+    call.plot_directory = plots + "/";
+    int result = 0;
+    stderr_in_pipe messages;
+    {
+        file_size_limit limit(40);
+        ASSERT_TRUE(limit.active());
+        result = compare(first, second, report, call);
+    }
+    EXPECT_EQ(messages.take(), "plot file " + plots + "/uc_A.ps could not be written.\n"
+                                                      "plot file " + plots + "/a.ps could not be written.\n"
+                                                      "plot file " + plots + "/uc_B.ps could not be written.\n"
+                                                      "logfile " + report + " could not be written.\n");
+    EXPECT_EQ(result, CompareReportNotWritten);
+    EXPECT_EQ(read_file(plots + "/uc_A.ps"), "earlier plot of A");
+    EXPECT_EQ(read_file(plots + "/a.ps"), "earlier plot of a");
+    EXPECT_EQ(read_file(report), "earlier report");
+    EXPECT_EQ(entries_of(plots), (std::vector<std::string>{"a.ps", "uc_A.ps"}));
 }
 
 TEST(CharCompare, HostileGlyphsStayInsideThePlotDirectory)

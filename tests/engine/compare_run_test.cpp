@@ -2,7 +2,13 @@
 // character, second-font-only list, end line) and every way a run can end early.
 #include "engine_test_support.h"
 
+#include "engine/t1diff.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/unprivileged.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -331,6 +337,162 @@ TEST(CompareRun, ReportReplacesTheOldOneWhole)
     EXPECT_EQ(entries, 0u);
 }
 
+namespace {
+
+std::set<std::string> names_in(const std::string &directory)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t mode_of(const std::string &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// A whole report of zen_mini_a against itself, written under the name `name`.
+void expect_mini_self_report(const std::string &text, const std::string &name)
+{
+    EXPECT_EQ(text.rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u);
+    EXPECT_NE(text.find("\nThis logfile's name is " + name + "\n"), std::string::npos);
+    expect_identical_self_report(text, name);
+    EXPECT_EQ(split_report(text).blocks.size(), 6u);
+}
+
+}  // namespace
+
+// The report goes to the file its name leads to: a link stays a link and the file it points to, in
+// another folder, gets the report (also when it does not exist yet), keeping its mode.
+TEST(CompareRun, ReportThroughALinkLandsInTheLinkedFile)
+{
+    const std::string font = built_font("zen_mini_a.pfb");
+    for (const bool target_exists : {true, false}) {
+        SCOPED_TRACE(target_exists ? "existing report" : "new report");
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("out"));
+        std::filesystem::create_directories(dir.file("kept"));
+        const std::string target = dir.file("kept/report.txt");
+        if (target_exists) {
+            ASSERT_TRUE(write_file(target, std::string(200000, 'x')));
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        }
+        const std::string link = dir.file("out/report.txt");
+        std::filesystem::create_symlink("../kept/report.txt", link);
+        ASSERT_EQ(compare(font, font, link), CompareDone);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), "../kept/report.txt");
+        expect_mini_self_report(read_file(target), link);
+        if (target_exists) {
+            EXPECT_EQ(mode_of(target), 0640u);
+        }
+        EXPECT_EQ(names_in(dir.file("out")), std::set<std::string>{"report.txt"});
+        EXPECT_EQ(names_in(dir.file("kept")), std::set<std::string>{"report.txt"});
+    }
+}
+
+// A report that replaces an earlier one keeps that file's mode (and, for the superuser, its owner
+// and group) instead of taking the umask's.
+TEST(CompareRun, ReportKeepsTheModeOwnerAndGroupOfTheEarlierOne)
+{
+    const std::string font = built_font("zen_mini_a.pfb");
+    for (const mode_t mode : {0640, 0600, 0664}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string report = dir.file("report.txt");
+        ASSERT_TRUE(write_file(report, "earlier report"));
+        ASSERT_EQ(::chmod(report.c_str(), mode), 0);
+        const unprivileged_user user = nobody();
+        if (running_as_root()) {
+            ASSERT_EQ(::chown(report.c_str(), user.uid, user.gid), 0);
+        }
+        ASSERT_EQ(compare(font, font, report), CompareDone);
+        expect_mini_self_report(read_file(report), report);
+        struct stat info {};
+        ASSERT_EQ(::stat(report.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        if (running_as_root()) {
+            EXPECT_EQ(info.st_uid, user.uid);
+            EXPECT_EQ(info.st_gid, user.gid);
+        }
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"report.txt"});
+    }
+}
+
+// A named pipe is no file to replace: its reader gets the report and the pipe stays.
+TEST(CompareRun, ReportInANamedPipeReachesItsReader)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string pipe = dir.file("out/report.pipe");
+    fifo_reader reader(pipe, dir.path());
+    ASSERT_TRUE(reader.made());
+    // A real font's report is longer than a pipe holds: the run waits for its reader on the way.
+    const std::string font = urw_font("NimbusSans-Regular.pfb");
+    ASSERT_EQ(compare(font, font, pipe), CompareDone);
+    const std::string text = reader.take();
+    EXPECT_GT(text.size(), 65536u);
+    EXPECT_EQ(text.rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u);
+    expect_identical_self_report(text, pipe);
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(names_in(dir.file("out")), std::set<std::string>{"report.pipe"});
+}
+
+// Every write failing past a file size: the run says the report could not be written (not that it
+// could not be opened), and an earlier report stays as it was; a new one leaves nothing.
+TEST(CompareRun, ReportThatCannotBeWrittenLeavesTheEarlierOne)
+{
+    const std::string font = urw_font("NimbusSans-Regular.pfb");
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "earlier report" : "new report");
+        TempDir dir;
+        const std::string report = dir.file("report.txt");
+        const std::string old_text = "earlier report\n" + std::string(10000, 'x');
+        if (earlier) {
+            ASSERT_TRUE(write_file(report, old_text));
+        }
+        int result = 0;
+        testing::internal::CaptureStderr();
+        {
+            file_size_limit limit(4096);
+            ASSERT_TRUE(limit.active());
+            result = compare(font, font, report);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "logfile " + report + " could not be written.\n");
+        EXPECT_EQ(result, CompareReportNotWritten);
+        if (earlier) {
+            EXPECT_EQ(read_file(report), old_text);
+            EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"report.txt"});
+        } else {
+            EXPECT_TRUE(names_in(dir.path()).empty());
+        }
+    }
+}
+
+// Permission bits do not bind the superuser: run as an unprivileged user.
+TEST(CompareRun, ReadOnlyReportIsNotOpenedAndStays)
+{
+    TempDir dir;
+    const std::string font = built_font("zen_mini_a.pfb");
+    const std::string report = dir.file("report.txt");
+    ASSERT_TRUE(write_file(report, "read only"));
+    ASSERT_EQ(::chmod(report.c_str(), 0444), 0);
+    run_unprivileged({dir.path()}, [&] {
+        ASSERT_NE(::access(report.c_str(), W_OK), 0) << "the report is writable after all";
+        testing::internal::CaptureStderr();
+        const int result = compare(font, font, report);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "logfile " + report + " could not be opened.\n");
+        EXPECT_EQ(result, CompareReportNotOpened);
+        EXPECT_EQ(read_file(report), "read only");
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"report.txt"});
+    });
+}
+
 TEST(CompareRun, HiresFontKeepsItsSecondDictionary)
 {
     TempDir dir;
@@ -350,7 +512,7 @@ TEST(CompareRun, ReportThatCannotBeOpened)
     testing::internal::CaptureStderr();
     int result = compare(font, font, report);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "logfile " + report + " could not be opened.\n");
-    EXPECT_NE(result, 0);
+    EXPECT_EQ(result, CompareReportNotOpened);
     EXPECT_FALSE(file_exists(report));
 }
 

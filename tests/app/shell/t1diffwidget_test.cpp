@@ -28,6 +28,7 @@
 #include "app/framework/qkvtapplication.h"
 #include "app/t1diffwidget.h"
 #include "tests/support/fixture_paths.h"
+#include "tests/support/output_checks.h"
 
 namespace {
 
@@ -499,6 +500,54 @@ TEST_F(DialogTest, ReportThatCouldNotBeOpenedIsNotAnnouncedAsCreated)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[ERROR] ")));
     EXPECT_TRUE(lines[0].contains(path(QStringLiteral("report.txt"))));
+}
+
+// A report that was opened but could not be written is told apart from one that could not be opened.
+TEST_F(DialogTest, ReportThatCouldNotBeWrittenSaysSo)
+{
+    const QString report = path(QStringLiteral("report.txt"));
+    const struct {
+        int result;
+        QString line;
+    } cases[] = {
+        {CompareReportNotOpened, QStringLiteral("[ERROR] Cannot open output log file \"%1\" !").arg(report)},
+        {CompareReportNotWritten, QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report)},
+    };
+    for (const auto &c : cases) {
+        dialog->m_log_edit->clear();
+        fillRequired();
+        engineResult = c.result;
+        dialog->OnCompare();
+        EXPECT_EQ(dialog->m_log_edit->toPlainText().trimmed(), c.line) << c.result;
+    }
+}
+
+TEST_F(DialogTest, RealEngineOnAFullDiskSaysTheReportCouldNotBeWrittenAndKeepsTheEarlierOne)
+{
+    const QString font = QString::fromStdString(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    ASSERT_TRUE(QFileInfo::exists(font)) << "missing font " << font.toStdString();
+    const QString report = path(QStringLiteral("report.txt"));
+    const QByteArray earlier = "earlier report\n";
+    {
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    dialog->setCompareEntry(nullptr);
+    dialog->m_lineEdit_first->setText(font);
+    dialog->m_lineEdit_second->setText(font);
+    dialog->m_lineEdit_outputfile->setText(report);
+    {
+        // Every write past 16 KiB fails; the report of a font against itself is longer.
+        zen_test::file_size_limit limit(16384);
+        ASSERT_TRUE(limit.active());
+        dialog->OnCompare();
+    }
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report)});
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+    EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.txt")});
 }
 
 TEST_F(DialogTest, ReportNamingOneOfTheFontsIsRefusedAndTheFontKept)

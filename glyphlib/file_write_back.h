@@ -1,0 +1,118 @@
+// The one way files are rewritten: a complete new version in a temporary file beside the file it
+// replaces, which takes that file's place by a rename only when it is on disk. Both font files
+// replace the file they opened; output files a user names (the comparison's report and plot files)
+// go through output_file, which also writes to what is not a regular file directly.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace glyphlib {
+
+// The path of an existing file with links, "." and ".." resolved against today's working
+// directory; empty when it cannot be resolved. Kept from the open on, so that a later change of
+// the working directory, or a link, still leads the write-back to the file that was opened.
+std::string real_path_of(const std::string &path);
+
+// Whether the file at a resolved path can be replaced by a new version that keeps its owner and
+// group: its directory takes new files and the process may give them that owner and group.
+bool replaceable(const std::string &real_path);
+
+// Removes the temporary files that writers no longer running left in a directory (a writer killed
+// mid-write); those of live processes stay. Errors are ignored: a leftover never blocks a write.
+void remove_stale_temporaries(const std::string &directory);
+
+// Temporary names are a fixed prefix, the writer's process id in ten digits, "-" and six random
+// characters: short enough for any directory entry, whatever the font's own name.
+constexpr const char *temporary_prefix = ".zen-tmp-";
+
+struct stdio_closer {
+    void operator()(std::FILE *file) const
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+
+// One replacement of a file. Dropped before its commit succeeds, the temporary file is removed and
+// the original stays as it was.
+class file_replacement {
+public:
+    enum class result { done, write_failed, not_renamed };
+
+    file_replacement() = default;
+    ~file_replacement();
+    file_replacement(const file_replacement &) = delete;
+    file_replacement &operator=(const file_replacement &) = delete;
+
+    // A new, exclusive temporary file in the directory of real_path with the owner, group and mode
+    // of original (the file open at real_path); false when it cannot be made so.
+    [[nodiscard]] bool begin(const std::string &real_path, std::FILE *original);
+    std::FILE *file() const { return temp_.get(); }
+    // Makes the temporary file durable and renames it over real_path, unless real_path no longer
+    // names the original (moved or replaced since it was opened): then nothing is replaced.
+    [[nodiscard]] result commit();
+    // After a commit that is done: the stream of the new file at real_path, for the caller to keep,
+    // so that no reopen (which the file's permissions may refuse) is needed.
+    std::FILE *release() { return temp_.release(); }
+    // A new, exclusive temporary file in the directory of real_path, which names no file yet, made
+    // as that file would be (mode 0666 less the umask, the directory's default group); its commit
+    // never replaces a file that has appeared at real_path since.
+    [[nodiscard]] bool begin_new(const std::string &real_path);
+    // Leaves writing the new file to the disk to the system instead of syncing it and its directory
+    // in the commit: for files made again by running again (reports, plots), where a sync of each
+    // cost more than the whole comparison. The rename still comes only after every byte is written.
+    void skip_syncs() { durable_ = false; }
+
+private:
+    std::string target_;
+    std::string temp_path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::unique_ptr<std::FILE, stdio_closer> temp_;
+    bool committed_ = false;
+    bool creating_ = false;
+    bool durable_ = true;
+    result place_new();
+};
+
+// The path a file written under this name lands at: an existing file's real path, as real_path_of
+// gives it; for a name that does not exist yet, the name's links followed to their end, then the
+// real directory joined with the last name. Empty when no file can be made there: a missing
+// directory, a name ending in "/", "." or "..", or a loop of links.
+std::string real_target_of(const std::string &path);
+
+// A file a user names as output, written whole. It goes where the name leads, links followed. A
+// regular file, or a name that does not exist yet, is written through a file_replacement, so that a
+// failed write leaves the earlier file as it was; a regular file that cannot be replaced so (its
+// directory takes no new files, or its owner or group could not be kept) is written in place, as
+// any writer would. Anything else (a pipe, a terminal, a device) is written directly. Dropped
+// before finish, a replacement goes and the earlier file stays.
+class output_file {
+public:
+    output_file() = default;
+    output_file(const output_file &) = delete;
+    output_file &operator=(const output_file &) = delete;
+
+    // False when the name leads nowhere the process may write: a missing directory, a directory, a
+    // file it may not write, or a directory that takes no new file for a new name. Opening a pipe
+    // waits for its reader, as any writer's open does.
+    [[nodiscard]] bool open(const std::string &path);
+    std::FILE *file() const;
+    // Writes out what is buffered and puts the file in its place; false when a write, the close or
+    // the rename failed (a file written through a replacement then stays as it was). Either way the
+    // stream is gone afterwards.
+    [[nodiscard]] bool finish();
+    // Drops what was written without putting it in place.
+    void discard();
+
+private:
+    std::optional<file_replacement> replacement_;
+    std::unique_ptr<std::FILE, stdio_closer> direct_;
+};
+
+} // namespace glyphlib
