@@ -5,16 +5,21 @@
 // Input: flag byte, then the file. Flag bits 0-2: format (be, tv, sc, ro, sb); bit 3: force
 // block-by-block mode; bit 4: a small word area (compaction and the switch to block-by-block mode
 // come early); bit 5: WWRF instead of WRITE for sc.
+//
+// Beyond the sanitizers: a write-back that gives 0 must keep every character that read with 0
+// just before it, word for word; the fuzzer is stopped otherwise.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_harness.h"
 #include "glyphlib/block_directory.h"
 #include "glyphlib/block_font_file.h"
 #include "glyphlib/block_record_access.h"
@@ -36,12 +41,30 @@ constexpr int kMaxCharacters = 8;
 constexpr int kMaxRewrites = 3;
 constexpr const char *kFormats[] = {"be", "tv", "sc", "ro", "sb"};
 
+// A record as the record layer reads it: its header words and both arrays, by their own lengths.
+struct stored_record {
+    int number = 0;
+    std::vector<float> header;
+    std::vector<int16_t> array1;
+    std::vector<int16_t> array2;
+    bool operator==(const stored_record &o) const
+    {
+        return number == o.number && header == o.header && array1 == o.array1 && array2 == o.array2;
+    }
+};
+
 struct state {
     std::vector<int16_t> words = std::vector<int16_t>(kFontWords);
     std::vector<int16_t> work = std::vector<int16_t>(kFontWords);
+    // The arrays of the records read for the check.
+    std::vector<float> header = std::vector<float>(RWB_HEADER_VALUES);
+    std::vector<int16_t> array1 = std::vector<int16_t>(kFontWords);
+    std::vector<int16_t> array2 = std::vector<int16_t>(kFontWords);
     rwb_buffer *buffer = rwb_new();
     std::string dir;
 };
+
+void remove_scratch();
 
 state &shared()
 {
@@ -51,11 +74,83 @@ state &shared()
             std::string pattern = std::string(base) + "/zen-block-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
             if (mkdtemp(pattern.data()) != nullptr) {
                 s.dir = pattern;
+                std::atexit(remove_scratch);
                 break;
             }
         }
     }
     return s;
+}
+
+// The scratch directory goes with the process; every input's file is removed after its run.
+void remove_scratch()
+{
+    rmdir(shared().dir.c_str());
+}
+
+// A length kept in two words, high * 2048 + low.
+long long word_pair(const int16_t *words)
+{
+    return static_cast<long long>(static_cast<uint16_t>(words[0])) * RWS_BLOCK_WORDS + static_cast<uint16_t>(words[1]);
+}
+
+// Every character of the open font whose record reads with 0, in number order.
+std::vector<stored_record> readable_records(state &s, int unit, char &letter, int capacity)
+{
+    std::vector<stored_record> records;
+    int key = RWS_DIR_BELOW_ALL;
+    for (;;) {
+        int block = 0, offset = 0, status = 0;
+        if (rws_block_directory(RWS_DIR_NEXT, key, block, offset, s.words.data(), capacity, 0, status) != 0)
+            break;
+        int number = key;
+        std::fill(s.header.begin(), s.header.end(), 0.0f);
+        if (rws_block_char("READ", unit, number, letter, s.words.data(), capacity, s.header.data(), s.array1.data(),
+                           kFontWords, s.array2.data(), kFontWords, status) != 0)
+            continue;
+        // A record that read is whole: its sections fit the arrays it was read into.
+        const long long lc = word_pair(s.array1.data());
+        const long long lp = word_pair(s.array2.data());
+        if (lc > kFontWords || lp > kFontWords)
+            zen_fuzz::fail("a record read with 0 has arrays longer than the arrays it was read into");
+        stored_record r;
+        r.number = number;
+        r.header = s.header;
+        r.array1.assign(s.array1.begin(), s.array1.begin() + lc);
+        r.array2.assign(s.array2.begin(), s.array2.begin() + lp);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+// Writes the font back; when that gives 0, the file opened again in the same mode must hold every
+// record that read before, unchanged.
+void write_back_keeping(state &s, const std::string &path, int unit, char &letter, int capacity)
+{
+    const std::vector<stored_record> before = readable_records(s, unit, letter, capacity);
+    int status = 0;
+    const int written = rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, unit, "", s.words.data(), capacity, letter, status);
+    (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, unit, "", s.words.data(), capacity, letter, status);
+    if (written != 0)
+        return;
+    // Block by block a record is read without the end position's bound: the same mode again.
+    char again = letter == 'b' || letter == 'B' ? 'b' : ' ';
+    std::memset(s.words.data(), 0, sizeof(int16_t) * static_cast<size_t>(capacity));
+    if (rws_block_file(RWS_BLOCK_MODE_READ_ONLY, unit, path, s.words.data(), capacity, again, status) != 0) {
+        if (!before.empty())
+            zen_fuzz::fail("a font written back with 0 does not open again: status " + std::to_string(status));
+        return;
+    }
+    const std::vector<stored_record> after = readable_records(s, unit, again, capacity);
+    (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, unit, "", s.words.data(), capacity, again, status);
+    const auto by_number = [](const stored_record &a, const stored_record &b) { return a.number < b.number; };
+    for (const stored_record &r : before) {
+        const auto found = std::lower_bound(after.begin(), after.end(), r, by_number);
+        if (found == after.end() || found->number != r.number)
+            zen_fuzz::fail("character " + std::to_string(r.number) + " lost by a write-back that gave 0");
+        if (!(*found == r))
+            zen_fuzz::fail("character " + std::to_string(r.number) + " changed by a write-back that gave 0");
+    }
 }
 
 struct font_run {
@@ -127,8 +222,7 @@ void exercise(state &s, const std::string &path, const std::string &format, int 
         int status = 0;
         rws_block_compact(s.words.data(), capacity, status);
     }
-    (void)rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, kUnit, "", s.words.data(), capacity, f.letter, f.status);
-    (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, kUnit, "", s.words.data(), capacity, f.letter, f.status);
+    write_back_keeping(s, path, kUnit, f.letter, capacity);
 }
 
 } // namespace

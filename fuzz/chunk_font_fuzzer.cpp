@@ -2,15 +2,23 @@
 // bounding-box re-checks, a stored and compared character, a flush); every character is read into
 // buffer arrays and into the record model. Odd-sized inputs run with the memory area, even ones on
 // the file.
+//
+// Beyond the sanitizers: a flush that gives 0 must keep every character whose record read with 0
+// just before it, byte for byte, and the font-wide entries (FINF with the bytes it keeps as they
+// stand, FORT, FOGL); the fuzzer is stopped otherwise.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_harness.h"
 #include "glyphlib/chunk_char_access.h"
 #include "glyphlib/chunk_directory.h"
 #include "glyphlib/chunk_font_file.h"
@@ -68,6 +76,82 @@ int access(int mode, chunk_font &font, int &number, arrays &a)
                              a.codes.data(), a.x.data(), a.y.data(), points, status);
 }
 
+// What a flush has to keep: the record of every number that reads with 0, and the font-wide entries.
+struct kept_font {
+    std::map<uint32_t, std::array<std::vector<uint8_t>, 4>> records;
+    std::vector<finf_entry> finf; // the types present
+    std::vector<uint8_t> finf_kept;
+    pair_table fort;
+    pair_table fogl;
+};
+
+kept_font kept_of(chunk_font &font)
+{
+    kept_font k;
+    uint32_t key = 0;
+    dir_slot slot;
+    for (uint32_t i = 0; chunk_dir_entry(font, i, key, slot); ++i) {
+        uint32_t number = key;
+        if (k.records.count(number) == 0 && chunk_read_stored(font, 1, number) == CHUNK_OK)
+            k.records[number] = font.read_parts.part;
+    }
+    for (const finf_entry &e : font.finf)
+        if (e.length != 0)
+            k.finf.push_back(e);
+    k.finf_kept = font.finf_kept;
+    k.fort = font.pairs.fort;
+    k.fogl = font.pairs.fogl;
+    return k;
+}
+
+bool same_pairs(const pair_table &a, const pair_table &b)
+{
+    const auto holds = [](const pair_table &t) { return t.first.size() >= t.count && t.second.size() >= t.count; };
+    return a.count == b.count && holds(a) && holds(b) && std::equal(a.first.begin(), a.first.begin() + a.count, b.first.begin()) &&
+           std::equal(a.second.begin(), a.second.begin() + a.count, b.second.begin());
+}
+
+// A FINF entry as written back: a value entry keeps its value, any other its bytes, padded with zeros
+// to a multiple of 4.
+bool same_finf(const finf_entry &before, const finf_entry &after)
+{
+    if (before.type != after.type || before.kind != after.kind)
+        return false;
+    if (before.kind == 0)
+        return before.value == after.value;
+    const size_t n = std::min<size_t>(before.length, before.data.size());
+    return after.data.size() >= n && std::equal(before.data.begin(), before.data.begin() + n, after.data.begin()) &&
+           std::all_of(after.data.begin() + n, after.data.end(), [](uint8_t b) { return b == 0; }) &&
+           after.length == (before.length + 3u) / 4u * 4u;
+}
+
+void expect_kept(const kept_font &before, const std::string &path, uint32_t memory)
+{
+    std::unique_ptr<chunk_font> font;
+    int mode = CHUNK_MODE_READ_ONLY;
+    int status = 0;
+    rws_chunk_file(mode, font, path.c_str(), memory, status);
+    if (status != CHUNK_OK || font == nullptr)
+        zen_fuzz::fail("a font flushed with 0 does not open again: status " + std::to_string(status));
+    const kept_font after = kept_of(*font);
+    for (const auto &[number, parts] : before.records) {
+        const auto found = after.records.find(number);
+        if (found == after.records.end())
+            zen_fuzz::fail("character " + std::to_string(number) + " lost by a flush that gave 0");
+        if (found->second != parts)
+            zen_fuzz::fail("character " + std::to_string(number) + " changed by a flush that gave 0");
+    }
+    if (after.finf.size() != before.finf.size() || after.finf_kept != before.finf_kept)
+        zen_fuzz::fail("FINF entries lost by a flush that gave 0");
+    for (size_t i = 0; i < before.finf.size(); ++i)
+        if (!same_finf(before.finf[i], after.finf[i]))
+            zen_fuzz::fail("FINF type " + std::to_string(before.finf[i].type) + " changed by a flush that gave 0");
+    if (!same_pairs(before.fort, after.fort) || !same_pairs(before.fogl, after.fogl))
+        zen_fuzz::fail("pair tables changed by a flush that gave 0");
+    mode = 6;
+    rws_chunk_file(mode, font, path.c_str(), memory, status);
+}
+
 void visit(const std::string &path, int open_mode, uint32_t memory)
 {
     static arrays a;
@@ -104,8 +188,15 @@ void visit(const std::string &path, int open_mode, uint32_t memory)
                     (void)chunk_char_transfer(3, *font, *model, key);
             }
         }
+        const kept_font before = kept_of(*font);
         mode = 3;
         rws_chunk_file(mode, font, path.c_str(), memory, status);
+        if (status == CHUNK_OK) {
+            mode = 6;
+            rws_chunk_file(mode, font, path.c_str(), memory, status);
+            expect_kept(before, path, memory);
+            return;
+        }
     }
     mode = 6;
     rws_chunk_file(mode, font, path.c_str(), memory, status);

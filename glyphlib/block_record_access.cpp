@@ -177,6 +177,9 @@ std::FILE *unit_file(int unit)
     record_layout r;
     if (!read_layout(w, rec, length, r))
         return RWS_BLOCK_READ_FAILED;
+    // The record carries its own number: an entry pointing at another character's record is damaged.
+    if (w.get(rec + RWB_H_KVTNUMBER) != stored_number(found))
+        return RWS_BLOCK_READ_FAILED;
     if (r.header_words() > RWB_HEADER_VALUES)
         return RWS_BLOCK_CAPACITY;
     for (long long i = 0; i < r.header_words(); ++i)

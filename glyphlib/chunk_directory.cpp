@@ -395,6 +395,20 @@ uint64_t record_length(const chunk_font &font)
     return read_at(font.file.get(), uint64_t{data.offset} + at, out.data(), n);
 }
 
+// Whether the key at the start of part 0 is the number of the directory entry that led to it.
+[[nodiscard]] bool record_is_entrys(const chunk_font &font, const dir_slot &slot, const std::vector<uint8_t> &part0)
+{
+    uint32_t key = 0;
+    dir_slot entry;
+    if (!chunk_dir_entry(font, slot.index, key, entry))
+        return false;
+    uint32_t own = 0;
+    uint16_t own16 = 0;
+    if (font.key_width == 4 ? !load32(font, part0, 0, own) : !load16(font, part0, 0, own16))
+        return false;
+    return (font.key_width == 4 ? own : own16) == key;
+}
+
 [[nodiscard]] int read_record(chunk_font &font, const dir_slot &slot)
 {
     const chunk_desc &data = font.chunks[CHUNK_TVDT];
@@ -410,6 +424,9 @@ uint64_t record_length(const chunk_font &font)
         return st;
     uint32_t total = 0;
     if (!load32(font, parts[0], font.key_width + RECORD_AT_TOTAL, total) || total != slot.length)
+        return CHUNK_BAD_RECORD;
+    // The record carries its own number: an entry pointing at another character's record is damaged.
+    if (!record_is_entrys(font, slot, parts[0]))
         return CHUNK_BAD_RECORD;
     uint64_t at = head_length;
     for (size_t p = 1; p < 4; ++p) {
@@ -486,6 +503,18 @@ bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_
         key = key16;
     slot.index = index;
     return keyed && load32(font, dir, at + w, slot.offset) && load32(font, dir, at + w + 4, slot.length);
+}
+
+int chunk_dir_check(const chunk_font &font)
+{
+    const uint64_t data_length = font.chunks[CHUNK_TVDT].length;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || uint64_t{s.offset} + s.length > data_length)
+            return CHUNK_BAD_TABLE;
+    }
+    return CHUNK_OK;
 }
 
 int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot)

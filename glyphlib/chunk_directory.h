@@ -16,6 +16,10 @@ struct dir_slot {
 // Directory entry i: key, record offset and length (false when i is not an entry).
 [[nodiscard]] bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_slot &slot);
 
+// At open: 24 when a directory entry's record reaches past the data chunk, which a too short data
+// length word would otherwise cut off at the next save.
+[[nodiscard]] int chunk_dir_check(const chunk_font &font);
+
 // Lookups; 18 when nothing qualifies.
 [[nodiscard]] int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot);
 [[nodiscard]] int chunk_dir_next(const chunk_font &font, uint32_t &number);

@@ -153,6 +153,9 @@ struct chunk_font {
     std::unique_ptr<char_record_model> model;
     chunk_pair_tables pairs;
     std::vector<finf_entry> finf;
+    // FINF bytes the table has no place for (type-0 entries, and everything from an entry whose
+    // length cannot be right to the end of the chunk), written back behind the table's entries.
+    std::vector<uint8_t> finf_kept;
     font_values values;
     bool created = false;           // the file was made by this record and may be removed again
 };

@@ -228,6 +228,8 @@ int chunk_finf_parse(chunk_font &font)
     }
     if (font.finf.size() < largest)
         font.finf.resize(largest);
+    font.finf_kept.clear();
+    const auto byte_at = [&c](size_t at) { return c.image.begin() + static_cast<std::ptrdiff_t>(at); };
     size_t at = 0;
     while (at + 4 <= length) {
         uint16_t type = 0;
@@ -237,7 +239,10 @@ int chunk_finf_parse(chunk_font &font)
         // An entry too short for its head or reaching past the chunk ends what can be read.
         if (entry_length < 4 || at + entry_length > length)
             break;
-        if (type != 0) {
+        if (type == 0) {
+            // Type 0 has no place in the table; its entry is kept as it stands.
+            font.finf_kept.insert(font.finf_kept.end(), byte_at(at), byte_at(at + entry_length));
+        } else {
             if (font.finf.size() < type)
                 font.finf.resize(type);
             finf_entry &e = font.finf[type - 1u];
@@ -259,6 +264,10 @@ int chunk_finf_parse(chunk_font &font)
         // Every entry, of whatever kind, is followed by the next one at its full length.
         at += entry_length;
     }
+    // A damaged entry leaves the rest of the chunk unreadable, not worthless: the rest is kept as
+    // it stands, so that writing the table back drops nothing, and the next open stops at the same
+    // entry again.
+    font.finf_kept.insert(font.finf_kept.end(), byte_at(std::min(at, length)), byte_at(length));
     return CHUNK_OK;
 }
 
@@ -271,7 +280,8 @@ int chunk_finf_build(chunk_font &font)
     for (const finf_entry &e : font.finf)
         if (e.length != 0)
             total += padded_entry(std::min<size_t>(e.length, finf_max_data));
-    if (font.finf.empty() || total <= 4)
+    total += font.finf_kept.size();
+    if ((font.finf.empty() && font.finf_kept.empty()) || total <= 4)
         return CHUNK_OK;
     if (total > std::numeric_limits<uint32_t>::max())
         return CHUNK_NO_MEMORY;
@@ -292,6 +302,7 @@ int chunk_finf_build(chunk_font &font)
         }
         at += entry_length;
     }
+    std::copy(font.finf_kept.begin(), font.finf_kept.end(), c.image.begin() + static_cast<std::ptrdiff_t>(at));
     c.length = static_cast<uint32_t>(total);
     return CHUNK_OK;
 }

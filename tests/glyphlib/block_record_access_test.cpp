@@ -168,6 +168,62 @@ TEST(Records, DamagedRecordReadsAsStatus3)
     ASSERT_EQ(f.read(65, back.get()), 0);
 }
 
+// A record carries its own number (word 4): a directory entry that leads to another character's
+// record, or a record whose number word was changed, is a damaged record, in every format and mode.
+TEST(Records, EntryLeadingToAnotherCharactersRecordReadsAsStatus3)
+{
+    struct damage {
+        const char *name;
+        bool move_entry; // entry 65 to the record of 300, else the number word of 65's record to 66
+    };
+    const damage damages[] = {{"entry_to_the_record_of_300", true}, {"record_numbered_66", false}};
+    for (const char *format : {"be", "tv", "sc"}) {
+        for (const damage &d : damages) {
+            SCOPED_TRACE(std::string(format) + " " + d.name);
+            temp_dir dir;
+            const std::string path = dir.file(std::string("abc.") + format);
+            {
+                font f(format);
+                ASSERT_EQ(f.create(path), 0);
+                for (int n : kNumbers) {
+                    BufferPtr g = sample(format, n);
+                    ASSERT_EQ(f.write(n, g.get()), 0) << n;
+                }
+                int number = 65, block = 0, offset = 0;
+                ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+                if (d.move_entry) {
+                    int other = 300, other_block = 0, other_offset = 0;
+                    ASSERT_EQ(f.dir(RWS_DIR_FIND, other, other_block, other_offset), 0);
+                    ASSERT_EQ(f.dir(RWS_DIR_ENTER, number, other_block, other_offset), 0);
+                } else {
+                    f.words[static_cast<size_t>(record_word(block, offset) + RWB_H_KVTNUMBER)] = 66;
+                }
+                ASSERT_EQ(f.write_back(), 0);
+            }
+            for (char forced : {' ', 'b'}) {
+                SCOPED_TRACE(std::string("mode '") + forced + "'");
+                font f(format);
+                ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_READ_ONLY, forced), 0);
+                BufferPtr back = make_buffer();
+                EXPECT_EQ(f.read(65, back.get()), RWS_BLOCK_READ_FAILED);
+                EXPECT_EQ(f.read(-1, back.get(), "NEXT"), RWS_BLOCK_READ_FAILED);
+                for (int n : {300, 40000}) {
+                    ASSERT_EQ(f.read(n, back.get()), 0) << n;
+                    EXPECT_EQ(back->header[RWB_H_KVTNUMBER], n);
+                }
+            }
+            // Writing the character anew mends it.
+            font f(format);
+            ASSERT_EQ(f.open(path), 0);
+            BufferPtr g = sample(format, 65);
+            ASSERT_EQ(f.write(65, g.get()), 0);
+            BufferPtr back = make_buffer();
+            for (int n : kNumbers)
+                EXPECT_EQ(f.read(n, back.get()), 0) << n;
+        }
+    }
+}
+
 // 317 characters fill the header area to word 1022; the 318th moves every record up by one block.
 void directory_growth(bool block_mode)
 {

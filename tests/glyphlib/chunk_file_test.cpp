@@ -700,12 +700,23 @@ TEST_F(ChunkTest, SeedCorpusWhenAsked)
     ASSERT_EQ(0, pair_table_find_or_add(font->pairs.fogl, 30, 40, index));
     close_font(font);
     const Bytes extras = read_bytes(p);
+    // A create never takes over an existing file.
+    unlink(p.c_str());
     make_font(p, 0);
     std::unique_ptr<chunk_font> empty = open_font(p, 2);
     const Bytes created = read_bytes(p);
     dispatch(6, empty, "");
     const std::string file_path = path("file.ii");
     make_font(file_path, 6, 0);
+    // Damage a save must not make worse: a FINF entry running past its chunk, and a directory entry
+    // that leads to another character's record.
+    Bytes finf_damaged = extras;
+    const uint32_t finf_at = le32(finf_damaged, offset_word(4));
+    put_le16(finf_damaged, finf_at + le16(finf_damaged, finf_at + 2) + 2, 0xFFF0);
+    Bytes shared_record = three;
+    const size_t directory = le32(shared_record, offset_word(7));
+    put_le32(shared_record, directory + 4, le32(shared_record, directory + 12 + 4));
+    put_le32(shared_record, directory + 8, le32(shared_record, directory + 12 + 8));
     const struct {
         const char *name;
         Bytes bytes;
@@ -715,7 +726,9 @@ TEST_F(ChunkTest, SeedCorpusWhenAsked)
                  {"seed-extras", extras},
                  {"seed-big-endian", big_endian_twin(three)},
                  {"seed-directory-behind-data", directory_behind_data(three)},
-                 {"seed-six-on-file", read_bytes(file_path)}};
+                 {"seed-six-on-file", read_bytes(file_path)},
+                 {"seed-finf-damaged-odd", finf_damaged},
+                 {"seed-shared-record-odd", shared_record}};
     for (const auto &s : seeds) {
         Bytes bytes = s.bytes;
         // Odd sizes run with the memory area in the fuzz target.

@@ -462,14 +462,16 @@ TEST_F(ChunkTest, RecordsThatDoNotAddUpAreRefused)
         const char *name;
         std::function<void(Bytes &)> spoil;
         int status;
+        int open_status = 0;
     };
+    // A directory whose records reach past the data is a damaged table, refused at open.
     const Case cases[] = {
         {"directory length disagrees with the head", [&](Bytes &b) { put_le32(b, r + 4, length + 4); }, 61},
         {"part lengths do not add up", [&](Bytes &b) { put_le32(b, r + 28, le32(b, r + 28) + 4); }, 61},
         {"part length below its own word", [&](Bytes &b) { put_le32(b, r + 28, 2); }, 61},
         {"NumDigs disagrees with part 2", [&](Bytes &b) { put_le32(b, r + 10, le32(b, r + 10) + 1); }, 61},
-        {"record beyond the data", [&](Bytes &b) { put_le32(b, dir + 8, 1u << 30); }, 18},
-        {"no data", [&](Bytes &b) { put_le32(b, offset_word(8) + 4, 0); }, 50},
+        {"record beyond the data", [&](Bytes &b) { put_le32(b, dir + 8, 1u << 30); }, 0, 24},
+        {"no data", [&](Bytes &b) { put_le32(b, offset_word(8) + 4, 0); }, 0, 24},
     };
     for (const Case &c : cases) {
         for (uint32_t memory : {kHandleMemory, 0u}) {
@@ -477,7 +479,11 @@ TEST_F(ChunkTest, RecordsThatDoNotAddUpAreRefused)
             Bytes bad = good;
             c.spoil(bad);
             write_bytes(p, bad);
-            std::unique_ptr<chunk_font> font = open_font(p, 4, memory);
+            int opened = 0;
+            std::unique_ptr<chunk_font> font = open_font(p, 4, memory, &opened);
+            EXPECT_EQ(c.open_status, opened);
+            if (c.open_status != 0)
+                continue;
             ASSERT_NE(nullptr, font);
             int status = 0;
             EXPECT_EQ(nullptr, read_char(font.get(), 65, &status));

@@ -1,0 +1,320 @@
+// Damaged chunked fonts that a save would make worse: a data chunk too short for the records its
+// directory lists, FINF entries whose length cannot be right, and directory entries that lead to
+// another character's record.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "chunk_fixture.h"
+#include "glyphlib/chunk_directory.h"
+#include "glyphlib/chunk_record_model.h"
+
+namespace {
+
+// Directory entry i of a little-endian file with 4-byte keys: key, record offset, record length.
+struct entry {
+    uint32_t key, offset, length;
+};
+entry entry_at(const Bytes &b, uint32_t i)
+{
+    const size_t at = le32(b, offset_word(7)) + 12 * size_t{i};
+    return {le32(b, at), le32(b, at + 4), le32(b, at + 8)};
+}
+uint32_t entry_index(const Bytes &b, uint32_t number)
+{
+    for (uint32_t i = 0; i < le32(b, 120 + 128); ++i)
+        if (entry_at(b, i).key == number)
+            return i;
+    ADD_FAILURE() << "no entry " << number;
+    return 0;
+}
+void set_entry(Bytes &b, uint32_t i, const entry &e)
+{
+    const size_t at = le32(b, offset_word(7)) + 12 * size_t{i};
+    put_le32(b, at, e.key);
+    put_le32(b, at + 4, e.offset);
+    put_le32(b, at + 8, e.length);
+}
+
+TEST_F(ChunkTest, RecordsReachingPastTheDataChunkAreADamagedTableOnEveryPath)
+{
+    const std::string ref = path("ref.ii");
+    make_font(ref, 3);
+    const Bytes good = read_bytes(ref);
+    const uint32_t data_length = le32(good, offset_word(8) + 4);
+    const entry last = entry_at(good, 2);
+    ASSERT_EQ(data_length, last.offset + last.length) << "the last record ends the data";
+    struct Case {
+        const char *what;
+        std::function<void(Bytes &)> spoil;
+    };
+    const Case cases[] = {
+        {"data length 0", [](Bytes &b) { put_le32(b, offset_word(8) + 4, 0); }},
+        {"data length halved", [&](Bytes &b) { put_le32(b, offset_word(8) + 4, data_length / 2); }},
+        {"data length one byte short", [&](Bytes &b) { put_le32(b, offset_word(8) + 4, data_length - 1); }},
+        {"record one byte longer", [&](Bytes &b) { set_entry(b, 2, {last.key, last.offset, last.length + 1}); }},
+        {"record behind the data", [&](Bytes &b) { set_entry(b, 0, {entry_at(b, 0).key, data_length, 40}); }},
+        {"offset near 2^32", [&](Bytes &b) { set_entry(b, 1, {entry_at(b, 1).key, 0xFFFFFFF0u, 40}); }},
+    };
+    for (const Case &c : cases) {
+        Bytes bad = good;
+        c.spoil(bad);
+        const std::string p = path("short.ii");
+        write_bytes(p, bad);
+        for (int mode : {4, 1}) {
+            for (uint32_t memory : {kHandleMemory, 0u}) {
+                SCOPED_TRACE(std::string(c.what) + (mode == 1 ? ", for writing" : ", read-only") +
+                             (memory != 0 ? ", in memory" : ", on the file"));
+                int status = 0;
+                EXPECT_EQ(nullptr, open_font(p, mode, memory, &status));
+                EXPECT_EQ(24, status);
+                EXPECT_EQ(bad, read_bytes(p));
+                EXPECT_EQ(2u, entries().size()) << "no temporary file";
+            }
+        }
+        unlink(p.c_str());
+    }
+    // A gap behind the last record is no damage: the data chunk may end anywhere behind it.
+    Bytes longer = good;
+    longer.resize(longer.size() + 8, 0);
+    put_le32(longer, offset_word(8) + 4, data_length + 8);
+    put_le32(longer, 8, le32(good, 8) + 8);
+    write_bytes(path("gap.ii"), longer);
+    for (uint32_t memory : {kHandleMemory, 0u}) {
+        std::unique_ptr<chunk_font> font = open_font(path("gap.ii"), 1, memory);
+        ASSERT_NE(nullptr, font);
+        for (int n : {65, 66, 67})
+            EXPECT_NE(nullptr, read_char(font.get(), n)) << n;
+        close_font(font);
+    }
+}
+
+// A FINF entry: type, length word, data.
+Bytes finf_entry_bytes(uint16_t type, uint16_t length, const Bytes &data)
+{
+    Bytes e(4, 0);
+    put_le16(e, 0, type);
+    put_le16(e, 2, length);
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+Bytes operator+(Bytes a, const Bytes &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes finf_of(const Bytes &file)
+{
+    const uint32_t at = le32(file, offset_word(4)), length = le32(file, offset_word(4) + 4);
+    return Bytes(file.begin() + at, file.begin() + at + length);
+}
+
+TEST_F(ChunkTest, FinfBytesBehindAnEntryWithABadLengthAreKeptThroughSaves)
+{
+    const Bytes value16 = finf_entry_bytes(16, 8, {77, 0, 0, 0});
+    const Bytes text17 = finf_entry_bytes(17, 8, {'a', 'b', 'c', 'd'});
+    const Bytes text18 = finf_entry_bytes(18, 8, {'w', 'x', 'y', 'z'});
+    const Bytes none0 = finf_entry_bytes(0, 8, {9, 9, 9, 9});
+    struct Case {
+        const char *what;
+        Bytes rest;          // behind the readable entries 16 and 17
+        Bytes rest_after;    // what a save writes behind them
+    };
+    const Case cases[] = {
+        {"length 0", finf_entry_bytes(20, 0, {}) + text18, {}},
+        {"length 2", finf_entry_bytes(20, 2, {1, 2}) + text18, {}},
+        {"length 0xFFF0", finf_entry_bytes(20, 0xFFF0, {1, 2, 3, 4}) + text18, {}},
+        {"one byte past the chunk", finf_entry_bytes(20, 9, {1, 2, 3, 4}), {}},
+        {"three stray bytes", {1, 2, 3}, {}},
+        {"a type-0 entry", none0, {}},
+        {"a type-0 entry between two others", none0 + text18, text18 + none0},
+    };
+    for (const Case &c : cases) {
+        for (uint32_t memory : {kHandleMemory, 0u}) {
+            SCOPED_TRACE(std::string(c.what) + (memory != 0 ? ", in memory" : ", on the file"));
+            const std::string p = path("finf.ii");
+            make_font(p, 2);
+            Bytes b = read_bytes(p);
+            const Bytes finf = value16 + text17 + c.rest;
+            const uint32_t end = static_cast<uint32_t>(b.size());
+            b = b + finf;
+            put_le32(b, offset_word(4), end);
+            put_le32(b, offset_word(4) + 4, static_cast<uint32_t>(finf.size()));
+            write_bytes(p, b);
+
+            std::unique_ptr<chunk_font> font = open_font(p, 1, memory);
+            ASSERT_NE(nullptr, font);
+            EXPECT_EQ(77u, font->finf[16 - 1].value);
+            EXPECT_EQ((Bytes{'a', 'b', 'c', 'd'}), font->finf[17 - 1].data);
+            ASSERT_EQ(0, write_char(font.get(), 70, glyph_points(3)));
+            close_font(font);
+            const Bytes expected = c.rest_after.empty() ? finf : value16 + text17 + c.rest_after;
+            EXPECT_EQ(expected, finf_of(read_bytes(p)));
+
+            // The next open reads the same entries and stops at the same place, and the next save
+            // writes the same bytes again.
+            font = open_font(p, 1, memory);
+            ASSERT_NE(nullptr, font);
+            EXPECT_EQ(77u, font->finf[16 - 1].value);
+            EXPECT_EQ((Bytes{'a', 'b', 'c', 'd'}), font->finf[17 - 1].data);
+            EXPECT_NE(nullptr, read_char(font.get(), 70));
+            close_font(font);
+            EXPECT_EQ(expected, finf_of(read_bytes(p)));
+            unlink(p.c_str());
+        }
+    }
+}
+
+// The same little-endian font with 2-byte keys: FDBL key width 2 and record heads of 26 bytes, the
+// chunks laid out anew from offset 112 in table order.
+Bytes with_two_byte_keys(const Bytes &four)
+{
+    std::vector<Bytes> chunks;
+    for (size_t k = 1; k <= 8; ++k) {
+        const uint32_t at = le32(four, offset_word(k));
+        chunks.emplace_back(four.begin() + at, four.begin() + at + le32(four, offset_word(k) + 4));
+    }
+    put_le16(chunks[0], 2, 2);
+    put_le16(chunks[0], 6, 26);
+    const uint32_t count = le32(chunks[1], 128);
+    Bytes dir, data;
+    for (uint32_t i = 0; i < count; ++i) {
+        const entry e = entry_at(four, i);
+        const size_t from = le32(four, offset_word(8)) + e.offset;
+        Bytes record(6, 0);
+        put_le16(record, 0, static_cast<uint16_t>(e.key));
+        put_le32(record, 2, e.length - 2);
+        record.insert(record.end(), four.begin() + from + 8, four.begin() + from + e.length);
+        Bytes slot(10, 0);
+        put_le16(slot, 0, static_cast<uint16_t>(e.key));
+        put_le32(slot, 2, static_cast<uint32_t>(data.size()));
+        put_le32(slot, 6, e.length - 2);
+        dir = dir + slot;
+        data = data + record;
+    }
+    chunks[6] = dir;
+    chunks[7] = data;
+    Bytes out(four.begin(), four.begin() + 112);
+    for (size_t k = 1; k <= 8; ++k) {
+        put_le32(out, offset_word(k), static_cast<uint32_t>(out.size()));
+        put_le32(out, offset_word(k) + 4, static_cast<uint32_t>(chunks[k - 1].size()));
+        out = out + chunks[k - 1];
+    }
+    put_le32(out, 8, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+TEST_F(ChunkTest, EntryLeadingToAnotherCharactersRecordReadsAsDamagedWithTwoByteKeys)
+{
+    const std::string ref = path("ref.ii");
+    make_font(ref, 3);
+    const Bytes good = with_two_byte_keys(read_bytes(ref));
+    const std::string p = path("short_keys.ii");
+    write_bytes(p, good);
+    std::unique_ptr<chunk_font> font = open_font(p, 4);
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(2, font->key_width);
+    for (int n : {65, 66, 67})
+        EXPECT_NE(nullptr, read_char(font.get(), n)) << n;
+    dispatch(6, font, "");
+    const size_t dir = le32(good, offset_word(7)), data = le32(good, offset_word(8));
+    struct Case {
+        const char *what;
+        std::function<void(Bytes &)> spoil;
+    };
+    const Case cases[] = {
+        {"entry 65 leads to the record of 66",
+         [&](Bytes &f) {
+             put_le32(f, dir + 2, le32(good, dir + 10 + 2));
+             put_le32(f, dir + 6, le32(good, dir + 10 + 6));
+         }},
+        {"record of 65 carries the number 68", [&](Bytes &f) { put_le16(f, data + le32(good, dir + 2), 68); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(65, le16(good, dir));
+        Bytes bad = good;
+        c.spoil(bad);
+        write_bytes(p, bad);
+        for (uint32_t memory : {kHandleMemory, 0u}) {
+            font = open_font(p, 4, memory);
+            ASSERT_NE(nullptr, font);
+            int status = 0;
+            EXPECT_EQ(nullptr, read_char(font.get(), 65, &status));
+            EXPECT_EQ(61, status);
+            EXPECT_NE(nullptr, read_char(font.get(), 66));
+            dispatch(6, font, "");
+        }
+    }
+}
+
+TEST_F(ChunkTest, EntryLeadingToAnotherCharactersRecordReadsAsDamaged)
+{
+    const std::string ref = path("ref.ii");
+    make_font(ref, 3);
+    const Bytes good = read_bytes(ref);
+    const uint32_t a = entry_index(good, 65), b = entry_index(good, 66);
+    struct Case {
+        const char *what;
+        std::function<void(Bytes &)> spoil;
+    };
+    const Case cases[] = {
+        {"entry 65 leads to the record of 66",
+         [&](Bytes &f) { set_entry(f, a, {65, entry_at(good, b).offset, entry_at(good, b).length}); }},
+        {"record of 65 carries the number 68",
+         [&](Bytes &f) { put_le32(f, le32(good, offset_word(8)) + entry_at(good, a).offset, 68); }},
+    };
+    BufferPtr expected66 = nullptr;
+    {
+        std::unique_ptr<chunk_font> font = open_font(ref, 4);
+        ASSERT_NE(nullptr, font);
+        expected66 = read_char(font.get(), 66);
+        ASSERT_NE(nullptr, expected66);
+    }
+    for (const Case &c : cases) {
+        for (int mode : {4, 1}) {
+            for (uint32_t memory : {kHandleMemory, 0u}) {
+                SCOPED_TRACE(std::string(c.what) + (mode == 1 ? ", for writing" : ", read-only") +
+                             (memory != 0 ? ", in memory" : ", on the file"));
+                const std::string p = path("mixed.ii");
+                Bytes bad = good;
+                c.spoil(bad);
+                write_bytes(p, bad);
+                std::unique_ptr<chunk_font> font = open_font(p, mode, memory);
+                ASSERT_NE(nullptr, font);
+                int status = 0;
+                EXPECT_EQ(nullptr, read_char(font.get(), 65, &status));
+                EXPECT_EQ(61, status);
+                // Reached as the next character, and through the record model, the same.
+                BufferPtr buffer = make_buffer();
+                int number = 64;
+                EXPECT_EQ(61, char_access(2, font.get(), number, buffer.get()));
+                std::unique_ptr<char_record_model> model = char_record_model_new(0, 0);
+                uint32_t key = 65;
+                EXPECT_EQ(61, chunk_char_transfer(1, *font, *model, key));
+                // The character whose record it is still reads as itself.
+                BufferPtr other = read_char(font.get(), 66);
+                ASSERT_NE(nullptr, other);
+                EXPECT_EQ(points_of(expected66.get()), points_of(other.get()));
+                EXPECT_EQ(66, other->header[RWB_H_KVTNUMBER]);
+                dispatch(6, font, "");
+                unlink(p.c_str());
+            }
+        }
+    }
+    // Writing the character anew mends it.
+    Bytes bad = good;
+    cases[1].spoil(bad);
+    const std::string p = path("mend.ii");
+    write_bytes(p, bad);
+    std::unique_ptr<chunk_font> font = open_font(p, 1);
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(0, write_char(font.get(), 65, glyph_points(5)));
+    close_font(font);
+    font = open_font(p, 4);
+    ASSERT_NE(nullptr, font);
+    for (int n : {65, 66, 67})
+        EXPECT_NE(nullptr, read_char(font.get(), n)) << n;
+}
+
+} // namespace
