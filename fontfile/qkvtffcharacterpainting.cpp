@@ -76,6 +76,13 @@ constexpr double selection_pen_points = 2.0;
 constexpr double small_em_points = 80.0;
 constexpr double large_em_points = 800.0;
 
+// A dashed line cut at the device's edge starts this many device pixels outside it: far more than a
+// rounding error of the painter's transform, far less than the stroker's 64th of a pixel.
+constexpr double cut_outside_pixels = 1.0 / 256.0;
+// A box edge moved off the device lies this many device pixels outside it: past the half pixel that
+// would still light the first or last pixel row, short of the one pixel where the stroker cuts.
+constexpr double box_outside_pixels = 0.75;
+
 // Side-bearing ticks are this many point symbols long.
 constexpr double tick_symbols = 10.0;
 
@@ -115,7 +122,11 @@ void draw_anchored_line(QPainter *painter, const QLineF &line)
         painter->drawLine(line);
         return;
     }
-    const double t = (edge - from) / delta;
+    // The cut is placed a little outside the edge: mapped back through the painter it may land a
+    // rounding error inside, and a line drawn towards the device's start (the origin line, bottom to
+    // top) then starts a 64th of a pixel short in the stroker's fixed point, a dash step early.
+    const double outside = delta > 0.0 ? -cut_outside_pixels : cut_outside_pixels;
+    const double t = (edge + outside - from) / delta;
     // The line ends before it reaches the device.
     if (t >= 1.0)
         return;
@@ -132,6 +143,34 @@ void draw_anchored_line(QPainter *painter, const QLineF &line)
     painter->drawLine(QLineF(line.pointAt(t), line.p2()));
     // The next line of the same element starts its pattern afresh.
     painter->setPen(original);
+}
+
+// The stroker drops a corner pixel of a rectangle whose edges it cuts at the device's edge, so a
+// strip painted after scrolling would lack a corner the whole paint has. Edges beyond the device
+// are moved to just outside it instead, where they stay invisible and uncut; the edges on the
+// device keep their coordinates.
+void draw_box(QPainter *painter, const QRectF &box)
+{
+    const QPaintDevice *device = painter->device();
+    const QTransform toDevice = painter->deviceTransform();
+    if (device == nullptr || toDevice.type() > QTransform::TxScale || !toDevice.isInvertible()) {
+        painter->drawRect(box);
+        return;
+    }
+    const QRectF deviceArea(-box_outside_pixels, -box_outside_pixels, device->width() + 2.0 * box_outside_pixels,
+                            device->height() + 2.0 * box_outside_pixels);
+    const QRectF area = toDevice.inverted().mapRect(deviceArea);
+    const QRectF normal = box.normalized();
+    if (area.contains(normal) || !area.intersects(normal)) {
+        painter->drawRect(box);
+        return;
+    }
+    // The corners keep their order, so the stroker walks the edges as it does for the whole box.
+    const double left = std::clamp(box.left(), area.left(), area.right());
+    const double right = std::clamp(box.right(), area.left(), area.right());
+    const double top = std::clamp(box.top(), area.top(), area.bottom());
+    const double bottom = std::clamp(box.bottom(), area.top(), area.bottom());
+    painter->drawRect(QRectF(left, top, right - left, bottom - top));
 }
 
 } // namespace
@@ -247,7 +286,7 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
 
     if (flags.testAnyFlag(QKVTffCharColors::ShowAnyCharBox)) {
         use(element_char_box);
-        painter->drawRect(QRectF(lft, top, rgt - lft, bot - top));
+        draw_box(painter, QRectF(lft, top, rgt - lft, bot - top));
         if (!flags.testFlag(QKVTffCharColors::ShowGlyphBoundsBox)) {
             use(element_baseline);
             line(lft, yb, rgt, yb);

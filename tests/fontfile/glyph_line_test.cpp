@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 
 namespace {
 
@@ -622,15 +624,28 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
             SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(ratio).toStdString());
             const QImage whole = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
             // Strips as scrolling exposes them, across and down, with odd offsets and widths.
+            std::vector<QRect> strips;
             for (int step = 1; step < 8; ++step) {
-                const QRect across(7 + 23 * step, 0, 13 + step, size.height());
-                const QRect down(0, 5 + 29 * step, size.width(), 11 + step);
-                for (const QRect &strip : {across, down}) {
-                    SCOPED_TRACE(QStringLiteral("strip at (%1, %2)").arg(strip.x()).arg(strip.y()).toStdString());
-                    const QImage part = painted(line, QRectF(strip), size, ratio);
-                    const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
-                    EXPECT_EQ(differing_pixels(whole, part, device), 0);
-                }
+                strips.emplace_back(7 + 23 * step, 0, 13 + step, size.height());
+                strips.emplace_back(0, 5 + 29 * step, size.width(), 11 + step);
+            }
+            // Scroll positions one after another: the origin line runs bottom to top, so a strip
+            // down cuts it where it starts, at a different pixel for each offset; strips across
+            // cut the box beside its corners.
+            for (int offset = 1; offset < size.height(); offset += 2)
+                strips.emplace_back(0, offset, size.width(), 3 + offset % 17);
+            for (int offset = 1; offset < size.width(); offset += 5)
+                strips.emplace_back(offset, 0, 3 + offset % 13, size.height());
+            for (const QRect &strip : strips) {
+                SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
+                                 .arg(strip.x())
+                                 .arg(strip.y())
+                                 .arg(strip.width())
+                                 .arg(strip.height())
+                                 .toStdString());
+                const QImage part = painted(line, QRectF(strip), size, ratio);
+                const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
+                EXPECT_EQ(differing_pixels(whole, part, device), 0);
             }
         }
     }
