@@ -2,10 +2,10 @@
 // metrics, outline, image and painter path caches, placement in a display cell, hit tests and undo.
 //
 // The class is defined over six files; each calls only the files listed below it:
-//   qkvtffcharacterpaint.cpp      paint: the frame of one paint and the order of the layers
+//   qkvtffcharacterpaintorder.cpp paint: the frame of one paint and the order of the layers
 //   qkvtffcharacterlayers.cpp     glyph layers: outline, points, point numbers, auxiliary points, state
 //                                 and info texts, image
-//   qkvtffcharacterpainting.cpp   drawing elements: pens, brushes and text fonts, the filled glyph, the
+//   qkvtffcharacterelements.cpp   drawing elements: pens, brushes and text fonts, the filled glyph, the
 //                                 selection, the character box with its metric lines, the paint bounds
 //   qkvtffcharacterundo.cpp       undo records: outline and glyph version pushed to a store, popped back
 //   qkvtffcharacterplacement.cpp  placement in a cell or rectangle, hit tests, point moves, rectangles
