@@ -31,8 +31,6 @@ constexpr int code_label_type = 10;
 // Where the outline kind and the image request sit in the show-flag word.
 constexpr int outline_kind_shift = 20;
 constexpr int image_request_shift = 24;
-// Outline-kind mask bit of fonts whose outlines depend on the pixel size.
-constexpr int pixel_dependent_outlines = 0x10000;
 
 // Numbers that come from a font or from a view may be anything; a value cast to int must fit.
 int clamped_int(double value)
@@ -303,7 +301,7 @@ bool QKVTffCharacter::setNumberLabel(int a, int b, int sizeA, int sizeB, bool he
 
 bool QKVTffCharacter::fontHasPixelOutlines() const
 {
-    return (outlineKinds & pixel_dependent_outlines) != 0;
+    return (outlineKinds & QKVTffFont::PixelSizedOutlineKinds) != 0;
 }
 
 bool QKVTffCharacter::setShowFlags(int flags)
@@ -342,14 +340,14 @@ void QKVTffCharacter::settingsColors(const QString &prefix, bool save, const QKV
 
 QColor QKVTffCharacter::imageColor() const
 {
-    return colors.color[1];
+    return colors.color[QKVTffCharColors::ImageColor];
 }
 
 bool QKVTffCharacter::replaceImageColor(const QColor &c)
 {
-    if (c == colors.color[1])
+    if (c == colors.color[QKVTffCharColors::ImageColor])
         return false;
-    colors.color[1] = c;
+    colors.color[QKVTffCharColors::ImageColor] = c;
     return true;
 }
 

@@ -51,6 +51,34 @@ public:
     // Metric line codes of selectedMetric and the hit test; 1 is never produced.
     enum Metric { NoMetric = 0, AscenderLine = 2, Baseline = 3, LeftBearingLine = 4, RightBearingLine = 5 };
 
+    // Drawing elements of a paint, as elementPen, elementBrush and elementFont take them; each has
+    // its colour in the colour scheme.
+    enum Element {
+        InfoTextElement = 1,
+        CharBoxElement = 2,
+        BaselineElement = 3,
+        OriginLineElement = 4,
+        AscenderElement = 5,
+        TypoAscenderElement = 6,
+        WinAscentElement = 7,
+        SideBearingElement = 8,
+        TopBottomBearingElement = 9,
+        // The filled glyph, the image layer's fill and the placeholder's.
+        FillElement = 10,
+        OutlineElement = 11,
+        SelectionElement = 12,
+        StartPointElement = 13,
+        AnchorPointElement = 14,
+        SoftAnchorPointElement = 15,
+        ControlPointElement = 16,
+        // No layer draws it.
+        HintingElement = 17,
+        PointNumberElement = 18,
+        AuxPointElement = 19,
+        AuxNumberElement = 20,
+        StateTextElement = 21,
+    };
+
     // A point drawn on top of the glyph; painting writes a beside the point.
     struct AuxPoint {
         int x = 0;
@@ -164,7 +192,7 @@ public:
     double emBoxYMin = -250.0;
     double emBoxXMax = 1000.0;
     double emBoxYMax = 750.0;
-    // Bit 16: outlines depend on the pixel size and the kind request.
+    // The font's outline-kind mask (QKVTffFont::OutlineKind).
     int outlineKinds = 0;
     int code = -1;
     double lsb = 0.0;

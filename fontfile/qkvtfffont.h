@@ -21,6 +21,25 @@ public:
     QKVTffFont &operator=(const QKVTffFont &) = default;
     virtual ~QKVTffFont() = default;
 
+    // Bits of the outline-kind mask (outlineKinds, fontMetrics): what a glyph view shows of the font's
+    // outlines. Fonts and glyph views pass the mask as a plain int, so the values never change.
+    enum OutlineKind : int {
+        // Points are drawn as symbols; else with the control lines of cubic outlines; else by the
+        // outline itself (the tangent symbols of Torvek digitizations).
+        PointSymbolKinds = 0x1,
+        PointHandleKinds = 0x2,
+        OwnPointSymbolKinds = 0x4,
+        // A contour's closing point counts in the point numbering.
+        NumberedClosingPointKinds = 0x8,
+        // A vertical origin with top and bottom bearings.
+        VerticalMetricsKinds = 0x10,
+        // Outlines depend on the pixel size and on the outline kind asked for.
+        PixelSizedOutlineKinds = 0x10000,
+        // The masks of the font files: cubic Bezier fonts (be, ib) and Torvek fonts (tv, ii).
+        BezierFontKinds = PointHandleKinds | NumberedClosingPointKinds,
+        TorvekFontKinds = OwnPointSymbolKinds | NumberedClosingPointKinds,
+    };
+
     // Font index fid, glyph index cid and glyph code: -1 is "none" as argument and as result.
     virtual bool hasGlyph(int code, int fid);
     virtual int reservedIndexA();

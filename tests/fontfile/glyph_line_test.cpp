@@ -612,7 +612,7 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
 {
     // Box with baseline, all six metric lines; with vertical metrics also the dashed origin line.
     constexpr int dashed_flags = 0x3F10;
-    font.kinds = 0x10;
+    font.kinds = QKVTffFont::VerticalMetricsKinds;
     line.setFontInfo(&font, 0);
     // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them.
     for (const int cell : {200, 197}) {
@@ -653,11 +653,11 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
 
 TEST_F(LineOverFont, PointSymbolsStayOnWholePixelsAtEveryRatio)
 {
-    font.kinds = 0x1;
+    font.kinds = QKVTffFont::PointSymbolKinds;
     line.setFontInfo(&font, 0);
     line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 192, 0x4, 0, 0, 0, 0, true, QString(), Qt::black);
     const QSize size = line.contentRect.size().toSize();
-    const QRgb anchor = line.character(65, false)->colors.color[4].rgb();
+    const QRgb anchor = line.character(65, false)->colors.color[QKVTffCharColors::AnchorPointColor].rgb();
     const QRgb white = qRgb(255, 255, 255);
     // The anchor at glyph point (100, 500): its square around the whole widget pixel q.
     const QPoint q = widgetPixel(52, 200);

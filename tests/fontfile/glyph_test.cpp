@@ -98,7 +98,7 @@ TEST(GlyphPlaceholder, FaceIsARingWhenFilledInAPlacedCell)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.fillPath(path, glyph.colors.color[19]);
+        painter.fillPath(path, glyph.colors.color[QKVTffCharColors::WarnTextColor]);
     }
     EXPECT_EQ(image.pixelColor(66, 19), QColor(160, 160, 164)) << "outer ring at the top";
     EXPECT_EQ(image.pixelColor(3, 83), QColor(160, 160, 164)) << "outer ring at the left";
@@ -325,9 +325,9 @@ TEST_F(GlyphFixture, OnlyTheKindBitsOfAPixelDependentFontInvalidate)
         bool invalid;
     };
     const Case cases[] = {
-        {0x10000, QKVTffCharColors::PixelSizedOutline, true},
-        {0x10000, QKVTffCharColors::AntialiasImageFill, true},
-        {0x10000, QKVTffCharColors::ShowInfoText, false},
+        {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::PixelSizedOutline, true},
+        {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::AntialiasImageFill, true},
+        {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::ShowInfoText, false},
         {0x12, QKVTffCharColors::PixelSizedOutline, false},
     };
     for (const Case &c : cases) {
