@@ -21,11 +21,6 @@
 
 namespace {
 
-// The font formats that can carry the glyph-access interface (be to ii, OpenType, collections).
-constexpr int first_font_format = 4;
-constexpr int last_font_format = 10;
-// A font that reports an em size of 0 is measured as the glyph line does it.
-constexpr double fallback_em = 2048.0;
 // Value types of the label texts: unsigned 16 bits for the code.
 constexpr int code_label_type = 10;
 // Where the outline kind and the image request sit in the show-flag word.
@@ -87,25 +82,7 @@ void QKVTffCharacter::setFontInfo(QKVTffFile *newFile, int newFontIndex)
 {
     file = newFile;
     fontIndex = newFontIndex;
-    const int format = file != nullptr ? file->fileFormat() : 0;
-    font = format >= first_font_format && format <= last_font_format ? dynamic_cast<QKVTffFont *>(file) : nullptr;
-    if (font != nullptr) {
-        font->fontMetrics(fontIndex, &emSize, &emBoxXMin, &emBoxYMin, &emBoxXMax, &emBoxYMax, &ascender,
-                          &descender, &typoAscender, &typoDescender, &winAscent, &winDescent, &outlineKinds);
-        // Every placement and scale divides by the em size.
-        if (emSize == 0.0 || !std::isfinite(emSize))
-            emSize = fallback_em;
-    } else {
-        outlineKinds = 0;
-        emSize = 1000.0;
-        emBoxXMin = 0.0;
-        emBoxYMin = -250.0;
-        emBoxXMax = 1000.0;
-        emBoxYMax = 750.0;
-        ascender = typoAscender = winAscent = 500.0;
-        descender = typoDescender = -200.0;
-        winDescent = 200.0;
-    }
+    font = readFontMetrics(file, fontIndex);
     setGlyph(-1);
 }
 

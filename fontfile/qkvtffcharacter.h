@@ -16,6 +16,7 @@
 
 #include "app/framework/qkvtffcharcolors.h"
 #include "ff/qkvtff.h"
+#include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffviewtransform.h"
 
 #include <QBrush>
@@ -36,11 +37,10 @@ class QPainter;
 class QPixmap;
 class QWidget;
 class QKVTffFile;
-class QKVTffFont;
 class QKVTffOutline;
 struct QKVTffUndoStore;
 
-class QKVTffCharacter : public QKVTff
+class QKVTffCharacter : public QKVTff, public QKVTffFontMetrics
 {
     Q_DECLARE_TR_FUNCTIONS(QKVTffCharacter)
 
@@ -180,20 +180,6 @@ public:
     QKVTffFile *file = nullptr;
     QKVTffFont *font = nullptr;
     int fontIndex = 0;
-    double emSize = 1000.0;
-    double ascender = 500.0;
-    double descender = -200.0;
-    double typoAscender = 500.0;
-    double typoDescender = -200.0;
-    // Positive: the distance below the baseline.
-    double winAscent = 500.0;
-    double winDescent = 200.0;
-    double emBoxXMin = 0.0;
-    double emBoxYMin = -250.0;
-    double emBoxXMax = 1000.0;
-    double emBoxYMax = 750.0;
-    // The font's outline-kind mask (QKVTffFont::OutlineKind).
-    int outlineKinds = 0;
     int code = -1;
     double lsb = 0.0;
     double rsb = 0.0;

@@ -10,6 +10,7 @@
 #include "ff/qkvtffxnode.h"
 
 class QImage;
+class QKVTffFile;
 class QKVTffNode;
 class QKVTffOutline;
 
@@ -78,6 +79,30 @@ public:
     virtual qint32 glyphVersionOriginal(int fid, int cid);
     virtual qint32 glyphVersionCurrent(int fid, int cid);
     virtual int glyphChanged(int fid, int cid, int incr);
+};
+
+// The metrics a glyph view takes from its font: the glyph line and the glyph object share them, and
+// read them with one function. Without a font they describe an em of 1000 units.
+struct QKVTffFontMetrics {
+    // Reads the metrics of font fontIndex when file is a font file with the glyph-access interface,
+    // else sets the defaults; returns that interface, null without one. Every placement and scale
+    // divides by the em size, so a font's em of 0 or one that is not a finite number counts as 2048.
+    QKVTffFont *readFontMetrics(QKVTffFile *file, int fontIndex);
+
+    double emSize = 1000.0;
+    double ascender = 500.0;
+    double descender = -200.0;
+    double typoAscender = 500.0;
+    double typoDescender = -200.0;
+    // Positive: the distance below the baseline.
+    double winAscent = 500.0;
+    double winDescent = 200.0;
+    double emBoxXMin = 0.0;
+    double emBoxYMin = -250.0;
+    double emBoxXMax = 1000.0;
+    double emBoxYMax = 750.0;
+    // The font's outline-kind mask (QKVTffFont::OutlineKind).
+    qint32 outlineKinds = 0;
 };
 
 // Font-file classes list it with Q_INTERFACES, so a cast by the name "QKVTffFont" finds this part.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 
@@ -370,6 +371,21 @@ TEST_F(LineOverFont, FontMetricsComeFromTheFontAndAZeroEmBecomes2048)
     line.setFontInfo(&font, 0);
     EXPECT_EQ(line.emSize, 1000.0) << "not a font file: default metrics";
     EXPECT_EQ(line.file, &font);
+}
+
+TEST_F(LineOverFont, AnEmThatIsNoFiniteNumberBecomes2048ForTheLineAndItsGlyphs)
+{
+    for (const double em : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(em);
+        font.em = em;
+        line.setFontInfo(&font, 0);
+        EXPECT_EQ(line.emSize, 2048.0);
+        append_square(line, 65);
+        const QKVTffCharacter *glyph = line.character(65, true);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->emSize, 2048.0);
+        line.clear();
+    }
 }
 
 TEST_F(LineOverFont, ElementsOfOneCodeShareOneGlyphObjectRecreatedWithTheFont)

@@ -193,12 +193,16 @@ TEST_F(GlyphFixture, AFailedOutlineGivesStateFourAndThenThePlaceholder)
 
 TEST_F(GlyphFixture, ZeroEmSizeFromTheFontIsMeasuredAs2048)
 {
-    font.em = 0.0;
-    glyph.setFontInfo(&font, 0);
-    EXPECT_EQ(glyph.emSize, 2048.0);
-    glyph.setGlyph(65);
-    glyph.setPlacement(0.0, 100.0, 100.0, 100.0);
-    EXPECT_TRUE(std::isfinite(glyph.view.ox));
+    // An em of 0, or one that is no number at all, would make every placement divide by it.
+    for (const double em : {0.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(em);
+        font.em = em;
+        glyph.setFontInfo(&font, 0);
+        EXPECT_EQ(glyph.emSize, 2048.0);
+        glyph.setGlyph(65);
+        glyph.setPlacement(0.0, 100.0, 100.0, 100.0);
+        EXPECT_TRUE(std::isfinite(glyph.view.ox));
+    }
 }
 
 TEST_F(GlyphFixture, AttachingNoOutlineKeepsTheAdvanceAndTheLeftBearing)
