@@ -21,8 +21,6 @@
 
 namespace {
 
-// Value types of the label texts: unsigned 16 bits for the code.
-constexpr int code_label_type = 10;
 // Where the outline kind and the image request sit in the show-flag word.
 constexpr int outline_kind_shift = 20;
 constexpr int image_request_shift = 24;
@@ -253,7 +251,7 @@ bool QKVTffCharacter::setLabel(const QString &name)
 {
     QString text;
     if (code != -1) {
-        text = unsigned_text(code, code_label_type, false);
+        text = unsigned_text(code, QKVTff::TypeUInt16, false);
         if (!name.isEmpty())
             text += QStringLiteral(" (") + name + QLatin1Char(')');
     }
@@ -269,7 +267,7 @@ bool QKVTffCharacter::setNumberLabel(int a, int b, int sizeA, int sizeB, bool he
         parts << unsigned_text(a, QKVTff::integerType(sizeA, false), hex);
     if (sizeB > 0)
         parts << unsigned_text(b, QKVTff::integerType(sizeB, false), hex);
-    parts << (code != -1 ? unsigned_text(code, code_label_type, false) : QString());
+    parts << (code != -1 ? unsigned_text(code, QKVTff::TypeUInt16, false) : QString());
     const QString text = parts.join(QLatin1Char(':'));
     const bool changed = text != labelText;
     labelText = text;
