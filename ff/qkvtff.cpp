@@ -68,16 +68,14 @@ bool QKVTff::isIntegerValue(const QKVTffValue *value)
 {
     if (value == nullptr)
         return false;
-    const int type = valueType(value);
-    return type != 1 && type != 2 && type != 18 && type != 19;
+    return !isTextCode(valueType(value));
 }
 
 bool QKVTff::isFloatValue(const QKVTffValue *value)
 {
     if (value == nullptr)
         return false;
-    const int type = valueType(value);
-    return type == 18 || type == 19;
+    return isFloatCode(valueType(value));
 }
 
 unsigned int QKVTff::valueLength(const QKVTffValue *value)
@@ -87,13 +85,13 @@ unsigned int QKVTff::valueLength(const QKVTffValue *value)
 
 int QKVTff::valueSize(int type)
 {
-    if (type >= 3 && type <= 5)
+    if (type >= TypeInt8 && type <= TypeUInt8)
         return 1;
-    if (type >= 6 && type <= 11)
+    if (type >= TypeInt16 && type <= TypeUFWord)
         return 2;
-    if (type == 12)
+    if (type == TypeUInt24)
         return 3;
-    if (type >= 13 && type <= 17)
+    if (type >= TypeInt32 && type <= TypeUInt32)
         return 4;
     return -1;
 }
@@ -102,13 +100,13 @@ int QKVTff::integerType(int size, bool isSigned)
 {
     switch (size) {
     case 1:
-        return isSigned ? 3 : 5;
+        return isSigned ? TypeInt8 : TypeUInt8;
     case 2:
-        return isSigned ? 6 : 10;
+        return isSigned ? TypeInt16 : TypeUInt16;
     case 3:
-        return isSigned ? 0 : 12;
+        return isSigned ? 0 : TypeUInt24;
     case 4:
-        return isSigned ? 13 : 17;
+        return isSigned ? TypeInt32 : TypeUInt32;
     default:
         return 0;
     }
@@ -142,23 +140,23 @@ bool QKVTff::moveValue(void *target, QKVTffNode *node, int size)
     QByteArray bytes;
     const int type = valueType(value);
     const int32_t integer = value->integerValue();
-    if (type == 2) {
+    if (type == TypeFixedString) {
         // A field of the validator's length: the stored bytes, zeros after them when fewer are stored.
         const auto length = static_cast<qsizetype>(value->validator()->length());
         bytes = value->fixedBytes().left(length);
         bytes.append(QByteArray(length - bytes.size(), '\0'));
-    } else if (type >= 3 && type <= 5) {
+    } else if (type >= TypeInt8 && type <= TypeUInt8) {
         const auto byte = static_cast<uint8_t>(integer);
         bytes = QByteArray(reinterpret_cast<const char *>(&byte), 1);
-    } else if (type >= 6 && type <= 11) {
+    } else if (type >= TypeInt16 && type <= TypeUFWord) {
         const auto word = static_cast<int16_t>(integer);
         bytes = QByteArray(reinterpret_cast<const char *>(&word), 2);
-    } else if (type >= 12 && type <= 17) {
+    } else if (type >= TypeUInt24 && type <= TypeUInt32) {
         bytes = QByteArray(reinterpret_cast<const char *>(&integer), 4);
-    } else if (type == 18) {
+    } else if (type == TypeFloat) {
         const auto single = static_cast<float>(value->floatValue());
         bytes = QByteArray(reinterpret_cast<const char *>(&single), 4);
-    } else if (type == 19) {
+    } else if (type == TypeDouble) {
         const double number = value->floatValue();
         bytes = QByteArray(reinterpret_cast<const char *>(&number), 8);
     } else {

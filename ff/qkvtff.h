@@ -21,6 +21,40 @@ class QTransform;
 class QKVTff
 {
 public:
+    // Value type codes: how a value is stored, which range it may take and how it is written and
+    // read as text (QKVTffValidator holds the rules). Callers pass them as plain ints, so the
+    // numbers never change. 8 behaves as 6, and 11 as 10.
+    enum ValueType : int {
+        TypeText = 1,
+        // A string of the validator's length.
+        TypeFixedString = 2,
+        TypeInt8 = 3,
+        // Tags of one, two and four characters, held as the integer of their bytes.
+        TypeTag1 = 4,
+        TypeUInt8 = 5,
+        TypeInt16 = 6,
+        TypeTag2 = 7,
+        TypeFWord = 8,
+        // 2.14 fixed point, held as its signed 16-bit raw integer.
+        TypeF2Dot14 = 9,
+        TypeUInt16 = 10,
+        TypeUFWord = 11,
+        TypeUInt24 = 12,
+        TypeInt32 = 13,
+        TypeTag4 = 14,
+        // 16.16 fixed point, held as its signed 32-bit raw integer.
+        TypeFixed = 15,
+        // Seconds since 1904-01-01, unsigned 32 bits.
+        TypeDateTime = 16,
+        TypeUInt32 = 17,
+        TypeFloat = 18,
+        TypeDouble = 19,
+    };
+    // Values held as a double: single and double precision.
+    static constexpr bool isFloatCode(int type) { return type == TypeFloat || type == TypeDouble; }
+    // Values whose text is never read as an integer: free text, fixed strings and the floats.
+    static constexpr bool isTextCode(int type) { return type == TypeText || type == TypeFixedString || isFloatCode(type); }
+
     // Node type tests; each accepts a null object.
     static bool isValueNode(const QObject *object);
     static bool isListNode(const QObject *object);

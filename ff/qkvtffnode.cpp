@@ -263,7 +263,7 @@ QKVTffValue *QKVTffNode::addFixedStringValue(const char *name, int length, const
     if (record_ == nullptr || name == nullptr)
         return nullptr;
     if (QKVTffValue *value = existing_value(record_, name)) {
-        value->setType(2);
+        value->setType(TypeFixedString);
         value->assignFixedString(data, length);
         value->setHexMode(false);
         value->setAccessMode(access);

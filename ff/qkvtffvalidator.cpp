@@ -25,7 +25,9 @@ const QString date_format = QStringLiteral("yyyy-MMM-dd hh:mm:ss");
 bool is_signed_code(int type)
 {
     switch (type) {
-    case 3: case 4: case 6: case 7: case 8: case 9: case 13: case 14: case 15:
+    case QKVTff::TypeInt8: case QKVTff::TypeTag1: case QKVTff::TypeInt16: case QKVTff::TypeTag2:
+    case QKVTff::TypeFWord: case QKVTff::TypeF2Dot14: case QKVTff::TypeInt32: case QKVTff::TypeTag4:
+    case QKVTff::TypeFixed:
         return true;
     default:
         return false;
@@ -34,22 +36,13 @@ bool is_signed_code(int type)
 
 bool is_tag_code(int type)
 {
-    return type == 4 || type == 7 || type == 14;
+    return type == QKVTff::TypeTag1 || type == QKVTff::TypeTag2 || type == QKVTff::TypeTag4;
 }
 
-bool is_float_code(int type)
-{
-    return type == 18 || type == 19;
-}
-
-bool is_text_code(int type)
-{
-    return type == 1 || type == 2 || is_float_code(type);
-}
-
+// Tags and dates: their text is read as an integer when it reads as one.
 bool is_mixed_code(int type)
 {
-    return is_tag_code(type) || type == 16;
+    return is_tag_code(type) || type == QKVTff::TypeDateTime;
 }
 
 QDateTime read_date_time(const QString &text)
@@ -109,12 +102,12 @@ void QKVTffValidator::setChanged()
 
 bool QKVTffValidator::isFloatType() const
 {
-    return is_float_code(type_);
+    return isFloatCode(type_);
 }
 
 bool QKVTffValidator::isFixedStringType() const
 {
-    return type_ == 2 || is_tag_code(type_);
+    return type_ == TypeFixedString || is_tag_code(type_);
 }
 
 bool QKVTffValidator::isTagType() const
@@ -124,7 +117,7 @@ bool QKVTffValidator::isTagType() const
 
 bool QKVTffValidator::isDateTimeType() const
 {
-    return type_ == 16;
+    return type_ == TypeDateTime;
 }
 
 bool QKVTffValidator::isSignedType() const
@@ -135,11 +128,11 @@ bool QKVTffValidator::isSignedType() const
 unsigned int QKVTffValidator::maxLength() const
 {
     switch (type_) {
-    case 4:
+    case TypeTag1:
         return 1;
-    case 7:
+    case TypeTag2:
         return 2;
-    case 14:
+    case TypeTag4:
         return 4;
     default:
         return length_;
@@ -156,32 +149,32 @@ bool QKVTffValidator::isHexMode() const
 void QKVTffValidator::range(int &min, int &max) const
 {
     switch (type_) {
-    case 3: case 4:
+    case TypeInt8: case TypeTag1:
         min = -128;
         max = 127;
         break;
-    case 5:
+    case TypeUInt8:
         min = 0;
         max = 255;
         break;
-    case 6: case 7: case 8: case 9:
+    case TypeInt16: case TypeTag2: case TypeFWord: case TypeF2Dot14:
         min = -32768;
         max = 32767;
         break;
-    case 10: case 11:
+    case TypeUInt16: case TypeUFWord:
         min = 0;
         max = 65535;
         break;
-    case 12:
+    case TypeUInt24:
         min = 0;
         max = 16777215;
         break;
-    case 16:
+    case TypeDateTime:
         // 1970-01-01 00:00:00 to 2040-02-06 06:28:14 UTC; 0xFFFFFFFF means "does not fit".
         min = static_cast<int>(2082844800u);
         max = static_cast<int>(0xFFFFFFFEu);
         break;
-    case 17:
+    case TypeUInt32:
         min = 0;
         max = static_cast<int>(0xFFFFFFFFu);
         break;
@@ -210,7 +203,7 @@ bool QKVTffValidator::fitsLength(const char *text) const
 
 bool QKVTffValidator::isIntegerText(const QString &text) const
 {
-    if (is_text_code(type_))
+    if (isTextCode(type_))
         return false;
     if (!is_mixed_code(type_))
         return true;
@@ -241,9 +234,9 @@ int QKVTffValidator::toInteger(const QString &text, bool *ok) const
         if (!read)
             result = static_cast<int>(text.toUInt(&read, 10));
         if (read) {
-            if (type_ == 15)
+            if (type_ == TypeFixed)
                 result = double_to_fixed(result);
-            else if (type_ == 9)
+            else if (type_ == TypeF2Dot14)
                 result = double_to_f2dot14(result);
         } else {
             const QString stripped = stripHexPrefix(text);
@@ -256,9 +249,9 @@ int QKVTffValidator::toInteger(const QString &text, bool *ok) const
             // Not-a-number, infinities and values beyond 32 bits have no integer form.
             if (!read || !std::isfinite(x))
                 return 0;
-            if (type_ == 15) {
+            if (type_ == TypeFixed) {
                 result = double_to_fixed(x);
-            } else if (type_ == 9) {
+            } else if (type_ == TypeF2Dot14) {
                 result = double_to_f2dot14(x);
             } else {
                 const double rounded = std::floor(x + 0.5);
@@ -269,16 +262,16 @@ int QKVTffValidator::toInteger(const QString &text, bool *ok) const
         }
         done = true;
         const auto u = static_cast<uint32_t>(result);
-        if ((type_ == 3 || type_ == 4) && u <= 255u)
+        if ((type_ == TypeInt8 || type_ == TypeTag1) && u <= 255u)
             result = static_cast<int8_t>(static_cast<uint8_t>(u));
-        else if ((type_ == 6 || type_ == 7 || type_ == 8 || type_ == 9) && u <= 65535u)
+        else if ((type_ == TypeInt16 || type_ == TypeTag2 || type_ == TypeFWord || type_ == TypeF2Dot14) && u <= 65535u)
             result = static_cast<int16_t>(static_cast<uint16_t>(u));
         if (!is_signed_code(type_) && text.contains(QLatin1Char('-')))
             done = false;
     } else if (is_tag_code(type_)) {
         result = tagValue(unquotedBytes(text).constData());
         done = true;
-    } else if (type_ == 16) {
+    } else if (type_ == TypeDateTime) {
         const QDateTime time = read_date_time(text);
         if (time.isValid()) {
             const qint64 seconds = time.toSecsSinceEpoch();
@@ -297,13 +290,13 @@ int QKVTffValidator::toInteger(const QString &text, bool *ok) const
 
 double QKVTffValidator::toDouble(const QString &text, bool *ok) const
 {
-    if (!is_float_code(type_)) {
+    if (!isFloatCode(type_)) {
         if (ok != nullptr)
             *ok = false;
         return 0.0;
     }
     double x = text.toDouble(ok);
-    if (type_ == 18)
+    if (type_ == TypeFloat)
         x = static_cast<double>(static_cast<float>(x));
     return x;
 }
@@ -312,9 +305,9 @@ int QKVTffValidator::tagValue(const char *bytes) const
 {
     if (bytes == nullptr || *bytes == '\0')
         return 0;
-    if (type_ == 4)
+    if (type_ == TypeTag1)
         return static_cast<int8_t>(static_cast<uint8_t>(bytes[0]));
-    if (type_ == 7)
+    if (type_ == TypeTag2)
         return string_to_tag2(bytes);
     return string_to_tag4(bytes);
 }
@@ -344,15 +337,15 @@ void QKVTffValidator::hexText(int value, QString &out) const
     uint32_t masked = u;
     int width = 8;
     switch (type_) {
-    case 3: case 4: case 5:
+    case TypeInt8: case TypeTag1: case TypeUInt8:
         masked = u & 0xFFu;
         width = 2;
         break;
-    case 6: case 7: case 8: case 9: case 10: case 11:
+    case TypeInt16: case TypeTag2: case TypeFWord: case TypeF2Dot14: case TypeUInt16: case TypeUFWord:
         masked = u & 0xFFFFu;
         width = 4;
         break;
-    case 12:
+    case TypeUInt24:
         masked = u & 0xFFFFFFu;
         width = 6;
         break;
@@ -367,49 +360,49 @@ void QKVTffValidator::decimalText(int value, QString &out) const
     const auto u = static_cast<uint32_t>(value);
     char tag[5] = {};
     switch (type_) {
-    case 3:
+    case TypeInt8:
         out = QString::number(static_cast<int8_t>(static_cast<uint8_t>(u)));
         break;
-    case 4:
+    case TypeTag1:
         if (isPrintableTag(value))
             out = QStringLiteral("'%1'").arg(QChar::fromLatin1(static_cast<char>(u & 0xFFu)));
         else
             out = QString::number(static_cast<int8_t>(static_cast<uint8_t>(u)));
         break;
-    case 5:
+    case TypeUInt8:
         out = QString::number(u & 0xFFu);
         break;
-    case 6: case 8:
+    case TypeInt16: case TypeFWord:
         out = QString::number(static_cast<int16_t>(static_cast<uint16_t>(u)));
         break;
-    case 7:
+    case TypeTag2:
         if (isPrintableTag(value))
             out = QStringLiteral("'%1'").arg(QString::fromLatin1(tag2_to_string(value, tag), 2));
         else
             out = QString::number(static_cast<int16_t>(static_cast<uint16_t>(u)));
         break;
-    case 9:
+    case TypeF2Dot14:
         out.setNum(f2dot14_to_double(value), 'f', 6);
         break;
-    case 10: case 11:
+    case TypeUInt16: case TypeUFWord:
         out = QString::number(u & 0xFFFFu);
         break;
-    case 12:
+    case TypeUInt24:
         out = QString::number(u & 0xFFFFFFu);
         break;
-    case 14:
+    case TypeTag4:
         if (isPrintableTag(value))
             out = QStringLiteral("'%1'").arg(QString::fromLatin1(tag4_to_string(value, tag), 4));
         else
             out = QString::number(value);
         break;
-    case 15:
+    case TypeFixed:
         out.setNum(fixed_to_double(value), 'f', 3);
         break;
-    case 16:
+    case TypeDateTime:
         out = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(QKVTff::macToUnixTime(u)), date_format);
         break;
-    case 17:
+    case TypeUInt32:
         out = QString::number(u);
         break;
     default:
@@ -487,7 +480,7 @@ void QKVTffValidator::fixupOtherText(QString &text) const
         removeQuotes(text);
         text.truncate(static_cast<qsizetype>(maxLength()));
         addQuotes(text);
-    } else if (type_ == 16) {
+    } else if (type_ == TypeDateTime) {
         const QDateTime time = read_date_time(text);
         if (time.isValid())
             text = QLocale::c().toString(time, date_format);
@@ -531,11 +524,11 @@ bool QKVTffValidator::isPrintableTag(int value) const
     auto printable = [u](int shift) { return QChar::fromLatin1(static_cast<char>((u >> shift) & 0xFFu)).isPrint(); };
     if (!printable(0))
         return false;
-    if (type_ == 4)
+    if (type_ == TypeTag1)
         return true;
     if (!printable(8))
         return false;
-    if (type_ == 7)
+    if (type_ == TypeTag2)
         return true;
     return printable(16) && printable(24);
 }
@@ -549,7 +542,7 @@ QValidator::State QKVTffValidator::validate(QString &text, int &) const
             return inRange(value) ? Acceptable : Intermediate;
         return isIntegerInput(text) ? Intermediate : Invalid;
     }
-    if (is_float_code(type_)) {
+    if (isFloatCode(type_)) {
         bool ok = false;
         toDouble(text, &ok);
         if (ok)
@@ -559,7 +552,7 @@ QValidator::State QKVTffValidator::validate(QString &text, int &) const
     if (isFixedStringType())
         return static_cast<qsizetype>(unquotedBytes(text).size()) > static_cast<qsizetype>(maxLength()) ? Intermediate
                                                                                                       : Acceptable;
-    if (type_ == 16)
+    if (type_ == TypeDateTime)
         return read_date_time(text).isValid() ? Acceptable : Intermediate;
     return Acceptable;
 }
@@ -568,7 +561,7 @@ void QKVTffValidator::fixup(QString &text) const
 {
     if (isIntegerText(text))
         fixupIntegerText(text);
-    else if (is_float_code(type_))
+    else if (isFloatCode(type_))
         cleanFloatText(text);
     else
         fixupOtherText(text);

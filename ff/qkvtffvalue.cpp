@@ -9,15 +9,6 @@
 
 bool QKVTffValue::forceTextUpdate = false;
 
-namespace {
-
-bool is_float_code(int type)
-{
-    return type == 18 || type == 19;
-}
-
-} // namespace
-
 QKVTffValue::QKVTffValue(QKVTffNode *parent, int type, double value, const char *name, int access)
     : QKVTffNode(parent, name, access), validator_(std::make_unique<QKVTffValidator>(nullptr, type, 1, 4))
 {
@@ -33,13 +24,13 @@ QKVTffValue::QKVTffValue(QKVTffNode *parent, int type, int value, bool hex, cons
 
 QKVTffValue::QKVTffValue(QKVTffNode *parent, int length, const char *data, const char *name, int access)
     : QKVTffNode(parent, name, access),
-      validator_(std::make_unique<QKVTffValidator>(nullptr, 2, 1, static_cast<unsigned int>(length)))
+      validator_(std::make_unique<QKVTffValidator>(nullptr, TypeFixedString, 1, static_cast<unsigned int>(length)))
 {
     QKVTffValue::assignFixedString(data, length);
 }
 
 QKVTffValue::QKVTffValue(QKVTffNode *parent, const QString &text, const char *name, int access)
-    : QKVTffNode(parent, name, access), validator_(std::make_unique<QKVTffValidator>(nullptr, 1, 1, 4))
+    : QKVTffNode(parent, name, access), validator_(std::make_unique<QKVTffValidator>(nullptr, TypeText, 1, 4))
 {
     QKVTffValue::assignText(text);
 }
@@ -59,11 +50,11 @@ void QKVTffValue::reportError(const QString &text)
 const QString &QKVTffValue::text()
 {
     const int type = validator_->type();
-    if ((validator_->changed() || forceTextUpdate) && type != 1) {
+    if ((validator_->changed() || forceTextUpdate) && type != TypeText) {
         QString rebuilt;
-        if (type == 2)
+        if (type == TypeFixedString)
             rebuilt = validator_->fixedDataText(fixed_.constData());
-        else if (is_float_code(type))
+        else if (isFloatCode(type))
             rebuilt = validator_->floatText(double_);
         else
             rebuilt = validator_->integerText(integer_);
@@ -117,14 +108,14 @@ void QKVTffValue::assignText(const QString &text)
     auto path = [this]() { return QString::fromLatin1(nodePath(this).constData()); };
     bool ok = false;
     switch (validator_->type()) {
-    case 1:
+    case TypeText:
         text_ = text;
         fixed_ = QKVTffValidator::unquotedBytes(text);
         integer_ = validator_->toInteger(text);
         double_ = validator_->toDouble(text);
         validator_->setChanged(false);
         break;
-    case 2: {
+    case TypeFixedString: {
         const QByteArray bytes = QKVTffValidator::unquotedBytes(text);
         if (validator_->fitsLength(bytes.constData()))
             assignFixedString(bytes.constData(), static_cast<int>(bytes.size()));
@@ -133,7 +124,7 @@ void QKVTffValue::assignText(const QString &text)
                             .arg(path(), text, QString::number(validator_->length())));
         break;
     }
-    case 16: {
+    case TypeDateTime: {
         const int value = validator_->toInteger(text, &ok);
         if (ok)
             assignInteger(value);
@@ -141,8 +132,8 @@ void QKVTffValue::assignText(const QString &text)
             reportError(tr("[ERROR] Node \"%1\" invalid date/time string \"%2\".").arg(path(), text));
         break;
     }
-    case 18:
-    case 19: {
+    case TypeFloat:
+    case TypeDouble: {
         const double value = validator_->toDouble(text, &ok);
         if (ok)
             assignFloat(value);
@@ -199,11 +190,11 @@ void QKVTffValue::assignInteger(int value)
 {
     const int type = validator_->type();
     // The text and floating types have no integer range: the number goes in through their own form.
-    if (is_float_code(type)) {
+    if (isFloatCode(type)) {
         assignFloat(value);
         return;
     }
-    if (type == 1 || type == 2) {
+    if (type == TypeText || type == TypeFixedString) {
         assignText(QString::number(value));
         return;
     }

@@ -127,7 +127,7 @@ void QKVTffValueMediator::updateWidget()
 {
     if (lineEdit_ == nullptr)
         return;
-    const bool text = validator_.type() == 1;
+    const bool text = validator_.type() == TypeText;
     lineEdit_->setAlignment(text ? Qt::AlignLeft : Qt::AlignRight);
     QKVTffNode *node = targetNode();
     lineEdit_->setEnabled(node != nullptr && (node->access() & 2) != 0);

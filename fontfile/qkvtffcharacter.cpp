@@ -21,18 +21,9 @@
 
 namespace {
 
-// The font formats that can carry the glyph-access interface (be to ii, OpenType, collections).
-constexpr int first_font_format = 4;
-constexpr int last_font_format = 10;
-// A font that reports an em size of 0 is measured as the glyph line does it.
-constexpr double fallback_em = 2048.0;
-// Value types of the label texts: unsigned 16 bits for the code.
-constexpr int code_label_type = 10;
 // Where the outline kind and the image request sit in the show-flag word.
 constexpr int outline_kind_shift = 20;
 constexpr int image_request_shift = 24;
-// Outline-kind mask bit of fonts whose outlines depend on the pixel size.
-constexpr int pixel_dependent_outlines = 0x10000;
 
 // Numbers that come from a font or from a view may be anything; a value cast to int must fit.
 int clamped_int(double value)
@@ -89,25 +80,7 @@ void QKVTffCharacter::setFontInfo(QKVTffFile *newFile, int newFontIndex)
 {
     file = newFile;
     fontIndex = newFontIndex;
-    const int format = file != nullptr ? file->fileFormat() : 0;
-    font = format >= first_font_format && format <= last_font_format ? dynamic_cast<QKVTffFont *>(file) : nullptr;
-    if (font != nullptr) {
-        font->fontMetrics(fontIndex, &emSize, &emBoxXMin, &emBoxYMin, &emBoxXMax, &emBoxYMax, &ascender,
-                          &descender, &typoAscender, &typoDescender, &winAscent, &winDescent, &outlineKinds);
-        // Every placement and scale divides by the em size.
-        if (emSize == 0.0 || !std::isfinite(emSize))
-            emSize = fallback_em;
-    } else {
-        outlineKinds = 0;
-        emSize = 1000.0;
-        emBoxXMin = 0.0;
-        emBoxYMin = -250.0;
-        emBoxXMax = 1000.0;
-        emBoxYMax = 750.0;
-        ascender = typoAscender = winAscent = 500.0;
-        descender = typoDescender = -200.0;
-        winDescent = 200.0;
-    }
+    font = readFontMetrics(file, fontIndex);
     setGlyph(-1);
 }
 
@@ -278,7 +251,7 @@ bool QKVTffCharacter::setLabel(const QString &name)
 {
     QString text;
     if (code != -1) {
-        text = unsigned_text(code, code_label_type, false);
+        text = unsigned_text(code, QKVTff::TypeUInt16, false);
         if (!name.isEmpty())
             text += QStringLiteral(" (") + name + QLatin1Char(')');
     }
@@ -294,7 +267,7 @@ bool QKVTffCharacter::setNumberLabel(int a, int b, int sizeA, int sizeB, bool he
         parts << unsigned_text(a, QKVTff::integerType(sizeA, false), hex);
     if (sizeB > 0)
         parts << unsigned_text(b, QKVTff::integerType(sizeB, false), hex);
-    parts << (code != -1 ? unsigned_text(code, code_label_type, false) : QString());
+    parts << (code != -1 ? unsigned_text(code, QKVTff::TypeUInt16, false) : QString());
     const QString text = parts.join(QLatin1Char(':'));
     const bool changed = text != labelText;
     labelText = text;
@@ -303,7 +276,7 @@ bool QKVTffCharacter::setNumberLabel(int a, int b, int sizeA, int sizeB, bool he
 
 bool QKVTffCharacter::fontHasPixelOutlines() const
 {
-    return (outlineKinds & pixel_dependent_outlines) != 0;
+    return (outlineKinds & QKVTffFont::PixelSizedOutlineKinds) != 0;
 }
 
 bool QKVTffCharacter::setShowFlags(int flags)
@@ -342,14 +315,14 @@ void QKVTffCharacter::settingsColors(const QString &prefix, bool save, const QKV
 
 QColor QKVTffCharacter::imageColor() const
 {
-    return colors.color[1];
+    return colors.color[QKVTffCharColors::ImageColor];
 }
 
 bool QKVTffCharacter::replaceImageColor(const QColor &c)
 {
-    if (c == colors.color[1])
+    if (c == colors.color[QKVTffCharColors::ImageColor])
         return false;
-    colors.color[1] = c;
+    colors.color[QKVTffCharColors::ImageColor] = c;
     return true;
 }
 

@@ -2,10 +2,10 @@
 // metrics, outline, image and painter path caches, placement in a display cell, hit tests and undo.
 //
 // The class is defined over six files; each calls only the files listed below it:
-//   qkvtffcharacterpaint.cpp      paint: the frame of one paint and the order of the layers
+//   qkvtffcharacterpaintorder.cpp paint: the frame of one paint and the order of the layers
 //   qkvtffcharacterlayers.cpp     glyph layers: outline, points, point numbers, auxiliary points, state
 //                                 and info texts, image
-//   qkvtffcharacterpainting.cpp   drawing elements: pens, brushes and text fonts, the filled glyph, the
+//   qkvtffcharacterelements.cpp   drawing elements: pens, brushes and text fonts, the filled glyph, the
 //                                 selection, the character box with its metric lines, the paint bounds
 //   qkvtffcharacterundo.cpp       undo records: outline and glyph version pushed to a store, popped back
 //   qkvtffcharacterplacement.cpp  placement in a cell or rectangle, hit tests, point moves, rectangles
@@ -16,6 +16,7 @@
 
 #include "app/framework/qkvtffcharcolors.h"
 #include "ff/qkvtff.h"
+#include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffviewtransform.h"
 
 #include <QBrush>
@@ -36,11 +37,10 @@ class QPainter;
 class QPixmap;
 class QWidget;
 class QKVTffFile;
-class QKVTffFont;
 class QKVTffOutline;
 struct QKVTffUndoStore;
 
-class QKVTffCharacter : public QKVTff
+class QKVTffCharacter : public QKVTff, public QKVTffFontMetrics
 {
     Q_DECLARE_TR_FUNCTIONS(QKVTffCharacter)
 
@@ -50,6 +50,34 @@ public:
 
     // Metric line codes of selectedMetric and the hit test; 1 is never produced.
     enum Metric { NoMetric = 0, AscenderLine = 2, Baseline = 3, LeftBearingLine = 4, RightBearingLine = 5 };
+
+    // Drawing elements of a paint, as elementPen, elementBrush and elementFont take them; each has
+    // its colour in the colour scheme.
+    enum Element {
+        InfoTextElement = 1,
+        CharBoxElement = 2,
+        BaselineElement = 3,
+        OriginLineElement = 4,
+        AscenderElement = 5,
+        TypoAscenderElement = 6,
+        WinAscentElement = 7,
+        SideBearingElement = 8,
+        TopBottomBearingElement = 9,
+        // The filled glyph, the image layer's fill and the placeholder's.
+        FillElement = 10,
+        OutlineElement = 11,
+        SelectionElement = 12,
+        StartPointElement = 13,
+        AnchorPointElement = 14,
+        SoftAnchorPointElement = 15,
+        ControlPointElement = 16,
+        // No layer draws it.
+        HintingElement = 17,
+        PointNumberElement = 18,
+        AuxPointElement = 19,
+        AuxNumberElement = 20,
+        StateTextElement = 21,
+    };
 
     // A point drawn on top of the glyph; painting writes a beside the point.
     struct AuxPoint {
@@ -152,20 +180,6 @@ public:
     QKVTffFile *file = nullptr;
     QKVTffFont *font = nullptr;
     int fontIndex = 0;
-    double emSize = 1000.0;
-    double ascender = 500.0;
-    double descender = -200.0;
-    double typoAscender = 500.0;
-    double typoDescender = -200.0;
-    // Positive: the distance below the baseline.
-    double winAscent = 500.0;
-    double winDescent = 200.0;
-    double emBoxXMin = 0.0;
-    double emBoxYMin = -250.0;
-    double emBoxXMax = 1000.0;
-    double emBoxYMax = 750.0;
-    // Bit 16: outlines depend on the pixel size and the kind request.
-    int outlineKinds = 0;
     int code = -1;
     double lsb = 0.0;
     double rsb = 0.0;

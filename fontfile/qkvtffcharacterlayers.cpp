@@ -4,6 +4,7 @@
 #include "fontfile/qkvtffcharacter.h"
 
 #include "app/framework/qkvtapplication.h"
+#include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/buffer_contours.h"
@@ -30,25 +31,6 @@ namespace {
 
 // Symbol kind of the auxiliary points: a cross over a control-point circle.
 constexpr int kind_aux_point = 101;
-
-// Outline-kind mask bits of the font: how points are shown, and whether a contour's closing point
-// takes a number.
-constexpr int kinds_symbols = 0x1;
-constexpr int kinds_handles = 0x2;
-constexpr int kinds_own_symbols = 0x4;
-constexpr int kinds_number_closing = 0x8;
-
-constexpr int element_info_text = 1;
-constexpr int element_fill = 10;
-constexpr int element_outline = 11;
-constexpr int element_start = 13;
-constexpr int element_anchor = 14;
-constexpr int element_soft_anchor = 15;
-constexpr int element_control = 16;
-constexpr int element_point_numbers = 18;
-constexpr int element_aux_symbols = 19;
-constexpr int element_aux_numbers = 20;
-constexpr int element_state_text = 21;
 
 // Bits of reportedPointWarnings.
 constexpr int warned_outline_layer = 0x1;
@@ -109,8 +91,8 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
     const point_arrays p = points_of(outline != nullptr ? outline->drawingBuffer : nullptr);
     if (painter == nullptr || !view.isValid() || p.count <= 0)
         return;
-    painter->setPen(elementPen(element_outline));
-    painter->setBrush(elementBrush(element_outline));
+    painter->setPen(elementPen(OutlineElement));
+    painter->setBrush(elementBrush(OutlineElement));
     // Malformed points are reported on the first paint of an outline only; every paint skips them.
     const bool report = (reportedPointWarnings & warned_outline_layer) == 0;
     reportedPointWarnings |= warned_outline_layer;
@@ -173,12 +155,12 @@ void QKVTffCharacter::drawPoints(QPainter *painter)
     if (painter == nullptr)
         return;
     painter->setBrush(Qt::NoBrush);
-    if ((outlineKinds & kinds_symbols) != 0) {
+    if ((outlineKinds & QKVTffFont::PointSymbolKinds) != 0) {
         drawPointSymbols(painter);
-    } else if ((outlineKinds & kinds_handles) != 0) {
+    } else if ((outlineKinds & QKVTffFont::PointHandleKinds) != 0) {
         drawPointsWithHandles(painter);
-    } else if ((outlineKinds & kinds_own_symbols) != 0) {
-        painter->setPen(elementPen(element_start));
+    } else if ((outlineKinds & QKVTffFont::OwnPointSymbolKinds) != 0) {
+        painter->setPen(elementPen(StartPointElement));
         if (outline != nullptr)
             outline->draw(painter, view, colors);
     }
@@ -200,8 +182,8 @@ void QKVTffCharacter::drawPointsWith(QPainter *painter, bool handles)
     if (painter == nullptr || !view.isValid() || p.count <= 0)
         return;
     // Pens of the codes 12 to 15: start, anchor, control and soft anchor colours.
-    const std::array<QPen, 4> pens = {elementPen(element_start), elementPen(element_anchor),
-                                      elementPen(element_control), elementPen(element_soft_anchor)};
+    const std::array<QPen, 4> pens = {elementPen(StartPointElement), elementPen(AnchorPointElement),
+                                      elementPen(ControlPointElement), elementPen(SoftAnchorPointElement)};
     const bool report = (reportedPointWarnings & warned_point_layer) == 0;
     reportedPointWarnings |= warned_point_layer;
 
@@ -219,7 +201,7 @@ void QKVTffCharacter::drawPointsWith(QPainter *painter, bool handles)
         case RWB_SOFT_ANCHOR:
             drawSymbol(painter, x, y, c);
             if (handles && previousCode == RWB_CONTROL) {
-                painter->setPen(elementPen(element_control));
+                painter->setPen(elementPen(ControlPointElement));
                 drawLine(painter, previousX, previousY, x, y);
             }
             break;
@@ -343,15 +325,15 @@ void QKVTffCharacter::drawPointNumbers(QPainter *painter)
 {
     if (!colors.flags().testFlag(QKVTffCharColors::ShowPointNumbers) || painter == nullptr || !view.isValid())
         return;
-    painter->setFont(elementFont(element_point_numbers));
-    painter->setPen(elementPen(element_point_numbers));
-    painter->setBrush(elementBrush(element_point_numbers));
+    painter->setFont(elementFont(PointNumberElement));
+    painter->setPen(elementPen(PointNumberElement));
+    painter->setBrush(elementBrush(PointNumberElement));
     const point_arrays p = points_of(outline != nullptr ? outline->buffer : nullptr);
     int j = 0;
     for (int i = 0; i < p.count; ++i) {
         // The closing point of a contour repeats its start and takes no number.
         if (i == p.count - 1 || p.codes[i + 1] == RWB_START) {
-            if ((outlineKinds & kinds_number_closing) != 0)
+            if ((outlineKinds & QKVTffFont::NumberedClosingPointKinds) != 0)
                 ++j;
             continue;
         }
@@ -370,8 +352,8 @@ void QKVTffCharacter::drawAuxPointSymbols(QPainter *painter)
     if (painter == nullptr || !colors.flags().testFlag(QKVTffCharColors::ShowAuxPoints) || !view.isValid()
         || auxPoints.empty())
         return;
-    painter->setPen(elementPen(element_aux_symbols));
-    painter->setBrush(elementBrush(element_aux_symbols));
+    painter->setPen(elementPen(AuxPointElement));
+    painter->setBrush(elementBrush(AuxPointElement));
     for (const AuxPoint &a : auxPoints)
         drawSymbol(painter, a.x, a.y, kind_aux_point);
 }
@@ -381,9 +363,9 @@ void QKVTffCharacter::drawAuxPointNumbers(QPainter *painter)
     if (painter == nullptr || !colors.flags().testFlag(QKVTffCharColors::ShowAuxPoints) || !view.isValid()
         || auxPoints.empty())
         return;
-    painter->setFont(elementFont(element_aux_numbers));
-    painter->setPen(elementPen(element_aux_numbers));
-    painter->setBrush(elementBrush(element_aux_numbers));
+    painter->setFont(elementFont(AuxNumberElement));
+    painter->setPen(elementPen(AuxNumberElement));
+    painter->setBrush(elementBrush(AuxNumberElement));
     for (const AuxPoint &a : auxPoints)
         drawNumber(a.x, a.y, a.a);
 }
@@ -398,9 +380,9 @@ void QKVTffCharacter::drawStateText(QPainter *painter, const QString &text)
         drawFilledGlyph(painter);
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
-    painter->setFont(elementFont(element_state_text));
-    painter->setPen(elementPen(element_state_text));
-    painter->setBrush(elementBrush(element_state_text));
+    painter->setFont(elementFont(StateTextElement));
+    painter->setPen(elementPen(StateTextElement));
+    painter->setBrush(elementBrush(StateTextElement));
     view.drawText(charBoxRect(), underText ? state_text_bottom : state_text_centre, text);
 }
 
@@ -408,9 +390,9 @@ void QKVTffCharacter::drawInfoText(QPainter *painter)
 {
     if (painter == nullptr || labelText.isEmpty())
         return;
-    painter->setFont(elementFont(element_info_text));
-    painter->setPen(elementPen(element_info_text));
-    painter->setBrush(elementBrush(element_info_text));
+    painter->setFont(elementFont(InfoTextElement));
+    painter->setPen(elementPen(InfoTextElement));
+    painter->setBrush(elementBrush(InfoTextElement));
     QRectF r = charBoxRect();
     const double w = QFontMetricsF(textFont).horizontalAdvance(labelText);
     // A label wider than the box stays centred on it.

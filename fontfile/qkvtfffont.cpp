@@ -3,11 +3,19 @@
 #include "fontfile/qkvtfffont.h"
 
 #include "app/framework/qkvtapplication.h"
+#include "ff/qkvtfffile.h"
+
+#include <cmath>
 
 namespace {
 
 // Em size assumed when the caller gives none.
 constexpr double default_em = 1000.0;
+// Em size of a font that reports none that can be measured with.
+constexpr double fallback_em = 2048.0;
+// The font formats that can carry the glyph-access interface (be to ii, OpenType, collections).
+constexpr int first_font_format = 4;
+constexpr int last_font_format = 10;
 
 // Indices appear unsigned in the messages, as the font files number them.
 quint32 as_index(int value)
@@ -209,4 +217,20 @@ int QKVTffFont::glyphChanged(int fid, int cid, int incr)
                                  .arg(incr),
                              true);
     return -1;
+}
+
+QKVTffFont *QKVTffFontMetrics::readFontMetrics(QKVTffFile *file, int fontIndex)
+{
+    const int format = file != nullptr ? file->fileFormat() : 0;
+    QKVTffFont *font =
+        format >= first_font_format && format <= last_font_format ? dynamic_cast<QKVTffFont *>(file) : nullptr;
+    if (font == nullptr) {
+        *this = QKVTffFontMetrics();
+        return nullptr;
+    }
+    font->fontMetrics(fontIndex, &emSize, &emBoxXMin, &emBoxYMin, &emBoxXMax, &emBoxYMax, &ascender, &descender,
+                      &typoAscender, &typoDescender, &winAscent, &winDescent, &outlineKinds);
+    if (emSize == 0.0 || !std::isfinite(emSize))
+        emSize = fallback_em;
+    return font;
 }

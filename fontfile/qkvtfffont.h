@@ -10,6 +10,7 @@
 #include "ff/qkvtffxnode.h"
 
 class QImage;
+class QKVTffFile;
 class QKVTffNode;
 class QKVTffOutline;
 
@@ -20,6 +21,25 @@ public:
     QKVTffFont(const QKVTffFont &) = default;
     QKVTffFont &operator=(const QKVTffFont &) = default;
     virtual ~QKVTffFont() = default;
+
+    // Bits of the outline-kind mask (outlineKinds, fontMetrics): what a glyph view shows of the font's
+    // outlines. Fonts and glyph views pass the mask as a plain int, so the values never change.
+    enum OutlineKind : int {
+        // Points are drawn as symbols; else with the control lines of cubic outlines; else by the
+        // outline itself (the tangent symbols of Torvek digitizations).
+        PointSymbolKinds = 0x1,
+        PointHandleKinds = 0x2,
+        OwnPointSymbolKinds = 0x4,
+        // A contour's closing point counts in the point numbering.
+        NumberedClosingPointKinds = 0x8,
+        // A vertical origin with top and bottom bearings.
+        VerticalMetricsKinds = 0x10,
+        // Outlines depend on the pixel size and on the outline kind asked for.
+        PixelSizedOutlineKinds = 0x10000,
+        // The masks of the font files: cubic Bezier fonts (be, ib) and Torvek fonts (tv, ii).
+        BezierFontKinds = PointHandleKinds | NumberedClosingPointKinds,
+        TorvekFontKinds = OwnPointSymbolKinds | NumberedClosingPointKinds,
+    };
 
     // Font index fid, glyph index cid and glyph code: -1 is "none" as argument and as result.
     virtual bool hasGlyph(int code, int fid);
@@ -59,6 +79,30 @@ public:
     virtual qint32 glyphVersionOriginal(int fid, int cid);
     virtual qint32 glyphVersionCurrent(int fid, int cid);
     virtual int glyphChanged(int fid, int cid, int incr);
+};
+
+// The metrics a glyph view takes from its font: the glyph line and the glyph object share them, and
+// read them with one function. Without a font they describe an em of 1000 units.
+struct QKVTffFontMetrics {
+    // Reads the metrics of font fontIndex when file is a font file with the glyph-access interface,
+    // else sets the defaults; returns that interface, null without one. Every placement and scale
+    // divides by the em size, so a font's em of 0 or one that is not a finite number counts as 2048.
+    QKVTffFont *readFontMetrics(QKVTffFile *file, int fontIndex);
+
+    double emSize = 1000.0;
+    double ascender = 500.0;
+    double descender = -200.0;
+    double typoAscender = 500.0;
+    double typoDescender = -200.0;
+    // Positive: the distance below the baseline.
+    double winAscent = 500.0;
+    double winDescent = 200.0;
+    double emBoxXMin = 0.0;
+    double emBoxYMin = -250.0;
+    double emBoxXMax = 1000.0;
+    double emBoxYMax = 750.0;
+    // The font's outline-kind mask (QKVTffFont::OutlineKind).
+    qint32 outlineKinds = 0;
 };
 
 // Font-file classes list it with Q_INTERFACES, so a cast by the name "QKVTffFont" finds this part.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int type_uint16 = 10;
-constexpr int type_float = 18;
 constexpr int read_only = 1;
 constexpr int writable = 2;
 constexpr int number_size = 2;
@@ -43,19 +41,19 @@ void QKVTffKVTCharHeader::load()
     if (buffer_ != nullptr) {
         exchangeHeader(0);
         const Record &r = record_;
-        addIntegerValue("KVTNumber", type_uint16, r.kvtNumber, false, read_only);
-        addIntegerValue("KVTNext", type_uint16, r.kvtNext, false, read_only);
-        addIntegerValue("CharType", type_uint16, r.charType, false, read_only);
-        addIntegerValue("NumDigs", type_uint16, r.numDigs, false, read_only);
-        addFloatValue("TWidth", type_float, whole(r.tWidth), writable);
-        addFloatValue("LSB", type_float, whole(r.lsb), writable);
-        addFloatValue("CWidth", type_float, whole(r.cWidth), read_only);
-        addFloatValue("RSB", type_float, whole(r.rsb), read_only);
-        addFloatValue("XMin", type_float, whole(r.xMin), read_only);
-        addFloatValue("XMax", type_float, whole(r.xMax), read_only);
-        addFloatValue("YMin", type_float, whole(r.yMin), read_only);
-        addFloatValue("YMax", type_float, whole(r.yMax), read_only);
-        addIntegerValue("Unit", type_uint16, r.unit, false, read_only);
+        addIntegerValue("KVTNumber", QKVTff::TypeUInt16, r.kvtNumber, false, read_only);
+        addIntegerValue("KVTNext", QKVTff::TypeUInt16, r.kvtNext, false, read_only);
+        addIntegerValue("CharType", QKVTff::TypeUInt16, r.charType, false, read_only);
+        addIntegerValue("NumDigs", QKVTff::TypeUInt16, r.numDigs, false, read_only);
+        addFloatValue("TWidth", QKVTff::TypeFloat, whole(r.tWidth), writable);
+        addFloatValue("LSB", QKVTff::TypeFloat, whole(r.lsb), writable);
+        addFloatValue("CWidth", QKVTff::TypeFloat, whole(r.cWidth), read_only);
+        addFloatValue("RSB", QKVTff::TypeFloat, whole(r.rsb), read_only);
+        addFloatValue("XMin", QKVTff::TypeFloat, whole(r.xMin), read_only);
+        addFloatValue("XMax", QKVTff::TypeFloat, whole(r.xMax), read_only);
+        addFloatValue("YMin", QKVTff::TypeFloat, whole(r.yMin), read_only);
+        addFloatValue("YMax", QKVTff::TypeFloat, whole(r.yMax), read_only);
+        addIntegerValue("Unit", QKVTff::TypeUInt16, r.unit, false, read_only);
     }
     finishUpdate();
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int type_uint16 = 10;
 constexpr int writable = 2;
 
 } // namespace
@@ -52,7 +51,7 @@ void QKVTffKVTCharList::createChildren()
 {
     const QList<QByteArray> &names = itemChildNames();
     if (numberValue_ == nullptr)
-        numberValue_ = new QKVTffValue(this, type_uint16, 0, false, names.at(0).constData(), writable);
+        numberValue_ = new QKVTffValue(this, QKVTff::TypeUInt16, 0, false, names.at(0).constData(), writable);
     if (charHeader_ == nullptr)
         charHeader_ = new QKVTffKVTCharHeader(nullptr, this, 0);
     if (contourList_ == nullptr)

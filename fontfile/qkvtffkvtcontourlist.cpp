@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int type_int16 = 6;
-constexpr int type_uint16 = 10;
 constexpr int read_only = 1;
 constexpr int contour_get = 0;
 constexpr int contour_set = 1;
@@ -34,15 +32,15 @@ void QKVTffKVTContourList::createChildren()
 {
     const QList<QByteArray> &n = itemChildNames();
     if (direction_ == nullptr)
-        direction_ = new QKVTffValue(this, type_int16, 0, false, n.at(0).constData(), read_only);
+        direction_ = new QKVTffValue(this, QKVTff::TypeInt16, 0, false, n.at(0).constData(), read_only);
     if (order_ == nullptr)
-        order_ = new QKVTffValue(this, type_uint16, 0, false, n.at(1).constData(), read_only);
+        order_ = new QKVTffValue(this, QKVTff::TypeUInt16, 0, false, n.at(1).constData(), read_only);
     if (color_ == nullptr)
-        color_ = new QKVTffValue(this, type_uint16, 0, false, n.at(2).constData(), read_only);
+        color_ = new QKVTffValue(this, QKVTff::TypeUInt16, 0, false, n.at(2).constData(), read_only);
     if (numberOfPoints_ == nullptr)
-        numberOfPoints_ = new QKVTffValue(this, type_uint16, 0, false, n.at(3).constData(), read_only);
+        numberOfPoints_ = new QKVTffValue(this, QKVTff::TypeUInt16, 0, false, n.at(3).constData(), read_only);
     if (firstPoint_ == nullptr)
-        firstPoint_ = new QKVTffValue(this, type_uint16, 0, false, n.at(4).constData(), read_only);
+        firstPoint_ = new QKVTffValue(this, QKVTff::TypeUInt16, 0, false, n.at(4).constData(), read_only);
 }
 
 bool QKVTffKVTContourList::loadItem(uint32_t index)

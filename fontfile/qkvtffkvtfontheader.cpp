@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int type_int16 = 6;
-constexpr int type_uint16 = 10;
 constexpr int read_only = 1;
 constexpr int writable = 2;
 constexpr int number_size = 2;
@@ -64,14 +62,14 @@ void QKVTffKVTFontHeader::load()
     prepareUpdate();
     if (font_ != nullptr) {
         exchangeHeader(0);
-        addIntegerValue("FontNumber", type_uint16, record_.fontNumber, false, writable);
+        addIntegerValue("FontNumber", QKVTff::TypeUInt16, record_.fontNumber, false, writable);
         addFixedStringValue("FileName", file_name_length, record_.fileName, writable);
         addFixedStringValue("FontName", font_name_length, record_.fontName, writable);
         addFixedStringValue("FormatId", format_id_length, record_.formatId, read_only);
         for (const auto &f : unsigned_numbers)
-            addIntegerValue(f.name, type_uint16, record_.*f.member, false, f.access);
+            addIntegerValue(f.name, QKVTff::TypeUInt16, record_.*f.member, false, f.access);
         for (const auto &f : signed_numbers)
-            addIntegerValue(f.name, type_int16, record_.*f.member, false, f.access);
+            addIntegerValue(f.name, QKVTff::TypeInt16, record_.*f.member, false, f.access);
     }
     finishUpdate();
 }

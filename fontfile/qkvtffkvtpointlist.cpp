@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int type_uint16 = 10;
-constexpr int type_float = 18;
 constexpr int writable = 2;
 
 // The point's arrays when the buffer still holds it; the list's count may be older than the buffer.
@@ -42,11 +40,11 @@ void QKVTffKVTPointList::createChildren()
 {
     const QList<QByteArray> &n = itemChildNames();
     if (x_ == nullptr)
-        x_ = new QKVTffValue(this, type_float, 0.0, n.at(0).constData(), writable);
+        x_ = new QKVTffValue(this, QKVTff::TypeFloat, 0.0, n.at(0).constData(), writable);
     if (y_ == nullptr)
-        y_ = new QKVTffValue(this, type_float, 0.0, n.at(1).constData(), writable);
+        y_ = new QKVTffValue(this, QKVTff::TypeFloat, 0.0, n.at(1).constData(), writable);
     if (k_ == nullptr)
-        k_ = new QKVTffValue(this, type_uint16, 0, false, n.at(2).constData(), writable);
+        k_ = new QKVTffValue(this, QKVTff::TypeUInt16, 0, false, n.at(2).constData(), writable);
 }
 
 bool QKVTffKVTPointList::loadItem(uint32_t index)

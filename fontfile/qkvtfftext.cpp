@@ -2,9 +2,7 @@
 // pixmap, and the point and metric-line hit test over the glyphs from the top one down.
 #include "fontfile/qkvtfftext.h"
 
-#include "ff/qkvtfffile.h"
 #include "fontfile/qkvtffcharacter.h"
-#include "fontfile/qkvtfffont.h"
 #include "glyphlib/numeric.h"
 
 #include <QBrush>
@@ -21,11 +19,6 @@
 
 namespace {
 
-// The font formats that can carry the glyph-access interface (be to ii, OpenType, collections).
-constexpr int first_font_format = 4;
-constexpr int last_font_format = 10;
-// A font that reports an em size of 0 would divide every placement by it.
-constexpr double fallback_em = 2048.0;
 // Blank view pixels around the glyphs and labels.
 constexpr double content_margin = 3.0;
 // The zoom has no range of its own; past 64 times a pixmap of one glyph cell no longer fits memory,
@@ -76,26 +69,7 @@ void QKVTffText::setFontInfo(QKVTffFile *newFile, quint32 newFontIndex)
 {
     file = newFile;
     fontIndex = newFontIndex;
-    const int format = file != nullptr ? file->fileFormat() : 0;
-    QKVTffFont *font =
-        format >= first_font_format && format <= last_font_format ? dynamic_cast<QKVTffFont *>(file) : nullptr;
-    if (font != nullptr) {
-        font->fontMetrics(static_cast<int>(fontIndex), &emSize, &emBoxXMin, &emBoxYMin, &emBoxXMax, &emBoxYMax,
-                          &ascender, &descender, &typoAscender, &typoDescender, &winAscent, &winDescent,
-                          &outlineKinds);
-    } else {
-        emSize = 1000.0;
-        ascender = typoAscender = winAscent = 500.0;
-        descender = typoDescender = -200.0;
-        winDescent = 200.0;
-        emBoxXMin = 0.0;
-        emBoxYMin = -250.0;
-        emBoxXMax = 1000.0;
-        emBoxYMax = 750.0;
-        outlineKinds = 0;
-    }
-    if (emSize == 0.0)
-        emSize = fallback_em;
+    (void)readFontMetrics(file, static_cast<int>(fontIndex));
     deleteCharacters();
     relayout();
 }

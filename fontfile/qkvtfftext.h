@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ff/qkvtff.h"
+#include "fontfile/qkvtfffont.h"
 
 #include <QColor>
 #include <QList>
@@ -20,7 +21,7 @@ class QPalette;
 class QKVTffCharacter;
 class QKVTffFile;
 
-class QKVTffText : public QKVTff
+class QKVTffText : public QKVTff, public QKVTffFontMetrics
 {
 public:
     // One glyph element; all eight doubles are line pixels and are zoomed together.
@@ -104,19 +105,6 @@ public:
 
     QKVTffFile *file = nullptr;
     quint32 fontIndex = 0;
-    double emSize = 1000.0;
-    double ascender = 500.0;
-    double descender = -200.0;
-    double typoAscender = 500.0;
-    double typoDescender = -200.0;
-    // Positive: the distance below the baseline.
-    double winAscent = 500.0;
-    double winDescent = 200.0;
-    double emBoxXMin = 0.0;
-    double emBoxYMin = -250.0;
-    double emBoxXMax = 1000.0;
-    double emBoxYMax = 750.0;
-    qint32 outlineKinds = 0;
     qint32 pixelsPerEm = 64;
     qint32 defaultImageAlpha = 192;
     // Image layer and outline kind request 4.

@@ -15,16 +15,6 @@
 
 #include <array>
 
-namespace {
-
-// Colour numbers of the point symbols by point code.
-constexpr std::size_t start_color = 3;
-constexpr std::size_t anchor_color = 4;
-constexpr std::size_t soft_anchor_color = 5;
-constexpr std::size_t control_color = 6;
-
-} // namespace
-
 QKVTffTorvekOutline::QKVTffTorvekOutline(int count, const float *x, const float *y, const int16_t *codes,
                                          double width, double lsb, int bodySize)
     : QKVTffOutline(count, x, y, codes, width, lsb, bodySize, RWB_KIND_TV)
@@ -90,10 +80,10 @@ int QKVTffTorvekOutline::drawTangentSymbol(void *context, int, int, int code, fl
 
     std::size_t colorIndex = 0;
     switch (code) {
-    case RWB_START: colorIndex = start_color; break;
-    case RWB_ANCHOR: colorIndex = anchor_color; break;
-    case RWB_CONTROL: colorIndex = control_color; break;
-    case RWB_SOFT_ANCHOR: colorIndex = soft_anchor_color; break;
+    case RWB_START: colorIndex = QKVTffCharColors::StartPointColor; break;
+    case RWB_ANCHOR: colorIndex = QKVTffCharColors::AnchorPointColor; break;
+    case RWB_CONTROL: colorIndex = QKVTffCharColors::ControlPointColor; break;
+    case RWB_SOFT_ANCHOR: colorIndex = QKVTffCharColors::SoftAnchorPointColor; break;
     default: return 0;
     }
     QPen pen = symbol->painter->pen();

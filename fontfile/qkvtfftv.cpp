@@ -33,10 +33,6 @@ constexpr int max_path_bytes = 255;
 // Glyph codes are 16-bit character numbers.
 constexpr int max_glyph_code = 0xFFFF;
 
-// Outline-kind masks: Bezier fonts offer their cubic outline, Torvek fonts their digitization.
-constexpr int bezier_kinds = 10;
-constexpr int torvek_kinds = 12;
-
 // Flags of resolveNodePath: load on the way and select list items.
 constexpr int resolve_flags = 3;
 
@@ -312,9 +308,9 @@ int QKVTffTV::outlineKinds(int)
 {
     const rws_font *font = font_.get();
     if (rws_is_be(font) || rws_is_ib(font))
-        return bezier_kinds;
+        return BezierFontKinds;
     if (rws_is_tv(font) || rws_is_ii(font))
-        return torvek_kinds;
+        return TorvekFontKinds;
     return 0;
 }
 

@@ -3,9 +3,6 @@
 
 namespace {
 
-// Colour numbers whose roles the schemes treat apart.
-constexpr std::size_t image_color = 1;
-
 // Show-flag words of the built-in schemes; stored settings compare against them, so they are exact.
 constexpr qint32 scheme0_flags = 0x20C091;
 constexpr qint32 scheme1_flags = 0xA643AF;
@@ -20,12 +17,29 @@ void set_base_scheme(QKVTffCharColors &colors)
     const QColor gray(Qt::gray);
     const QColor red(Qt::red);
     const QColor blue(Qt::blue);
-    colors.color = {
-        QColor(Qt::black), QColor(Qt::black), red,  red,  QColor(Qt::darkRed), red,
-        red.lighter(control_point_lightness), blue, red,  blue, gray, gray,
-        red,  QColor(Qt::green), blue, gray, red, QColor(255, 192, 0),
-        gray, gray, red,
-    };
+    using C = QKVTffCharColors;
+    auto &c = colors.color;
+    c[C::DefaultColor] = QColor(Qt::black);
+    c[C::ImageColor] = QColor(Qt::black);
+    c[C::OutlineColor] = red;
+    c[C::StartPointColor] = red;
+    c[C::AnchorPointColor] = QColor(Qt::darkRed);
+    c[C::SoftAnchorPointColor] = red;
+    c[C::ControlPointColor] = red.lighter(control_point_lightness);
+    c[C::PointNumberColor] = blue;
+    c[C::AuxPointColor] = red;
+    c[C::AuxNumberColor] = blue;
+    c[C::SideBearingColor] = gray;
+    c[C::BaselineColor] = gray;
+    c[C::AscenderColor] = red;
+    c[C::TypoAscenderColor] = QColor(Qt::green);
+    c[C::WinAscentColor] = blue;
+    c[C::CharBoxColor] = gray;
+    c[C::HintingColor] = red;
+    c[C::SelectionColor] = QColor(255, 192, 0);
+    c[C::InfoTextColor] = gray;
+    c[C::WarnTextColor] = gray;
+    c[C::ErrorTextColor] = red;
     colors.showFlags = scheme0_flags;
 }
 
@@ -53,8 +67,8 @@ QKVTffCharColors &QKVTffCharColors::setScheme(int scheme)
         copy_differing(*this, i, scheme == 1 ? base.color[i] : paleColor(base.color[i]));
     if (scheme == 1) {
         showFlags = scheme1_flags;
-        if (color[image_color].alpha() == 255)
-            color[image_color].setAlpha(scheme1_image_alpha);
+        if (color[ImageColor].alpha() == 255)
+            color[ImageColor].setAlpha(scheme1_image_alpha);
     } else {
         showFlags = scheme2_flags;
     }

@@ -15,6 +15,38 @@ public:
     // One colour per drawn element kind of a glyph; the settings store keeps one key per colour.
     static constexpr std::size_t colorCount = 21;
 
+    // Colour numbers: the index of each drawn element kind's colour in color and colorKeys. The
+    // settings store and the glyph painting rely on these positions, so they never change.
+    enum ColorIndex : std::size_t {
+        DefaultColor = 0,
+        // The glyph image, the filled glyph and the image layer's fill.
+        ImageColor = 1,
+        OutlineColor = 2,
+        StartPointColor = 3,
+        AnchorPointColor = 4,
+        SoftAnchorPointColor = 5,
+        // Control points and the lines to their anchors.
+        ControlPointColor = 6,
+        PointNumberColor = 7,
+        AuxPointColor = 8,
+        AuxNumberColor = 9,
+        // Side-bearing and top/bottom-bearing ticks.
+        SideBearingColor = 10,
+        // The baseline and the vertical origin line.
+        BaselineColor = 11,
+        AscenderColor = 12,
+        TypoAscenderColor = 13,
+        WinAscentColor = 14,
+        CharBoxColor = 15,
+        HintingColor = 16,
+        SelectionColor = 17,
+        InfoTextColor = 18,
+        // State texts and placeholder fill of the states without a glyph; the error colour for a
+        // glyph that failed.
+        WarnTextColor = 19,
+        ErrorTextColor = 20,
+    };
+
     // Settings keys of the colours, indexed by colour number; stored files rely on these exact texts.
     static constexpr std::array<const char *, colorCount> colorKeys = {
         "/char/col/default",     "/char/col/image",        "/char/col/outline",
@@ -25,6 +57,8 @@ public:
         "/char/col/charbox",     "/char/col/hinting",      "/char/col/selection",
         "/char/col/infotext",    "/char/col/warntext",     "/char/col/errortext",
     };
+
+    static_assert(ErrorTextColor + 1 == colorCount, "one colour number per colour");
 
     // Colours start invalid, then the built-in scheme of that number is set.
     explicit QKVTffCharColors(int scheme = 0);

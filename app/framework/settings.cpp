@@ -45,7 +45,7 @@ QSettings *ensureStore(QSettings **store)
 
 QColor schemeColor(const QKVTffCharColors &colors, unsigned index)
 {
-    return colors.color[index < QKVTffCharColors::colorCount ? index : 0];
+    return colors.color[index < QKVTffCharColors::colorCount ? index : QKVTffCharColors::DefaultColor];
 }
 
 } // namespace

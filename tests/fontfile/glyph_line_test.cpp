@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 
 namespace {
 
@@ -370,6 +373,21 @@ TEST_F(LineOverFont, FontMetricsComeFromTheFontAndAZeroEmBecomes2048)
     EXPECT_EQ(line.file, &font);
 }
 
+TEST_F(LineOverFont, AnEmThatIsNoFiniteNumberBecomes2048ForTheLineAndItsGlyphs)
+{
+    for (const double em : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(em);
+        font.em = em;
+        line.setFontInfo(&font, 0);
+        EXPECT_EQ(line.emSize, 2048.0);
+        append_square(line, 65);
+        const QKVTffCharacter *glyph = line.character(65, true);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->emSize, 2048.0);
+        line.clear();
+    }
+}
+
 TEST_F(LineOverFont, ElementsOfOneCodeShareOneGlyphObjectRecreatedWithTheFont)
 {
     append_square(line, 65);
@@ -610,7 +628,7 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
 {
     // Box with baseline, all six metric lines; with vertical metrics also the dashed origin line.
     constexpr int dashed_flags = 0x3F10;
-    font.kinds = 0x10;
+    font.kinds = QKVTffFont::VerticalMetricsKinds;
     line.setFontInfo(&font, 0);
     // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them.
     for (const int cell : {200, 197}) {
@@ -622,15 +640,28 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
             SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(ratio).toStdString());
             const QImage whole = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
             // Strips as scrolling exposes them, across and down, with odd offsets and widths.
+            std::vector<QRect> strips;
             for (int step = 1; step < 8; ++step) {
-                const QRect across(7 + 23 * step, 0, 13 + step, size.height());
-                const QRect down(0, 5 + 29 * step, size.width(), 11 + step);
-                for (const QRect &strip : {across, down}) {
-                    SCOPED_TRACE(QStringLiteral("strip at (%1, %2)").arg(strip.x()).arg(strip.y()).toStdString());
-                    const QImage part = painted(line, QRectF(strip), size, ratio);
-                    const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
-                    EXPECT_EQ(differing_pixels(whole, part, device), 0);
-                }
+                strips.emplace_back(7 + 23 * step, 0, 13 + step, size.height());
+                strips.emplace_back(0, 5 + 29 * step, size.width(), 11 + step);
+            }
+            // Scroll positions one after another: the origin line runs bottom to top, so a strip
+            // down cuts it where it starts, at a different pixel for each offset; strips across
+            // cut the box beside its corners.
+            for (int offset = 1; offset < size.height(); offset += 2)
+                strips.emplace_back(0, offset, size.width(), 3 + offset % 17);
+            for (int offset = 1; offset < size.width(); offset += 5)
+                strips.emplace_back(offset, 0, 3 + offset % 13, size.height());
+            for (const QRect &strip : strips) {
+                SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
+                                 .arg(strip.x())
+                                 .arg(strip.y())
+                                 .arg(strip.width())
+                                 .arg(strip.height())
+                                 .toStdString());
+                const QImage part = painted(line, QRectF(strip), size, ratio);
+                const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
+                EXPECT_EQ(differing_pixels(whole, part, device), 0);
             }
         }
     }
@@ -638,11 +669,11 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
 
 TEST_F(LineOverFont, PointSymbolsStayOnWholePixelsAtEveryRatio)
 {
-    font.kinds = 0x1;
+    font.kinds = QKVTffFont::PointSymbolKinds;
     line.setFontInfo(&font, 0);
     line.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 192, 0x4, 0, 0, 0, 0, true, QString(), Qt::black);
     const QSize size = line.contentRect.size().toSize();
-    const QRgb anchor = line.character(65, false)->colors.color[4].rgb();
+    const QRgb anchor = line.character(65, false)->colors.color[QKVTffCharColors::AnchorPointColor].rgb();
     const QRgb white = qRgb(255, 255, 255);
     // The anchor at glyph point (100, 500): its square around the whole widget pixel q.
     const QPoint q = widgetPixel(52, 200);

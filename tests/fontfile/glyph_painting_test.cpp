@@ -275,7 +275,7 @@ TEST_F(Painting, PaintLeavesNoDeviceSizesAndRestoresThePainter)
 
 TEST_F(Painting, EmBoxWithBaselineAndOriginLine)
 {
-    rebindWithKinds(0x10);
+    rebindWithKinds(QKVTffFont::VerticalMetricsKinds);
     glyph.colors.showFlags = QKVTffCharColors::ShowCharBox;
     const QImage image = render(glyph);
     // The em box: x 10 to 110, y 15 (750 units) to 115 (-250 units).
@@ -304,7 +304,7 @@ TEST_F(Painting, OriginLineNeedsTheFontsVerticalMetrics)
 
 TEST_F(Painting, GlyphBoundsBoxHasNoBaseline)
 {
-    rebindWithKinds(0x10);
+    rebindWithKinds(QKVTffFont::VerticalMetricsKinds);
     glyph.colors.showFlags = QKVTffCharColors::ShowCharBox | QKVTffCharColors::ShowGlyphBoundsBox;
     const QImage image = render(glyph);
     // From 90 to 420 units across, 500 to 0 units high: x 19 to 52, y 40 to 90.
@@ -359,7 +359,7 @@ TEST_F(Painting, TopAndBottomTicksNeedVerticalMetrics)
 {
     glyph.colors.showFlags = QKVTffCharColors::ShowTopBottomTicks;
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
-    rebindWithKinds(0x10);
+    rebindWithKinds(QKVTffFont::VerticalMetricsKinds);
     const QImage image = render(glyph);
     // From x 12 (20/3 left of the origin) to 26, at the top bearing (y 40) and the bottom (y 90).
     for (int y : {40, 90}) {
@@ -434,7 +434,7 @@ TEST_F(Painting, SkippedAnchorKeepsTheFirstControlPoint)
 
 TEST_F(Painting, PointSymbolsOnWholePixelsInTheirColours)
 {
-    rebindWithKinds(0x1);
+    rebindWithKinds(QKVTffFont::PointSymbolKinds);
     glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline("S100,0 A100,500 C200,800 T300,500 A400,0 A100,0");
     const QImage image = render(glyph);
@@ -453,7 +453,7 @@ TEST_F(Painting, PointSymbolsOnWholePixelsInTheirColours)
 
 TEST_F(Painting, HandlesJoinControlPointsToTheirAnchors)
 {
-    rebindWithKinds(0x2);
+    rebindWithKinds(QKVTffFont::PointHandleKinds);
     glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline("S100,0 A100,500 C200,800 C300,800 A400,500 A400,0 A100,0");
     const QImage image = render(glyph);
@@ -466,7 +466,7 @@ TEST_F(Painting, HandlesJoinControlPointsToTheirAnchors)
 
 TEST_F(Painting, PointLayerWarnsInLowerCaseOncePerOutline)
 {
-    rebindWithKinds(0x1);
+    rebindWithKinds(QKVTffFont::PointSymbolKinds);
     glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline("S100,0 A100,500 ?300,500 A400,0 A100,0");
     EXPECT_EQ(paintMessages(), "[WARNING] invalid point type 99 in glyph 65.\n");
@@ -560,7 +560,7 @@ TEST_F(Painting, StartSymbolShowsTheContourDirection)
 
 TEST_F(Painting, TorvekFontsDrawTheOutlinesOwnSymbols)
 {
-    rebindWithKinds(0x4);
+    rebindWithKinds(QKVTffFont::OwnPointSymbolKinds);
     glyph.colors.showFlags = QKVTffCharColors::ShowPoints;
     useOutline(square);
     EXPECT_EQ(countNotWhite(render(glyph)), 0);
@@ -656,7 +656,7 @@ TEST_F(ImagePainting, CoverageBlendsOverTheBackground)
     for (const Case &c : cases) {
         QColor imageColour = c.colour;
         imageColour.setAlpha(c.alpha);
-        glyph.colors.color[1] = imageColour;
+        glyph.colors.color[QKVTffCharColors::ImageColor] = imageColour;
         glyph.imageInvalid = true;
         QPixmap white(canvas_size, canvas_size);
         white.fill(Qt::white);
@@ -675,7 +675,7 @@ TEST_F(ImagePainting, CoverageBlendsOverTheBackground)
 TEST_F(ImagePainting, ExactChannelsWithoutBackground)
 {
     imageFont.image = coverage(1, 1, {255});
-    glyph.colors.color[1] = QColor(200, 100, 0, 196);
+    glyph.colors.color[QKVTffCharColors::ImageColor] = QColor(200, 100, 0, 196);
     glyph.imageInvalid = true;
     // Premultiplied colour at alpha 196, composed by the painter over white.
     QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
@@ -700,7 +700,7 @@ TEST_F(ImagePainting, ImagesAreClippedToTheVisibleWindow)
     imageFont.image = coverage(20, 20, std::vector<uchar>(400, 255));
     imageFont.offsetX = -20.0;
     imageFont.offsetY = 100.0;
-    glyph.colors.color[1] = QColor(Qt::black);
+    glyph.colors.color[QKVTffCharColors::ImageColor] = QColor(Qt::black);
     const QImage image = render(glyph);
     EXPECT_EQ(countColour(image, Qt::black), 10 * 10);
     EXPECT_TRUE(same(image.pixelColor(0, 0), Qt::black));
@@ -723,7 +723,7 @@ TEST_F(ImagePainting, OnlyEightBitImagesAreDrawn)
     QImage rgb(4, 4, QImage::Format_ARGB32);
     rgb.fill(Qt::black);
     imageFont.image = rgb;
-    glyph.colors.color[1] = QColor(Qt::black);
+    glyph.colors.color[QKVTffCharColors::ImageColor] = QColor(Qt::black);
     EXPECT_EQ(paintMessages(), "");
     EXPECT_EQ(countNotWhite(last), 0);
 }
@@ -768,7 +768,7 @@ TEST_F(Painting, PointNumbersSkipTheClosingPoint)
     glyph.colors.showFlags = QKVTffCharColors::ShowPointNumbers;
     EXPECT_EQ(render(glyph), expectedNumbers(4));
     font.kinds = 0x8;
-    glyph.outlineKinds = 0x8;
+    glyph.outlineKinds = QKVTffFont::NumberedClosingPointKinds;
     EXPECT_EQ(render(glyph), expectedNumbers(5));
 }
 

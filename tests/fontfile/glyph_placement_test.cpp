@@ -59,9 +59,9 @@ TEST_F(PlacedGlyph, PlacementInvalidatesTheOutlineOnlyWhenItFollowsThePixelSize)
         int pixelWidth;
         bool outlineInvalid;
     };
-    const Case cases[] = {{0x10000, QKVTffCharColors::PixelSizedOutline, 0, true},
-                          {0x10000, QKVTffCharColors::PixelSizedOutline, 30, false},
-                          {0x10000, QKVTffCharColors::AntialiasImageFill, 0, false},
+    const Case cases[] = {{QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::PixelSizedOutline, 0, true},
+                          {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::PixelSizedOutline, 30, false},
+                          {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::AntialiasImageFill, 0, false},
                           {0, QKVTffCharColors::PixelSizedOutline, 0, false}};
     for (const Case &c : cases) {
         glyph.outlineKinds = c.kinds;

@@ -98,7 +98,7 @@ TEST(GlyphPlaceholder, FaceIsARingWhenFilledInAPlacedCell)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.fillPath(path, glyph.colors.color[19]);
+        painter.fillPath(path, glyph.colors.color[QKVTffCharColors::WarnTextColor]);
     }
     EXPECT_EQ(image.pixelColor(66, 19), QColor(160, 160, 164)) << "outer ring at the top";
     EXPECT_EQ(image.pixelColor(3, 83), QColor(160, 160, 164)) << "outer ring at the left";
@@ -193,12 +193,16 @@ TEST_F(GlyphFixture, AFailedOutlineGivesStateFourAndThenThePlaceholder)
 
 TEST_F(GlyphFixture, ZeroEmSizeFromTheFontIsMeasuredAs2048)
 {
-    font.em = 0.0;
-    glyph.setFontInfo(&font, 0);
-    EXPECT_EQ(glyph.emSize, 2048.0);
-    glyph.setGlyph(65);
-    glyph.setPlacement(0.0, 100.0, 100.0, 100.0);
-    EXPECT_TRUE(std::isfinite(glyph.view.ox));
+    // An em of 0, or one that is no number at all, would make every placement divide by it.
+    for (const double em : {0.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(em);
+        font.em = em;
+        glyph.setFontInfo(&font, 0);
+        EXPECT_EQ(glyph.emSize, 2048.0);
+        glyph.setGlyph(65);
+        glyph.setPlacement(0.0, 100.0, 100.0, 100.0);
+        EXPECT_TRUE(std::isfinite(glyph.view.ox));
+    }
 }
 
 TEST_F(GlyphFixture, AttachingNoOutlineKeepsTheAdvanceAndTheLeftBearing)
@@ -325,9 +329,9 @@ TEST_F(GlyphFixture, OnlyTheKindBitsOfAPixelDependentFontInvalidate)
         bool invalid;
     };
     const Case cases[] = {
-        {0x10000, QKVTffCharColors::PixelSizedOutline, true},
-        {0x10000, QKVTffCharColors::AntialiasImageFill, true},
-        {0x10000, QKVTffCharColors::ShowInfoText, false},
+        {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::PixelSizedOutline, true},
+        {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::AntialiasImageFill, true},
+        {QKVTffFont::PixelSizedOutlineKinds, QKVTffCharColors::ShowInfoText, false},
         {0x12, QKVTffCharColors::PixelSizedOutline, false},
     };
     for (const Case &c : cases) {

@@ -80,7 +80,7 @@ TEST_F(ScaledDisplay, WidgetPaintsAtTheScreensResolution)
 TEST_F(ScaledDisplay, PointSymbolsStayOnWholePixels)
 {
     const QImage image = renderedWhole();
-    const QRgb anchor = widget.character(65, false)->colors.color[4].rgb();
+    const QRgb anchor = widget.character(65, false)->colors.color[QKVTffCharColors::AnchorPointColor].rgb();
     const QPoint q = devicePixel(52, 200);
     const QRect box = colour_bounds(image, anchor, QRect(q - QPoint(12, 12), QSize(25, 25)));
     ASSERT_FALSE(box.isEmpty());

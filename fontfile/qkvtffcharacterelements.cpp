@@ -3,6 +3,7 @@
 #include "fontfile/qkvtffcharacter.h"
 
 #include "app/framework/qkvtapplication.h"
+#include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
 
 #include <QLineF>
@@ -30,41 +31,40 @@ constexpr QKVTffCharColors::ShowFlags narrow_margin_flags =
     | QKVTffCharColors::ShowDescender | QKVTffCharColors::ShowTypoAscender | QKVTffCharColors::ShowTypoDescender
     | QKVTffCharColors::ShowWinAscent | QKVTffCharColors::ShowWinDescent;
 
-// Fonts whose outline-kind mask holds this bit have a vertical origin and top and bottom bearings.
-constexpr int vertical_metrics = 0x10;
-
-// Element numbers of the drawing elements.
-constexpr int element_info_text = 1;
-constexpr int element_char_box = 2;
-constexpr int element_baseline = 3;
-constexpr int element_origin_line = 4;
-constexpr int element_ascdsc = 5;
-constexpr int element_typo_ascdsc = 6;
-constexpr int element_win_ascdsc = 7;
-constexpr int element_side_ticks = 8;
-constexpr int element_top_bottom_ticks = 9;
-constexpr int element_fill = 10;
-constexpr int element_outline = 11;
-constexpr int element_selection = 12;
-constexpr int element_point_numbers = 18;
-constexpr int element_aux_numbers = 20;
-constexpr int element_state_text = 21;
-
-// Colour number and dash of each element, indexed by element number; 0 and the unknown ones use
-// the default colour.
+// Colour and dash of an element; the elements without a colour of their own take the default one.
 struct element_style {
     std::size_t color;
     bool dashed;
 };
-constexpr std::array<element_style, 22> element_styles = {{
-    {0, false},  {18, false}, {15, false}, {11, true},  {11, true},  {12, true},
-    {13, true},  {14, true},  {10, false}, {10, false}, {1, false},  {2, false},
-    {17, false}, {3, false},  {4, false},  {5, false},  {6, false},  {16, false},
-    {7, false},  {8, false},  {9, false},  {19, false},
-}};
-constexpr std::size_t warn_text_color = 19;
-constexpr std::size_t error_text_color = 20;
-constexpr std::size_t image_color = 1;
+
+element_style style_of(int element)
+{
+    using C = QKVTffCharColors;
+    switch (element) {
+    case QKVTffCharacter::InfoTextElement: return {C::InfoTextColor, false};
+    case QKVTffCharacter::CharBoxElement: return {C::CharBoxColor, false};
+    case QKVTffCharacter::BaselineElement: return {C::BaselineColor, true};
+    case QKVTffCharacter::OriginLineElement: return {C::BaselineColor, true};
+    case QKVTffCharacter::AscenderElement: return {C::AscenderColor, true};
+    case QKVTffCharacter::TypoAscenderElement: return {C::TypoAscenderColor, true};
+    case QKVTffCharacter::WinAscentElement: return {C::WinAscentColor, true};
+    case QKVTffCharacter::SideBearingElement: return {C::SideBearingColor, false};
+    case QKVTffCharacter::TopBottomBearingElement: return {C::SideBearingColor, false};
+    case QKVTffCharacter::FillElement: return {C::ImageColor, false};
+    case QKVTffCharacter::OutlineElement: return {C::OutlineColor, false};
+    case QKVTffCharacter::SelectionElement: return {C::SelectionColor, false};
+    case QKVTffCharacter::StartPointElement: return {C::StartPointColor, false};
+    case QKVTffCharacter::AnchorPointElement: return {C::AnchorPointColor, false};
+    case QKVTffCharacter::SoftAnchorPointElement: return {C::SoftAnchorPointColor, false};
+    case QKVTffCharacter::ControlPointElement: return {C::ControlPointColor, false};
+    case QKVTffCharacter::HintingElement: return {C::HintingColor, false};
+    case QKVTffCharacter::PointNumberElement: return {C::PointNumberColor, false};
+    case QKVTffCharacter::AuxPointElement: return {C::AuxPointColor, false};
+    case QKVTffCharacter::AuxNumberElement: return {C::AuxNumberColor, false};
+    case QKVTffCharacter::StateTextElement: return {C::WarnTextColor, false};
+    default: return {C::DefaultColor, false};
+    }
+}
 
 // A device finer than this many pixels per point (240 dpi) gets pens of a fixed thickness instead
 // of one-pixel cosmetic pens.
@@ -75,6 +75,13 @@ constexpr double selection_pen_points = 2.0;
 // Text sizes grow with the em height in points, from a small em to a large one.
 constexpr double small_em_points = 80.0;
 constexpr double large_em_points = 800.0;
+
+// A dashed line cut at the device's edge starts this many device pixels outside it: far more than a
+// rounding error of the painter's transform, far less than the stroker's 64th of a pixel.
+constexpr double cut_outside_pixels = 1.0 / 256.0;
+// A box edge moved off the device lies this many device pixels outside it: past the half pixel that
+// would still light the first or last pixel row, short of the one pixel where the stroker cuts.
+constexpr double box_outside_pixels = 0.75;
 
 // Side-bearing ticks are this many point symbols long.
 constexpr double tick_symbols = 10.0;
@@ -115,7 +122,11 @@ void draw_anchored_line(QPainter *painter, const QLineF &line)
         painter->drawLine(line);
         return;
     }
-    const double t = (edge - from) / delta;
+    // The cut is placed a little outside the edge: mapped back through the painter it may land a
+    // rounding error inside, and a line drawn towards the device's start (the origin line, bottom to
+    // top) then starts a 64th of a pixel short in the stroker's fixed point, a dash step early.
+    const double outside = delta > 0.0 ? -cut_outside_pixels : cut_outside_pixels;
+    const double t = (edge + outside - from) / delta;
     // The line ends before it reaches the device.
     if (t >= 1.0)
         return;
@@ -134,6 +145,34 @@ void draw_anchored_line(QPainter *painter, const QLineF &line)
     painter->setPen(original);
 }
 
+// The stroker drops a corner pixel of a rectangle whose edges it cuts at the device's edge, so a
+// strip painted after scrolling would lack a corner the whole paint has. Edges beyond the device
+// are moved to just outside it instead, where they stay invisible and uncut; the edges on the
+// device keep their coordinates.
+void draw_box(QPainter *painter, const QRectF &box)
+{
+    const QPaintDevice *device = painter->device();
+    const QTransform toDevice = painter->deviceTransform();
+    if (device == nullptr || toDevice.type() > QTransform::TxScale || !toDevice.isInvertible()) {
+        painter->drawRect(box);
+        return;
+    }
+    const QRectF deviceArea(-box_outside_pixels, -box_outside_pixels, device->width() + 2.0 * box_outside_pixels,
+                            device->height() + 2.0 * box_outside_pixels);
+    const QRectF area = toDevice.inverted().mapRect(deviceArea);
+    const QRectF normal = box.normalized();
+    if (area.contains(normal) || !area.intersects(normal)) {
+        painter->drawRect(box);
+        return;
+    }
+    // The corners keep their order, so the stroker walks the edges as it does for the whole box.
+    const double left = std::clamp(box.left(), area.left(), area.right());
+    const double right = std::clamp(box.right(), area.left(), area.right());
+    const double top = std::clamp(box.top(), area.top(), area.bottom());
+    const double bottom = std::clamp(box.bottom(), area.top(), area.bottom());
+    painter->drawRect(QRectF(left, top, right - left, bottom - top));
+}
+
 } // namespace
 
 const QPen &QKVTffCharacter::elementPen(int element)
@@ -141,13 +180,12 @@ const QPen &QKVTffCharacter::elementPen(int element)
     double width = 0.0;
     if (view.pointY != 0.0 && view.pixelY / view.pointY < fine_device_pixels_per_point)
         width = fine_pen_points * view.pointY;
-    if (element == element_selection)
+    if (element == SelectionElement)
         width = selection_pen_points * view.pointY;
-    const bool known = element >= 0 && static_cast<std::size_t>(element) < element_styles.size();
-    const element_style style = known ? element_styles[static_cast<std::size_t>(element)] : element_styles[0];
+    const element_style style = style_of(element);
     std::size_t colorIndex = style.color;
-    if (element == element_state_text)
-        colorIndex = state >= GlyphShown && state <= GlyphNotInFont ? warn_text_color : error_text_color;
+    if (element == StateTextElement && !(state >= GlyphShown && state <= GlyphNotInFont))
+        colorIndex = QKVTffCharColors::ErrorTextColor;
     const QColor c = colors.flags().testFlag(QKVTffCharColors::AllPensBlack) ? QColor(Qt::black) : colors.color[colorIndex];
     pen = QPen(QBrush(c), width, style.dashed ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     return pen;
@@ -155,17 +193,18 @@ const QPen &QKVTffCharacter::elementPen(int element)
 
 const QBrush &QKVTffCharacter::elementBrush(int element)
 {
-    if (element != element_fill) {
+    if (element != FillElement) {
         brush = QBrush(Qt::NoBrush);
         return brush;
     }
     QColor c;
     if (state == GlyphShown)
-        c = colors.color[image_color];
+        c = colors.color[QKVTffCharColors::ImageColor];
     else if (colors.flags().testFlag(QKVTffCharColors::AllPensBlack))
         c = Qt::black;
     else
-        c = colors.color[state >= NoFont && state <= GlyphNotInFont ? warn_text_color : error_text_color];
+        c = colors.color[state >= NoFont && state <= GlyphNotInFont ? QKVTffCharColors::WarnTextColor
+                                                                 : QKVTffCharColors::ErrorTextColor];
     brush = QBrush(c, Qt::SolidPattern);
     return brush;
 }
@@ -175,9 +214,9 @@ const QFont &QKVTffCharacter::elementFont(int element)
     textFont = QFont();
     // Outside a paint there is no point size; the em then counts as small.
     const double emPoints = view.pointY != 0.0 ? std::fabs(view.sy) / view.pointY : 0.0;
-    if (element == element_point_numbers || element == element_aux_numbers)
+    if (element == PointNumberElement || element == AuxNumberElement)
         textFont.setPointSizeF(text_size(emPoints, 6.0, 9.0));
-    else if (element == element_info_text || element == element_state_text)
+    else if (element == InfoTextElement || element == StateTextElement)
         textFont.setPointSizeF(text_size(emPoints, 7.0, 12.0));
     return textFont;
 }
@@ -191,12 +230,12 @@ void QKVTffCharacter::drawFilledGlyph(QPainter *painter)
     QBrush fill(Qt::NoBrush);
     const QKVTffCharColors::ShowFlags flags = colors.flags();
     if (state != GlyphShown) {
-        fill = elementBrush(element_fill);
+        fill = elementBrush(FillElement);
     } else {
         if (flags.testFlag(QKVTffCharColors::ShowOutline))
-            strokePen = elementPen(element_outline);
+            strokePen = elementPen(OutlineElement);
         if (flags.testFlag(QKVTffCharColors::ShowImage))
-            fill = elementBrush(element_fill);
+            fill = elementBrush(FillElement);
     }
     if (state != GlyphShown || flags.testAnyFlags(QKVTffCharColors::ShowImage | QKVTffCharColors::ShowOutline)) {
         painter->setPen(strokePen);
@@ -209,8 +248,8 @@ void QKVTffCharacter::drawSelectionLayer(QPainter *painter)
 {
     if (painter == nullptr || outline == nullptr)
         return;
-    painter->setPen(elementPen(element_selection));
-    painter->setBrush(elementBrush(element_selection));
+    painter->setPen(elementPen(SelectionElement));
+    painter->setBrush(elementBrush(SelectionElement));
     outline->drawSelection(painter, view);
 }
 
@@ -235,7 +274,7 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
     const double yt = toDevice(0.0, tsb - lineShiftY + yMax).y();
     const double ybb = toDevice(0.0, yMin - (lineExtraBottom + bsb + lineShiftY)).y();
     const double len = tick_symbols * view.symbolSize;
-    const bool verticalMetrics = (outlineKinds & vertical_metrics) != 0;
+    const bool verticalMetrics = (outlineKinds & QKVTffFont::VerticalMetricsKinds) != 0;
 
     const auto use = [this, painter](int element) {
         painter->setPen(elementPen(element));
@@ -246,19 +285,19 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
     };
 
     if (flags.testAnyFlag(QKVTffCharColors::ShowAnyCharBox)) {
-        use(element_char_box);
-        painter->drawRect(QRectF(lft, top, rgt - lft, bot - top));
+        use(CharBoxElement);
+        draw_box(painter, QRectF(lft, top, rgt - lft, bot - top));
         if (!flags.testFlag(QKVTffCharColors::ShowGlyphBoundsBox)) {
-            use(element_baseline);
+            use(BaselineElement);
             line(lft, yb, rgt, yb);
             if (verticalMetrics) {
-                use(element_origin_line);
+                use(OriginLineElement);
                 line(xo, bot, xo, top);
             }
         }
     }
     if (flags.testFlag(QKVTffCharColors::ShowSideBearingTicks)) {
-        use(element_side_ticks);
+        use(SideBearingElement);
         const double ya = yb + len * sY;
         const double yc = yb - len * sY;
         const double h = sX * len / 2.0;
@@ -268,7 +307,7 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
         line(xa, ya, xa + h, ya);
     }
     if (flags.testFlag(QKVTffCharColors::ShowTopBottomTicks) && verticalMetrics) {
-        use(element_top_bottom_ticks);
+        use(TopBottomBearingElement);
         const double xl = xo - len * sX;
         const double xr = xo + len * sX;
         const double v = sY * len / 2.0;
@@ -282,21 +321,21 @@ void QKVTffCharacter::DrawCharBox(QPainter *painter)
         line(lft, y, rgt, y);
     };
     if (flags.testAnyFlags(QKVTffCharColors::ShowAscender | QKVTffCharColors::ShowDescender)) {
-        use(element_ascdsc);
+        use(AscenderElement);
         if (flags.testFlag(QKVTffCharColors::ShowAscender))
             metric(ascender - lineShiftY);
         if (flags.testFlag(QKVTffCharColors::ShowDescender))
             metric(descender - lineShiftY);
     }
     if (flags.testAnyFlags(QKVTffCharColors::ShowTypoAscender | QKVTffCharColors::ShowTypoDescender)) {
-        use(element_typo_ascdsc);
+        use(TypoAscenderElement);
         if (flags.testFlag(QKVTffCharColors::ShowTypoAscender))
             metric(typoAscender - lineShiftY);
         if (flags.testFlag(QKVTffCharColors::ShowTypoDescender))
             metric(typoDescender - lineShiftY);
     }
     if (flags.testAnyFlags(QKVTffCharColors::ShowWinAscent | QKVTffCharColors::ShowWinDescent)) {
-        use(element_win_ascdsc);
+        use(WinAscentElement);
         if (flags.testFlag(QKVTffCharColors::ShowWinAscent))
             metric(winAscent - lineShiftY);
         // The Windows descent is held positive and lies below the baseline.
