@@ -13,6 +13,14 @@
 #include "glyphlib/chunk_dir_index.h"
 #include "glyphlib/status_codes.h"
 
+namespace glyphlib {
+class file_replacement;
+}
+
+// A second open for writing of a font that a handle or program has open for writing (readers may
+// still open it).
+constexpr int CHUNK_LOCKED = 26;
+
 // Open modes held in the font record.
 constexpr int CHUNK_MODE_WRITE = 1;
 constexpr int CHUNK_MODE_CREATED = 2;
@@ -155,6 +163,9 @@ struct chunk_font {
     std::vector<finf_entry> finf;
     font_values values;
     bool created = false;           // the file was made by this record and may be removed again
+    // The copy beside the font that takes every change of a font worked on in the file; a flush
+    // puts it in the font's place. None until the first change, and again after each flush.
+    std::unique_ptr<glyphlib::file_replacement> working;
 };
 
 // Mode 1 open for writing, 4 read-only, 2 create, 3 flush, 6 close, 7 close and remove; others do

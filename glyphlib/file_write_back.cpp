@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -135,10 +137,38 @@ void remove_stale_temporaries(const std::string &directory)
     ::closedir(d);
     for (const std::string &name : stale) {
         const std::string path = directory + "/" + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        // Opened without following a link and checked on the open file: what is removed is the file
+        // that was checked. Another user's file is never ours, whatever its name.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                          ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                          named.st_ino == opened.st_ino;
+        // A live writer holds the lock on its temporary, whatever pid namespace it runs in.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             (void)::unlink(path.c_str());
+        ::close(fd);
     }
+}
+
+writer_lock lock_for_writing(std::FILE *file, const std::string &real_path)
+{
+    if (file == nullptr)
+        return writer_lock::busy;
+    const int fd = ::fileno(file);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return writer_lock::busy;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::stat(real_path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+        (void)::flock(fd, LOCK_UN);
+        return writer_lock::moved;
+    }
+    return writer_lock::held;
 }
 
 file_replacement::~file_replacement()
@@ -149,27 +179,15 @@ file_replacement::~file_replacement()
     }
 }
 
-bool file_replacement::begin(const std::string &real_path, std::FILE *original)
+bool file_replacement::make_temporary(const std::string &directory)
 {
-    struct stat info {};
-    if (real_path.empty() || original == nullptr || ::fstat(::fileno(original), &info) != 0)
-        return false;
-    target_ = real_path;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
-    const std::string directory = directory_of(real_path);
     remove_stale_temporaries(directory);
-
     std::string name = directory + "/" + temporary_prefix + padded_pid(::getpid()) + "-" + random_template;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     temp_path_ = name;
-    // Owner and group first: a change of owner may clear mode bits that the mode then sets again.
-    struct stat made {};
-    if (::fstat(fd, &made) != 0 ||
-        ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) && ::fchown(fd, info.st_uid, info.st_gid) != 0) ||
-        ::fchmod(fd, info.st_mode & 07777) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
@@ -181,11 +199,50 @@ bool file_replacement::begin(const std::string &real_path, std::FILE *original)
     return true;
 }
 
+bool file_replacement::begin(const std::string &real_path, std::FILE *original)
+{
+    struct stat info {};
+    if (real_path.empty() || original == nullptr || ::fstat(::fileno(original), &info) != 0)
+        return false;
+    target_ = real_path;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    if (!make_temporary(directory_of(real_path)))
+        return false;
+    // Owner and group first: a change of owner may clear mode bits that the mode then sets again.
+    const int fd = ::fileno(temp_.get());
+    struct stat made {};
+    return ::fstat(fd, &made) == 0 &&
+           ((made.st_uid == info.st_uid && made.st_gid == info.st_gid) || ::fchown(fd, info.st_uid, info.st_gid) == 0) &&
+           ::fchmod(fd, info.st_mode & 07777) == 0;
+}
+
+bool file_replacement::begin_new(const std::string &path)
+{
+    if (path.empty() || path.back() == '/')
+        return false;
+    const size_t slash = path.rfind('/');
+    const std::string directory = real_path_of(directory_of(path));
+    if (directory.empty())
+        return false;
+    target_ = (directory == "/" ? directory : directory + "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!make_temporary(directory))
+        return false;
+    // The mode an ordinary new file gets: 0666 less the umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(::fileno(temp_.get()), 0666 & ~mask) == 0;
+}
+
+bool file_replacement::sync_temporary()
+{
+    return temp_ != nullptr && !committed_ && std::fflush(temp_.get()) == 0 && std::ferror(temp_.get()) == 0 &&
+           ::fsync(::fileno(temp_.get())) == 0;
+}
+
 file_replacement::result file_replacement::commit()
 {
-    if (temp_ == nullptr || committed_)
-        return result::write_failed;
-    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 || ::fsync(::fileno(temp_.get())) != 0)
+    if (!sync_temporary())
         return result::write_failed;
     // The path must still name the file that was opened: a font moved away or replaced since is
     // never overwritten by this one's content.
@@ -194,6 +251,23 @@ file_replacement::result file_replacement::commit()
         return result::write_failed;
     if (std::rename(temp_path_.c_str(), target_.c_str()) != 0)
         return result::not_renamed;
+    committed_ = true;
+    sync_directory(directory_of(target_));
+    return result::done;
+}
+
+file_replacement::result file_replacement::commit_new()
+{
+    if (!sync_temporary())
+        return result::write_failed;
+    // A second name for the complete file, which fails when the name exists; the temporary name
+    // then goes. A file system without links gets the same through a rename that never replaces.
+    if (::link(temp_path_.c_str(), target_.c_str()) == 0) {
+        (void)::unlink(temp_path_.c_str());
+    } else if (errno == EEXIST ||
+               ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        return result::not_renamed;
+    }
     committed_ = true;
     sync_directory(directory_of(target_));
     return result::done;

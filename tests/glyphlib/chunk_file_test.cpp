@@ -771,13 +771,13 @@ std::vector<TestPoint> big_glyph(int variant)
     return pts;
 }
 
-TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
+TEST_F(ChunkTest, OverlappingMetadataIsRewrittenBesideTheFontWhateverItsSize)
 {
+    // Records are never moved inside the font, where an interrupted move leaves neither layout.
     struct Case {
         int chars;
-        bool in_place;
     };
-    for (const Case &c : {Case{6, true}, Case{4, false}}) {
+    for (const Case &c : {Case{6}, Case{4}}) {
         SCOPED_TRACE(c.chars);
         const std::string p = path("big.ii");
         {
@@ -798,7 +798,7 @@ TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
         ASSERT_NE(nullptr, font);
         struct stat after {};
         ASSERT_EQ(0, stat(p.c_str(), &after));
-        EXPECT_EQ(c.in_place, before.st_ino == after.st_ino);
+        EXPECT_NE(before.st_ino, after.st_ino);
         EXPECT_FALSE(has_temporaries());
         for (int i = 0; i < c.chars; ++i) {
             BufferPtr g = read_char(font.get(), 65 + i);
