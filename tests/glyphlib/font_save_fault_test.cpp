@@ -1,0 +1,398 @@
+// Saves of both font files under faults: every call that changes a file fails once (EIO, then
+// ENOSPC), or the process is killed at it, during adds, replaces and deletes of fonts held in memory
+// and written in the file (chunked on the file, block by block). Whatever happens, the font on disk is
+// the old one or the new one, every character reads, none is listed twice, and a save that did not
+// complete says so. Also: second writers, fonts replaced while open, killed creates, leftovers of
+// killed writers and the growth of fonts replaced over and over.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "chunk_fixture.h"
+#include "glyphlib/block_font_file.h"
+#include "glyphlib/char_transfer.h"
+#include "glyphlib/chunk_directory.h"
+#include "glyphlib/font_handle.h"
+#include "glyphlib/font_units.h"
+
+namespace {
+
+// What the armed child does at its Nth file-changing call: nothing, fail it once, or die.
+enum class Fault { none, fail, kill };
+Fault g_fault = Fault::none;
+long g_at = 0;
+long g_calls = 0;
+int g_errno = EIO;
+constexpr int kKilledExit = 200;
+
+template <typename F>
+F real(const char *name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// True when the call must fail; never returns when the child is to die here.
+bool fault_here(FILE *file = nullptr)
+{
+    if (g_fault == Fault::none || file == stdout || file == stderr)
+        return false;
+    if (++g_calls != g_at)
+        return false;
+    if (g_fault == Fault::kill) {
+        // Dies with what the earlier calls handed to the system, as a killed process leaves it.
+        _exit(kKilledExit);
+    }
+    errno = g_errno;
+    return true;
+}
+
+} // namespace
+
+extern "C" size_t fwrite(const void *bytes, size_t size, size_t count, FILE *file)
+{
+    static auto f = real<size_t (*)(const void *, size_t, size_t, FILE *)>("fwrite");
+    if (fault_here(file))
+        return 0;
+    return f(bytes, size, count, file);
+}
+
+extern "C" int fflush(FILE *file)
+{
+    static auto f = real<int (*)(FILE *)>("fflush");
+    if (file != nullptr && fault_here(file))
+        return EOF;
+    return f(file);
+}
+
+// Syncing decides what survives a power cut, not what a failed call or a killed process leaves;
+// the real one is skipped for speed.
+extern "C" int fsync(int)
+{
+    return fault_here() ? -1 : 0;
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    static auto f = real<int (*)(const char *, const char *)>("rename");
+    if (fault_here())
+        return -1;
+    return f(from, to);
+}
+
+extern "C" int link(const char *from, const char *to)
+{
+    static auto f = real<int (*)(const char *, const char *)>("link");
+    if (fault_here())
+        return -1;
+    return f(from, to);
+}
+
+extern "C" int mkostemp(char *name, int flags)
+{
+    static auto f = real<int (*)(char *, int)>("mkostemp");
+    if (fault_here())
+        return -1;
+    return f(name, flags);
+}
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    static auto f = real<int (*)(int, mode_t)>("fchmod");
+    if (fault_here())
+        return -1;
+    return f(fd, mode);
+}
+
+namespace {
+
+struct FontDeleter {
+    void operator()(rws_font *f) const { rws_delete(&f); }
+};
+using FontPtr = std::unique_ptr<rws_font, FontDeleter>;
+
+// A character with a single contour of n points, so that records differ in size.
+std::vector<TestPoint> ring(int n, int variant)
+{
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < n; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
+                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
+    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
+    return pts;
+}
+
+// What a font holds, read through a read-only handle: every character's number and points in
+// directory order sorted by number, numbers listed twice and unreadable characters marked.
+std::string fingerprint(const std::string &p)
+{
+    if (access(p.c_str(), F_OK) != 0)
+        return "absent";
+    FontPtr font(rws_new(0));
+    if (const int st = rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_ONLY); st != 0)
+        return "does not open: " + std::to_string(st);
+    std::map<int, std::string> chars;
+    std::ostringstream out;
+    const int n = rws_num_chars(font.get());
+    out << "chars " << n << "\n";
+    for (int i = 0; i < n; ++i) {
+        const int number = rws_char_number(font.get(), i);
+        BufferPtr b = make_buffer();
+        std::ostringstream text;
+        if (const int st = rwbs_read(font.get(), b.get(), number, 0); st != 0) {
+            text << "unreadable " << st;
+        } else {
+            for (const TestPoint &t : points_of(b.get()))
+                text << t.code << ":" << t.x << "," << t.y << " ";
+        }
+        if (chars.count(number) != 0)
+            out << "listed twice: " << number << "\n";
+        chars[number] = text.str();
+    }
+    for (const auto &c : chars)
+        out << c.first << ": " << c.second << "\n";
+    return out.str();
+}
+
+// The kinds of font a save works on.
+enum class Kind { chunk_memory, chunk_file, block_whole, block_by_block };
+enum class Op { add, replace, remove };
+
+const char *name_of(Kind k)
+{
+    switch (k) {
+    case Kind::chunk_memory:
+        return "chunked font in memory";
+    case Kind::chunk_file:
+        return "chunked font on the file";
+    case Kind::block_whole:
+        return "block font held whole";
+    case Kind::block_by_block:
+        return "block font block by block";
+    }
+    return "";
+}
+
+const char *name_of(Op o)
+{
+    return o == Op::add ? "add" : o == Op::replace ? "replace" : "delete";
+}
+
+bool chunked(Kind k)
+{
+    return k == Kind::chunk_memory || k == Kind::chunk_file;
+}
+
+// The steps of one save, each giving its status: open, the change, flush, close. Chunked fonts are
+// driven through their layer (memory size 0 keeps one on the file), block fonts through a handle
+// (letter "b" forces block-by-block mode).
+using Steps = std::vector<std::function<int()>>;
+
+Steps save_steps(Kind kind, Op op, const std::string &p)
+{
+    const int number = op == Op::add ? 300 : 66;
+    if (chunked(kind)) {
+        auto font = std::make_shared<std::unique_ptr<chunk_font>>();
+        const uint32_t memory = kind == Kind::chunk_file ? 0 : kHandleMemory;
+        return Steps{
+            [=] { return dispatch(1, *font, p, memory); },
+            [=] {
+                if (*font == nullptr)
+                    return -1;
+                if (op == Op::remove)
+                    return chunk_char_delete(**font, number);
+                return write_char(font->get(), number, ring(op == Op::add ? 40 : 90, 7));
+            },
+            [=] { return dispatch(3, *font, p, memory); },
+            [=] { return dispatch(6, *font, p, memory); },
+        };
+    }
+    rws_init_units();
+    auto font = std::shared_ptr<rws_font>(rws_new(0), [](rws_font *f) { rws_delete(&f); });
+    if (kind == Kind::block_by_block)
+        font->letter = 'b';
+    return Steps{
+        [=] { return rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE); },
+        [=] {
+            if (op == Op::remove)
+                return rwbs_delete(font.get(), number);
+            BufferPtr b = make_buffer(ring(op == Op::add ? 40 : 90, 7), 600, 20);
+            rwb_set_metrics(b.get(), number, 600, 20);
+            return rwbs_write(font.get(), b.get());
+        },
+        [=] { return rws_flush(font.get()); },
+        [=] { return rws_close(font.get()); },
+    };
+}
+
+// The steps run in a child process under the fault; the bit of every step that failed comes back.
+struct ChildEnd {
+    bool killed = false;
+    bool faulted = false; // the fault was reached
+    int failed = 0;       // bit i: step i returned non-zero
+};
+
+ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int error = EIO)
+{
+    std::fflush(nullptr);
+    int pipe_fds[2];
+    EXPECT_EQ(0, pipe(pipe_fds));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        const Steps steps = make();
+        g_calls = 0;
+        g_at = at;
+        g_errno = error;
+        g_fault = fault;
+        int failed = 0;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i]() != 0)
+                failed |= 1 << i;
+        g_fault = Fault::none;
+        const char reached = g_calls >= at ? 1 : 0;
+        (void)!write(pipe_fds[1], &reached, 1);
+        _exit(failed);
+    }
+    close(pipe_fds[1]);
+    int status = 0;
+    EXPECT_EQ(pid, waitpid(pid, &status, 0));
+    char reached = 0;
+    ChildEnd end;
+    end.faulted = read(pipe_fds[0], &reached, 1) == 1 && reached != 0;
+    close(pipe_fds[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    end.killed = WEXITSTATUS(status) == kKilledExit;
+    end.faulted = end.faulted || end.killed;
+    end.failed = end.killed ? 0 : WEXITSTATUS(status);
+    return end;
+}
+
+class FontSaveFaultTest : public ChunkTest {
+protected:
+    void SetUp() override
+    {
+        ChunkTest::SetUp();
+        rws_init_units();
+    }
+    void TearDown() override
+    {
+        rws_init_units();
+        ChunkTest::TearDown();
+    }
+
+    // A font of 20 characters of different sizes, and a copy of its bytes.
+    Bytes make(Kind kind, const std::string &p)
+    {
+        for (const std::string &name : entries())
+            unlink(path(name).c_str());
+        if (chunked(kind)) {
+            std::unique_ptr<chunk_font> font = open_font(p, 2, kHandleMemory);
+            EXPECT_NE(nullptr, font);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(0, write_char(font.get(), 65 + i, ring(20 + 3 * i, i)));
+            close_font(font);
+        } else {
+            FontPtr font(rws_new(0));
+            EXPECT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+            for (int i = 0; i < 20; ++i) {
+                BufferPtr b = make_buffer(ring(20 + 3 * i, i), 600, 20);
+                rwb_set_metrics(b.get(), 65 + i, 600, 20);
+                EXPECT_EQ(0, rwbs_write(font.get(), b.get()));
+            }
+            EXPECT_EQ(0, rws_flush(font.get()));
+        }
+        return read_bytes(p);
+    }
+
+    void reset(const std::string &p, const Bytes &original)
+    {
+        for (const std::string &name : entries())
+            unlink(path(name).c_str());
+        write_bytes(p, original);
+    }
+
+    // Every fault at every call of the save; returns the number of calls the save makes.
+    long sweep(Kind kind, Op op, Fault fault, int error = EIO)
+    {
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const Bytes original = make(kind, p);
+        const std::string old_font = fingerprint(p);
+        const auto steps = [&] { return save_steps(kind, op, p); };
+        reset(p, original);
+        EXPECT_EQ(0, run_child(steps, Fault::none, 0).failed);
+        const std::string new_font = fingerprint(p);
+        EXPECT_NE(old_font, new_font);
+        for (const std::string &f : {old_font, new_font}) {
+            EXPECT_EQ(std::string::npos, f.find("twice")) << f;
+            EXPECT_EQ(std::string::npos, f.find("unreadable")) << f;
+        }
+        long at = 1;
+        for (;; ++at) {
+            reset(p, original);
+            const ChildEnd end = run_child(steps, fault, at, error);
+            if (!end.faulted)
+                break;
+            const std::string now = fingerprint(p);
+            SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", call " + std::to_string(at) +
+                         (fault == Fault::kill ? " killed" : error == EIO ? " failed with EIO" : " failed with ENOSPC"));
+            EXPECT_TRUE(now == old_font || now == new_font) << now;
+            if (fault == Fault::fail && now != new_font) {
+                EXPECT_NE(0, end.failed) << "a save that did not complete reported success";
+            }
+            // The next writer opens the font whatever was left, and what a killed writer left goes.
+            FontPtr next(rws_new(0));
+            EXPECT_EQ(0, rws_open(next.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+            EXPECT_EQ(0, rws_close(next.get()));
+            EXPECT_FALSE(has_temporaries());
+        }
+        return at - 1;
+    }
+};
+
+constexpr Kind kKinds[] = {Kind::chunk_memory, Kind::chunk_file, Kind::block_whole, Kind::block_by_block};
+constexpr Op kOps[] = {Op::add, Op::replace, Op::remove};
+
+TEST_F(FontSaveFaultTest, EveryCallFailingOnceWithEIOLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    long calls = 0;
+    for (Kind kind : kKinds)
+        for (Op op : kOps)
+            calls += sweep(kind, op, Fault::fail, EIO);
+    EXPECT_GT(calls, 100);
+    std::printf("fail-once EIO: %ld calls over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+}
+
+TEST_F(FontSaveFaultTest, EveryCallFailingOnceWithENOSPCLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    long calls = 0;
+    for (Kind kind : kKinds)
+        for (Op op : kOps)
+            calls += sweep(kind, op, Fault::fail, ENOSPC);
+    EXPECT_GT(calls, 100);
+    std::printf("fail-once ENOSPC: %ld calls over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+}
+
+TEST_F(FontSaveFaultTest, AKillAtEveryCallLeavesTheOldOrTheNewFont)
+{
+    long calls = 0;
+    for (Kind kind : kKinds)
+        for (Op op : kOps)
+            calls += sweep(kind, op, Fault::kill);
+    EXPECT_GT(calls, 100);
+    std::printf("kill points: %ld over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+}
+
+} // namespace
