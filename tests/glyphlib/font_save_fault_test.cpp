@@ -280,6 +280,18 @@ ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int
     return end;
 }
 
+// A small character written into either layer of an open handle: the transfers serve block fonts,
+// chunked fonts take it through their buffer arrays.
+int put_char(rws_font *font, int number)
+{
+    const std::vector<TestPoint> pts = ring(12, number);
+    if (font->chunk != nullptr)
+        return write_char(font->chunk.get(), number, pts);
+    BufferPtr b = make_buffer(pts, 600, 20);
+    rwb_set_metrics(b.get(), number, 600, 20);
+    return rwbs_write(font, b.get());
+}
+
 class FontSaveFaultTest : public ChunkTest {
 protected:
     void SetUp() override
@@ -393,6 +405,217 @@ TEST_F(FontSaveFaultTest, AKillAtEveryCallLeavesTheOldOrTheNewFont)
             calls += sweep(kind, op, Fault::kill);
     EXPECT_GT(calls, 100);
     std::printf("kill points: %ld over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+}
+
+// A font open for writing refuses a second writer, in this process or another, with a status of
+// its own; readers still open it, and the next writer may open it once the first has closed.
+TEST_F(FontSaveFaultTest, ASecondWriterIsRefusedAndReadersAreNot)
+{
+    for (Kind kind : {Kind::chunk_memory, Kind::block_whole}) {
+        SCOPED_TRACE(name_of(kind));
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        make(kind, p);
+        const int locked = chunked(kind) ? CHUNK_LOCKED : RWS_BLOCK_LOCKED;
+        FontPtr first(rws_new(0));
+        ASSERT_EQ(0, rws_open(first.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        for (int mode : {RWS_OPEN_READ_WRITE, RWS_OPEN_READ_WRITE_CREATE}) {
+            FontPtr second(rws_new(0));
+            EXPECT_EQ(locked, rws_open(second.get(), p.c_str(), nullptr, mode));
+            EXPECT_FALSE(rws_is_open(second.get()));
+        }
+        // Another process is refused as well.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            rws_init_units();
+            FontPtr other(rws_new(0));
+            _exit(rws_open(other.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE) == locked ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        FontPtr reader(rws_new(0));
+        EXPECT_EQ(0, rws_open(reader.get(), p.c_str(), nullptr, RWS_OPEN_READ_ONLY));
+        // The lock follows the font through its saves, which put a new file in its place.
+        EXPECT_EQ(0, put_char(first.get(), 300));
+        EXPECT_EQ(0, rws_flush(first.get()));
+        FontPtr second(rws_new(0));
+        EXPECT_EQ(locked, rws_open(second.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        EXPECT_EQ(0, rws_close(first.get()));
+        EXPECT_EQ(0, rws_open(second.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        EXPECT_GE(rws_char_index(second.get(), 300), 0);
+    }
+}
+
+// A font moved away, removed or replaced under its name while open is never written over: the save
+// that would have put the changes there fails, and the file now at the path stays as it is.
+TEST_F(FontSaveFaultTest, AFontReplacedOrRemovedWhileOpenIsNeverSavedOverTheNewFile)
+{
+    for (Kind kind : kKinds) {
+        for (bool removed : {false, true}) {
+            SCOPED_TRACE(std::string(name_of(kind)) + (removed ? ", removed" : ", replaced"));
+            const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+            const Bytes original = make(kind, p);
+            const Steps steps = save_steps(kind, Op::add, p);
+            ASSERT_EQ(0, steps[0]());
+            ASSERT_EQ(0, steps[1]());
+            const std::string other = path("other");
+            write_bytes(other, Bytes(50, 9));
+            if (removed)
+                ASSERT_EQ(0, unlink(p.c_str()));
+            else
+                ASSERT_EQ(0, ::rename(other.c_str(), p.c_str()));
+            EXPECT_NE(0, steps[2]()) << "flush";
+            (void)steps[3]();
+            if (removed)
+                EXPECT_FALSE(exists(p));
+            else
+                EXPECT_EQ(Bytes(50, 9), read_bytes(p));
+            EXPECT_FALSE(has_temporaries());
+            unlink(p.c_str());
+            unlink(other.c_str());
+            (void)original;
+        }
+    }
+}
+
+// A create killed at any call leaves no font, the empty new font or the saved one, and a path that
+// every later open, create mode included, accepts.
+TEST_F(FontSaveFaultTest, AKilledCreateNeverLeavesAFileThatBlocksLaterOpens)
+{
+    long calls = 0;
+    for (const char *name : {"new.ii", "new.be"}) {
+        const std::string p = path(name);
+        const auto steps = [&p] {
+            rws_init_units();
+            auto font = std::shared_ptr<rws_font>(rws_new(0), [](rws_font *f) { rws_delete(&f); });
+            return Steps{
+                [=] { return rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE); },
+                [=] { return put_char(font.get(), 65); },
+                [=] { return rws_flush(font.get()); },
+                [=] { return rws_close(font.get()); },
+            };
+        };
+        for (const std::string &n : entries())
+            unlink(path(n).c_str());
+        ASSERT_EQ(0, run_child(steps, Fault::none, 0).failed);
+        const std::string saved = fingerprint(p);
+        ASSERT_NE(std::string::npos, saved.find("chars 1")) << saved;
+        for (long at = 1;; ++at) {
+            for (const std::string &n : entries())
+                unlink(path(n).c_str());
+            const ChildEnd end = run_child(steps, Fault::kill, at);
+            if (!end.killed)
+                break;
+            ++calls;
+            const std::string now = fingerprint(p);
+            SCOPED_TRACE(std::string(name) + " killed at call " + std::to_string(at));
+            EXPECT_TRUE(now == "absent" || now == "chars 0\n" || now == saved) << now;
+            FontPtr next(rws_new(0));
+            EXPECT_EQ(0, rws_open(next.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+            EXPECT_EQ(0, put_char(next.get(), 66));
+            EXPECT_EQ(0, rws_flush(next.get()));
+            EXPECT_EQ(0, rws_close(next.get()));
+            EXPECT_NE(std::string::npos, fingerprint(p).find("66: ")) << fingerprint(p);
+            EXPECT_FALSE(has_temporaries());
+        }
+    }
+    EXPECT_GT(calls, 10);
+}
+
+// What a killed writer left beside a font goes at the next open for writing; what may still be a live
+// writer's, or is another user's, stays whatever its name says.
+TEST_F(FontSaveFaultTest, OnlyLeftoversOfDeadWritersOfThisUserAreRemoved)
+{
+    const std::string p = path("font.ii");
+    make(Kind::chunk_memory, p);
+    // A process id that is certainly gone: a child that has been waited for.
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010d", static_cast<int>(dead));
+    const std::string stale = path(std::string(".zen-tmp-") + digits + "-abcdef");
+    const std::string locked = path(std::string(".zen-tmp-") + digits + "-ghijkl");
+    const std::string foreign = path(std::string(".zen-tmp-") + digits + "-mnopqr");
+    for (const std::string &f : {stale, locked, foreign})
+        write_bytes(f, Bytes(400, 1));
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(0, chown(foreign.c_str(), 65534, 65534));
+    // A writer in another pid namespace: its process id means nothing here, its lock does.
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(locked.c_str(), O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(1, read(ready[0], &c, 1));
+    FontPtr font(rws_new(0));
+    ASSERT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(locked)) << "a live writer's temporary";
+    EXPECT_EQ(root, exists(foreign)) << "another user's file";
+    EXPECT_EQ(0, rws_close(font.get()));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Replacing one character a thousand times, saving now and then, leaves the font at most twice
+// its size, in memory, on the file and block by block.
+TEST_F(FontSaveFaultTest, AThousandReplacementsOfOneCharacterLeaveTheFontAtMostTwiceItsSize)
+{
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(name_of(kind));
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const size_t before = make(kind, p).size();
+        std::unique_ptr<chunk_font> chunk;
+        FontPtr block(rws_new(0));
+        if (chunked(kind)) {
+            chunk = open_font(p, 1, kind == Kind::chunk_file ? 0 : kHandleMemory);
+            ASSERT_NE(nullptr, chunk);
+        } else {
+            block->letter = kind == Kind::block_by_block ? 'b' : ' ';
+            ASSERT_EQ(0, rws_open(block.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        }
+        // The same character in sizes that go up and down, so that a record seldom fits where the
+        // last one was.
+        for (int i = 0; i < 1000; ++i) {
+            const std::vector<TestPoint> pts = ring(20 + (i * 37) % 90, i);
+            if (chunked(kind)) {
+                ASSERT_EQ(0, write_char(chunk.get(), 66, pts)) << i;
+                if (i % 100 == 99)
+                    ASSERT_EQ(0, dispatch(3, chunk, p)) << i;
+            } else {
+                BufferPtr b = make_buffer(pts, 600, 20);
+                rwb_set_metrics(b.get(), 66, 600, 20);
+                ASSERT_EQ(0, rwbs_write(block.get(), b.get())) << i;
+                if (i % 100 == 99)
+                    ASSERT_EQ(0, rws_flush(block.get())) << i;
+            }
+        }
+        if (chunked(kind)) {
+            close_font(chunk);
+        } else {
+            ASSERT_EQ(0, rws_flush(block.get()));
+            ASSERT_EQ(0, rws_close(block.get()));
+        }
+        const size_t after = read_bytes(p).size();
+        std::printf("%s: %zu bytes, after 1,000 replacements %zu (%.2f)\n", name_of(kind), before, after,
+                    static_cast<double>(after) / static_cast<double>(before));
+        EXPECT_LE(after, 2 * before);
+        const std::string now = fingerprint(p);
+        EXPECT_EQ(std::string::npos, now.find("unreadable"));
+        EXPECT_NE(std::string::npos, now.find("chars 20"));
+    }
 }
 
 } // namespace
