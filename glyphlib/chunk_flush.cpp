@@ -475,7 +475,28 @@ int chunk_file_rewrite(chunk_font &font)
             return chunk_compact_in_place(font);
         behind = k;
     }
-    return write_header(font, font.file.get());
+    // A font in order keeps its bytes; one whose header the tidy-up changed (an empty SCAL given its
+    // place, a longer chunk table) gets a copy with the new header in its place rather than a header
+    // patched where it lies.
+    std::vector<uint8_t> on_file(CHUNK_HEADER_SIZE);
+    if (read_at(font.file.get(), 0, on_file.data(), on_file.size()) == CHUNK_OK &&
+        on_file == font.chunks[CHUNK_HEADER].image)
+        return CHUNK_OK;
+    uint64_t size = 0;
+    glyphlib::file_replacement copy;
+    int st = file_size(font.file.get(), size);
+    if (st == CHUNK_OK)
+        st = copy.begin(font.path, font.file.get()) ? CHUNK_OK : CHUNK_OPEN_FAILED;
+    if (st == CHUNK_OK)
+        st = copy_between(font.file.get(), 0, copy.file(), 0, size);
+    if (st == CHUNK_OK)
+        st = write_header(font, copy.file());
+    if (st == CHUNK_OK)
+        st = commit_status(copy.commit());
+    if (st != CHUNK_OK)
+        return st;
+    font.file.reset(copy.release());
+    return CHUNK_OK;
 }
 
 int chunk_compact_in_place(chunk_font &font)

@@ -449,6 +449,22 @@ TEST_F(ChunkTest, LeftoverTemporariesNeitherBlockNorOutliveTheirWriter)
 
 TEST_F(ChunkTest, FontInOrderIsOpenedWithAHeaderOnlyUpdate)
 {
+    // A font in order whose header needs nothing is not written at all.
+    {
+        const std::string q = path("untouched.ii");
+        make_font(q, 2);
+        const Bytes made = read_bytes(q);
+        struct stat before {};
+        ASSERT_EQ(0, stat(q.c_str(), &before));
+        std::unique_ptr<chunk_font> font = open_font(q, 1);
+        ASSERT_NE(nullptr, font);
+        struct stat after {};
+        ASSERT_EQ(0, stat(q.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(made, read_bytes(q));
+        dispatch(6, font, "");
+        unlink(q.c_str());
+    }
     const std::string p = path("ordered.ii");
     make_font(p, 2);
     Bytes b = read_bytes(p);

@@ -167,7 +167,7 @@ std::string fingerprint(const std::string &p)
 }
 
 // The kinds of font a save works on.
-enum class Kind { chunk_memory, chunk_file, block_whole, block_by_block };
+enum class Kind { chunk_memory, chunk_leaving_memory, chunk_file, block_whole, block_by_block };
 enum class Op { add, replace, remove };
 
 const char *name_of(Kind k)
@@ -175,6 +175,8 @@ const char *name_of(Kind k)
     switch (k) {
     case Kind::chunk_memory:
         return "chunked font in memory";
+    case Kind::chunk_leaving_memory:
+        return "chunked font that outgrows its memory";
     case Kind::chunk_file:
         return "chunked font on the file";
     case Kind::block_whole:
@@ -192,7 +194,7 @@ const char *name_of(Op o)
 
 bool chunked(Kind k)
 {
-    return k == Kind::chunk_memory || k == Kind::chunk_file;
+    return k == Kind::chunk_memory || k == Kind::chunk_leaving_memory || k == Kind::chunk_file;
 }
 
 // The steps of one save, each giving its status: open, the change, flush, close. Chunked fonts are
@@ -205,7 +207,11 @@ Steps save_steps(Kind kind, Op op, const std::string &p)
     const int number = op == Op::add ? 300 : 66;
     if (chunked(kind)) {
         auto font = std::make_shared<std::unique_ptr<chunk_font>>();
-        const uint32_t memory = kind == Kind::chunk_file ? 0 : kHandleMemory;
+        // A memory area just larger than the data: a larger record sends the font to the file.
+        const Bytes bytes = read_bytes(p);
+        const uint32_t memory = kind == Kind::chunk_file             ? 0
+                                : kind == Kind::chunk_leaving_memory ? le32(bytes, offset_word(8) + 4) + 20
+                                                                     : kHandleMemory;
         return Steps{
             [=] { return dispatch(1, *font, p, memory); },
             [=] {
@@ -246,6 +252,24 @@ struct ChildEnd {
 
 ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int error = EIO)
 {
+    if (fault != Fault::kill) {
+        // A failed call ends no process: the steps run here, which is much faster than a child.
+        ChildEnd end;
+        {
+            const Steps steps = make();
+            g_calls = 0;
+            g_at = at;
+            g_errno = error;
+            g_fault = fault;
+            for (size_t i = 0; i < steps.size(); ++i)
+                if (steps[i]() != 0)
+                    end.failed |= 1 << i;
+            g_fault = Fault::none;
+            end.faulted = fault != Fault::none && g_calls >= at;
+        }
+        rws_init_units();
+        return end;
+    }
     std::fflush(nullptr);
     int pipe_fds[2];
     EXPECT_EQ(0, pipe(pipe_fds));
@@ -374,7 +398,8 @@ protected:
     }
 };
 
-constexpr Kind kKinds[] = {Kind::chunk_memory, Kind::chunk_file, Kind::block_whole, Kind::block_by_block};
+constexpr Kind kKinds[] = {Kind::chunk_memory, Kind::chunk_leaving_memory, Kind::chunk_file, Kind::block_whole,
+                           Kind::block_by_block};
 constexpr Op kOps[] = {Op::add, Op::replace, Op::remove};
 
 TEST_F(FontSaveFaultTest, EveryCallFailingOnceWithEIOLeavesTheOldOrTheNewFontAndSaysSo)
