@@ -87,6 +87,23 @@ bool writer_gone(long long pid)
     return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The process's file mode mask, read where the system shows it: setting it to learn it would give
+// files other threads make meanwhile the wrong mode. The usual mask when it cannot be read.
+mode_t process_umask()
+{
+    constexpr mode_t usual_mask = 022;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> status(std::fopen("/proc/self/status", "re"), &std::fclose);
+    if (status == nullptr)
+        return usual_mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status.get()) != nullptr) {
+        unsigned int mask = 0;
+        if (std::sscanf(line, "Umask: %o", &mask) == 1)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return usual_mask;
+}
+
 void sync_directory(const std::string &directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -229,9 +246,7 @@ bool file_replacement::begin_new(const std::string &path)
     if (!make_temporary(directory))
         return false;
     // The mode an ordinary new file gets: 0666 less the umask.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return ::fchmod(::fileno(temp_.get()), 0666 & ~mask) == 0;
+    return ::fchmod(::fileno(temp_.get()), 0666 & ~process_umask()) == 0;
 }
 
 bool file_replacement::sync_temporary()

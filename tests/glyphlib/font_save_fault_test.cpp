@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -402,35 +403,42 @@ constexpr Kind kKinds[] = {Kind::chunk_memory, Kind::chunk_leaving_memory, Kind:
                            Kind::block_by_block};
 constexpr Op kOps[] = {Op::add, Op::replace, Op::remove};
 
-TEST_F(FontSaveFaultTest, EveryCallFailingOnceWithEIOLeavesTheOldOrTheNewFontAndSaysSo)
-{
-    long calls = 0;
-    for (Kind kind : kKinds)
+// The sweeps, one font kind at a time: adds, replaces and deletes with every call failing once or
+// killing the process.
+class SaveSweep : public FontSaveFaultTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    long sweep_all(Fault fault, int error, const char *what)
+    {
+        long calls = 0;
         for (Op op : kOps)
-            calls += sweep(kind, op, Fault::fail, EIO);
-    EXPECT_GT(calls, 100);
-    std::printf("fail-once EIO: %ld calls over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+            calls += sweep(GetParam(), op, fault, error);
+        std::printf("%s, %s: %ld calls over adds, replaces and deletes\n", name_of(GetParam()), what, calls);
+        return calls;
+    }
+};
+
+TEST_P(SaveSweep, EveryCallFailingOnceWithEIOLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    EXPECT_GT(sweep_all(Fault::fail, EIO, "fail-once EIO"), 15);
 }
 
-TEST_F(FontSaveFaultTest, EveryCallFailingOnceWithENOSPCLeavesTheOldOrTheNewFontAndSaysSo)
+TEST_P(SaveSweep, EveryCallFailingOnceWithENOSPCLeavesTheOldOrTheNewFontAndSaysSo)
 {
-    long calls = 0;
-    for (Kind kind : kKinds)
-        for (Op op : kOps)
-            calls += sweep(kind, op, Fault::fail, ENOSPC);
-    EXPECT_GT(calls, 100);
-    std::printf("fail-once ENOSPC: %ld calls over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+    EXPECT_GT(sweep_all(Fault::fail, ENOSPC, "fail-once ENOSPC"), 15);
 }
 
-TEST_F(FontSaveFaultTest, AKillAtEveryCallLeavesTheOldOrTheNewFont)
+TEST_P(SaveSweep, AKillAtEveryCallLeavesTheOldOrTheNewFont)
 {
-    long calls = 0;
-    for (Kind kind : kKinds)
-        for (Op op : kOps)
-            calls += sweep(kind, op, Fault::kill);
-    EXPECT_GT(calls, 100);
-    std::printf("kill points: %ld over %zu saves\n", calls, std::size(kKinds) * std::size(kOps));
+    EXPECT_GT(sweep_all(Fault::kill, EIO, "kill"), 15);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveSweep, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind> &info) {
+                             std::string name;
+                             for (char c : std::string(name_of(info.param)))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 // A font open for writing refuses a second writer, in this process or another, with a status of
 // its own; readers still open it, and the next writer may open it once the first has closed.
@@ -545,6 +553,22 @@ TEST_F(FontSaveFaultTest, AKilledCreateNeverLeavesAFileThatBlocksLaterOpens)
         }
     }
     EXPECT_GT(calls, 10);
+}
+
+// A new font, written beside its place and put there whole, has the mode any new file would have.
+TEST_F(FontSaveFaultTest, ANewFontHasTheModeOfAnOrdinaryNewFile)
+{
+    const mode_t old_mask = umask(027);
+    for (const char *name : {"new.ii", "new.be"}) {
+        FontPtr font(rws_new(0));
+        ASSERT_EQ(0, rws_open(font.get(), path(name).c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE)) << name;
+        ASSERT_EQ(0, put_char(font.get(), 65));
+        ASSERT_EQ(0, rws_close(font.get()));
+        struct stat info {};
+        ASSERT_EQ(0, stat(path(name).c_str(), &info)) << name;
+        EXPECT_EQ(0640u, info.st_mode & 07777) << name;
+    }
+    umask(old_mask);
 }
 
 // What a killed writer left beside a font goes at the next open for writing; what may still be a live
