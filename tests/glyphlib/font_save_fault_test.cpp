@@ -11,12 +11,14 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -31,8 +33,10 @@
 
 namespace {
 
-// What the armed child does at its Nth file-changing call: nothing, fail it once, or die.
-enum class Fault { none, fail, kill };
+// What the armed child does at its Nth file-changing call: nothing, fail it once, or die; or, with
+// a file size limit, every write the system makes past that size fails (a full disk), whichever
+// library call handed the bytes over.
+enum class Fault { none, fail, kill, full };
 Fault g_fault = Fault::none;
 long g_at = 0;
 long g_calls = 0;
@@ -253,7 +257,7 @@ struct ChildEnd {
 
 ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int error = EIO)
 {
-    if (fault != Fault::kill) {
+    if (fault != Fault::kill && fault != Fault::full) {
         // A failed call ends no process: the steps run here, which is much faster than a child.
         ChildEnd end;
         {
@@ -278,6 +282,12 @@ ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int
     if (pid == 0) {
         close(pipe_fds[0]);
         const Steps steps = make();
+        if (fault == Fault::full) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(at), static_cast<rlim_t>(at)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            fault = Fault::none;
+        }
         g_calls = 0;
         g_at = at;
         g_errno = error;
@@ -287,7 +297,7 @@ ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int
             if (steps[i]() != 0)
                 failed |= 1 << i;
         g_fault = Fault::none;
-        const char reached = g_calls >= at ? 1 : 0;
+        const char reached = g_calls >= at || fault == Fault::none ? 1 : 0;
         (void)!write(pipe_fds[1], &reached, 1);
         _exit(failed);
     }
@@ -397,6 +407,33 @@ protected:
         }
         return at - 1;
     }
+
+    // A full disk at sizes from nothing to beyond the new font: the font on disk is the old one or
+    // the new one, and a save that did not make the new one says so.
+    long full_disk(Kind kind, Op op)
+    {
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const Bytes original = make(kind, p);
+        const std::string old_font = fingerprint(p);
+        const auto steps = [&] { return save_steps(kind, op, p); };
+        reset(p, original);
+        EXPECT_EQ(0, run_child(steps, Fault::none, 0).failed);
+        const std::string new_font = fingerprint(p);
+        const long largest = static_cast<long>(std::max(original.size(), read_bytes(p).size())) + 4096;
+        constexpr long steps_to_largest = 24;
+        long runs = 0;
+        for (long limit = 1; limit <= largest; limit += largest / steps_to_largest + 1, ++runs) {
+            reset(p, original);
+            const ChildEnd end = run_child(steps, Fault::full, limit);
+            const std::string now = fingerprint(p);
+            SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", file size limit " + std::to_string(limit));
+            EXPECT_TRUE(now == old_font || now == new_font) << now;
+            if (now != new_font) {
+                EXPECT_NE(0, end.failed) << "a save that did not complete reported success";
+            }
+        }
+        return runs;
+    }
 };
 
 constexpr Kind kKinds[] = {Kind::chunk_memory, Kind::chunk_leaving_memory, Kind::chunk_file, Kind::block_whole,
@@ -425,6 +462,14 @@ TEST_P(SaveSweep, EveryCallFailingOnceWithEIOLeavesTheOldOrTheNewFontAndSaysSo)
 TEST_P(SaveSweep, EveryCallFailingOnceWithENOSPCLeavesTheOldOrTheNewFontAndSaysSo)
 {
     EXPECT_GT(sweep_all(Fault::fail, ENOSPC, "fail-once ENOSPC"), 15);
+}
+
+TEST_P(SaveSweep, AFullDiskAtAnySizeLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    long runs = 0;
+    for (Op op : kOps)
+        runs += full_disk(GetParam(), op);
+    std::printf("%s, full disk: %ld sizes over adds, replaces and deletes\n", name_of(GetParam()), runs);
 }
 
 TEST_P(SaveSweep, AKillAtEveryCallLeavesTheOldOrTheNewFont)
