@@ -3,6 +3,7 @@
 #include "glyphlib/block_directory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <vector>
 
@@ -46,9 +47,38 @@ void put_entry(word_area w, const header_geometry &g, long long k, const entry &
 
 long long find_entry(word_area w, const header_geometry &g, int number)
 {
+    // Every write looks its number up more than once: the scan compares stored words in place. A
+    // stored -32768, which no writer makes, reads back as 32767 as well.
+    const int16_t key = stored_number(number);
+    const long long first = entry_at(g, 0);
+    const long long span = g.entries * static_cast<long long>(entry_words);
+    if (!w.holds(first, span)) {
+        for (long long k = 0; k < g.entries; ++k) {
+            if (readable_number(entry_of(w, g, k).stored) == number)
+                return k;
+        }
+        return -1;
+    }
+    const auto matches = [&](long long k) {
+        const int16_t stored = w.data[first + k * static_cast<long long>(entry_words)];
+        return stored == key || (number == largest_plain_number && stored == INT16_MIN);
+    };
+    // One write asks for its number several times, and editors go through a font in order: the
+    // entry found last and the one after it are tried before the scan. Numbers are unique in a
+    // directory, so the guess finds what the scan would. (The layer serves one call at a time; a
+    // guess is checked against the words, so a stale one only costs the scan.)
+    static long long last_found = -1;
+    for (long long guess : {last_found, last_found + 1}) {
+        if (guess >= 0 && guess < g.entries && matches(guess)) {
+            last_found = guess;
+            return guess;
+        }
+    }
     for (long long k = 0; k < g.entries; ++k) {
-        if (readable_number(entry_of(w, g, k).stored) == number)
+        if (matches(k)) {
+            last_found = k;
             return k;
+        }
     }
     return -1;
 }

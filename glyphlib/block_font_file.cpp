@@ -10,11 +10,14 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "glyphlib/block_directory.h"
 #include "glyphlib/internal/block_layer_internal.h"
 #include "glyphlib/byte_cursor.h"
 
@@ -51,6 +54,36 @@ constexpr std::array<const char *, 13> long_section2_formats = {"SC", "BI", "SN"
 constexpr size_t copy_chunk = block_bytes;
 // Fallback date when the local time cannot be had.
 constexpr int fallback_year = 1900;
+
+// Opening for writing finds a font that another writer holds this many times in a row replaced
+// under its name before it gives up; each time the other writer had just saved it.
+constexpr int lock_attempts = 3;
+
+// What a unit's font holds besides its open file: the working copy of a font written block by
+// block, and the path of a created font that is not on disk yet.
+struct unit_work {
+    std::unique_ptr<file_replacement> working;
+    std::string pending;
+    bool damaged = false;
+};
+
+unit_work *work_of(int unit)
+{
+    static std::array<unit_work, RWS_UNIT_COUNT> table;
+    return rws_unit_valid(unit) ? &table[static_cast<size_t>(unit)] : nullptr;
+}
+
+void drop_work(int unit)
+{
+    if (unit_work *w = work_of(unit))
+        *w = unit_work();
+}
+
+std::string directory_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 constexpr bool host_little_endian()
 {
@@ -108,9 +141,23 @@ void swap_range(word_area w, long long first, long long last)
     if (writable && (::access(real_path.c_str(), W_OK) != 0 || !replaceable(real_path)))
         return RWS_BLOCK_NO_ACCESS;
     rws_unit_file opened;
-    opened.file.reset(std::fopen(real_path.c_str(), writable ? "r+b" : "rb"));
+    for (int attempt = 0; attempt < lock_attempts && opened.file == nullptr; ++attempt) {
+        opened.file.reset(std::fopen(real_path.c_str(), writable ? "r+b" : "rb"));
+        if (opened.file == nullptr)
+            return RWS_BLOCK_NO_FILE;
+        if (!writable)
+            break;
+        // A font open for writing holds the writers' lock until it is closed.
+        const writer_lock lock = lock_for_writing(opened.file.get(), real_path);
+        if (lock == writer_lock::busy)
+            return RWS_BLOCK_LOCKED;
+        if (lock == writer_lock::moved)
+            opened.file.reset();
+    }
     if (opened.file == nullptr)
-        return RWS_BLOCK_NO_FILE;
+        return RWS_BLOCK_LOCKED;
+    if (writable)
+        remove_stale_temporaries(directory_of(real_path));
     opened.path = real_path;
     opened.writable = writable;
     std::FILE *file = opened.file.get();
@@ -173,30 +220,92 @@ void swap_range(word_area w, long long first, long long last)
 {
     if (path.empty() || path.size() > RWS_BLOCK_MAX_PATH)
         return RWS_BLOCK_BAD_UNIT;
-    // Exclusive: a file that exists but could not be opened must never be emptied.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // A file that exists, whatever it holds, is never taken over. The new font reaches the disk at
+    // its first write-back, complete: a create killed before it leaves no empty file behind.
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0 || errno != ENOENT)
+        return RWS_BLOCK_BAD_UNIT;
+    if (real_path_of(directory_of(path)).empty())
         return RWS_BLOCK_BAD_UNIT;
     rws_unit_file created;
-    created.file.reset(::fdopen(fd, "w+b"));
-    created.path = real_path_of(path);
-    if (created.file == nullptr || created.path.empty()) {
-        if (created.file == nullptr)
-            ::close(fd);
-        created.file.reset();
-        ::unlink(path.c_str());
-        return RWS_BLOCK_BAD_UNIT;
-    }
+    created.path = path;
     created.writable = true;
     rws_unit_attach(unit, std::move(created));
+    work_of(unit)->pending = path;
     letter = 's';
+    return RWS_BLOCK_OK;
+}
+
+// Records lie in the data area of a font held whole with gaps between them (replaced and deleted
+// characters); when the gaps outgrow half the records, the write-back compacts the image first, so
+// that the font on disk never grows by more than that.
+[[nodiscard]] int compact_when_gaps_outgrow(word_area words)
+{
+    header_geometry g;
+    if (!read_geometry(words, g) || g.entries == 0)
+        return RWS_BLOCK_OK;
+    long long live = 0;
+    long long first = g.end_index() + 1;
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        const long long at = word_index(words.get(e + 1), words.get(e + 2));
+        live += read_pair(words, at);
+        first = std::min(first, at);
+    }
+    const long long held = g.end_index() + 1 - first;
+    if (held <= live || held - live <= live / 2)
+        return RWS_BLOCK_OK;
+    int status = 0;
+    return rws_block_compact(words.data, static_cast<int>(std::min<size_t>(words.size, INT32_MAX)), status);
+}
+
+[[nodiscard]] int write_new(int unit, unit_work &work, word_area words, char letter)
+{
+    file_replacement fresh;
+    if (!fresh.begin_new(work.pending))
+        return RWS_BLOCK_WRITE_FAILED;
+    if (const int s = write_back_blocks(fresh.file(), words, letter); s != 0)
+        return s;
+    if (fresh.commit_new() != file_replacement::result::done)
+        return RWS_BLOCK_WRITE_FAILED;
+    rws_unit_file created;
+    created.file.reset(fresh.release());
+    created.path = fresh.target();
+    created.writable = true;
+    rws_unit_attach(unit, std::move(created));
+    work.pending.clear();
     return RWS_BLOCK_OK;
 }
 
 [[nodiscard]] int write_back(int unit, word_area words, char letter)
 {
+    unit_work *work = work_of(unit);
+    if (work == nullptr)
+        return RWS_BLOCK_BAD_UNIT;
+    if (!is_block_mode(letter)) {
+        if (const int s = compact_when_gaps_outgrow(words); s != 0)
+            return s;
+    }
+    if (!work->pending.empty())
+        return write_new(unit, *work, words, letter);
+    if (work->damaged)
+        return RWS_BLOCK_WRITE_FAILED;
+    rws_unit_file *original = rws_unit_open_file(unit);
+    if (original == nullptr || !original->writable)
+        return RWS_BLOCK_WRITE_FAILED;
+    if (work->working != nullptr) {
+        // The records are in the working copy already; the header area joins them there.
+        if (const int s = write_back_blocks(work->working->file(), words, letter); s != 0)
+            return s;
+        if (work->working->commit() != file_replacement::result::done)
+            return RWS_BLOCK_WRITE_FAILED;
+        original->file.reset(work->working->release());
+        work->working.reset();
+        return RWS_BLOCK_OK;
+    }
+    // A font held whole writes every block it has: the new file starts empty and ends with them.
     file_rewrite rewrite(unit);
-    if (const int s = rewrite.begin(); s != 0)
+    if (const int s = rewrite.begin(is_block_mode(letter)); s != 0)
         return s;
     if (const int s = write_back_blocks(rewrite.file(), words, letter); s != 0)
         return s;
@@ -298,13 +407,15 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
     return RWS_BLOCK_OK;
 }
 
-int file_rewrite::begin()
+int file_rewrite::begin(bool copy)
 {
     rws_unit_file *original = rws_unit_open_file(unit_);
     if (original == nullptr || !original->writable)
         return RWS_BLOCK_WRITE_FAILED;
     if (!replacement_.begin(original->path, original->file.get()))
         return RWS_BLOCK_WRITE_FAILED;
+    if (!copy)
+        return RWS_BLOCK_OK;
     std::FILE *from = original->file.get();
     if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
         return RWS_BLOCK_WRITE_FAILED;
@@ -332,6 +443,52 @@ int file_rewrite::commit()
     // The copy's stream is the file now at the path; the old stream still reads the replaced file.
     original->file.reset(replacement_.release());
     return RWS_BLOCK_OK;
+}
+
+int working_file(int unit, std::FILE *&file)
+{
+    file = nullptr;
+    unit_work *work = work_of(unit);
+    if (work == nullptr || work->damaged || !work->pending.empty())
+        return RWS_BLOCK_WRITE_FAILED;
+    if (work->working == nullptr) {
+        rws_unit_file *original = rws_unit_open_file(unit);
+        if (original == nullptr || !original->writable)
+            return RWS_BLOCK_WRITE_FAILED;
+        auto copy = std::make_unique<file_replacement>();
+        if (!copy->begin(original->path, original->file.get()))
+            return RWS_BLOCK_WRITE_FAILED;
+        std::FILE *from = original->file.get();
+        if (std::fflush(from) != 0 || ::fseeko(from, 0, SEEK_SET) != 0)
+            return RWS_BLOCK_WRITE_FAILED;
+        std::array<char, copy_chunk> chunk; // every byte written out has been read in first
+        for (;;) {
+            const size_t n = std::fread(chunk.data(), 1, copy_chunk, from);
+            if (n > 0 && std::fwrite(chunk.data(), 1, n, copy->file()) != n)
+                return RWS_BLOCK_WRITE_FAILED;
+            if (n < copy_chunk)
+                break;
+        }
+        if (std::ferror(from) != 0 || std::fflush(copy->file()) != 0)
+            return RWS_BLOCK_WRITE_FAILED;
+        work->working = std::move(copy);
+    }
+    file = work->working->file();
+    return RWS_BLOCK_OK;
+}
+
+void working_copy_damaged(int unit)
+{
+    if (unit_work *work = work_of(unit))
+        work->damaged = true;
+}
+
+std::FILE *unit_data_file(int unit)
+{
+    if (unit_work *work = work_of(unit); work != nullptr && work->working != nullptr)
+        return work->working->file();
+    rws_unit_file *f = rws_unit_open_file(unit);
+    return f == nullptr ? nullptr : f->file.get();
 }
 
 } // namespace glyphlib::block
@@ -463,18 +620,22 @@ int rws_block_file(int mode, int unit, std::string_view path, int16_t *words, in
     switch (mode) {
     case RWS_BLOCK_MODE_OPEN:
     case RWS_BLOCK_MODE_READ_ONLY:
+        drop_work(unit);
         status = open_font(mode, unit, trimmed_path(path), w, letter);
         // A failed open keeps nothing under the unit.
         if (status != RWS_BLOCK_OK)
             rws_unit_release(unit);
         break;
     case RWS_BLOCK_MODE_CREATE:
+        drop_work(unit);
         status = create_font(unit, trimmed_path(path), letter);
         break;
     case RWS_BLOCK_MODE_WRITE_BACK:
         status = write_back(unit, w, letter);
         break;
     case RWS_BLOCK_MODE_CLOSE:
+        // Closing does not write back: a working copy and a created font not yet written go.
+        drop_work(unit);
         rws_unit_release(unit);
         break;
     default: {

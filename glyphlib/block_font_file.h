@@ -14,8 +14,8 @@
 #include "glyphlib/status_codes.h"
 
 // Modes of rws_block_file.
-constexpr int RWS_BLOCK_MODE_OPEN = 1;       // open for reading and writing and read it
-constexpr int RWS_BLOCK_MODE_CREATE = 2;     // create a file that does not exist yet
+constexpr int RWS_BLOCK_MODE_OPEN = 1;       // open for reading and writing (the writers' lock) and read it
+constexpr int RWS_BLOCK_MODE_CREATE = 2;     // a new font where no file is; on disk, whole, at its first write-back
 constexpr int RWS_BLOCK_MODE_WRITE_BACK = 3; // write the font back, today's date as change date
 constexpr int RWS_BLOCK_MODE_READ_ONLY = 4;  // open read-only and read it
 constexpr int RWS_BLOCK_MODE_CLOSE = 5;      // close without writing
@@ -24,9 +24,14 @@ constexpr int RWS_BLOCK_MODE_CLOSE = 5;      // close without writing
 constexpr int RWS_BLOCK_WORDS = 2048;
 // The longest path the layer takes; longer ones are refused, never cut.
 constexpr size_t RWS_BLOCK_MAX_PATH = 255;
+// A second open for writing of a font that a handle or program has open for writing (readers may
+// still open it).
+constexpr int RWS_BLOCK_LOCKED = 26;
 
 // Opens (1, 4), creates (2), writes back (3) or closes (5) the font under unit; words holds
-// capacity words. Trailing blanks and NULs of the path are ignored. Returns the status.
+// capacity words. Trailing blanks and NULs of the path are ignored. Returns the status. The font on
+// disk is never written where it lies: a write-back puts a new file in its place, and records
+// written block by block wait in a working copy beside it until then.
 int rws_block_file(int mode, int unit, std::string_view path, int16_t *words, int capacity, char &letter,
                    int &status);
 

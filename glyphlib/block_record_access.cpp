@@ -107,11 +107,29 @@ template <typename T>
     return r.lp >= min_array && r.header_words() + r.lc + r.lp == length;
 }
 
-// The file a block-by-block font reads from; null when the unit holds none.
+// The file a block-by-block font reads from (its working copy once it has one); null when the unit
+// holds none.
 std::FILE *unit_file(int unit)
 {
-    rws_unit_file *f = rws_unit_open_file(unit);
-    return f == nullptr ? nullptr : f->file.get();
+    return unit_data_file(unit);
+}
+
+// The length of the record stored at (block, offset), from the image or the file.
+[[nodiscard]] int stored_length(int unit, word_area w, char letter, int block, int offset, long long &length)
+{
+    if (!is_block_mode(letter)) {
+        length = read_pair(w, word_index(block, offset));
+        return RWS_BLOCK_OK;
+    }
+    std::FILE *file = unit_file(unit);
+    std::array<int16_t, block_words + 1> scratch{};
+    const word_area s(scratch.data(), static_cast<long long>(scratch.size()));
+    if (file == nullptr || read_blocks(file, block, std::min(offset + 1, block_words), s, 0, letter) != 0)
+        return RWS_BLOCK_READ_FAILED;
+    if (offset == block_words && read_blocks(file, block + 1, 1, s, block_words, letter) != 0)
+        return RWS_BLOCK_READ_FAILED;
+    length = read_pair(s, offset - 1);
+    return RWS_BLOCK_OK;
 }
 
 // Brings the record at (block, offset) from the file to the words behind the header area.
@@ -197,27 +215,26 @@ std::FILE *unit_file(int unit)
     return RWS_BLOCK_OK;
 }
 
-// One record write or delete: in block-by-block mode every change goes to a copy of the file
-// that replaces it only when the header area is written back too, so the file's directory never
-// disagrees with its records; the header area in memory is put back when that fails.
+// One record write or delete. In block-by-block mode records go to the font's working copy, and the
+// header area in memory is put back when the change fails; the font on disk changes only at the
+// write-back, which puts the working copy in its place.
 class record_change {
 public:
     record_change(int unit, char &letter, word_area w) : unit_(unit), letter_(letter), w_(w) {}
     ~record_change()
     {
-        if (rewrite_ && !done_)
+        if (file_ != nullptr && !done_)
             std::copy(saved_.begin(), saved_.end(), w_.data);
     }
 
     [[nodiscard]] int begin()
     {
-        if (!is_block_mode(letter_) || rewrite_)
+        if (!is_block_mode(letter_) || file_ != nullptr)
             return RWS_BLOCK_OK;
         header_geometry g;
         if (!read_geometry(w_, g))
             return RWS_BLOCK_READ_FAILED;
-        rewrite_.emplace(unit_);
-        if (const int s = rewrite_->begin(); s != 0)
+        if (const int s = working_file(unit_, file_); s != 0)
             return s;
         saved_.assign(w_.data, w_.data + g.nw);
         return RWS_BLOCK_OK;
@@ -233,24 +250,20 @@ public:
         letter_ = is_swapped(letter_) ? 'B' : 'b';
         return begin();
     }
-    std::FILE *file() const { return rewrite_ ? rewrite_->file() : nullptr; }
-    [[nodiscard]] int finish()
+    std::FILE *file() const { return file_; }
+    // A write into the working copy failed where records lie: nothing it holds may reach the font.
+    int damaged(int status)
     {
-        if (rewrite_) {
-            if (const int s = write_back_blocks(rewrite_->file(), w_, letter_); s != 0)
-                return s;
-            if (const int s = rewrite_->commit(); s != 0)
-                return s;
-        }
-        done_ = true;
-        return RWS_BLOCK_OK;
+        working_copy_damaged(unit_);
+        return status;
     }
+    void finish() { done_ = true; }
 
 private:
     int unit_;
     char &letter_;
     word_area w_;
-    std::optional<file_rewrite> rewrite_;
+    std::FILE *file_ = nullptr;
     std::vector<int16_t> saved_;
     bool done_ = false;
 };
@@ -308,7 +321,7 @@ private:
         delta = room_shift;
     }
     if (const int s = shift_blocks(change.file(), lowest, g, letter); s != 0)
-        return s;
+        return change.damaged(s);
     std::fill(w.data + g.nw, w.data + w.size, int16_t{0});
     return directory(RWS_DIR_SHIFT, number, block, offset, w, delta);
 }
@@ -402,6 +415,16 @@ private:
     if (!read_geometry(w, g))
         return RWS_BLOCK_READ_FAILED;
     long long place = g.end_index() + 1;
+    // Block by block, a character whose record lies last takes that record's place: replacing one
+    // character over and over never grows the file. (A font held whole is compacted when it is
+    // written back instead.)
+    if (present && is_block_mode(letter)) {
+        long long stored = 0;
+        const long long old_place = word_index(block, offset);
+        if (stored_length(unit, w, letter, block, offset, stored) == 0 && old_place >= g.nw &&
+            old_place + stored == place)
+            place = old_place;
+    }
     if (!is_block_mode(letter) && !w.holds(place, length)) {
         int compact_status = 0;
         if (rws_block_compact(w.data, static_cast<int>(std::min<size_t>(w.size, INT32_MAX)), compact_status) != 0)
@@ -430,7 +453,7 @@ private:
         w.set(base + r.header_words() + r.lc + i, c2.get(i));
     if (is_block_mode(letter)) {
         if (const int s = store_blocks(change.file(), w, g.nw, place, length, letter); s != 0)
-            return s;
+            return change.damaged(s);
     }
     int end_block = 0, end_offset = 0;
     position_of(place + length - 1, end_block, end_offset);
@@ -441,8 +464,7 @@ private:
     position_of(place, block, offset);
     if (const int s = directory(RWS_DIR_ENTER, entered, block, offset, w); s != 0)
         return s;
-    if (const int s = change.finish(); s != 0)
-        return s;
+    change.finish();
     number = record_number;
     return RWS_BLOCK_OK;
 }
@@ -457,7 +479,8 @@ private:
     int key = number, block = 0, offset = 0;
     if (const int s = directory(RWS_DIR_DELETE, key, block, offset, w); s != 0)
         return s;
-    return change.finish();
+    change.finish();
+    return RWS_BLOCK_OK;
 }
 
 [[nodiscard]] int run_record(std::string_view keyword, int unit, int &number, char &letter, word_area w, header_view h, word_area a1,

@@ -163,16 +163,6 @@ uint32_t scan_highest(const chunk_font &font)
     return ok && store32(font, dir, at + w, offset) && store32(font, dir, at + w + 4, length);
 }
 
-[[nodiscard]] int write_entry(chunk_font &font, uint32_t index)
-{
-    const size_t at = size_t{index} * entry_size(font);
-    const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
-    if (at + entry_size(font) > dir.size())
-        return CHUNK_BAD_RECORD;
-    return write_at(font.file.get(), uint64_t{font.chunks[CHUNK_TVDR].offset} + at, dir.data() + at,
-                    entry_size(font));
-}
-
 uint64_t record_length(const chunk_font &font)
 {
     uint64_t n = 0;
@@ -210,11 +200,12 @@ uint64_t record_length(const chunk_font &font)
         if (mode == 4)
             return CHUNK_EXISTS;
         slot = found;
-        dir_slot behind;
-        if (chunk_dir_following(font, found.offset, behind) && behind.offset - found.offset < length)
-            slot.offset = data_length;
-        // On the file the old record stays readable until its entry names the new one.
-        if (font.memory == 0)
+        // A record keeps its place when the new one fits there or nothing lies behind it; otherwise
+        // it moves to the end of the data, and a compact flush drops the gap. On the file the old
+        // record stays readable until its entry names the new one, so that a failed write loses
+        // nothing.
+        const bool fits = length <= found.length || uint64_t{found.offset} + found.length >= data_length;
+        if (!fits || font.memory == 0)
             slot.offset = data_length;
     }
     if (uint64_t{slot.offset} + length > max_u32 ||
@@ -236,33 +227,6 @@ uint64_t record_length(const chunk_font &font)
     return CHUNK_OK;
 }
 
-// Makes the directory entry at index fit in front of the data chunk. Records are never moved inside
-// the file, where an interrupted move would leave offsets that fit neither layout: the font is
-// rewritten with room for its directory instead.
-[[nodiscard]] int make_directory_room(chunk_font &font, uint32_t index)
-{
-    chunk_desc &dir = font.chunks[CHUNK_TVDR];
-    chunk_desc &data = font.chunks[CHUNK_TVDT];
-    const uint64_t needed = uint64_t{dir.offset} + (uint64_t{index} + 1) * entry_size(font);
-    if (data.offset >= needed)
-        return CHUNK_OK;
-    if (font.char_count > 0) {
-        if (const int st = chunk_rewrite_with_directory_room(font); st != CHUNK_OK)
-            return st;
-        return data.offset >= needed ? CHUNK_OK : CHUNK_SHORT_WRITE;
-    }
-    // Nothing to keep: the data chunk just starts behind the directory.
-    if (needed > max_u32)
-        return CHUNK_SHORT_WRITE;
-    data.offset = static_cast<uint32_t>(needed);
-    data.length = 0;
-    font.data_end = data.offset;
-    enter_header(font, chunk_offset_word(CHUNK_TVDT), data.offset);
-    enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
-    enter_header(font, CHUNK_AT_DATA_END, font.data_end);
-    return write_header(font, font.file.get());
-}
-
 [[nodiscard]] int record_store(chunk_font &font, const dir_slot &slot)
 {
     chunk_desc &data = font.chunks[CHUNK_TVDT];
@@ -278,11 +242,22 @@ uint64_t record_length(const chunk_font &font)
             at += p.size();
         }
     } else {
+        // Into the working copy, behind its data; the entry names the record only once its bytes
+        // have left the stream's buffer, so that a failed write changes nothing the font holds.
+        std::FILE *file = data_file(font);
         uint64_t at = uint64_t{data.offset} + slot.offset;
+        int st = CHUNK_OK;
         for (const auto &p : font.write_parts.part) {
-            if (const int st = write_at(font.file.get(), at, p.data(), p.size()); st != CHUNK_OK)
-                return st;
+            if (st == CHUNK_OK)
+                st = write_at(file, at, p.data(), p.size());
             at += p.size();
+        }
+        if (st == CHUNK_OK && std::fflush(file) != 0)
+            st = CHUNK_SHORT_WRITE;
+        if (st != CHUNK_OK) {
+            // The bytes lie behind the data, where nothing reads them; the stream is ready again.
+            std::clearerr(file);
+            return st;
         }
     }
     record_head head;
@@ -300,13 +275,7 @@ uint64_t record_length(const chunk_font &font)
         if (chunk_dir_entry(font, slot.index, key, s))
             index_insert(font, key, slot.index);
     }
-    // A new entry lies behind the directory's length, where no reader looks yet; a replaced
-    // one is written by the save once the new record is part of the data.
     const bool fresh = slot.index == static_cast<uint32_t>(std::max(font.char_count, 0));
-    if (font.memory == 0 && fresh) {
-        if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
-            return st;
-    }
     if (fresh) {
         ++font.char_count;
         font.chunks[CHUNK_TVDR].length += entry_size(font);
@@ -353,31 +322,15 @@ uint64_t record_length(const chunk_font &font)
         if (const int st = chunk_leave_memory(font); st != CHUNK_OK)
             return st;
     }
-    if (const int st = make_directory_room(font, slot.index); st != CHUNK_OK)
+    // A font worked on in the file takes its changes in its working copy, which reaches the font's
+    // place only at a flush; the directory stays in memory until then and may grow there freely.
+    if (const int st = chunk_start_working_copy(font); st != CHUNK_OK)
         return st;
     if (const int st = slot_for_write(font, 3, number, slot, fresh); st != CHUNK_OK)
         return st;
-    const bool replaced = slot.index < static_cast<uint32_t>(std::max(font.char_count, 0));
-    if (const int st = record_store(font, slot); st != CHUNK_OK)
-        return st;
-    // Every prefix of these writes opens with every character: the header takes the new record
-    // into the data and the new entry into the directory before FOHD counts it, and a replaced
-    // character's entry moves to its new record last, when FOHD's box already holds it.
-    enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, font.chunks[CHUNK_TVDR].length);
-    enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, font.chunks[CHUNK_TVDT].length);
-    enter_header(font, CHUNK_AT_DATA_END, font.data_end);
-    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    chunk_put_font_values(font);
-    chunk_desc &fohd = font.chunks[CHUNK_FOHD];
-    if (const int st = write_at(font.file.get(), fohd.offset, fohd.image.data(), fohd.length); st != CHUNK_OK)
-        return st;
-    if (replaced) {
-        if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
-            return st;
-    }
-    std::fflush(font.file.get());
-    return CHUNK_OK;
+    if (fresh && grow_directory(font) != CHUNK_OK)
+        return CHUNK_NO_MEMORY;
+    return record_store(font, slot);
 }
 
 // Part n of the record at rel bytes into the slot, from the memory area or the file.
@@ -392,7 +345,7 @@ uint64_t record_length(const chunk_font &font)
         std::copy_n(data.image.begin() + static_cast<std::ptrdiff_t>(at), n, out.begin());
         return CHUNK_OK;
     }
-    return read_at(font.file.get(), uint64_t{data.offset} + at, out.data(), n);
+    return read_at(data_file(font), uint64_t{data.offset} + at, out.data(), n);
 }
 
 // Whether the key at the start of part 0 is the number of the directory entry that led to it.
@@ -466,25 +419,10 @@ uint64_t record_length(const chunk_font &font)
         index_erase(font, last_key, last);
         index_insert(font, last_key, slot.index);
     }
-    if (font.memory == 0 && slot.index != last) {
-        if (const int st = write_entry(font, slot.index); st != CHUNK_OK)
-            return st;
-    }
+    // The file hears of the delete at the next flush, as of every other change.
     --font.char_count;
     (void)store32(font, font.chunks[CHUNK_FOHD].image, fohd_num_chars, static_cast<uint32_t>(font.char_count));
     dir.length -= std::min<uint32_t>(dir.length, static_cast<uint32_t>(size));
-    if (font.memory != 0)
-        return CHUNK_OK;
-    // NumChars shrinks before the directory's length, which must always hold NumChars entries.
-    const chunk_desc &fohd = font.chunks[CHUNK_FOHD];
-    if (const int st = write_at(font.file.get(), uint64_t{fohd.offset} + fohd_num_chars,
-                                fohd.image.data() + fohd_num_chars, 4);
-        st != CHUNK_OK)
-        return st;
-    enter_header(font, chunk_offset_word(CHUNK_TVDR) + 4, dir.length);
-    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    std::fflush(font.file.get());
     return CHUNK_OK;
 }
 
@@ -640,7 +578,7 @@ int chunk_char_delete(chunk_font &font, uint32_t number)
 int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offset)
 {
     const uint64_t base = font.chunks[CHUNK_TVDT].offset;
-    if (const int st = copy_within(font.file.get(), base + slot.offset, base + new_offset, slot.length);
+    if (const int st = copy_within(data_file(font), base + slot.offset, base + new_offset, slot.length);
         st != CHUNK_OK)
         return st;
     uint32_t key = 0;
@@ -649,7 +587,7 @@ int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offse
         return CHUNK_BAD_RECORD;
     const size_t at = size_t{slot.index} * entry_size(font) + font.key_width;
     const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
-    return write_at(font.file.get(), uint64_t{font.chunks[CHUNK_TVDR].offset} + at, dir.data() + at, 4);
+    return write_at(data_file(font), uint64_t{font.chunks[CHUNK_TVDR].offset} + at, dir.data() + at, 4);
 }
 
 int chunk_read_stored(chunk_font &font, int mode, uint32_t &number)

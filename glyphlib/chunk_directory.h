@@ -38,7 +38,10 @@ dir_slot chunk_dir_lowest(const chunk_font &font);
 // it and 7 the previous one below it, given back in number.
 [[nodiscard]] int chunk_read_stored(chunk_font &font, int mode, uint32_t &number);
 // Stores the write parts: mode 3 replace or add, 4 add (19 when it exists), 5 append under the
-// highest number plus 1, given back in number.
+// highest number plus 1, given back in number. A font held in memory keeps the record there; a font
+// worked on in the file writes it into its working copy. Neither touches the font on disk, which
+// changes only at a flush (or, for a working copy, at the close); a failed save changes nothing.
 [[nodiscard]] int SaveIIChar(chunk_font &font, int mode, uint32_t &number);
+// Deletes the character's entry in memory; the file hears of it at the next flush.
 [[nodiscard]] int chunk_char_delete(chunk_font &font, uint32_t number);
 [[nodiscard]] int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offset);

@@ -1,6 +1,7 @@
-// Flush and relayout of a chunked font. A font on the file gets its metadata rewritten in place only
-// while nothing moves; a font held in memory, and any save that moves records or chunks, is written
-// whole into a temporary file that takes the original's place only once it is complete and on disk.
+// Flush and relayout of a chunked font. A font open for writing is never written where it lies: a font
+// held in memory, and a font without a working copy, is written whole and compact into a temporary
+// file; a font worked on in the file has its changes in a working copy. Either takes the font's
+// place by a rename only once it is complete and on disk.
 #include "glyphlib/chunk_flush.h"
 
 #include <fcntl.h>
@@ -25,15 +26,13 @@ using namespace chunk_detail;
 constexpr uint64_t max_u32 = std::numeric_limits<uint32_t>::max();
 // Chunks starting below this offset lie inside any header and take no part in the order checks.
 constexpr uint32_t lowest_chunk_offset = 27;
-// Fonts this small are rewritten through the temporary file rather than relaid out in place.
-constexpr int32_t in_place_min_chars = 5;
-constexpr uint32_t in_place_min_data_end = 10000;
 
-// What a failed rewrite must put back: the descriptors' places and the header image.
+// What a failed rewrite must put back: the descriptors' places, the header image and the directory.
 struct layout_snapshot {
     std::array<uint32_t, CHUNK_COUNT> offset{};
     std::array<uint32_t, CHUNK_COUNT> length{};
     std::vector<uint8_t> header;
+    std::vector<uint8_t> directory;
     uint32_t data_end = 0;
 };
 
@@ -45,17 +44,19 @@ layout_snapshot take_snapshot(const chunk_font &font)
         s.length[k] = font.chunks[k].length;
     }
     s.header = font.chunks[CHUNK_HEADER].image;
+    s.directory = font.chunks[CHUNK_TVDR].image;
     s.data_end = font.data_end;
     return s;
 }
 
-void restore(chunk_font &font, const layout_snapshot &s)
+void restore(chunk_font &font, layout_snapshot &s)
 {
     for (size_t k = 0; k < CHUNK_COUNT; ++k) {
         font.chunks[k].offset = s.offset[k];
         font.chunks[k].length = s.length[k];
     }
-    font.chunks[CHUNK_HEADER].image = s.header;
+    font.chunks[CHUNK_HEADER].image.swap(s.header);
+    font.chunks[CHUNK_TVDR].image.swap(s.directory);
     font.data_end = s.data_end;
 }
 
@@ -96,64 +97,149 @@ void shift_records_down(chunk_font &font, uint32_t amount)
     }
 }
 
-[[nodiscard]] int fsync_file(std::FILE *file)
+// One record of the directory: where it lies in the data chunk and which entry names it.
+struct placed_record {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint32_t index = 0;
+};
+
+// The records in the order they lie in the data chunk; false when one reaches past the data, and
+// the data chunk is then copied as it is, since no compact order can keep what such a font holds.
+bool records_by_offset(const chunk_font &font, std::vector<placed_record> &records)
 {
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
-        return CHUNK_SHORT_WRITE;
-    return CHUNK_OK;
+    const uint64_t limit = font.memory != 0 ? std::min<uint64_t>(font.chunks[CHUNK_TVDT].length,
+                                                                 font.chunks[CHUNK_TVDT].image.size())
+                                            : font.chunks[CHUNK_TVDT].length;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(std::max(font.char_count, 0)); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (!chunk_dir_entry(font, i, key, s) || uint64_t{s.offset} + s.length > limit)
+            return false;
+        records.push_back({s.offset, s.length, i});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const placed_record &a, const placed_record &b) { return a.offset < b.offset; });
+    return true;
 }
 
-// Header, metadata and data into the temporary file, the data the given room behind the directory,
-// from the memory area or copied from the old file.
-[[nodiscard]] int write_temp(chunk_font &font, std::FILE *temp, uint32_t room)
+// The bytes of the data chunk between two offsets into target at an absolute offset.
+[[nodiscard]] int copy_data(chunk_font &font, uint64_t from, uint64_t count, std::FILE *target, uint64_t to)
+{
+    if (count == 0)
+        return CHUNK_OK;
+    const chunk_desc &data = font.chunks[CHUNK_TVDT];
+    if (font.memory != 0) {
+        if (from + count > data.image.size())
+            return CHUNK_BAD_RECORD;
+        return write_at(target, to, data.image.data() + from, static_cast<size_t>(count));
+    }
+    return copy_between(data_file(font), uint64_t{data.offset} + from, target, to, count);
+}
+
+// The whole font into target: the header, the metadata images one after another from offset 112,
+// room bytes for the directory to grow, then the records one after another in the order they lie,
+// without the gaps between them. Afterwards the record describes target (a held memory area is
+// compacted the same way); on failure it is put back as it was.
+[[nodiscard]] int write_compact(chunk_font &font, std::FILE *target, uint32_t room)
 {
     chunk_desc &data = font.chunks[CHUNK_TVDT];
-    const uint64_t old_offset = data.offset;
-    if (const int st = write_header(font, temp); st != CHUNK_OK)
-        return st;
-    if (const int st = chunk_write_images(font, temp); st != CHUNK_OK)
-        return st;
+    layout_snapshot before = take_snapshot(font);
+    std::vector<placed_record> records;
+    const bool compact = records_by_offset(font, records);
+    uint64_t length = data.length;
+    if (compact) {
+        length = 0;
+        const size_t w = font.key_width;
+        for (const placed_record &r : records) {
+            if (!store32(font, font.chunks[CHUNK_TVDR].image, size_t{r.index} * (w + 8) + w,
+                         static_cast<uint32_t>(length)))
+                return CHUNK_BAD_RECORD;
+            length += r.length;
+        }
+    }
+    int st = write_header(font, target);
+    if (st == CHUNK_OK)
+        st = chunk_write_images(font, target);
     const chunk_desc &dir = font.chunks[CHUNK_TVDR];
-    const uint64_t new_offset = uint64_t{dir.offset} + dir.length + room;
-    if (new_offset + data.length > max_u32)
-        return CHUNK_SHORT_WRITE;
-    enter_header(font, chunk_offset_word(CHUNK_TVDT), static_cast<uint32_t>(new_offset));
-    enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
-    enter_header(font, CHUNK_AT_DATA_END, static_cast<uint32_t>(new_offset + data.length));
-    if (font.memory != 0) {
-        if (data.length > data.image.size())
-            return CHUNK_SHORT_WRITE;
-        if (const int st = write_at(temp, new_offset, data.image.data(), data.length); st != CHUNK_OK)
-            return st;
-    } else if (const int st = copy_between(font.file.get(), old_offset, temp, new_offset, data.length);
-               st != CHUNK_OK) {
-        return st;
+    const uint64_t offset = uint64_t{dir.offset} + dir.length + room;
+    if (st == CHUNK_OK && offset + length > max_u32)
+        st = CHUNK_SHORT_WRITE;
+    std::vector<uint8_t> area;
+    if (st == CHUNK_OK && !compact) {
+        st = copy_data(font, 0, length, target, offset);
+    } else if (st == CHUNK_OK) {
+        // Neighbouring records are copied as one run.
+        uint64_t to = 0;
+        for (size_t i = 0; i < records.size() && st == CHUNK_OK;) {
+            size_t j = i + 1;
+            uint64_t run = records[i].length;
+            while (j < records.size() && uint64_t{records[j].offset} == records[i].offset + run) {
+                run += records[j].length;
+                ++j;
+            }
+            st = copy_data(font, records[i].offset, run, target, offset + to);
+            if (st == CHUNK_OK && font.memory != 0)
+                area.insert(area.end(), data.image.begin() + records[i].offset,
+                            data.image.begin() + static_cast<std::ptrdiff_t>(records[i].offset + run));
+            to += run;
+            i = j;
+        }
     }
-    if (const int st = write_header(font, temp); st != CHUNK_OK)
-        return st;
-    data.offset = static_cast<uint32_t>(new_offset);
-    font.data_end = static_cast<uint32_t>(new_offset + data.length);
-    return fsync_file(temp);
-}
-
-// The whole font into a temporary file beside it, which then takes its place by a rename; on any
-// failure the temporary file goes, the original stays untouched and the record keeps its old layout.
-[[nodiscard]] int rewrite_through_temp(chunk_font &font, uint32_t room = 0)
-{
-    const layout_snapshot before = take_snapshot(font);
-    glyphlib::file_replacement temp;
-    int st = temp.begin(font.path, font.file.get()) ? write_temp(font, temp.file(), room) : CHUNK_OPEN_FAILED;
     if (st == CHUNK_OK) {
-        const glyphlib::file_replacement::result done = temp.commit();
-        st = done == glyphlib::file_replacement::result::done          ? CHUNK_OK
-             : done == glyphlib::file_replacement::result::not_renamed ? CHUNK_NOT_RENAMED
-                                                                       : CHUNK_SHORT_WRITE;
+        enter_header(font, chunk_offset_word(CHUNK_TVDT), static_cast<uint32_t>(offset));
+        enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, static_cast<uint32_t>(length));
+        enter_header(font, CHUNK_AT_DATA_END, static_cast<uint32_t>(offset + length));
+        st = write_header(font, target);
     }
+    if (st == CHUNK_OK && std::fflush(target) != 0)
+        st = CHUNK_SHORT_WRITE;
     if (st != CHUNK_OK) {
         restore(font, before);
         return st;
     }
+    data.offset = static_cast<uint32_t>(offset);
+    data.length = static_cast<uint32_t>(length);
+    font.data_end = static_cast<uint32_t>(offset + length);
+    if (font.memory != 0 && compact)
+        data.image.swap(area);
+    chunk_dir_reindex(font);
+    return CHUNK_OK;
+}
+
+int commit_status(glyphlib::file_replacement::result done)
+{
+    return done == glyphlib::file_replacement::result::done          ? CHUNK_OK
+           : done == glyphlib::file_replacement::result::not_renamed ? CHUNK_NOT_RENAMED
+                                                                     : CHUNK_SHORT_WRITE;
+}
+
+// The whole font, compact, into a temporary file beside it, which then takes its place by a rename;
+// on any failure the temporary file goes, the font on disk stays as it was and the record keeps
+// describing the file it worked on (the font or its working copy).
+[[nodiscard]] int rewrite_through_temp(chunk_font &font, uint32_t room = 0)
+{
+    layout_snapshot before = take_snapshot(font);
+    std::vector<uint8_t> area = font.memory != 0 ? font.chunks[CHUNK_TVDT].image : std::vector<uint8_t>();
+    const uint32_t data_offset = font.chunks[CHUNK_TVDT].offset;
+    const uint32_t data_length = font.chunks[CHUNK_TVDT].length;
+    glyphlib::file_replacement temp;
+    int st = temp.begin(font.path, font.file.get()) ? write_compact(font, temp.file(), room) : CHUNK_OPEN_FAILED;
+    if (st == CHUNK_OK) {
+        st = commit_status(temp.commit());
+        if (st != CHUNK_OK) {
+            restore(font, before);
+            font.chunks[CHUNK_TVDT].offset = data_offset;
+            font.chunks[CHUNK_TVDT].length = data_length;
+            if (font.memory != 0)
+                font.chunks[CHUNK_TVDT].image.swap(area);
+            chunk_dir_reindex(font);
+        }
+    }
+    if (st != CHUNK_OK)
+        return st;
     font.file.reset(temp.release());
+    font.working.reset();
     return CHUNK_OK;
 }
 
@@ -164,110 +250,49 @@ void drop_table_images(chunk_font &font)
         std::vector<uint8_t>().swap(font.chunks[k].image);
 }
 
-// Where the header last written puts chunk k.
-struct placed {
-    uint32_t offset = 0;
-    uint32_t length = 0;
-};
-
-placed placed_on_file(const chunk_font &font, size_t k)
+// Whether the working copy holds more gaps than the records' half: replaced and deleted records
+// are then left behind by a compact rewrite, so that the font never grows by more than that.
+bool gaps_outgrow_records(const chunk_font &font)
 {
-    placed p;
-    const std::vector<uint8_t> &header = font.chunks[CHUNK_HEADER].image;
-    if (!load32(font, header, chunk_offset_word(k), p.offset) ||
-        !load32(font, header, chunk_offset_word(k) + 4, p.length))
-        return placed{};
-    return p;
-}
-
-// What writing a chunk's image at an offset does to the font on file: nothing (the bytes are there
-// already), a write no reader sees (the place lies beyond the end of the file, so the font on file
-// does not open anyway), or a write over bytes the font on file reads.
-enum class write_effect { none, unseen, seen };
-
-write_effect effect_of_write(chunk_font &font, const chunk_desc &c, uint32_t offset)
-{
-    if (c.length == 0)
-        return write_effect::none;
-    std::vector<uint8_t> on_file(c.length);
-    const int st = read_at(font.file.get(), offset, on_file.data(), on_file.size());
-    if (st == CHUNK_SHORT_READ)
-        return write_effect::unseen;
-    if (st != CHUNK_OK)
-        return write_effect::seen;
-    return std::equal(on_file.begin(), on_file.end(), c.image.begin()) ? write_effect::none : write_effect::seen;
-}
-
-// The metadata written where they are, when no chunk changes place and no record moves: chunks the
-// font on file never reads first, then the one chunk it reads whose bytes change, then the header.
-// Each write thus leaves a font that opens with the old or the new content. Gives CHUNK_COUNT in
-// redo when the flush must go through the temporary file instead.
-[[nodiscard]] int flush_in_place(chunk_font &font, bool &rewrite)
-{
-    rewrite = true;
-    std::array<uint32_t, CHUNK_COUNT> offset{};
-    uint64_t at = CHUNK_HEADER_SIZE;
-    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
-        const placed was = placed_on_file(font, k);
-        const uint32_t length = font.chunks[k].length;
-        // An empty chunk has no bytes; only its offset word changes.
-        if (length != was.length || (length != 0 && at != was.offset) || at + length > max_u32)
-            return CHUNK_OK;
-        offset[k] = static_cast<uint32_t>(at);
-        at += length;
+    uint64_t live = 0;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(std::max(font.char_count, 0)); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s))
+            live += s.length;
     }
-    const chunk_desc &data = font.chunks[CHUNK_TVDT];
-    if (font.char_count > 0 && uint64_t{data.offset} + chunk_dir_lowest(font).offset < at)
-        return CHUNK_OK;
-    std::vector<size_t> unseen;
-    std::vector<size_t> seen;
-    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
-        chunk_desc &c = font.chunks[k];
-        if (c.image.size() < c.length)
-            c.image.resize(c.length, 0);
-        switch (effect_of_write(font, c, offset[k])) {
-        case write_effect::none:
-            break;
-        case write_effect::unseen:
-            unseen.push_back(k);
-            break;
-        case write_effect::seen:
-            seen.push_back(k);
-            break;
-        }
-    }
-    if (seen.size() > 1)
-        return CHUNK_OK;
-    rewrite = false;
-    if (font.char_count <= 0) {
-        if (const int st = chunk_make_room(font); st != CHUNK_OK)
-            return st;
-    } else {
-        // The data chunk keeps its start even when its first bytes belong to no record any more
-        // (a deleted character): moving the start would change every directory offset, a write
-        // the choice above has not counted, and no order of two writes keeps that font whole.
-        font.data_end = data.offset + data.length;
-        enter_header(font, CHUNK_AT_DATA_END, font.data_end);
-        enter_header(font, chunk_offset_word(CHUNK_TVDT), data.offset);
-        enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
-    }
-    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k) {
-        font.chunks[k].offset = offset[k];
-        enter_header(font, chunk_offset_word(k), offset[k]);
-        enter_header(font, chunk_offset_word(k) + 4, font.chunks[k].length);
-    }
-    unseen.insert(unseen.end(), seen.begin(), seen.end());
-    for (size_t k : unseen) {
-        const chunk_desc &c = font.chunks[k];
-        if (const int st = write_at(font.file.get(), c.offset, c.image.data(), c.length); st != CHUNK_OK)
-            return st;
-    }
-    if (const int st = write_header(font, font.file.get()); st != CHUNK_OK)
-        return st;
-    return fsync_file(font.file.get());
+    const uint64_t held = font.chunks[CHUNK_TVDT].length;
+    return held > live && held - live > live / 2;
 }
 
 } // namespace
+
+std::FILE *chunk_detail::data_file(const chunk_font &font)
+{
+    return font.working != nullptr ? font.working->file() : font.file.get();
+}
+
+int chunk_start_working_copy(chunk_font &font)
+{
+    if (font.working != nullptr)
+        return CHUNK_OK;
+    if (font.mode == CHUNK_MODE_READ_ONLY)
+        return CHUNK_READ_ONLY;
+    auto copy = std::make_unique<glyphlib::file_replacement>();
+    if (!copy->begin(font.path, font.file.get()))
+        return CHUNK_OPEN_FAILED;
+    // Between flushes FINF and the pair tables live as tables; the copy carries them all the same.
+    int st = chunk_finf_build(font);
+    if (st == CHUNK_OK)
+        st = chunk_pairs_build(font);
+    if (st == CHUNK_OK)
+        st = write_compact(font, copy->file(), directory_growth);
+    drop_table_images(font);
+    if (st != CHUNK_OK)
+        return st;
+    font.working = std::move(copy);
+    return CHUNK_OK;
+}
 
 int chunk_file_flush(chunk_font &font)
 {
@@ -280,32 +305,66 @@ int chunk_file_flush(chunk_font &font)
         st = chunk_pairs_build(font);
     if (st == CHUNK_OK)
         st = font.memory != 0 ? chunk_flush_memory(font) : chunk_flush_file(font);
-    if (font.file != nullptr)
-        std::fflush(font.file.get());
     drop_table_images(font);
     return st;
 }
 
+int chunk_create_file(chunk_font &font, const char *path)
+{
+    glyphlib::file_replacement fresh;
+    if (path == nullptr || !fresh.begin_new(path))
+        return CHUNK_OPEN_FAILED;
+    stamp_date(font, fohd_change_date);
+    chunk_put_font_values(font);
+    int st = chunk_finf_build(font);
+    if (st == CHUNK_OK)
+        st = chunk_pairs_build(font);
+    if (st == CHUNK_OK)
+        st = write_compact(font, fresh.file(), 0);
+    drop_table_images(font);
+    if (st != CHUNK_OK)
+        return st;
+    const glyphlib::file_replacement::result done = fresh.commit_new();
+    if (done != glyphlib::file_replacement::result::done)
+        return done == glyphlib::file_replacement::result::not_renamed ? CHUNK_OPEN_FAILED : CHUNK_SHORT_WRITE;
+    font.path = fresh.target();
+    font.file.reset(fresh.release());
+    return CHUNK_OK;
+}
+
 int chunk_flush_file(chunk_font &font)
 {
-    // Moving records or chunks inside the file would leave a mix of two fonts when interrupted.
-    bool rewrite = true;
-    if (const int st = flush_in_place(font, rewrite); st != CHUNK_OK || !rewrite)
+    // The working copy is put in the font's place with its metadata written where they are, unless
+    // they no longer fit in front of the data or the copy holds too many gaps: then, as for a font
+    // without changed records, a compact copy takes the font's place.
+    chunk_desc &data = font.chunks[CHUNK_TVDT];
+    uint64_t room = CHUNK_HEADER_SIZE;
+    for (size_t k = CHUNK_FDBL; k <= CHUNK_TVDR; ++k)
+        room += font.chunks[k].length;
+    if (font.working == nullptr || room > data.offset || gaps_outgrow_records(font))
+        return rewrite_through_temp(font);
+    layout_snapshot before = take_snapshot(font);
+    std::FILE *copy = font.working->file();
+    int st = chunk_write_images(font, copy);
+    if (st == CHUNK_OK) {
+        enter_header(font, chunk_offset_word(CHUNK_TVDT), data.offset);
+        enter_header(font, chunk_offset_word(CHUNK_TVDT) + 4, data.length);
+        enter_header(font, CHUNK_AT_DATA_END, font.data_end);
+        st = write_header(font, copy);
+    }
+    if (st == CHUNK_OK)
+        st = commit_status(font.working->commit());
+    if (st != CHUNK_OK) {
+        restore(font, before);
         return st;
-    return rewrite_through_temp(font);
+    }
+    font.file.reset(font.working->release());
+    font.working.reset();
+    return CHUNK_OK;
 }
 
 int chunk_flush_memory(chunk_font &font)
 {
-    chunk_desc &data = font.chunks[CHUNK_TVDT];
-    if (font.char_count > 0) {
-        const dir_slot lowest = chunk_dir_lowest(font);
-        if (lowest.offset != 0 && lowest.offset <= data.length && data.length <= data.image.size()) {
-            std::copy(data.image.begin() + lowest.offset, data.image.begin() + data.length, data.image.begin());
-            data.length -= lowest.offset;
-            shift_records_down(font, lowest.offset);
-        }
-    }
     return rewrite_through_temp(font);
 }
 
@@ -416,14 +475,35 @@ int chunk_file_rewrite(chunk_font &font)
             return chunk_compact_in_place(font);
         behind = k;
     }
-    return write_header(font, font.file.get());
+    // A font in order keeps its bytes; one whose header the tidy-up changed (an empty SCAL given its
+    // place, a longer chunk table) gets a copy with the new header in its place rather than a header
+    // patched where it lies.
+    std::vector<uint8_t> on_file(CHUNK_HEADER_SIZE);
+    if (read_at(font.file.get(), 0, on_file.data(), on_file.size()) == CHUNK_OK &&
+        on_file == font.chunks[CHUNK_HEADER].image)
+        return CHUNK_OK;
+    uint64_t size = 0;
+    glyphlib::file_replacement copy;
+    int st = file_size(font.file.get(), size);
+    if (st == CHUNK_OK)
+        st = copy.begin(font.path, font.file.get()) ? CHUNK_OK : CHUNK_OPEN_FAILED;
+    if (st == CHUNK_OK)
+        st = copy_between(font.file.get(), 0, copy.file(), 0, size);
+    if (st == CHUNK_OK)
+        st = write_header(font, copy.file());
+    if (st == CHUNK_OK)
+        st = commit_status(copy.commit());
+    if (st != CHUNK_OK)
+        return st;
+    font.file.reset(copy.release());
+    return CHUNK_OK;
 }
 
 int chunk_compact_in_place(chunk_font &font)
 {
-    if (font.char_count < in_place_min_chars || font.data_end < in_place_min_data_end)
-        return chunk_rewrite_temp(font);
-    return chunk_flush_file(font);
+    // Moving records inside the font would leave a mix of two layouts when interrupted: whatever its
+    // size, the font is rewritten compact beside itself.
+    return chunk_rewrite_temp(font);
 }
 
 int chunk_rewrite_temp(chunk_font &font)

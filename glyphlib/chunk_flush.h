@@ -8,6 +8,13 @@
 #include "glyphlib/chunk_font_file.h"
 
 [[nodiscard]] int chunk_file_flush(chunk_font &font);
+// Makes the working copy of a font worked on in the file (or leaving its memory area): the whole font,
+// compact, in a temporary file beside it, which takes every later change until a flush puts it in the
+// font's place. Nothing when the font has one already.
+[[nodiscard]] int chunk_start_working_copy(chunk_font &font);
+// Writes a created font record whole into a new file at path, which appears there complete or not at
+// all, and keeps that file's stream; 5 when a file is at path by then.
+[[nodiscard]] int chunk_create_file(chunk_font &font, const char *path);
 [[nodiscard]] int chunk_flush_file(chunk_font &font);
 [[nodiscard]] int chunk_flush_memory(chunk_font &font);
 // FDBL to TVDR one after another from offset 112 into the file, their places entered in the header.

@@ -3,10 +3,12 @@
 #include "glyphlib/chunk_font_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -51,55 +53,77 @@ constexpr uint16_t new_record_header_length = 28;
 constexpr size_t scal_default_at[] = {4, 6};
 constexpr uint16_t scal_default = 15000;
 
-// The stream of an existing font at its resolved path, or of a new file that did not exist before:
-// a create never empties a font that is there. A font opened for writing must be replaceable, since
-// its rewrites put a new file in its place.
-std::FILE *open_stream(int mode, const char *path, std::string &real_path)
+// Opening for writing finds a font that another writer holds this many times in a row replaced
+// under its name before it gives up; each time the other writer had just saved it.
+constexpr int lock_attempts = 3;
+
+std::string directory_of(const std::string &path)
 {
-    if (mode == CHUNK_MODE_CREATED) {
-        const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return nullptr;
-        std::FILE *file = fdopen(fd, "w+b");
-        real_path = glyphlib::real_path_of(path);
-        if (file == nullptr || real_path.empty()) {
-            if (file != nullptr)
-                std::fclose(file);
-            else
-                close(fd);
-            unlink(path);
-            return nullptr;
-        }
-        return file;
-    }
-    real_path = glyphlib::real_path_of(path);
-    if (real_path.empty())
-        return nullptr;
-    if (mode == CHUNK_MODE_WRITE && !glyphlib::replaceable(real_path))
-        return nullptr;
-    return std::fopen(real_path.c_str(), mode == CHUNK_MODE_WRITE ? "r+b" : "rb");
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-[[nodiscard]] int fopen_font(chunk_font &font, int mode, const char *path)
+bool same_file(std::FILE *file, const std::string &path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return file != nullptr && fstat(fileno(file), &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The stream of an existing font at its resolved path. A font opened for writing must be replaceable,
+// since its saves put a new file in its place, and holds the writers' lock until it is closed.
+[[nodiscard]] int open_stream(int mode, const char *path, std::string &real_path, std::FILE *&file)
+{
+    file = nullptr;
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        real_path = glyphlib::real_path_of(path);
+        if (real_path.empty())
+            return CHUNK_OPEN_FAILED;
+        if (mode == CHUNK_MODE_WRITE && !glyphlib::replaceable(real_path))
+            return CHUNK_OPEN_FAILED;
+        file = std::fopen(real_path.c_str(), mode == CHUNK_MODE_WRITE ? "r+b" : "rb");
+        if (file == nullptr)
+            return CHUNK_OPEN_FAILED;
+        if (mode != CHUNK_MODE_WRITE)
+            return CHUNK_OK;
+        const glyphlib::writer_lock lock = glyphlib::lock_for_writing(file, real_path);
+        if (lock == glyphlib::writer_lock::held) {
+            // What killed writers left beside the font goes now, not only at its next save.
+            glyphlib::remove_stale_temporaries(directory_of(real_path));
+            return CHUNK_OK;
+        }
+        std::fclose(file);
+        file = nullptr;
+        if (lock == glyphlib::writer_lock::busy)
+            return CHUNK_LOCKED;
+    }
+    return CHUNK_LOCKED;
+}
+
+[[nodiscard]] int check_path(const char *path)
 {
     if (path == nullptr || path[0] == '\0')
         return CHUNK_EMPTY_PATH;
     if (strnlen(path, max_path_length + 1) > max_path_length)
         return CHUNK_OPEN_FAILED;
-    if (mode != CHUNK_MODE_WRITE && mode != CHUNK_MODE_READ_ONLY && mode != CHUNK_MODE_CREATED)
+    return CHUNK_OK;
+}
+
+[[nodiscard]] int fopen_font(chunk_font &font, int mode, const char *path)
+{
+    if (const int st = check_path(path); st != CHUNK_OK)
+        return st;
+    if (mode != CHUNK_MODE_WRITE && mode != CHUNK_MODE_READ_ONLY)
         return CHUNK_OPEN_FAILED;
     std::string real_path;
-    std::FILE *file = open_stream(mode, path, real_path);
-    if (file == nullptr)
-        return CHUNK_OPEN_FAILED;
+    std::FILE *file = nullptr;
+    if (const int st = open_stream(mode, path, real_path, file); st != CHUNK_OK)
+        return st;
     font.file.reset(file);
     font.path = real_path;
     font.memory = 0;
     font.mode = mode;
-    if (mode == CHUNK_MODE_CREATED) {
-        font.io = chunk_accessors_for(false);
-        return CHUNK_OK;
-    }
     uint8_t mark[2] = {};
     if (const int st = chunk_detail::read_at(file, 2, mark, 2); st != CHUNK_OK)
         return st;
@@ -226,9 +250,15 @@ bool make_memory_area(chunk_font &font, uint32_t memory_size, uint32_t length)
 [[nodiscard]] int create_font(chunk_font &font, const char *path, uint32_t memory_size)
 {
     using namespace chunk_detail;
-    if (int st = fopen_font(font, CHUNK_MODE_CREATED, path); st != CHUNK_OK)
+    if (const int st = check_path(path); st != CHUNK_OK)
         return st;
-    font.created = true;
+    // A create never takes over a file that is there, whatever it holds.
+    struct stat there {};
+    if (lstat(path, &there) == 0 || errno != ENOENT)
+        return CHUNK_OPEN_FAILED;
+    font.mode = CHUNK_MODE_CREATED;
+    font.memory = 0;
+    font.io = chunk_accessors_for(false);
     font.char_count = 0;
     for (size_t k = 0; k < CHUNK_COUNT; ++k) {
         font.chunks[k].offset = new_layout[k].offset;
@@ -264,10 +294,11 @@ bool make_memory_area(chunk_font &font, uint32_t memory_size, uint32_t length)
     font.record_header_length = new_record_header_length;
     chunk_store_fdbl(font);
 
-    if (int st = write_header(font, font.file.get()); st != CHUNK_OK)
+    // The new font appears at its path complete, or not at all: a killed create leaves no empty file
+    // that every later open would refuse.
+    if (int st = chunk_create_file(font, path); st != CHUNK_OK)
         return st;
-    if (int st = chunk_file_flush(font); st != CHUNK_OK)
-        return st;
+    font.created = true;
     // The 12 bytes on file stay a reserved, empty directory entry.
     font.chunks[CHUNK_TVDR].length = 0;
     return CHUNK_OK;
@@ -454,7 +485,8 @@ int chunk_file_create(chunk_font &font, const char *path, uint32_t memory_size)
 void chunk_file_close(chunk_font &font)
 {
     // Only an empty file this record created goes away; an existing font is never removed by a close.
-    const bool remove = font.created && font.char_count == 0 && font.file != nullptr;
+    const bool remove = font.created && font.char_count == 0 && same_file(font.file.get(), font.path);
+    font.working.reset();
     font.file.reset();
     if (remove)
         std::remove(font.path.c_str());
@@ -471,7 +503,8 @@ void chunk_file_close(chunk_font &font)
 
 void chunk_file_delete(chunk_font &font)
 {
-    const bool remove = (font.mode == CHUNK_MODE_WRITE || font.mode == CHUNK_MODE_CREATED) && font.file != nullptr;
+    const bool remove =
+        (font.mode == CHUNK_MODE_WRITE || font.mode == CHUNK_MODE_CREATED) && same_file(font.file.get(), font.path);
     font.created = false;
     chunk_file_close(font);
     if (remove)
@@ -482,7 +515,8 @@ int chunk_leave_memory(chunk_font &font)
 {
     if (font.memory == 0)
         return CHUNK_NOT_IN_MEMORY;
-    if (const int st = chunk_file_flush(font); st != CHUNK_OK)
+    // The data go to a working copy, not into the font: the font changes only at a flush.
+    if (const int st = chunk_start_working_copy(font); st != CHUNK_OK)
         return st;
     for (auto &p : font.read_parts.part)
         p.clear();
@@ -523,16 +557,22 @@ int rws_chunk_file(int &mode, std::unique_ptr<chunk_font> &font, const char *pat
                 status = font->char_count <= 0 ? CHUNK_NO_DATA : chunk_file_flush(*font);
             break;
         case 6:
-        case 7:
+        case 7: {
+            // A font worked on in the file has its changes put in place by its close, as its saves
+            // once wrote them at once; a font held in memory keeps them only through a flush.
+            int st = CHUNK_OK;
             if (font != nullptr) {
+                if (mode == 6 && font->working != nullptr && font->char_count > 0)
+                    st = chunk_file_flush(*font);
                 if (mode == 6)
                     chunk_file_close(*font);
                 else
                     chunk_file_delete(*font);
                 font.reset();
             }
-            status = CHUNK_OK;
+            status = st;
             break;
+        }
         default:
             break;
         }

@@ -13,6 +13,14 @@
 #include "glyphlib/chunk_dir_index.h"
 #include "glyphlib/status_codes.h"
 
+namespace glyphlib {
+class file_replacement;
+}
+
+// A second open for writing of a font that a handle or program has open for writing (readers may
+// still open it).
+constexpr int CHUNK_LOCKED = 26;
+
 // Open modes held in the font record.
 constexpr int CHUNK_MODE_WRITE = 1;
 constexpr int CHUNK_MODE_CREATED = 2;
@@ -158,10 +166,16 @@ struct chunk_font {
     std::vector<uint8_t> finf_kept;
     font_values values;
     bool created = false;           // the file was made by this record and may be removed again
+    // The copy beside the font that takes every change of a font worked on in the file; a flush
+    // puts it in the font's place. None until the first change, and again after each flush.
+    std::unique_ptr<glyphlib::file_replacement> working;
 };
 
 // Mode 1 open for writing, 4 read-only, 2 create, 3 flush, 6 close, 7 close and remove; others do
-// nothing. Returns the status it stores.
+// nothing. Returns the status it stores. An open for writing holds the writers' lock until the
+// close (CHUNK_LOCKED for a second writer). Close puts the working copy of a font worked on in the
+// file in the font's place as a flush does, and gives that flush's status; a font held in memory
+// keeps its changes only through a flush.
 int rws_chunk_file(int &mode, std::unique_ptr<chunk_font> &font, const char *path, uint32_t &memory_size,
                    int &status);
 
@@ -171,7 +185,8 @@ int rws_chunk_file(int &mode, std::unique_ptr<chunk_font> &font, const char *pat
 void chunk_file_close(chunk_font &font);
 // Closes and removes a font opened for writing or created; a read-only font's file stays.
 void chunk_file_delete(chunk_font &font);
-// Flushes a font held in memory and goes on working on the file (16 when not in memory).
+// Moves the data of a font held in memory into a working copy and goes on working in the file
+// (16 when not in memory); the font on disk changes only at the next flush.
 [[nodiscard]] int chunk_leave_memory(chunk_font &font);
 
 // Byte ranges at the current file position: 3 on a short read, 4 on a short write.

@@ -6,18 +6,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace glyphlib {
@@ -89,6 +89,23 @@ bool writer_gone(long long pid)
     return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The process's file mode mask, read where the system shows it: setting it to learn it would give
+// files other threads make meanwhile the wrong mode. The usual mask when it cannot be read.
+mode_t process_umask()
+{
+    constexpr mode_t usual_mask = 022;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> status(std::fopen("/proc/self/status", "re"), &std::fclose);
+    if (status == nullptr)
+        return usual_mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status.get()) != nullptr) {
+        unsigned int mask = 0;
+        if (std::sscanf(line, "Umask: %o", &mask) == 1)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return usual_mask;
+}
+
 void sync_directory(const std::string &directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -139,10 +156,38 @@ void remove_stale_temporaries(const std::string &directory)
     ::closedir(d);
     for (const std::string &name : stale) {
         const std::string path = directory + "/" + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        // Opened without following a link and checked on the open file: what is removed is the file
+        // that was checked. Another user's file is never ours, whatever its name.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                          ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                          named.st_ino == opened.st_ino;
+        // A live writer holds the lock on its temporary, whatever pid namespace it runs in.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             (void)::unlink(path.c_str());
+        ::close(fd);
     }
+}
+
+writer_lock lock_for_writing(std::FILE *file, const std::string &real_path)
+{
+    if (file == nullptr)
+        return writer_lock::busy;
+    const int fd = ::fileno(file);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return writer_lock::busy;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::stat(real_path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+        (void)::flock(fd, LOCK_UN);
+        return writer_lock::moved;
+    }
+    return writer_lock::held;
 }
 
 file_replacement::~file_replacement()
@@ -153,27 +198,16 @@ file_replacement::~file_replacement()
     }
 }
 
-bool file_replacement::begin(const std::string &real_path, std::FILE *original)
+bool file_replacement::make_temporary(const std::string &directory)
 {
-    struct stat info {};
-    if (real_path.empty() || original == nullptr || ::fstat(::fileno(original), &info) != 0)
-        return false;
-    target_ = real_path;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
-    const std::string directory = directory_of(real_path);
-    remove_stale_temporaries(directory);
-
+    if (sweep_)
+        remove_stale_temporaries(directory);
     std::string name = directory + "/" + temporary_prefix + padded_pid(::getpid()) + "-" + random_template;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     temp_path_ = name;
-    // Owner and group first: a change of owner may clear mode bits that the mode then sets again.
-    struct stat made {};
-    if (::fstat(fd, &made) != 0 ||
-        ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) && ::fchown(fd, info.st_uid, info.st_gid) != 0) ||
-        ::fchmod(fd, info.st_mode & 07777) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
@@ -185,15 +219,52 @@ bool file_replacement::begin(const std::string &real_path, std::FILE *original)
     return true;
 }
 
+bool file_replacement::begin(const std::string &real_path, std::FILE *original)
+{
+    struct stat info {};
+    if (real_path.empty() || original == nullptr || ::fstat(::fileno(original), &info) != 0)
+        return false;
+    target_ = real_path;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    if (!make_temporary(directory_of(real_path)))
+        return false;
+    // Owner and group first: a change of owner may clear mode bits that the mode then sets again.
+    const int fd = ::fileno(temp_.get());
+    struct stat made {};
+    return ::fstat(fd, &made) == 0 &&
+           ((made.st_uid == info.st_uid && made.st_gid == info.st_gid) || ::fchown(fd, info.st_uid, info.st_gid) == 0) &&
+           ::fchmod(fd, info.st_mode & 07777) == 0;
+}
+
+bool file_replacement::begin_new(const std::string &path)
+{
+    if (path.empty() || path.back() == '/')
+        return false;
+    const size_t slash = path.rfind('/');
+    const std::string directory = real_path_of(directory_of(path));
+    if (directory.empty())
+        return false;
+    target_ = (directory == "/" ? directory : directory + "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    creating_ = true;
+    if (!make_temporary(directory))
+        return false;
+    // The mode an ordinary new file gets: 0666 less the umask.
+    return ::fchmod(::fileno(temp_.get()), 0666 & ~process_umask()) == 0;
+}
+
+bool file_replacement::sync_temporary()
+{
+    return temp_ != nullptr && !committed_ && std::fflush(temp_.get()) == 0 && std::ferror(temp_.get()) == 0 &&
+           (!durable_ || ::fsync(::fileno(temp_.get())) == 0);
+}
+
 file_replacement::result file_replacement::commit()
 {
-    if (temp_ == nullptr || committed_)
-        return result::write_failed;
-    if (std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0 ||
-        (durable_ && ::fsync(::fileno(temp_.get())) != 0))
-        return result::write_failed;
     if (creating_)
-        return place_new();
+        return commit_new();
+    if (!sync_temporary())
+        return result::write_failed;
     // The path must still name the file that was opened: a font moved away or replaced since is
     // never overwritten by this one's content.
     struct stat now {};
@@ -207,35 +278,28 @@ file_replacement::result file_replacement::commit()
     return result::done;
 }
 
+file_replacement::result file_replacement::commit_new()
+{
+    if (!sync_temporary())
+        return result::write_failed;
+    // A second name for the complete file, which fails when the name exists; the temporary name
+    // then goes. A file system without links gets the same through a rename that never replaces.
+    if (::link(temp_path_.c_str(), target_.c_str()) == 0) {
+        (void)::unlink(temp_path_.c_str());
+    } else if (errno == EEXIST ||
+               ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        return result::not_renamed;
+    }
+    committed_ = true;
+    if (durable_)
+        sync_directory(directory_of(target_));
+    return result::done;
+}
+
 namespace {
 
 // Links followed from one name before it counts as a loop: the kernel's own limit in one lookup.
 constexpr int max_link_hops = 40;
-// Temporary names tried before a new file gives up; each clash is with a live writer's file.
-constexpr int new_name_attempts = 100;
-// A new file as the system makes it for any writer: the umask and the directory decide the rest.
-constexpr mode_t new_file_mode = 0666;
-
-// Six characters for a temporary name. Uniqueness comes from the exclusive create; these only keep
-// writers from trying the same names one after the other.
-std::string random_chars_for_name()
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::atomic<uint64_t> counter{0};
-    uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                 (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(::getpid());
-    std::string chars;
-    for (size_t i = 0; i < random_chars; ++i) {
-        // splitmix64: every step spreads the bits of the counter and the clock over the word.
-        x += 0x9E3779B97F4A7C15ULL;
-        uint64_t z = x;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        z ^= z >> 31;
-        chars += alphabet[z % (sizeof alphabet - 1)];
-    }
-    return chars;
-}
 
 std::string last_name_of(const std::string &path)
 {
@@ -249,52 +313,6 @@ std::string joined(const std::string &directory, const std::string &name)
 }
 
 } // namespace
-
-bool file_replacement::begin_new(const std::string &real_path)
-{
-    if (real_path.empty() || temp_ != nullptr)
-        return false;
-    target_ = real_path;
-    creating_ = true;
-    const std::string directory = directory_of(real_path);
-    remove_stale_temporaries(directory);
-    const std::string stem = joined(directory, temporary_prefix + padded_pid(::getpid()) + "-");
-    for (int attempt = 0; attempt < new_name_attempts; ++attempt) {
-        const std::string name = stem + random_chars_for_name();
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        temp_path_ = name;
-        temp_.reset(::fdopen(fd, "w+b"));
-        if (temp_ == nullptr) {
-            ::close(fd);
-            return false;
-        }
-        return true;
-    }
-    return false;
-}
-
-file_replacement::result file_replacement::place_new()
-{
-    // A file that appeared under the name since the begin is someone else's: it is never replaced.
-    int placed = ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
-    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without that rename: a hard link refuses an existing name as well.
-        placed = ::link(temp_path_.c_str(), target_.c_str());
-        if (placed == 0)
-            (void)::unlink(temp_path_.c_str());
-    }
-    if (placed != 0)
-        return result::not_renamed;
-    committed_ = true;
-    if (durable_)
-        sync_directory(directory_of(target_));
-    return result::done;
-}
 
 std::string real_target_of(const std::string &path)
 {
@@ -327,6 +345,24 @@ std::string real_target_of(const std::string &path)
     return std::string();
 }
 
+namespace {
+
+// Output files are made again by running again, and a comparison writes one plot file for each
+// character: a sync of each cost more than the whole comparison, and a sweep for leftovers before
+// each made plotting grow with the square of the characters. One sweep per folder and process
+// finds what earlier runs left.
+void prepare_output(file_replacement &replacement, const std::string &target)
+{
+    static std::set<std::string> swept;
+    replacement.skip_syncs();
+    replacement.skip_sweep();
+    const std::string directory = directory_of(target);
+    if (!target.empty() && swept.insert(directory).second)
+        remove_stale_temporaries(directory);
+}
+
+} // namespace
+
 bool output_file::open(const std::string &path)
 {
     replacement_.reset();
@@ -339,9 +375,10 @@ bool output_file::open(const std::string &path)
     if (fd < 0) {
         if (errno != ENOENT)
             return false;
+        const std::string target = real_target_of(path);
         replacement_.emplace();
-        replacement_->skip_syncs();
-        if (!replacement_->begin_new(real_target_of(path))) {
+        prepare_output(*replacement_, target);
+        if (!replacement_->begin_new(target)) {
             replacement_.reset();
             return false;
         }
@@ -359,9 +396,10 @@ bool output_file::open(const std::string &path)
         direct_ = std::move(stream);
         return true;
     }
+    const std::string target = real_path_of(path);
     replacement_.emplace();
-    replacement_->skip_syncs();
-    if (replacement_->begin(real_path_of(path), stream.get()))
+    prepare_output(*replacement_, target);
+    if (replacement_->begin(target, stream.get()))
         return true;
     const int refused = errno;
     replacement_.reset();

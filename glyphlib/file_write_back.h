@@ -23,8 +23,19 @@ std::string real_path_of(const std::string &path);
 bool replaceable(const std::string &real_path);
 
 // Removes the temporary files that writers no longer running left in a directory (a writer killed
-// mid-write); those of live processes stay. Errors are ignored: a leftover never blocks a write.
+// mid-write). Only what is certainly such a leftover goes: a regular file with a temporary's name,
+// owned by this process's user, whose writer's process is gone and whose lock no live writer holds
+// (a writer in another pid namespace keeps its lock). Errors are ignored: a leftover never blocks a
+// write.
 void remove_stale_temporaries(const std::string &directory);
+
+// The lock a font open for writing holds from its open to its close, on the open file itself:
+// a second writer is refused, readers are not. Locks belong to the open file, so two handles of
+// one process exclude each other as two processes do, and a killed writer's lock goes with it.
+enum class writer_lock { held, busy, moved };
+// Takes the lock on file, which was opened at real_path; moved when real_path names another file
+// by the time the lock is held (a writer replaced it meanwhile: open again).
+[[nodiscard]] writer_lock lock_for_writing(std::FILE *file, const std::string &real_path);
 
 // Temporary names are a fixed prefix, the writer's process id in ten digits, "-" and six random
 // characters: short enough for any directory entry, whatever the font's own name.
@@ -50,7 +61,9 @@ public:
     file_replacement &operator=(const file_replacement &) = delete;
 
     // A new, exclusive temporary file in the directory of real_path with the owner, group and mode
-    // of original (the file open at real_path); false when it cannot be made so.
+    // of original (the file open at real_path); false when it cannot be made so. The temporary
+    // holds the writer's lock from the start, so that it is the locked font once it takes the
+    // font's place.
     [[nodiscard]] bool begin(const std::string &real_path, std::FILE *original);
     std::FILE *file() const { return temp_.get(); }
     // Makes the temporary file durable and renames it over real_path, unless real_path no longer
@@ -59,14 +72,20 @@ public:
     // After a commit that is done: the stream of the new file at real_path, for the caller to keep,
     // so that no reopen (which the file's permissions may refuse) is needed.
     std::FILE *release() { return temp_.release(); }
-    // A new, exclusive temporary file in the directory of real_path, which names no file yet, made
-    // as that file would be (mode 0666 less the umask, the directory's default group); its commit
-    // never replaces a file that has appeared at real_path since.
-    [[nodiscard]] bool begin_new(const std::string &real_path);
+    // A temporary for a file that does not exist yet at path (with the mode a new file gets); its
+    // commit (or commit_new) puts it there only while nothing else is there: a new file never
+    // replaces one that has appeared at path since, and never appears half written.
+    [[nodiscard]] bool begin_new(const std::string &path);
+    [[nodiscard]] result commit_new();
+    // The resolved path the temporary is to take.
+    const std::string &target() const { return target_; }
     // Leaves writing the new file to the disk to the system instead of syncing it and its directory
     // in the commit: for files made again by running again (reports, plots), where a sync of each
     // cost more than the whole comparison. The rename still comes only after every byte is written.
     void skip_syncs() { durable_ = false; }
+    // Leaves the sweep for leftovers of dead writers, which each begin makes in the temporary's
+    // folder, to the caller: for writers of many files in one folder.
+    void skip_sweep() { sweep_ = false; }
 
 private:
     std::string target_;
@@ -77,7 +96,10 @@ private:
     bool committed_ = false;
     bool creating_ = false;
     bool durable_ = true;
-    result place_new();
+    bool sweep_ = true;
+
+    [[nodiscard]] bool make_temporary(const std::string &directory);
+    [[nodiscard]] bool sync_temporary();
 };
 
 // The path a file written under this name lands at: an existing file's real path, as real_path_of

@@ -161,6 +161,11 @@ void fill_metrics(word_area w)
                        font->letter, status);
         if (status == 0)
             status = new_block_header(font);
+        // The new font reaches the disk whole at once, as a created chunked font does: a later
+        // open finds a font, never an empty file.
+        if (status == 0)
+            rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, font->unit, path, font->words.data(), font->word_capacity,
+                           font->letter, status);
     } else if (status == 0) {
         fill_metrics(font_words(font));
     }

@@ -166,8 +166,9 @@ public:
     file_rewrite(const file_rewrite &) = delete;
     file_rewrite &operator=(const file_rewrite &) = delete;
 
-    // 0, or 4 when the font is not open for writing or the copy cannot be made.
-    [[nodiscard]] int begin();
+    // 0, or 4 when the font is not open for writing or the copy cannot be made. Without copy the
+    // temporary starts empty, for a write-back that writes every block of the font.
+    [[nodiscard]] int begin(bool copy = true);
     std::FILE *file() const { return replacement_.file(); }
     // 0, or 4 when the copy cannot be made durable or put in place, or the font's path no longer
     // names the file that was opened.
@@ -177,5 +178,16 @@ private:
     int unit_;
     file_replacement replacement_;
 };
+
+// The working copy of a font written block by block: a copy of the unit's file beside it that takes
+// every record written or moved until the write-back puts it in the font's place with the header
+// area, so that the font on disk only ever changes from one written-back state to the next. Made
+// at the first change; 4 when it cannot be made, or when a failed write may have touched records
+// it holds (every later change and write-back then fails, and the font on disk stays as it was).
+[[nodiscard]] int working_file(int unit, std::FILE *&file);
+// Called when a write into the working copy failed where records lie.
+void working_copy_damaged(int unit);
+// The file a unit's records are read from: its working copy once it has one.
+std::FILE *unit_data_file(int unit);
 
 } // namespace glyphlib::block

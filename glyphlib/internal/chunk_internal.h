@@ -46,6 +46,9 @@ int32_t clamp32(int64_t v);
 [[nodiscard]] int copy_within(std::FILE *file, uint64_t from, uint64_t to, uint64_t count);
 [[nodiscard]] int copy_between(std::FILE *source, uint64_t from, std::FILE *target, uint64_t to, uint64_t count);
 
+// The file the font's records are read from and written to: its working copy once it has one.
+std::FILE *data_file(const chunk_font &font);
+
 // A 32-bit value entered into the header image (data end, chunk offsets and lengths).
 void enter_header(chunk_font &font, size_t at, uint32_t value);
 // The 112-byte header image written at offset 0 of the file.

@@ -106,6 +106,7 @@ TEST(ByteOrder, SwappedFileOpensReadsAndIsWrittenBackSwapped)
     }
     ASSERT_EQ(f.write_back(), 0);
     EXPECT_EQ(file_bytes(twin), byte_swapped(file_bytes(native)));
+    f.close();
 
     font forced("be");
     ASSERT_EQ(forced.open(twin, RWS_BLOCK_MODE_OPEN, 'B'), 0);

@@ -251,13 +251,10 @@ void directory_growth(bool block_mode)
     EXPECT_EQ(block, 2);
     EXPECT_EQ(offset, 1025);
     EXPECT_EQ(f.words[0], 1026);
-    if (block_mode) {
-        // The directory went to the file with the record: no write-back needed.
-        f.close();
-    } else {
-        ASSERT_EQ(f.write_back(), 0);
-        f.close();
-    }
+    // Block by block the moved records wait in the working copy, and the directory in memory, for the
+    // write-back, as the whole image does.
+    ASSERT_EQ(f.write_back(), 0);
+    f.close();
     font again("be");
     ASSERT_EQ(again.open(path), 0);
     EXPECT_EQ(again.words[58], 318);
@@ -272,7 +269,7 @@ void directory_growth(bool block_mode)
 TEST(Records, The318thCharacterGrowsTheDirectoryInMemory) { directory_growth(false); }
 TEST(Records, The318thCharacterGrowsTheDirectoryBlockByBlock) { directory_growth(true); }
 
-TEST(Records, BlockByBlockWritesAndDeletesReachTheFileAtOnce)
+TEST(Records, BlockByBlockWritesAndDeletesReachTheFileAtTheWriteBack)
 {
     temp_dir dir;
     const std::string path = dir.file("abc.tv");
@@ -287,9 +284,15 @@ TEST(Records, BlockByBlockWritesAndDeletesReachTheFileAtOnce)
         font f("tv");
         ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, 'b'), 0);
         BufferPtr h = glyph(0, 0, 2000);
+        const std::vector<uint8_t> before = file_bytes(path);
         ASSERT_EQ(f.write(66, h.get()), 0);
         int number = 65;
         ASSERT_EQ(f.access("del", number, g.get()), 0);
+        EXPECT_EQ(before, file_bytes(path)) << "the font changes only at the write-back";
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(f.read(66, back.get()), 0) << "read from the working copy";
+        EXPECT_EQ(back->x[1], 2000);
+        ASSERT_EQ(f.write_back(), 0);
     }
     font f("tv");
     ASSERT_EQ(f.open(path), 0);
@@ -319,6 +322,7 @@ TEST(Records, ShortMemorySwitchesToBlockByBlock)
     }
     EXPECT_EQ(f.letter, 'b');
     ASSERT_EQ(f.write(10, g.get()), 0);
+    ASSERT_EQ(f.write_back(), 0);
     f.close();
     font again("be");
     ASSERT_EQ(again.open(path), 0);

@@ -449,6 +449,22 @@ TEST_F(ChunkTest, LeftoverTemporariesNeitherBlockNorOutliveTheirWriter)
 
 TEST_F(ChunkTest, FontInOrderIsOpenedWithAHeaderOnlyUpdate)
 {
+    // A font in order whose header needs nothing is not written at all.
+    {
+        const std::string q = path("untouched.ii");
+        make_font(q, 2);
+        const Bytes made = read_bytes(q);
+        struct stat before {};
+        ASSERT_EQ(0, stat(q.c_str(), &before));
+        std::unique_ptr<chunk_font> font = open_font(q, 1);
+        ASSERT_NE(nullptr, font);
+        struct stat after {};
+        ASSERT_EQ(0, stat(q.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(made, read_bytes(q));
+        dispatch(6, font, "");
+        unlink(q.c_str());
+    }
     const std::string p = path("ordered.ii");
     make_font(p, 2);
     Bytes b = read_bytes(p);
@@ -784,13 +800,13 @@ std::vector<TestPoint> big_glyph(int variant)
     return pts;
 }
 
-TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
+TEST_F(ChunkTest, OverlappingMetadataIsRewrittenBesideTheFontWhateverItsSize)
 {
+    // Records are never moved inside the font, where an interrupted move leaves neither layout.
     struct Case {
         int chars;
-        bool in_place;
     };
-    for (const Case &c : {Case{6, true}, Case{4, false}}) {
+    for (const Case &c : {Case{6}, Case{4}}) {
         SCOPED_TRACE(c.chars);
         const std::string p = path("big.ii");
         {
@@ -811,7 +827,7 @@ TEST_F(ChunkTest, OverlappingMetadataIsCompactedInPlaceOnlyInLargeFonts)
         ASSERT_NE(nullptr, font);
         struct stat after {};
         ASSERT_EQ(0, stat(p.c_str(), &after));
-        EXPECT_EQ(c.in_place, before.st_ino == after.st_ino);
+        EXPECT_NE(before.st_ino, after.st_ino);
         EXPECT_FALSE(has_temporaries());
         for (int i = 0; i < c.chars; ++i) {
             BufferPtr g = read_char(font.get(), 65 + i);

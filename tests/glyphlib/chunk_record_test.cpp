@@ -138,37 +138,46 @@ TEST_F(ChunkTest, SavesAddReplaceAppendAndDelete)
     }
 }
 
-TEST_F(ChunkTest, DirectoryGrowthOnTheFileRewritesTheFontWithRoomForTheDirectory)
+TEST_F(ChunkTest, WritesOnTheFileGoToAWorkingCopyThatAFlushPutsInPlace)
 {
     const std::string p = path("grow.ii");
     std::unique_ptr<chunk_font> font = open_font(p, 2, 0);
     ASSERT_NE(nullptr, font);
-    ASSERT_EQ(0, write_char(font.get(), 65, glyph_points(0)));
-    EXPECT_EQ(296u, font->chunks[CHUNK_TVDT].offset) << "the reserved entry takes the first character";
+    const Bytes created = read_bytes(p);
+    ASSERT_EQ(296u, created.size());
     struct stat before {};
     ASSERT_EQ(0, stat(p.c_str(), &before));
-    // The second entry does not fit: the font is rewritten, the data a growth step behind the directory.
-    ASSERT_EQ(0, write_char(font.get(), 66, glyph_points(1)));
-    EXPECT_EQ(284u + 12 + 1200, font->chunks[CHUNK_TVDT].offset);
+    // A hundred characters, far more than the room the created directory has.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(0, write_char(font.get(), 65 + i, glyph_points(i % 7)));
+    EXPECT_EQ(created, read_bytes(p)) << "the font itself is not written before the flush";
+    EXPECT_EQ(2u, entries().size()) << "the font and its working copy";
+    for (int i = 0; i < 100; ++i) {
+        BufferPtr a = read_char(font.get(), 65 + i);
+        ASSERT_NE(nullptr, a) << i;
+        EXPECT_EQ(glyph_points(i % 7).size(), points_of(a.get()).size());
+    }
+    ASSERT_EQ(0, dispatch(3, font, ""));
     struct stat after {};
     ASSERT_EQ(0, stat(p.c_str(), &after));
     EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ(1u, entries().size()) << "no temporary file left";
     Bytes b = read_bytes(p);
-    EXPECT_EQ(284u + 12 + 1200, le32(b, offset_word(8)));
-    EXPECT_EQ(24u, le32(b, offset_word(7) + 4));
+    EXPECT_EQ(1200u, le32(b, offset_word(7) + 4));
+    EXPECT_GE(le32(b, offset_word(8)), le32(b, offset_word(7)) + 1200);
     EXPECT_EQ(le32(b, offset_word(8)) + le32(b, offset_word(8) + 4), le32(b, 8));
-    // The next hundred entries fit in that room without another rewrite.
-    for (int i = 2; i < 100; ++i)
-        ASSERT_EQ(0, write_char(font.get(), 65 + i, glyph_points(i % 7)));
-    ASSERT_EQ(0, stat(p.c_str(), &before));
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    for (int i = 0; i < 100; ++i) {
-        BufferPtr a = read_char(font.get(), 65 + i);
-        ASSERT_NE(nullptr, a) << i;
-        EXPECT_EQ(glyph_points(i < 2 ? i : i % 7).size(), points_of(a.get()).size());
-    }
-    close_font(font);
+    EXPECT_EQ(b.size(), le32(b, 8)) << "nothing behind the data";
+    // Later writes start a new working copy, which the close puts in place as well.
+    ASSERT_EQ(0, write_char(font.get(), 300, glyph_points(3)));
+    EXPECT_EQ(b, read_bytes(p));
+    ASSERT_EQ(0, dispatch(6, font, ""));
+    EXPECT_EQ(1u, entries().size());
+    font = open_font(p, 4);
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(101, font->char_count);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NE(nullptr, read_char(font.get(), 65 + i)) << i;
+    EXPECT_NE(nullptr, read_char(font.get(), 300));
 }
 
 TEST_F(ChunkTest, RecordLayoutOfPointsMetricsAndAnEmptyCharacter)
@@ -256,6 +265,7 @@ TEST_F(ChunkTest, WritingThroughBufferArraysScalesShiftsAndComparesCharacters)
     EXPECT_EQ(0.0f, wide->x[0]);
     EXPECT_EQ(560.0f, wide->header[13]);
     uint32_t length = 0;
+    ASSERT_EQ(0, dispatch(3, font, ""));
     Bytes b = read_bytes(p);
     const size_t r = record_at(b, 65, &length);
     EXPECT_EQ(2, le16(b, r + 26)) << "Unit";

@@ -1,0 +1,215 @@
+// Saving fonts as an editor does: every character of a font replaced once, then a flush, for a
+// chunked font held in memory and one worked on in the file, and for a block font held whole and one
+// written block by block; and new characters written into a block font block by block. 1,000 and
+// 8,000 characters (150 and 1,200 for a block font held whole, 500 and 4,000 for the block-by-block
+// writes) show how the time grows with the font: eight times the characters should take at most ten
+// times the time.
+#include "glyphlib/char_buffer.h"
+#include "glyphlib/char_transfer.h"
+#include "glyphlib/chunk_char_access.h"
+#include "glyphlib/chunk_font_file.h"
+#include "glyphlib/font_handle.h"
+#include "glyphlib/font_units.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Large enough to hold 8,000 characters of the data chunk in memory.
+constexpr uint32_t whole_memory = 64u << 20;
+// Points of a character: records of about 300 bytes, as in a text font.
+constexpr int outline_points = 60;
+
+enum kind : int64_t { chunk_memory, chunk_file, block_whole, block_by_block };
+
+struct buffer_deleter {
+    void operator()(rwb_buffer *b) const { rwb_delete(&b); }
+};
+using buffer_ptr = std::unique_ptr<rwb_buffer, buffer_deleter>;
+
+struct font_deleter {
+    void operator()(rws_font *f) const { rws_delete(&f); }
+};
+using font_ptr = std::unique_ptr<rws_font, font_deleter>;
+
+// A two-contour character that differs with its number and the variant: an outer polygon and an
+// inner one with curves.
+void fill_glyph(rwb_buffer *b, int number, int variant)
+{
+    const float s = static_cast<float>((number + 7 * variant) % 50);
+    std::vector<int16_t> codes;
+    std::vector<float> x, y;
+    constexpr int half = outline_points / 2;
+    for (int contour = 0; contour < 2; ++contour) {
+        const float radius = contour == 0 ? 300 + s : 150;
+        for (int i = 0; i < half; ++i) {
+            const double angle = 6.283185307179586 * (i == half - 1 ? 0 : i) / (half - 1);
+            codes.push_back(i == 0 ? RWB_START : contour == 1 && i % 3 != 0 ? RWB_CONTROL : RWB_ANCHOR);
+            x.push_back(static_cast<float>(std::lround(320 + radius * std::cos(angle))));
+            y.push_back(static_cast<float>(std::lround(350 + radius * std::sin(angle))));
+        }
+    }
+    rwb_set_metrics(b, number, 600 + s, 20);
+    rwb_set_points(b, static_cast<int>(codes.size()), codes.data(), x.data(), y.data());
+}
+
+int chunk_dispatch(int mode, std::unique_ptr<chunk_font> &font, const std::string &path, uint32_t memory)
+{
+    int status = 0;
+    rws_chunk_file(mode, font, path.c_str(), memory, status);
+    return status;
+}
+
+int chunk_put(chunk_font *font, rwb_buffer *b, int number)
+{
+    int mode = 3;
+    int status = 0;
+    int contours = b->contour_capacity;
+    int points = b->capacity;
+    return chunk_char_access(mode, font, number, b->header.data(), b->contours.data(), contours, b->codes.data(),
+                             b->x.data(), b->y.data(), points, status);
+}
+
+// A scratch directory for one benchmark, removed with its files.
+class scratch {
+public:
+    scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zen-save-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            dir_ = pattern;
+    }
+    ~scratch()
+    {
+        std::error_code error;
+        if (!dir_.empty())
+            fs::remove_all(dir_, error);
+    }
+    bool ok() const { return !dir_.empty(); }
+    std::string file(const std::string &name) const { return (fs::path(dir_) / name).string(); }
+
+private:
+    std::string dir_;
+};
+
+// A font of count characters (variant 0) at path, saved and closed; false when it cannot be made.
+bool make_font(kind k, const std::string &path, int count, rwb_buffer *b)
+{
+    if (k == chunk_memory || k == chunk_file) {
+        std::unique_ptr<chunk_font> font;
+        if (chunk_dispatch(2, font, path, whole_memory) != 0)
+            return false;
+        int failed = 0;
+        for (int n = 1; n <= count; ++n) {
+            fill_glyph(b, n, 0);
+            failed += chunk_put(font.get(), b, n) != 0;
+        }
+        failed += chunk_dispatch(3, font, "", whole_memory) != 0;
+        chunk_dispatch(6, font, "", whole_memory);
+        return failed == 0;
+    }
+    rws_init_units();
+    font_ptr font(rws_new(0));
+    if (rws_open(font.get(), path.c_str(), "be", RWS_OPEN_READ_WRITE_CREATE) != 0)
+        return false;
+    int failed = 0;
+    for (int n = 1; n <= count; ++n) {
+        fill_glyph(b, n, 0);
+        failed += rwbs_write(font.get(), b) != 0;
+    }
+    return failed == 0 && rws_flush(font.get()) == 0 && rws_close(font.get()) == 0;
+}
+
+// Opens the font for writing, writes characters 1..count (variant 1: every one replaced, or added
+// to an empty font), flushes and closes; the number of failed calls.
+int write_all(kind k, const std::string &path, int count, rwb_buffer *b)
+{
+    int failed = 0;
+    if (k == chunk_memory || k == chunk_file) {
+        const uint32_t memory = k == chunk_file ? 0 : whole_memory;
+        std::unique_ptr<chunk_font> font;
+        if (chunk_dispatch(1, font, path, memory) != 0)
+            return 1;
+        for (int n = 1; n <= count; ++n) {
+            fill_glyph(b, n, 1);
+            failed += chunk_put(font.get(), b, n) != 0;
+        }
+        failed += chunk_dispatch(3, font, "", memory) != 0;
+        chunk_dispatch(6, font, "", memory);
+        return failed;
+    }
+    rws_init_units();
+    font_ptr font(rws_new(0));
+    // "b" before the open forces block-by-block mode, as a font too large for the word array has.
+    font->letter = k == block_by_block ? 'b' : ' ';
+    if (rws_open(font.get(), path.c_str(), "be", RWS_OPEN_READ_WRITE) != 0)
+        return 1;
+    for (int n = 1; n <= count; ++n) {
+        fill_glyph(b, n, 1);
+        failed += rwbs_write(font.get(), b) != 0;
+    }
+    failed += rws_flush(font.get()) != 0;
+    failed += rws_close(font.get()) != 0;
+    return failed;
+}
+
+// Arguments: kind, characters in the font, characters written (the font's own count: every one
+// replaced; with an empty font: that many added).
+void BM_SaveCharacters(benchmark::State &state)
+{
+    const auto k = static_cast<kind>(state.range(0));
+    const int in_font = static_cast<int>(state.range(1));
+    const int written = static_cast<int>(state.range(2));
+    const buffer_ptr b(rwb_new());
+    scratch dir;
+    const std::string pristine = dir.file(k == chunk_memory || k == chunk_file ? "pristine.ii" : "pristine.be");
+    const std::string work = dir.file(k == chunk_memory || k == chunk_file ? "work.ii" : "work.be");
+    if (!dir.ok() || !make_font(k, pristine, in_font, b.get())) {
+        state.SkipWithError("cannot make the font");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        if (write_all(k, work, written, b.get()) != 0) {
+            state.SkipWithError("a save failed");
+            break;
+        }
+    }
+    state.counters["written"] = written;
+    state.counters["per_char"] = benchmark::Counter(
+        static_cast<double>(written), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void all_arguments(benchmark::internal::Benchmark *b)
+{
+    for (int64_t k : {chunk_memory, chunk_file, block_by_block}) {
+        for (int64_t count : {1000, 8000})
+            b->Args({k, count, count});
+    }
+    // A block font is held whole while its image fits the handle's 300,000 words.
+    for (int64_t count : {150, 1200})
+        b->Args({block_whole, count, count});
+    for (int64_t count : {500, 4000})
+        b->Args({block_by_block, 0, count});
+    b->ArgNames({"kind", "in_font", "written"});
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveCharacters)->Apply(all_arguments);
+
+BENCHMARK_MAIN();

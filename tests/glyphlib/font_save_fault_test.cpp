@@ -1,0 +1,715 @@
+// Saves of both font files under faults: every call that changes a file fails once (EIO, then
+// ENOSPC), or the process is killed at it, during adds, replaces and deletes of fonts held in memory
+// and written in the file (chunked on the file, block by block). Whatever happens, the font on disk is
+// the old one or the new one, every character reads, none is listed twice, and a save that did not
+// complete says so. Also: second writers, fonts replaced while open, killed creates, leftovers of
+// killed writers and the growth of fonts replaced over and over.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "chunk_fixture.h"
+#include "glyphlib/block_font_file.h"
+#include "glyphlib/char_transfer.h"
+#include "glyphlib/chunk_directory.h"
+#include "glyphlib/font_handle.h"
+#include "glyphlib/font_units.h"
+
+namespace {
+
+// What the armed child does at its Nth file-changing call: nothing, fail it once, or die; or, with
+// a file size limit, every write the system makes past that size fails (a full disk), whichever
+// library call handed the bytes over.
+enum class Fault { none, fail, kill, full };
+Fault g_fault = Fault::none;
+long g_at = 0;
+long g_calls = 0;
+int g_errno = EIO;
+constexpr int kKilledExit = 200;
+
+template <typename F>
+F real(const char *name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// True when the call must fail; never returns when the child is to die here.
+bool fault_here(FILE *file = nullptr)
+{
+    if (g_fault == Fault::none || file == stdout || file == stderr)
+        return false;
+    if (++g_calls != g_at)
+        return false;
+    if (g_fault == Fault::kill) {
+        // Dies with what the earlier calls handed to the system, as a killed process leaves it.
+        _exit(kKilledExit);
+    }
+    errno = g_errno;
+    return true;
+}
+
+} // namespace
+
+extern "C" size_t fwrite(const void *bytes, size_t size, size_t count, FILE *file)
+{
+    static auto f = real<size_t (*)(const void *, size_t, size_t, FILE *)>("fwrite");
+    if (fault_here(file))
+        return 0;
+    return f(bytes, size, count, file);
+}
+
+extern "C" int fflush(FILE *file)
+{
+    static auto f = real<int (*)(FILE *)>("fflush");
+    if (file != nullptr && fault_here(file))
+        return EOF;
+    return f(file);
+}
+
+// Syncing decides what survives a power cut, not what a failed call or a killed process leaves;
+// the real one is skipped for speed.
+extern "C" int fsync(int)
+{
+    return fault_here() ? -1 : 0;
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    static auto f = real<int (*)(const char *, const char *)>("rename");
+    if (fault_here())
+        return -1;
+    return f(from, to);
+}
+
+extern "C" int link(const char *from, const char *to)
+{
+    static auto f = real<int (*)(const char *, const char *)>("link");
+    if (fault_here())
+        return -1;
+    return f(from, to);
+}
+
+extern "C" int mkostemp(char *name, int flags)
+{
+    static auto f = real<int (*)(char *, int)>("mkostemp");
+    if (fault_here())
+        return -1;
+    return f(name, flags);
+}
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    static auto f = real<int (*)(int, mode_t)>("fchmod");
+    if (fault_here())
+        return -1;
+    return f(fd, mode);
+}
+
+namespace {
+
+struct FontDeleter {
+    void operator()(rws_font *f) const { rws_delete(&f); }
+};
+using FontPtr = std::unique_ptr<rws_font, FontDeleter>;
+
+// A character with a single contour of n points, so that records differ in size.
+std::vector<TestPoint> ring(int n, int variant)
+{
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < n; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
+                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
+    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
+    return pts;
+}
+
+// What a font holds, read through a read-only handle: every character's number and points in
+// directory order sorted by number, numbers listed twice and unreadable characters marked.
+std::string fingerprint(const std::string &p)
+{
+    if (access(p.c_str(), F_OK) != 0)
+        return "absent";
+    FontPtr font(rws_new(0));
+    if (const int st = rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_ONLY); st != 0)
+        return "does not open: " + std::to_string(st);
+    std::map<int, std::string> chars;
+    std::ostringstream out;
+    const int n = rws_num_chars(font.get());
+    out << "chars " << n << "\n";
+    for (int i = 0; i < n; ++i) {
+        const int number = rws_char_number(font.get(), i);
+        BufferPtr b = make_buffer();
+        std::ostringstream text;
+        if (const int st = rwbs_read(font.get(), b.get(), number, 0); st != 0) {
+            text << "unreadable " << st;
+        } else {
+            for (const TestPoint &t : points_of(b.get()))
+                text << t.code << ":" << t.x << "," << t.y << " ";
+        }
+        if (chars.count(number) != 0)
+            out << "listed twice: " << number << "\n";
+        chars[number] = text.str();
+    }
+    for (const auto &c : chars)
+        out << c.first << ": " << c.second << "\n";
+    return out.str();
+}
+
+// The kinds of font a save works on.
+enum class Kind { chunk_memory, chunk_leaving_memory, chunk_file, block_whole, block_by_block };
+enum class Op { add, replace, remove };
+
+const char *name_of(Kind k)
+{
+    switch (k) {
+    case Kind::chunk_memory:
+        return "chunked font in memory";
+    case Kind::chunk_leaving_memory:
+        return "chunked font that outgrows its memory";
+    case Kind::chunk_file:
+        return "chunked font on the file";
+    case Kind::block_whole:
+        return "block font held whole";
+    case Kind::block_by_block:
+        return "block font block by block";
+    }
+    return "";
+}
+
+const char *name_of(Op o)
+{
+    return o == Op::add ? "add" : o == Op::replace ? "replace" : "delete";
+}
+
+bool chunked(Kind k)
+{
+    return k == Kind::chunk_memory || k == Kind::chunk_leaving_memory || k == Kind::chunk_file;
+}
+
+// The steps of one save, each giving its status: open, the change, flush, close. Chunked fonts are
+// driven through their layer (memory size 0 keeps one on the file), block fonts through a handle
+// (letter "b" forces block-by-block mode).
+using Steps = std::vector<std::function<int()>>;
+
+Steps save_steps(Kind kind, Op op, const std::string &p)
+{
+    const int number = op == Op::add ? 300 : 66;
+    if (chunked(kind)) {
+        auto font = std::make_shared<std::unique_ptr<chunk_font>>();
+        // A memory area just larger than the data: a larger record sends the font to the file.
+        const Bytes bytes = read_bytes(p);
+        const uint32_t memory = kind == Kind::chunk_file             ? 0
+                                : kind == Kind::chunk_leaving_memory ? le32(bytes, offset_word(8) + 4) + 20
+                                                                     : kHandleMemory;
+        return Steps{
+            [=] { return dispatch(1, *font, p, memory); },
+            [=] {
+                if (*font == nullptr)
+                    return -1;
+                if (op == Op::remove)
+                    return chunk_char_delete(**font, number);
+                return write_char(font->get(), number, ring(op == Op::add ? 40 : 90, 7));
+            },
+            [=] { return dispatch(3, *font, p, memory); },
+            [=] { return dispatch(6, *font, p, memory); },
+        };
+    }
+    rws_init_units();
+    auto font = std::shared_ptr<rws_font>(rws_new(0), [](rws_font *f) { rws_delete(&f); });
+    if (kind == Kind::block_by_block)
+        font->letter = 'b';
+    return Steps{
+        [=] { return rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE); },
+        [=] {
+            if (op == Op::remove)
+                return rwbs_delete(font.get(), number);
+            BufferPtr b = make_buffer(ring(op == Op::add ? 40 : 90, 7), 600, 20);
+            rwb_set_metrics(b.get(), number, 600, 20);
+            return rwbs_write(font.get(), b.get());
+        },
+        [=] { return rws_flush(font.get()); },
+        [=] { return rws_close(font.get()); },
+    };
+}
+
+// The steps run in a child process under the fault; the bit of every step that failed comes back.
+struct ChildEnd {
+    bool killed = false;
+    bool faulted = false; // the fault was reached
+    int failed = 0;       // bit i: step i returned non-zero
+};
+
+ChildEnd run_child(const std::function<Steps()> &make, Fault fault, long at, int error = EIO)
+{
+    if (fault != Fault::kill && fault != Fault::full) {
+        // A failed call ends no process: the steps run here, which is much faster than a child.
+        ChildEnd end;
+        {
+            const Steps steps = make();
+            g_calls = 0;
+            g_at = at;
+            g_errno = error;
+            g_fault = fault;
+            for (size_t i = 0; i < steps.size(); ++i)
+                if (steps[i]() != 0)
+                    end.failed |= 1 << i;
+            g_fault = Fault::none;
+            end.faulted = fault != Fault::none && g_calls >= at;
+        }
+        rws_init_units();
+        return end;
+    }
+    std::fflush(nullptr);
+    int pipe_fds[2];
+    EXPECT_EQ(0, pipe(pipe_fds));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        const Steps steps = make();
+        if (fault == Fault::full) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(at), static_cast<rlim_t>(at)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            fault = Fault::none;
+        }
+        g_calls = 0;
+        g_at = at;
+        g_errno = error;
+        g_fault = fault;
+        int failed = 0;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i]() != 0)
+                failed |= 1 << i;
+        g_fault = Fault::none;
+        const char reached = g_calls >= at || fault == Fault::none ? 1 : 0;
+        (void)!write(pipe_fds[1], &reached, 1);
+        _exit(failed);
+    }
+    close(pipe_fds[1]);
+    int status = 0;
+    EXPECT_EQ(pid, waitpid(pid, &status, 0));
+    char reached = 0;
+    ChildEnd end;
+    end.faulted = read(pipe_fds[0], &reached, 1) == 1 && reached != 0;
+    close(pipe_fds[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    end.killed = WEXITSTATUS(status) == kKilledExit;
+    end.faulted = end.faulted || end.killed;
+    end.failed = end.killed ? 0 : WEXITSTATUS(status);
+    return end;
+}
+
+// A small character written into either layer of an open handle: the transfers serve block fonts,
+// chunked fonts take it through their buffer arrays.
+int put_char(rws_font *font, int number)
+{
+    const std::vector<TestPoint> pts = ring(12, number);
+    if (font->chunk != nullptr)
+        return write_char(font->chunk.get(), number, pts);
+    BufferPtr b = make_buffer(pts, 600, 20);
+    rwb_set_metrics(b.get(), number, 600, 20);
+    return rwbs_write(font, b.get());
+}
+
+class FontSaveFaultTest : public ChunkTest {
+protected:
+    void SetUp() override
+    {
+        ChunkTest::SetUp();
+        rws_init_units();
+    }
+    void TearDown() override
+    {
+        rws_init_units();
+        ChunkTest::TearDown();
+    }
+
+    // A font of 20 characters of different sizes, and a copy of its bytes.
+    Bytes make(Kind kind, const std::string &p)
+    {
+        for (const std::string &name : entries())
+            unlink(path(name).c_str());
+        if (chunked(kind)) {
+            std::unique_ptr<chunk_font> font = open_font(p, 2, kHandleMemory);
+            EXPECT_NE(nullptr, font);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(0, write_char(font.get(), 65 + i, ring(20 + 3 * i, i)));
+            close_font(font);
+        } else {
+            FontPtr font(rws_new(0));
+            EXPECT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+            for (int i = 0; i < 20; ++i) {
+                BufferPtr b = make_buffer(ring(20 + 3 * i, i), 600, 20);
+                rwb_set_metrics(b.get(), 65 + i, 600, 20);
+                EXPECT_EQ(0, rwbs_write(font.get(), b.get()));
+            }
+            EXPECT_EQ(0, rws_flush(font.get()));
+        }
+        return read_bytes(p);
+    }
+
+    void reset(const std::string &p, const Bytes &original)
+    {
+        for (const std::string &name : entries())
+            unlink(path(name).c_str());
+        write_bytes(p, original);
+    }
+
+    // Every fault at every call of the save; returns the number of calls the save makes.
+    long sweep(Kind kind, Op op, Fault fault, int error = EIO)
+    {
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const Bytes original = make(kind, p);
+        const std::string old_font = fingerprint(p);
+        const auto steps = [&] { return save_steps(kind, op, p); };
+        reset(p, original);
+        EXPECT_EQ(0, run_child(steps, Fault::none, 0).failed);
+        const std::string new_font = fingerprint(p);
+        EXPECT_NE(old_font, new_font);
+        for (const std::string &f : {old_font, new_font}) {
+            EXPECT_EQ(std::string::npos, f.find("twice")) << f;
+            EXPECT_EQ(std::string::npos, f.find("unreadable")) << f;
+        }
+        long at = 1;
+        for (;; ++at) {
+            reset(p, original);
+            const ChildEnd end = run_child(steps, fault, at, error);
+            if (!end.faulted)
+                break;
+            const std::string now = fingerprint(p);
+            SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", call " + std::to_string(at) +
+                         (fault == Fault::kill ? " killed" : error == EIO ? " failed with EIO" : " failed with ENOSPC"));
+            EXPECT_TRUE(now == old_font || now == new_font) << now;
+            if (fault == Fault::fail && now != new_font) {
+                EXPECT_NE(0, end.failed) << "a save that did not complete reported success";
+            }
+            // The next writer opens the font whatever was left, and what a killed writer left goes.
+            FontPtr next(rws_new(0));
+            EXPECT_EQ(0, rws_open(next.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+            EXPECT_EQ(0, rws_close(next.get()));
+            EXPECT_FALSE(has_temporaries());
+        }
+        return at - 1;
+    }
+
+    // A full disk at sizes from nothing to beyond the new font: the font on disk is the old one or
+    // the new one, and a save that did not make the new one says so.
+    long full_disk(Kind kind, Op op)
+    {
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const Bytes original = make(kind, p);
+        const std::string old_font = fingerprint(p);
+        const auto steps = [&] { return save_steps(kind, op, p); };
+        reset(p, original);
+        EXPECT_EQ(0, run_child(steps, Fault::none, 0).failed);
+        const std::string new_font = fingerprint(p);
+        const long largest = static_cast<long>(std::max(original.size(), read_bytes(p).size())) + 4096;
+        constexpr long steps_to_largest = 24;
+        long runs = 0;
+        for (long limit = 1; limit <= largest; limit += largest / steps_to_largest + 1, ++runs) {
+            reset(p, original);
+            const ChildEnd end = run_child(steps, Fault::full, limit);
+            const std::string now = fingerprint(p);
+            SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", file size limit " + std::to_string(limit));
+            EXPECT_TRUE(now == old_font || now == new_font) << now;
+            if (now != new_font) {
+                EXPECT_NE(0, end.failed) << "a save that did not complete reported success";
+            }
+        }
+        return runs;
+    }
+};
+
+constexpr Kind kKinds[] = {Kind::chunk_memory, Kind::chunk_leaving_memory, Kind::chunk_file, Kind::block_whole,
+                           Kind::block_by_block};
+constexpr Op kOps[] = {Op::add, Op::replace, Op::remove};
+
+// The sweeps, one font kind at a time: adds, replaces and deletes with every call failing once or
+// killing the process.
+class SaveSweep : public FontSaveFaultTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    long sweep_all(Fault fault, int error, const char *what)
+    {
+        long calls = 0;
+        for (Op op : kOps)
+            calls += sweep(GetParam(), op, fault, error);
+        std::printf("%s, %s: %ld calls over adds, replaces and deletes\n", name_of(GetParam()), what, calls);
+        return calls;
+    }
+};
+
+TEST_P(SaveSweep, EveryCallFailingOnceWithEIOLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    EXPECT_GT(sweep_all(Fault::fail, EIO, "fail-once EIO"), 15);
+}
+
+TEST_P(SaveSweep, EveryCallFailingOnceWithENOSPCLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    EXPECT_GT(sweep_all(Fault::fail, ENOSPC, "fail-once ENOSPC"), 15);
+}
+
+TEST_P(SaveSweep, AFullDiskAtAnySizeLeavesTheOldOrTheNewFontAndSaysSo)
+{
+    long runs = 0;
+    for (Op op : kOps)
+        runs += full_disk(GetParam(), op);
+    std::printf("%s, full disk: %ld sizes over adds, replaces and deletes\n", name_of(GetParam()), runs);
+}
+
+TEST_P(SaveSweep, AKillAtEveryCallLeavesTheOldOrTheNewFont)
+{
+    EXPECT_GT(sweep_all(Fault::kill, EIO, "kill"), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveSweep, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind> &info) {
+                             std::string name;
+                             for (char c : std::string(name_of(info.param)))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// A font open for writing refuses a second writer, in this process or another, with a status of
+// its own; readers still open it, and the next writer may open it once the first has closed.
+TEST_F(FontSaveFaultTest, ASecondWriterIsRefusedAndReadersAreNot)
+{
+    for (Kind kind : {Kind::chunk_memory, Kind::block_whole}) {
+        SCOPED_TRACE(name_of(kind));
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        make(kind, p);
+        const int locked = chunked(kind) ? CHUNK_LOCKED : RWS_BLOCK_LOCKED;
+        FontPtr first(rws_new(0));
+        ASSERT_EQ(0, rws_open(first.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        for (int mode : {RWS_OPEN_READ_WRITE, RWS_OPEN_READ_WRITE_CREATE}) {
+            FontPtr second(rws_new(0));
+            EXPECT_EQ(locked, rws_open(second.get(), p.c_str(), nullptr, mode));
+            EXPECT_FALSE(rws_is_open(second.get()));
+        }
+        // Another process is refused as well.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            rws_init_units();
+            FontPtr other(rws_new(0));
+            _exit(rws_open(other.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE) == locked ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        FontPtr reader(rws_new(0));
+        EXPECT_EQ(0, rws_open(reader.get(), p.c_str(), nullptr, RWS_OPEN_READ_ONLY));
+        // The lock follows the font through its saves, which put a new file in its place.
+        EXPECT_EQ(0, put_char(first.get(), 300));
+        EXPECT_EQ(0, rws_flush(first.get()));
+        FontPtr second(rws_new(0));
+        EXPECT_EQ(locked, rws_open(second.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        EXPECT_EQ(0, rws_close(first.get()));
+        EXPECT_EQ(0, rws_open(second.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        EXPECT_GE(rws_char_index(second.get(), 300), 0);
+    }
+}
+
+// A font moved away, removed or replaced under its name while open is never written over: the save
+// that would have put the changes there fails, and the file now at the path stays as it is.
+TEST_F(FontSaveFaultTest, AFontReplacedOrRemovedWhileOpenIsNeverSavedOverTheNewFile)
+{
+    for (Kind kind : kKinds) {
+        for (bool removed : {false, true}) {
+            SCOPED_TRACE(std::string(name_of(kind)) + (removed ? ", removed" : ", replaced"));
+            const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+            const Bytes original = make(kind, p);
+            const Steps steps = save_steps(kind, Op::add, p);
+            ASSERT_EQ(0, steps[0]());
+            ASSERT_EQ(0, steps[1]());
+            const std::string other = path("other");
+            write_bytes(other, Bytes(50, 9));
+            if (removed)
+                ASSERT_EQ(0, unlink(p.c_str()));
+            else
+                ASSERT_EQ(0, ::rename(other.c_str(), p.c_str()));
+            EXPECT_NE(0, steps[2]()) << "flush";
+            (void)steps[3]();
+            if (removed)
+                EXPECT_FALSE(exists(p));
+            else
+                EXPECT_EQ(Bytes(50, 9), read_bytes(p));
+            EXPECT_FALSE(has_temporaries());
+            unlink(p.c_str());
+            unlink(other.c_str());
+            (void)original;
+        }
+    }
+}
+
+// A create killed at any call leaves no font, the empty new font or the saved one, and a path that
+// every later open, create mode included, accepts.
+TEST_F(FontSaveFaultTest, AKilledCreateNeverLeavesAFileThatBlocksLaterOpens)
+{
+    long calls = 0;
+    for (const char *name : {"new.ii", "new.be"}) {
+        const std::string p = path(name);
+        const auto steps = [&p] {
+            rws_init_units();
+            auto font = std::shared_ptr<rws_font>(rws_new(0), [](rws_font *f) { rws_delete(&f); });
+            return Steps{
+                [=] { return rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE); },
+                [=] { return put_char(font.get(), 65); },
+                [=] { return rws_flush(font.get()); },
+                [=] { return rws_close(font.get()); },
+            };
+        };
+        for (const std::string &n : entries())
+            unlink(path(n).c_str());
+        ASSERT_EQ(0, run_child(steps, Fault::none, 0).failed);
+        const std::string saved = fingerprint(p);
+        ASSERT_NE(std::string::npos, saved.find("chars 1")) << saved;
+        for (long at = 1;; ++at) {
+            for (const std::string &n : entries())
+                unlink(path(n).c_str());
+            const ChildEnd end = run_child(steps, Fault::kill, at);
+            if (!end.killed)
+                break;
+            ++calls;
+            const std::string now = fingerprint(p);
+            SCOPED_TRACE(std::string(name) + " killed at call " + std::to_string(at));
+            EXPECT_TRUE(now == "absent" || now == "chars 0\n" || now == saved) << now;
+            FontPtr next(rws_new(0));
+            EXPECT_EQ(0, rws_open(next.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+            EXPECT_EQ(0, put_char(next.get(), 66));
+            EXPECT_EQ(0, rws_flush(next.get()));
+            EXPECT_EQ(0, rws_close(next.get()));
+            EXPECT_NE(std::string::npos, fingerprint(p).find("66: ")) << fingerprint(p);
+            EXPECT_FALSE(has_temporaries());
+        }
+    }
+    EXPECT_GT(calls, 10);
+}
+
+// A new font, written beside its place and put there whole, has the mode any new file would have.
+TEST_F(FontSaveFaultTest, ANewFontHasTheModeOfAnOrdinaryNewFile)
+{
+    const mode_t old_mask = umask(027);
+    for (const char *name : {"new.ii", "new.be"}) {
+        FontPtr font(rws_new(0));
+        ASSERT_EQ(0, rws_open(font.get(), path(name).c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE)) << name;
+        ASSERT_EQ(0, put_char(font.get(), 65));
+        ASSERT_EQ(0, rws_close(font.get()));
+        struct stat info {};
+        ASSERT_EQ(0, stat(path(name).c_str(), &info)) << name;
+        EXPECT_EQ(0640u, info.st_mode & 07777) << name;
+    }
+    umask(old_mask);
+}
+
+// What a killed writer left beside a font goes at the next open for writing; what may still be a live
+// writer's, or is another user's, stays whatever its name says.
+TEST_F(FontSaveFaultTest, OnlyLeftoversOfDeadWritersOfThisUserAreRemoved)
+{
+    const std::string p = path("font.ii");
+    make(Kind::chunk_memory, p);
+    // A process id that is certainly gone: a child that has been waited for.
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010d", static_cast<int>(dead));
+    const std::string stale = path(std::string(".zen-tmp-") + digits + "-abcdef");
+    const std::string locked = path(std::string(".zen-tmp-") + digits + "-ghijkl");
+    const std::string foreign = path(std::string(".zen-tmp-") + digits + "-mnopqr");
+    for (const std::string &f : {stale, locked, foreign})
+        write_bytes(f, Bytes(400, 1));
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(0, chown(foreign.c_str(), 65534, 65534));
+    // A writer in another pid namespace: its process id means nothing here, its lock does.
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(locked.c_str(), O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(1, read(ready[0], &c, 1));
+    FontPtr font(rws_new(0));
+    ASSERT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(locked)) << "a live writer's temporary";
+    EXPECT_EQ(root, exists(foreign)) << "another user's file";
+    EXPECT_EQ(0, rws_close(font.get()));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Replacing one character a thousand times, saving now and then, leaves the font at most twice
+// its size, in memory, on the file and block by block.
+TEST_F(FontSaveFaultTest, AThousandReplacementsOfOneCharacterLeaveTheFontAtMostTwiceItsSize)
+{
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(name_of(kind));
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const size_t before = make(kind, p).size();
+        std::unique_ptr<chunk_font> chunk;
+        FontPtr block(rws_new(0));
+        if (chunked(kind)) {
+            chunk = open_font(p, 1, kind == Kind::chunk_file ? 0 : kHandleMemory);
+            ASSERT_NE(nullptr, chunk);
+        } else {
+            block->letter = kind == Kind::block_by_block ? 'b' : ' ';
+            ASSERT_EQ(0, rws_open(block.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        }
+        // The same character in sizes that go up and down, so that a record seldom fits where the
+        // last one was.
+        for (int i = 0; i < 1000; ++i) {
+            const std::vector<TestPoint> pts = ring(20 + (i * 37) % 90, i);
+            if (chunked(kind)) {
+                ASSERT_EQ(0, write_char(chunk.get(), 66, pts)) << i;
+                if (i % 100 == 99)
+                    ASSERT_EQ(0, dispatch(3, chunk, p)) << i;
+            } else {
+                BufferPtr b = make_buffer(pts, 600, 20);
+                rwb_set_metrics(b.get(), 66, 600, 20);
+                ASSERT_EQ(0, rwbs_write(block.get(), b.get())) << i;
+                if (i % 100 == 99)
+                    ASSERT_EQ(0, rws_flush(block.get())) << i;
+            }
+        }
+        if (chunked(kind)) {
+            close_font(chunk);
+        } else {
+            ASSERT_EQ(0, rws_flush(block.get()));
+            ASSERT_EQ(0, rws_close(block.get()));
+        }
+        const size_t after = read_bytes(p).size();
+        std::printf("%s: %zu bytes, after 1,000 replacements %zu (%.2f)\n", name_of(kind), before, after,
+                    static_cast<double>(after) / static_cast<double>(before));
+        EXPECT_LE(after, 2 * before);
+        const std::string now = fingerprint(p);
+        EXPECT_EQ(std::string::npos, now.find("unreadable"));
+        EXPECT_NE(std::string::npos, now.find("chars 20"));
+    }
+}
+
+} // namespace
