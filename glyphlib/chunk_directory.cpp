@@ -205,7 +205,7 @@ uint64_t record_length(const chunk_font &font)
         // record stays readable until its entry names the new one, so that a failed write loses
         // nothing.
         const bool fits = length <= found.length || uint64_t{found.offset} + found.length >= data_length;
-        if (!fits || font.memory == 0)
+        if (!fits || font.memory == 0 || font.shared_records)
             slot.offset = data_length;
     }
     if (uint64_t{slot.offset} + length > max_u32 ||
@@ -453,6 +453,22 @@ int chunk_dir_check(const chunk_font &font)
             return CHUNK_BAD_TABLE;
     }
     return CHUNK_OK;
+}
+
+bool chunk_dir_records_overlap(const chunk_font &font)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s) && s.length > 0)
+            ranges.emplace_back(s.offset, uint64_t{s.offset} + s.length);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first < ranges[i - 1].second)
+            return true;
+    return false;
 }
 
 int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot)

@@ -19,6 +19,8 @@ struct dir_slot {
 // At open: 24 when a directory entry's record reaches past the data chunk, which a too short data
 // length word would otherwise cut off at the next save.
 [[nodiscard]] int chunk_dir_check(const chunk_font &font);
+// Whether the records of two directory entries share a byte.
+[[nodiscard]] bool chunk_dir_records_overlap(const chunk_font &font);
 
 // Lookups; 18 when nothing qualifies.
 [[nodiscard]] int GetActIIChar(const chunk_font &font, uint32_t number, dir_slot &slot);

@@ -216,6 +216,7 @@ bool make_memory_area(chunk_font &font, uint32_t memory_size, uint32_t length)
         return st;
     if (int st = chunk_dir_check(font); st != CHUNK_OK)
         return st;
+    font.shared_records = chunk_dir_records_overlap(font);
     // Pair counts are 16-bit; a file that holds more is refused before the tidy-up may rewrite it.
     for (size_t k : {CHUNK_FORT, CHUNK_FOGL})
         if (font.chunks[k].length / 4 > PAIR_TABLE_MAX)

@@ -165,6 +165,9 @@ struct chunk_font {
     // length cannot be right to the end of the chunk), written back behind the table's entries.
     std::vector<uint8_t> finf_kept;
     font_values values;
+    // Two directory entries whose records share bytes (a damaged table): a record written where
+    // its old one lay would overwrite the other's, so every write goes behind the data.
+    bool shared_records = false;
     bool created = false;           // the file was made by this record and may be removed again
     // The copy beside the font that takes every change of a font worked on in the file; a flush
     // puts it in the font's place. None until the first change, and again after each flush.

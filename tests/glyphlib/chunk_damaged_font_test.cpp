@@ -317,4 +317,56 @@ TEST_F(ChunkTest, EntryLeadingToAnotherCharactersRecordReadsAsDamaged)
         EXPECT_NE(nullptr, read_char(font.get(), n)) << n;
 }
 
+TEST_F(ChunkTest, WritingACharacterWhoseEntryLeadsToAnotherRecordKeepsThatRecord)
+{
+    // Entry 65 shares the record of 66: a new 65 that fits that record's place must go elsewhere,
+    // or 66 is gone.
+    const std::string ref = path("ref.ii");
+    make_font(ref, 3);
+    const Bytes good = read_bytes(ref);
+    const uint32_t a = entry_index(good, 65), b = entry_index(good, 66);
+    BufferPtr expected66 = nullptr;
+    {
+        std::unique_ptr<chunk_font> font = open_font(ref, 4);
+        ASSERT_NE(nullptr, font);
+        expected66 = read_char(font.get(), 66);
+        ASSERT_NE(nullptr, expected66);
+    }
+    const std::vector<TestPoint> new65 = glyph_points(7);
+    // What the new 65 reads as in a font in order.
+    BufferPtr expected65 = nullptr;
+    {
+        std::unique_ptr<chunk_font> font = open_font(ref, 1);
+        ASSERT_NE(nullptr, font);
+        ASSERT_EQ(0, write_char(font.get(), 65, new65));
+        expected65 = read_char(font.get(), 65);
+        ASSERT_NE(nullptr, expected65);
+        dispatch(6, font, "");
+    }
+    for (uint32_t memory : {kHandleMemory, 0u}) {
+        SCOPED_TRACE(memory != 0 ? "in memory" : "on the file");
+        const std::string p = path("shared.ii");
+        Bytes bad = good;
+        set_entry(bad, a, {65, entry_at(good, b).offset, entry_at(good, b).length});
+        write_bytes(p, bad);
+        std::unique_ptr<chunk_font> font = open_font(p, 1, memory);
+        ASSERT_NE(nullptr, font);
+        ASSERT_EQ(0, write_char(font.get(), 65, new65));
+        BufferPtr other = read_char(font.get(), 66);
+        ASSERT_NE(nullptr, other);
+        EXPECT_EQ(points_of(expected66.get()), points_of(other.get()));
+        close_font(font);
+        font = open_font(p, 4);
+        ASSERT_NE(nullptr, font);
+        BufferPtr written = read_char(font.get(), 65);
+        ASSERT_NE(nullptr, written);
+        EXPECT_EQ(points_of(expected65.get()), points_of(written.get()));
+        other = read_char(font.get(), 66);
+        ASSERT_NE(nullptr, other);
+        EXPECT_EQ(points_of(expected66.get()), points_of(other.get()));
+        dispatch(6, font, "");
+        unlink(p.c_str());
+    }
+}
+
 } // namespace
