@@ -223,9 +223,9 @@ TEST(RemovePoints, Quadratic)
         {"anchor between two curves",
          {{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {14, 200, 80}, {13, 200, 0}, {13, 0, 0}}, 2,
          {{12, 0, 0}, {14, 100, 90}, {13, 200, 0}, {13, 0, 0}}},
-        {"start point: the contour starts and ends at the last kept anchor",
+        {"start point: the contour starts and ends at its first kept anchor, the last one still leads to it",
          {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}, 0,
-         {{12, 0, 100}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}}},
+         {{12, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 100, 0}}},
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(c.in, RWB_KIND_QQ);
@@ -557,11 +557,13 @@ TEST(RemovePoints, QuadraticLeavesUntouchedContours)
     const std::vector<TestPoint> inner_left = {{12, 200, 200}, {14, 800, 800}, {14, 200, 800}, {13, 200, 200}};
     EXPECT_EQ(outer + inner_left, points_of(rings.get()));
 
-    // The start of a contour whose last anchor is followed by two controls: it ends at that anchor.
+    // The start of a contour whose last anchor is followed by two controls: the controls stay and
+    // lead to the first kept anchor, where the contour now starts.
     const std::vector<TestPoint> tail = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100},
                                          {13, 0, 0}};
     BufferPtr t = removed(tail, RWB_KIND_QQ, {0});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {13, 100, 0}, {13, 100, 100}}), points_of(t.get()));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100}, {13, 100, 0}}),
+              points_of(t.get()));
 }
 
 TEST(QuadraticEdits, LabelChangeBesideControlsInARow)
