@@ -64,15 +64,27 @@ std::vector<contour_extent> quadratic_contours(int n, const int16_t *codes)
     return out;
 }
 
+int segment_room(int n, const int16_t *codes)
+{
+    int room = 1;
+    for (int i = 0; i < n; ++i)
+        room += codes[i] != RWB_CONTROL ? 1 : 0;
+    return room;
+}
+
 // Rebuilds the quadratic outline C from the edited cubic list B, the quadratic outline and its cubic
 // form A. false when C does not fit its room.
 bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, const float *y, int n, const Points &a,
                        Points &c)
 {
-    std::vector<quadratic_segment> quadratic(static_cast<size_t>(std::max({n, a.count, 1})));
-    std::vector<cubic_segment> sa(static_cast<size_t>(std::max(a.count, 1)));
-    std::vector<cubic_segment> sb(static_cast<size_t>(std::max(b.count, 1)));
-    std::vector<quadratic_segment> result(static_cast<size_t>(std::max(2 * b.count, 1)));
+    // Every segment ends at an on-curve point: records for those alone, so that the scratch of a
+    // long contour stays a small multiple of its points.
+    const int room_a = segment_room(a.count, a.codes.data());
+    const int room_b = segment_room(b.count, b.codes.data());
+    std::vector<quadratic_segment> quadratic(static_cast<size_t>(std::max(segment_room(n, codes), room_a)));
+    std::vector<cubic_segment> sa(static_cast<size_t>(room_a));
+    std::vector<cubic_segment> sb(static_cast<size_t>(room_b));
+    std::vector<quadratic_segment> result(static_cast<size_t>(room_b));
     const int nb = cubic_segments(sb.data(), static_cast<int>(sb.size()), b.count, b.codes.data(), b.x.data(),
                                   b.y.data());
     const int na = cubic_segments(sa.data(), static_cast<int>(sa.size()), a.count, a.codes.data(), a.x.data(),
