@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -126,4 +128,20 @@ BENCHMARK(BM_QuadraticInsertion)->Arg(base_quadratic_controls)->Arg(growth * bas
 BENCHMARK(BM_CubicMoveEveryAnchor)->Arg(base_cubic_segments)->Arg(growth * base_cubic_segments)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Each edit takes scratch memory in proportion to the contour and frees it. With glibc's default
+// thresholds the larger contour's scratch is handed back to the kernel after every edit and faulted
+// in again at the next, while the smaller one's stays in the heap: the ratio would measure that step
+// of the allocator, not the edit. Both sizes run with freed memory kept in the heap.
+constexpr int keep_freed_memory = 1 << 30;
+
+int main(int argc, char **argv)
+{
+    mallopt(M_TRIM_THRESHOLD, keep_freed_memory);
+    mallopt(M_MMAP_THRESHOLD, keep_freed_memory);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

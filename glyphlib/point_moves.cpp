@@ -223,28 +223,29 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
         mv[i] = 0;
     auto at = [first](int i) { return static_cast<size_t>(i - first); };
 
-    // The target of each moving point; the closing point of a closed contour stands for its start.
-    std::vector<char> is_target(static_cast<size_t>(points), 0);
-    std::vector<float> target_x(static_cast<size_t>(points), 0.0f), target_y(static_cast<size_t>(points), 0.0f);
-    for (const anchor_target &t : targets) {
-        if (t.k < first || t.k > last)
+    // The target of each moving point (an index into targets, -1 for none); the closing point of a
+    // closed contour stands for its start.
+    std::vector<int> target_of(static_cast<size_t>(points), -1);
+    for (size_t t = 0; t < targets.size(); ++t) {
+        const int k = targets[t].k;
+        if (k < first || k > last)
             continue;
-        for (int k : {t.k, closed && (t.k == first || t.k == last) ? first + last - t.k : t.k}) {
-            is_target[at(k)] = 1;
-            target_x[at(k)] = t.tx;
-            target_y[at(k)] = t.ty;
-        }
+        target_of[at(k)] = static_cast<int>(t);
+        if (closed && (k == first || k == last))
+            target_of[at(first + last - k)] = static_cast<int>(t);
     }
+    auto is_target = [&](int i) { return target_of[at(i)] >= 0; };
     // Offsets of the run points, from their places before the move; two stretches that reach the
-    // same point (from both sides of a short contour) add up.
+    // same point (from both sides of a short contour) add up. The moved flags say which points have one.
     std::vector<float> off_x(static_cast<size_t>(points), 0.0f), off_y(static_cast<size_t>(points), 0.0f);
-    std::vector<char> touched(static_cast<size_t>(points), 0);
 
     const int steps = points;
-    auto step = [&](int from, int side) {
-        int next = from;
-        next_index(first, last, side, from, next);
-        return next;
+    // next_index, inline: the walks take one step per point of the contour.
+    auto step = [first, last](int from, int side) {
+        const bool inner = first < from && from < last;
+        if (side == 1)
+            return inner ? from + 1 : first + 1;
+        return inner ? (from == first + 1 ? last : from - 1) : last - 1;
     };
     auto next_anchor = [&](int from, int side, int &walked) {
         int p = step(from, side);
@@ -268,7 +269,7 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
             const int a1 = next_anchor(k, side, walked);
             const float cx = xs[a1] - kx, cy = ys[a1] - ky;
             int end = a1;
-            bool both_ends_move = is_target[at(a1)] != 0;
+            bool both_ends_move = is_target(a1);
             for (int a = a1; !both_ends_move && walked <= steps;) {
                 const int b = next_anchor(a, side, walked);
                 const int b_same = b == first ? last : b;
@@ -277,7 +278,7 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
                     break;
                 }
                 end = b;
-                if (is_target[at(b_same)] != 0) {
+                if (is_target(b_same)) {
                     both_ends_move = true;
                     break;
                 }
@@ -299,7 +300,7 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
                 for (int m : between) {
                     off_x[at(m)] = t.tx - kx;
                     off_y[at(m)] = t.ty - ky;
-                    touched[at(m)] = 1;
+                    mv[m] = 1;
                 }
                 continue;
             }
@@ -333,22 +334,19 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
                 const float ny = per_axis ? ey + ry * sy : ey + rx * zi + ry * zr;
                 off_x[at(m)] += nx - xs[m];
                 off_y[at(m)] += ny - ys[m];
-                touched[at(m)] = 1;
+                mv[m] = 1;
             }
         }
     }
     for (int i = first; i <= last; ++i) {
-        if (touched[at(i)] != 0) {
+        if (is_target(i)) {
+            const anchor_target &t = targets[static_cast<size_t>(target_of[at(i)])];
+            xs[i] = t.tx;
+            ys[i] = t.ty;
+            mv[i] = 1;
+        } else if (mv[i] != 0) {
             xs[i] += off_x[at(i)];
             ys[i] += off_y[at(i)];
-            mv[i] = 1;
-        }
-    }
-    for (int i = first; i <= last; ++i) {
-        if (is_target[at(i)] != 0) {
-            xs[i] = target_x[at(i)];
-            ys[i] = target_y[at(i)];
-            mv[i] = 1;
         }
     }
     // Walks reach the closing point, never the start it repeats.
