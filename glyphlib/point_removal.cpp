@@ -132,10 +132,11 @@ struct point_list {
 };
 
 // Removes the selected points of one quadratic contour (0-based first..last) and appends what is
-// left to out. A removed anchor between two controls merges them into one at their midpoint; a
-// removed start is removed as an anchor is, and the contour then starts at its first kept anchor
-// (on a closed contour the points before that anchor move to the end, and a copy of it closes the
-// contour). Nothing else goes.
+// left to out. A removed anchor between two controls merges them into one at their midpoint.
+// A closed contour that loses its start loses its closing point and the controls right beside the
+// start too, with no merge there: it then starts and ends at its last kept on-curve point Z, and
+// runs from Z straight to the first anchor after the old start. An open contour that loses its
+// start begins at its first kept anchor. Nothing else goes.
 void remove_from_quadratic_contour(int first, int last, const int16_t *codes, const float *x, const float *y,
                                    const int32_t *selection, point_list &out)
 {
@@ -178,6 +179,16 @@ void remove_from_quadratic_contour(int first, int last, const int16_t *codes, co
                 code[at(i)] = 0;
             continue;
         }
+        if (i == first && closed) {
+            // The curves through the start lose their controls: the contour closes with a line.
+            start_removed = true;
+            code[at(i)] = 0;
+            if (is_control(prev))
+                code[at(prev)] = 0;
+            if (is_control(next))
+                code[at(next)] = 0;
+            continue;
+        }
         if (on_curve(code[at(i)])) {
             start_removed = start_removed || i == first;
             code[at(i)] = 0;
@@ -205,6 +216,16 @@ void remove_from_quadratic_contour(int first, int last, const int16_t *codes, co
         if (closed)
             out.put(codes[last], x[last], y[last]);
         return;
+    }
+    if (closed) {
+        // The contour now starts at its last kept on-curve point: the controls after it lead on to
+        // the points that followed the old start.
+        for (int i = end; i > first; --i) {
+            if (code[at(i)] != 0 && on_curve(code[at(i)])) {
+                restart = i;
+                break;
+            }
+        }
     }
     out.put(RWB_START, px[at(restart)], py[at(restart)]);
     for (int i = restart + 1; i <= end; ++i)

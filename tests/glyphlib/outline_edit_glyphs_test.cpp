@@ -427,9 +427,9 @@ TEST(RealGlyphMoves, AWholeContourTravelsByTheOffset)
     }
 }
 
-// What removing the start of a closed quadratic contour leaves: every point but the start and its
-// closing repeat, the two controls beside the start merged into one at their midpoint, the
-// contour starting and ending at its first anchor after the start. Empty when no anchor is left.
+// What removing the start of a closed quadratic contour leaves: every point but the start, its
+// closing repeat and the controls right beside the start, the contour starting and ending at its
+// last on-curve point before the old closing point. Empty when no on-curve point is left.
 Contour without_start(const Contour &c)
 {
     Contour ring(c.begin(), c.end() - 1);
@@ -438,15 +438,14 @@ Contour without_start(const Contour &c)
         return {};
     std::vector<bool> keep(n, true);
     keep[0] = false;
-    if (n > 2 && ring[n - 1].code == RWB_CONTROL && ring[1].code == RWB_CONTROL) {
+    if (ring[1].code == RWB_CONTROL)
+        keep[1] = false;
+    if (ring[n - 1].code == RWB_CONTROL)
         keep[n - 1] = false;
-        ring[1].x = (ring[n - 1].x + ring[1].x) / 2;
-        ring[1].y = (ring[n - 1].y + ring[1].y) / 2;
-    }
-    size_t restart = 1;
-    while (restart < n && (!keep[restart] || ring[restart].code == RWB_CONTROL))
-        ++restart;
-    if (restart == n)
+    size_t restart = n - 1;
+    while (restart > 0 && (!keep[restart] || ring[restart].code == RWB_CONTROL))
+        --restart;
+    if (restart == 0)
         return {};
     Contour out;
     for (size_t k = 0; k < n; ++k) {
@@ -459,7 +458,7 @@ Contour without_start(const Contour &c)
     return out;
 }
 
-TEST(RealGlyphRemoval, QuadraticStartKeepsEveryOtherPoint)
+TEST(RealGlyphRemoval, QuadraticStartRestartsAtTheLastAnchor)
 {
     for (const FontCase &fc : font_cases()) {
         if (fc.kind != RWB_KIND_QQ)
@@ -469,14 +468,18 @@ TEST(RealGlyphRemoval, QuadraticStartKeepsEveryOtherPoint)
             const std::vector<Contour> in = contours_of(g.points);
             size_t begin = 0;
             for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
-                ++removals;
-                BufferPtr b = buffer_of(g, fc.kind, {static_cast<int>(begin)});
-                ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
                 std::vector<Contour> want = in;
                 want[c] = without_start(in[c]);
                 if (want[c].empty())
                     want.erase(want.begin() + static_cast<long>(c));
-                EXPECT_EQ(want, contours_of(points_of(b.get()))) << g.name << " contour " << c;
+                // The closing point stands for the start.
+                for (const size_t point : {begin, begin + in[c].size() - 1}) {
+                    ++removals;
+                    BufferPtr b = buffer_of(g, fc.kind, {static_cast<int>(point)});
+                    ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
+                    EXPECT_EQ(want, contours_of(points_of(b.get())))
+                        << g.name << " contour " << c << " point " << point;
+                }
             }
         }
         EXPECT_GT(removals, 0) << fc.font;

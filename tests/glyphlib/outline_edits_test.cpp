@@ -223,9 +223,9 @@ TEST(RemovePoints, Quadratic)
         {"anchor between two curves",
          {{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {14, 200, 80}, {13, 200, 0}, {13, 0, 0}}, 2,
          {{12, 0, 0}, {14, 100, 90}, {13, 200, 0}, {13, 0, 0}}},
-        {"start point: the contour starts and ends at its first kept anchor, the last one still leads to it",
+        {"start point: the contour starts and ends at the last kept anchor",
          {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}, 0,
-         {{12, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 100, 0}}},
+         {{12, 0, 100}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}}},
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(c.in, RWB_KIND_QQ);
@@ -557,12 +557,12 @@ TEST(RemovePoints, QuadraticLeavesUntouchedContours)
     const std::vector<TestPoint> inner_left = {{12, 200, 200}, {14, 800, 800}, {14, 200, 800}, {13, 200, 200}};
     EXPECT_EQ(outer + inner_left, points_of(rings.get()));
 
-    // The start of a contour whose last anchor is followed by two controls: the controls stay and
-    // lead to the first kept anchor, where the contour now starts.
+    // The start of a contour whose last anchor is followed by two controls: the control beside the
+    // start goes, the other one leads from that anchor, where the contour now starts, to the first.
     const std::vector<TestPoint> tail = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100},
                                          {13, 0, 0}};
     BufferPtr t = removed(tail, RWB_KIND_QQ, {0});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100}, {13, 100, 0}}),
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {14, 50, 150}, {13, 100, 0}, {13, 100, 100}}),
               points_of(t.get()));
 }
 
@@ -714,20 +714,48 @@ TEST(ManyContours, EditsReachEveryContour)
     EXPECT_EQ(in, points_of(label.get()));
 }
 
-TEST(RemovePoints, QuadraticStartKeepsEveryOtherPoint)
+TEST(RemovePoints, QuadraticStartRestartsAtTheLastAnchor)
 {
-    // A ring of quadratic arcs: removing its start merges the two controls beside it, and the
-    // contour starts at its first kept anchor; nothing else goes.
+    // A ring of quadratic arcs S c1 A c2 B c3 C c4 Z c5 S: removing its start takes the controls
+    // beside it too, and the contour runs from Z, its last anchor, straight to A; nothing else goes.
     const std::vector<TestPoint> ring = {{12, 746, 249}, {14, 746, 400}, {13, 600, 500}, {14, 450, 500},
                                          {13, 350, 350}, {14, 300, 200}, {13, 400, 80},  {14, 500, 0},
                                          {13, 620, 30},  {14, 746, 100}, {13, 746, 249}};
-    BufferPtr b = removed(ring, RWB_KIND_QQ, {0});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80},
-                                      {14, 500, 0}, {13, 620, 30}, {14, 746, 250}, {13, 600, 500}}),
-              points_of(b.get()));
-    // The closing point stands for the start.
-    BufferPtr closing = removed(ring, RWB_KIND_QQ, {10});
-    EXPECT_EQ(points_of(b.get()), points_of(closing.get()));
+    struct Case {
+        std::string name;
+        std::vector<int> selected;
+        std::vector<TestPoint> out;
+    };
+    const std::vector<Case> cases = {
+        {"start",
+         {0},
+         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {14, 500, 0},
+          {13, 620, 30}}},
+        {"closing point, which stands for the start",
+         {10},
+         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {14, 500, 0},
+          {13, 620, 30}}},
+        {"start and an anchor between two controls, which merge",
+         {0, 4},
+         {{12, 620, 30}, {13, 600, 500}, {14, 375, 350}, {13, 400, 80}, {14, 500, 0}, {13, 620, 30}}},
+        {"start and a control",
+         {0, 7},
+         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {13, 620, 30}}},
+        {"start and the last anchor: the contour restarts at the anchor before it",
+         {0, 8},
+         {{12, 400, 80}, {14, 500, 0}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200},
+          {13, 400, 80}}},
+    };
+    for (const Case &c : cases) {
+        BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
+        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+        for (int i : c.selected)
+            flags[static_cast<size_t>(i)] = 1;
+        ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+        EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
+        EXPECT_EQ(c.out, points_of(b.get())) << c.name;
+        expect_table_matches(b.get());
+    }
     // An open contour that loses its start begins at its first kept anchor and keeps its end.
     const std::vector<TestPoint> open = {{12, 0, 0}, {14, 50, 50}, {13, 100, 0}, {13, 200, 0}};
     BufferPtr o = removed(open, RWB_KIND_QQ, {0});
