@@ -55,16 +55,20 @@ void next_index(const int &first, const int &last, const int &direction, const i
 
 int contour_of_point(int point, const int16_t *table, int &first, int &last, int &contour)
 {
+    // One pass over the entries: contour_get would sum the counts again for every contour.
     const int n = contour_count(table);
+    int f = 1;
     for (int c = 1; c <= n; ++c) {
-        int dir = 0, order = 0, f = 0, l = 0, status = 0;
-        (void)contour_get(table, c, dir, order, f, l, status);
-        if (status == 0 && f - 1 <= point && point <= l - 1) {
+        const int points = static_cast<uint16_t>(table[contour_table_length_words + contour_entry_words * (c - 1) +
+                                                       contour_entry_points]);
+        const int l = f + points - 1;
+        if (f - 1 <= point && point <= l - 1) {
             first = f - 1;
             last = l - 1;
             contour = c - 1;
             return 0;
         }
+        f = l + 1;
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 
 #include "glyphlib/buffer_contours.h"
 #include "glyphlib/internal/buffer_internal.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
@@ -22,8 +23,8 @@ namespace {
 
 constexpr int rule_reverse = 0;
 constexpr int rule_last = 5;
-constexpr int kind_cubic = 2;
-constexpr int kind_quadratic = 4;
+constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
+constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
 // A curve split adds three points.
 constexpr int insert_room = 3;
 
@@ -378,7 +379,15 @@ int rwb_set_contour_directions(rwb_buffer *buffer, int rule)
 {
     if (!ready_for_edit(buffer))
         return 1;
-    return outline_set_directions(rwb_outline_kind(buffer), buffer->codes.data(), buffer->x.data(), buffer->y.data(),
-                                  buffer->contours.data(), contour_words(buffer),
-                                  selection_in_mode(buffer, RWB_SELECT_CONTOURS), rule);
+    // The directions are read from a table that lists every contour, one of its own when the
+    // buffer's cannot hold them all.
+    glyphlib::edit_table listed(buffer->codes.data(), buffer->x.data(), buffer->y.data(), buffer->count,
+                                buffer->contours.data(), contour_words(buffer));
+    if (!listed.usable())
+        return 1;
+    const int result = outline_set_directions(rwb_outline_kind(buffer), buffer->codes.data(), buffer->x.data(),
+                                              buffer->y.data(), listed.words(), listed.capacity(),
+                                              selection_in_mode(buffer, RWB_SELECT_CONTOURS), rule);
+    listed.finish(buffer->codes.data(), buffer->x.data(), buffer->y.data(), buffer->count);
+    return result;
 }

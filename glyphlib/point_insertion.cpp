@@ -6,6 +6,7 @@
 
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
+#include "glyphlib/internal/contour_walk.h"
 #include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
@@ -242,9 +243,13 @@ int cubic_change_label(int &count, int16_t *codes, float *x, float *y, int /*cap
     const int p = nearest_point(count, codes, x, y, px, py, distance);
     if (p < 0)
         return 1;
-    (void)toggle_soft_anchor(codes, x, y, table, p, 1);
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    if (!listed.usable())
+        return 1;
+    (void)toggle_soft_anchor(codes, x, y, listed.words(), p, 1);
     int status = 0;
-    (void)contour_table_build(codes, x, y, count, table, table_capacity, status);
+    (void)contour_table_build(codes, x, y, count, listed.words(), listed.capacity(), status);
+    listed.finish(codes, x, y, count);
     return 0;
 }
 

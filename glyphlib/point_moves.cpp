@@ -18,12 +18,17 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kind_cubic = 2;
-constexpr int kind_quadratic = 4;
+constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
+constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
 // A run ends at an anchor sharper than ten degrees.
 constexpr float run_corner = 0.1745329f;
-// The repair visits the moved points alone while they are fewer than one in this many of the contour.
-constexpr size_t sparse_repair = 8;
+// A stretch scales each axis by the chord's change along it only while the run's points lie within
+// this many chord lengths of its fixed end on that axis: a chord nearly along one axis (off by a
+// rounding error) would otherwise scale the other axis without bound. Beyond it the run turns and
+// scales with the chord as a whole, while its points lie within this many chords of the end.
+constexpr float run_reach = 4.0f;
+// Offsets this close are one offset: a run translated point by point rounds each point on its own.
+constexpr float same_offset = 1e-3f;
 
 bool selected(const int32_t *selection, int i)
 {
@@ -169,38 +174,78 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
     }
 }
 
-// move_anchor_with_runs, optionally keeping a list of the moved flags it sets (1-based).
-void move_anchor_marking(int16_t *codes, float *x, float *y, int first, int last, float tx, float ty, int k,
-                         int32_t *moved, std::vector<int> *marked)
+// A point's new place in an anchor move (1-based point).
+struct anchor_target {
+    int k = 0;
+    float tx = 0, ty = 0;
+};
+
+// What one contour's anchor move did: the contour's points before the move, so that the repair can
+// tell a run that only travelled from one whose shape changed.
+struct contour_move {
+    int first = 0, last = 0;
+    std::vector<float> old_x, old_y;
+};
+
+// The side's points strictly between k and end, walking from k towards side.
+template <typename Step>
+void points_between(int k, int end, int side, int steps, Step step, std::vector<int> &out)
 {
-    if (first < 1 || last < first || k < first || k > last)
-        return;
+    out.clear();
+    int m = step(k, side);
+    for (int n = 0; m != end && n < steps; ++n) {
+        out.push_back(m);
+        m = step(m, side);
+    }
+}
+
+// Moves the anchors of the contour first..last (1-based) to their targets and stretches the curve
+// runs beside them so that the curves keep their shape. Every run is walked and stretched on the
+// positions before the move: a run whose two ends both move goes along with them, one whose far
+// end stays is stretched towards the new place of the moved end. Marks every point that moved.
+contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int last,
+                          const std::vector<anchor_target> &targets, int32_t *moved)
+{
+    contour_move result;
+    result.first = first;
+    result.last = last;
+    if (first < 1 || last < first)
+        return result;
     const OneBased<int16_t> c(codes, last);
     const OneBased<float> xs(x, last);
     const OneBased<float> ys(y, last);
     const OneBased<int32_t> mv(moved, last);
-    // With a list of the flags set so far, only those are cleared: the flags of the contour are then
-    // all clear just as after clearing first..last, without a pass over the whole contour per anchor.
-    if (marked == nullptr) {
-        for (int i = first; i <= last; ++i)
-            mv[i] = 0;
-    } else {
-        for (int i : *marked)
-            moved[i - 1] = 0;
-        marked->clear();
+    const int points = last - first + 1;
+    const bool closed = xs[first] == xs[last] && ys[first] == ys[last];
+    result.old_x.assign(x + (first - 1), x + last);
+    result.old_y.assign(y + (first - 1), y + last);
+    for (int i = first; i <= last; ++i)
+        mv[i] = 0;
+    auto at = [first](int i) { return static_cast<size_t>(i - first); };
+
+    // The target of each moving point (an index into targets, -1 for none); the closing point of a
+    // closed contour stands for its start.
+    std::vector<int> target_of(static_cast<size_t>(points), -1);
+    for (size_t t = 0; t < targets.size(); ++t) {
+        const int k = targets[t].k;
+        if (k < first || k > last)
+            continue;
+        target_of[at(k)] = static_cast<int>(t);
+        if (closed && (k == first || k == last))
+            target_of[at(first + last - k)] = static_cast<int>(t);
     }
-    auto mark = [&](int i) {
-        if (marked != nullptr && mv[i] == 0)
-            marked->push_back(i);
-        mv[i] = 1;
-    };
-    mark(k);
-    // Every walk below stays within one turn of the contour, whatever its codes.
-    const int steps = last - first + 1;
-    auto step = [&](int from, int side) {
-        int next = from;
-        next_index(first, last, side, from, next);
-        return next;
+    auto is_target = [&](int i) { return target_of[at(i)] >= 0; };
+    // Offsets of the run points, from their places before the move; two stretches that reach the
+    // same point (from both sides of a short contour) add up. The moved flags say which points have one.
+    std::vector<float> off_x(static_cast<size_t>(points), 0.0f), off_y(static_cast<size_t>(points), 0.0f);
+
+    const int steps = points;
+    // next_index, inline: the walks take one step per point of the contour.
+    auto step = [first, last](int from, int side) {
+        const bool inner = first < from && from < last;
+        if (side == 1)
+            return inner ? from + 1 : first + 1;
+        return inner ? (from == first + 1 ? last : from - 1) : last - 1;
     };
     auto next_anchor = [&](int from, int side, int &walked) {
         int p = step(from, side);
@@ -211,104 +256,154 @@ void move_anchor_marking(int16_t *codes, float *x, float *y, int first, int last
         }
         return p;
     };
-    for (int side : {-1, 1}) {
-        if (last - first < 2)
-            break;
-        const int neighbour = step(k, side);
-        if (c[neighbour] != RWB_CONTROL)
+    std::vector<int> between;
+    for (const anchor_target &t : targets) {
+        const int k = t.k;
+        if (k < first || k > last || last - first < 2)
             continue;
-        int walked = 0;
-        const int a1 = next_anchor(k, side, walked);
-        const float cx = xs[a1] - xs[k], cy = ys[a1] - ys[k];
-        int a = a1;
-        int end = a1;
-        while (walked <= steps) {
-            const int b = next_anchor(a, side, walked);
-            const int b_same = b == first ? last : b;
-            if (step(a, side) == b) {
+        const float kx = xs[k], ky = ys[k];
+        for (int side : {-1, 1}) {
+            if (c[step(k, side)] != RWB_CONTROL)
+                continue;
+            int walked = 0;
+            const int a1 = next_anchor(k, side, walked);
+            const float cx = xs[a1] - kx, cy = ys[a1] - ky;
+            int end = a1;
+            bool both_ends_move = is_target(a1);
+            for (int a = a1; !both_ends_move && walked <= steps;) {
+                const int b = next_anchor(a, side, walked);
+                const int b_same = b == first ? last : b;
+                if (step(a, side) == b || cx * (xs[b] - xs[a]) <= 0.0f || cy * (ys[b] - ys[a]) <= 0.0f) {
+                    end = a;
+                    break;
+                }
+                end = b;
+                if (is_target(b_same)) {
+                    both_ends_move = true;
+                    break;
+                }
+                if (c[step(b_same, side)] != RWB_CONTROL)
+                    break;
+                float angle = 0.0f;
+                if (b_same == last)
+                    (void)tangent_angle(codes, x, y, last, first, angle);
+                else
+                    (void)tangent_angle(codes, x, y, b_same, b_same, angle);
+                if (angle > run_corner)
+                    break;
+                a = b;
                 end = a;
-                break;
             }
-            if (cx * (xs[b] - xs[a]) <= 0.0f || cy * (ys[b] - ys[a]) <= 0.0f) {
-                end = a;
-                break;
+            points_between(k, end, side, steps, step, between);
+            if (both_ends_move) {
+                // Both ends move by the same offset: the run travels with them.
+                for (int m : between) {
+                    off_x[at(m)] = t.tx - kx;
+                    off_y[at(m)] = t.ty - ky;
+                    mv[m] = 1;
+                }
+                continue;
             }
-            end = b;
-            if (c[step(b_same, side)] != RWB_CONTROL)
-                break;
-            float angle = 0.0f;
-            if (b_same == last)
-                (void)tangent_angle(codes, x, y, last, first, angle);
-            else
-                (void)tangent_angle(codes, x, y, b_same, b_same, angle);
-            if (angle > run_corner)
-                break;
-            a = b;
-            end = a;
-        }
-        const float old_dx = xs[end] - xs[k], old_dy = ys[end] - ys[k];
-        if (old_dx == 0.0f || old_dy == 0.0f || end == k)
-            continue;
-        const float sx = (xs[end] - tx) / old_dx;
-        const float sy = (ys[end] - ty) / old_dy;
-        int m = step(k, side);
-        for (int n = 0; m != end && n < steps; ++n) {
-            xs[m] = xs[end] + (xs[m] - xs[end]) * sx;
-            ys[m] = ys[end] + (ys[m] - ys[end]) * sy;
-            mark(m);
-            if (m == last) {
-                xs[first] = xs[m];
-                ys[first] = ys[m];
-                mark(first);
+            if (end == k || between.empty())
+                continue;
+            const float ex = xs[end], ey = ys[end];
+            const float old_dx = ex - kx, old_dy = ey - ky;
+            // A chord along an axis carries no scale on the other one: that side keeps its shape.
+            if (old_dx == 0.0f || old_dy == 0.0f)
+                continue;
+            const float new_dx = ex - t.tx, new_dy = ey - t.ty;
+            float extent_x = 0.0f, extent_y = 0.0f, reach = 0.0f;
+            for (int m : between) {
+                extent_x = std::max(extent_x, std::fabs(xs[m] - ex));
+                extent_y = std::max(extent_y, std::fabs(ys[m] - ey));
+                reach = std::max(reach, std::hypot(xs[m] - ex, ys[m] - ey));
             }
-            m = step(m, side);
+            const float chord = std::hypot(old_dx, old_dy);
+            const bool per_axis = extent_x <= run_reach * std::fabs(old_dx) && extent_y <= run_reach * std::fabs(old_dy);
+            const bool as_chord = !per_axis && reach <= run_reach * chord;
+            if (!per_axis && !as_chord)
+                continue;
+            const float sx = new_dx / old_dx, sy = new_dy / old_dy;
+            // The chord as a whole: the turn and scale that take the old chord onto the new one.
+            const float chord2 = old_dx * old_dx + old_dy * old_dy;
+            const float zr = (new_dx * old_dx + new_dy * old_dy) / chord2;
+            const float zi = (new_dy * old_dx - new_dx * old_dy) / chord2;
+            for (int m : between) {
+                const float rx = xs[m] - ex, ry = ys[m] - ey;
+                const float nx = per_axis ? ex + rx * sx : ex + rx * zr - ry * zi;
+                const float ny = per_axis ? ey + ry * sy : ey + rx * zi + ry * zr;
+                off_x[at(m)] += nx - xs[m];
+                off_y[at(m)] += ny - ys[m];
+                mv[m] = 1;
+            }
         }
     }
-    xs[k] = tx;
-    ys[k] = ty;
-    if (k == first || k == last) {
-        xs[first] = tx;
-        ys[first] = ty;
-        xs[last] = tx;
-        ys[last] = ty;
+    for (int i = first; i <= last; ++i) {
+        if (is_target(i)) {
+            const anchor_target &t = targets[static_cast<size_t>(target_of[at(i)])];
+            xs[i] = t.tx;
+            ys[i] = t.ty;
+            mv[i] = 1;
+        } else if (mv[i] != 0) {
+            xs[i] += off_x[at(i)];
+            ys[i] += off_y[at(i)];
+        }
+    }
+    // Walks reach the closing point, never the start it repeats.
+    if (closed && mv[last] != 0) {
+        xs[first] = xs[last];
+        ys[first] = ys[last];
+        mv[first] = 1;
+    }
+    return result;
+}
+
+// Brings the soft anchors the move touched back onto one tangent; one whose controls travelled
+// with it by the same offset kept its tangent and is left as it is.
+void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move &done, const int32_t *moved)
+{
+    const int first = done.first - 1, last = done.last - 1;
+    if (last - first < 2)
+        return;
+    auto offset_x = [&](int i) { return x[i] - done.old_x[static_cast<size_t>(i - first)]; };
+    auto offset_y = [&](int i) { return y[i] - done.old_y[static_cast<size_t>(i - first)]; };
+    auto realign = [&](int s) {
+        const int at = s == first ? last : s;
+        const int prev = at - 1;
+        const int next = at == last ? first + 1 : at + 1;
+        const float ox = offset_x(at), oy = offset_y(at);
+        if (std::fabs(offset_x(prev) - ox) <= same_offset && std::fabs(offset_y(prev) - oy) <= same_offset &&
+            std::fabs(offset_x(next) - ox) <= same_offset && std::fabs(offset_y(next) - oy) <= same_offset)
+            return;
+        int refused = 0;
+        realign_soft_anchor(codes, x, y, s + 1, first + 1, last + 1, refused);
+    };
+    for (int j = first; j <= last; ++j) {
+        if (moved[j] == 0)
+            continue;
+        const int prev = j == first ? last - 1 : j - 1;
+        const int next = j == last ? first + 1 : j + 1;
+        if (codes[j] == RWB_SOFT_ANCHOR)
+            realign(j);
+        if (codes[j] == RWB_CONTROL) {
+            if (codes[next] == RWB_SOFT_ANCHOR)
+                realign(next);
+            if (codes[prev] == RWB_SOFT_ANCHOR)
+                realign(prev);
+        }
     }
 }
 
-// Moves anchor point (0-based) of its contour and re-aligns the soft anchors the move touched.
+// Moves point (0-based) of its contour by (dx, dy) and re-aligns the soft anchors the move touched.
 void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, float dy, const int16_t *table,
-                      int point, std::vector<int32_t> &moved, std::vector<int> &marked)
+                      int point, std::vector<int32_t> &moved)
 {
     int first = 0, last = 0, contour = 0;
     if (point < 0 || point >= count || contour_of_point(point, table, first, last, contour) != 0 || last >= count)
         return;
-    move_anchor_marking(codes, x, y, first + 1, last + 1, x[point] + dx, y[point] + dy, point + 1, moved.data(),
-                        &marked);
-    if (last - first < 2)
-        return;
-    auto repair = [&](int j) {
-        const int prev = j == first ? last - 1 : j - 1;
-        const int next = j == last ? first + 1 : j + 1;
-        int refused = 0;
-        if (codes[j] == RWB_SOFT_ANCHOR && moved[static_cast<size_t>(j)] != 0)
-            realign_soft_anchor(codes, x, y, j + 1, first + 1, last + 1, refused);
-        if (codes[j] == RWB_CONTROL && moved[static_cast<size_t>(j)] != 0) {
-            if (codes[next] == RWB_SOFT_ANCHOR)
-                realign_soft_anchor(codes, x, y, next + 1, first + 1, last + 1, refused);
-            if (codes[prev] == RWB_SOFT_ANCHOR)
-                realign_soft_anchor(codes, x, y, prev + 1, first + 1, last + 1, refused);
-        }
-    };
-    // Only points whose moved flag is set take part in the repair: visiting just those, in index
-    // order, repairs exactly as a pass over the whole contour does. When the move reached a good
-    // part of the contour (a long smooth run), the pass is cheaper than sorting the list.
-    if (marked.size() * sparse_repair > static_cast<size_t>(last - first + 1)) {
-        for (int j = first; j <= last; ++j)
-            repair(j);
-        return;
-    }
-    std::sort(marked.begin(), marked.end());
-    for (int one_based : marked)
-        repair(one_based - 1);
+    const contour_move done = move_anchors(codes, x, y, first + 1, last + 1, {{point + 1, x[point] + dx, y[point] + dy}},
+                                           moved.data());
+    repair_soft_anchors(codes, x, y, done, moved.data());
 }
 
 } // namespace
@@ -383,24 +478,26 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
 void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first, const int &last, const float &tx,
                            const float &ty, const int &k, int32_t *moved)
 {
-    move_anchor_marking(codes, x, y, first, last, tx, ty, k, moved, nullptr);
+    (void)move_anchors(codes, x, y, first, last, {{k, tx, ty}}, moved);
 }
-
 
 int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    if (kind == kind_quadratic) {
-        pair_start_and_closing(x, y, table, selection, count);
-        translate_selected(count, x, y, selection, dx, dy);
-        rebuild(codes, x, y, count, table, table_capacity);
-        return 0;
-    }
-    if (kind != kind_cubic)
+    if (kind != kind_quadratic && kind != kind_cubic)
         return 1;
-    extend_selection_for_move(codes, x, y, table, selection, count);
-    shift_cubic_points(count, codes, x, y, dx, dy, table, selection);
-    rebuild(codes, x, y, count, table, table_capacity);
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    if (!listed.usable())
+        return 1;
+    if (kind == kind_quadratic) {
+        pair_start_and_closing(x, y, listed.words(), selection, count);
+        translate_selected(count, x, y, selection, dx, dy);
+    } else {
+        extend_selection_for_move(codes, x, y, listed.words(), selection, count);
+        shift_cubic_points(count, codes, x, y, dx, dy, listed.words(), selection);
+    }
+    rebuild(codes, x, y, count, listed.words(), listed.capacity());
+    listed.finish(codes, x, y, count);
     return 0;
 }
 
@@ -413,24 +510,38 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
     } catch (const std::exception &) {
         return 1;
     }
-    extend_selection_for_move(codes, x, y, table, selection, count);
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    if (!listed.usable())
+        return 1;
+    extend_selection_for_move(codes, x, y, listed.words(), selection, count);
     int result = 0;
     if (kind == kind_cubic) {
-        std::vector<int> marked;
-        for (int i = 0; i < count; ++i)
-            if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START)
-                shift_one_anchor(count, codes, x, y, dx, dy, table, i, moved, marked);
+        // Contour by contour, every selected anchor goes to its new place at once, so that each run
+        // is stretched from the outline as it was (a start point moves through its closing point).
+        std::vector<anchor_target> targets;
+        glyphlib::contour_walk(listed.words(), count, [&](const glyphlib::contour_span &span) {
+            targets.clear();
+            for (int i = span.first - 1; i <= span.last - 1; ++i)
+                if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START)
+                    targets.push_back({i + 1, x[i] + dx, y[i] + dy});
+            if (!targets.empty()) {
+                const contour_move done = move_anchors(codes, x, y, span.first, span.last, targets, moved.data());
+                repair_soft_anchors(codes, x, y, done, moved.data());
+            }
+            return true;
+        });
     } else if (kind == kind_quadratic) {
         translate_selected(count, x, y, selection, dx, dy);
     } else {
         result = 1;
     }
-    rebuild(codes, x, y, count, table, table_capacity);
+    rebuild(codes, x, y, count, listed.words(), listed.capacity());
+    listed.finish(codes, x, y, count);
     return result;
 }
 
 int outline_shift_anchor(int /*kind*/, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
-                         float dy, int16_t *table, int /*table_capacity*/, int point)
+                         float dy, int16_t *table, int table_capacity, int point)
 {
     std::vector<int32_t> moved;
     try {
@@ -438,7 +549,11 @@ int outline_shift_anchor(int /*kind*/, int &count, int16_t *codes, float *x, flo
     } catch (const std::exception &) {
         return 1;
     }
-    std::vector<int> marked;
-    shift_one_anchor(count, codes, x, y, dx, dy, table, point, moved, marked);
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    if (!listed.usable())
+        return 1;
+    shift_one_anchor(count, codes, x, y, dx, dy, listed.words(), point, moved);
+    // The caller's header update rebuilds the table; one made for this move alone is brought back.
+    listed.finish(codes, x, y, count);
     return 0;
 }

@@ -19,8 +19,8 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kind_cubic = 2;
-constexpr int kind_quadratic = 4;
+constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
+constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
 
 struct Fit {
     bool on = false;
@@ -115,78 +115,153 @@ bool keep_outer_controls(int count, const OneBased<int16_t> &oc)
     return marked;
 }
 
-int remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
+bool on_curve(int16_t code)
 {
-    contour_walk(table, count, [&](const contour_span &span) {
-        const int first = span.first - 1, last = span.last - 1;
-        const bool closed = x[first] == x[last] && y[first] == y[last];
+    return code == RWB_START || code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR;
+}
+
+struct point_list {
+    std::vector<int16_t> codes;
+    std::vector<float> x, y;
+    void put(int16_t code, float px, float py)
+    {
+        codes.push_back(code);
+        x.push_back(px);
+        y.push_back(py);
+    }
+};
+
+// Removes the selected points of one quadratic contour (0-based first..last) and appends what is
+// left to out. A removed anchor between two controls merges them into one at their midpoint.
+// A closed contour that loses its start loses its closing point and the controls right beside the
+// start too, with no merge there: it then starts and ends at its last kept on-curve point Z, and
+// runs from Z straight to the first anchor after the old start. An open contour that loses its
+// start begins at its first kept anchor. Nothing else goes.
+void remove_from_quadratic_contour(int first, int last, const int16_t *codes, const float *x, const float *y,
+                                   const int32_t *selection, point_list &out)
+{
+    const bool closed = last > first && x[first] == x[last] && y[first] == y[last];
+    auto at = [first](int i) { return static_cast<size_t>(i - first); };
+    auto selected = [&](int i) {
+        if (selection == nullptr)
+            return false;
         // The closing point of a closed contour stands for its start.
-        auto selected = [&](int i) {
-            if (selection == nullptr)
-                return false;
-            if ((i == first || i == last) && closed)
-                return selection[first] != 0 || selection[last] != 0;
-            return selection[i] != 0;
-        };
-        bool touched = false;
-        for (int i = first; i < last && !touched; ++i)
-            touched = selected(i);
-        // A contour without a selected point is none of this edit's business.
-        if (!touched)
-            return true;
-        int kept = -1;
-        bool on_curve_left = false;
-        bool restart = false;
-        for (int i = first; i <= last - 1; ++i) {
-            const int prev = nextind(first, last, -1, i);
-            const int next = nextind(first, last, 1, i);
-            if (!selected(i)) {
-                if (codes[i] == RWB_CONTROL && selected(prev) && selected(next)) {
-                    codes[i] = 0;
-                } else if (codes[i] == RWB_ANCHOR || codes[i] == RWB_SOFT_ANCHOR) {
-                    kept = i;
-                    on_curve_left = true;
-                } else if (codes[i] == RWB_START) {
-                    on_curve_left = true;
-                }
-            } else if (last - first <= 1) {
-                codes[first] = 0;
-                codes[last] = 0;
+        if ((i == first || i == last) && closed)
+            return selection[first] != 0 || selection[last] != 0;
+        return selection[i] != 0;
+    };
+    bool touched = false;
+    for (int i = first; i <= last && !touched; ++i)
+        touched = selected(i);
+    if (!touched) {
+        for (int i = first; i <= last; ++i)
+            out.put(codes[i], x[i], y[i]);
+        return;
+    }
+    // A contour of one or two points loses them all.
+    if (last - first <= 1)
+        return;
+    // The points of the walk: a closed contour's closing point is its start, met once.
+    const int end = closed ? last - 1 : last;
+    auto prev_of = [&](int i) { return i > first ? i - 1 : closed ? end : -1; };
+    auto next_of = [&](int i) { return i < end ? i + 1 : closed ? first : -1; };
+    std::vector<int16_t> code(codes + first, codes + last + 1);
+    std::vector<float> px(x + first, x + last + 1), py(y + first, y + last + 1);
+    auto is_control = [&](int i) { return i >= 0 && code[at(i)] == RWB_CONTROL; };
+    auto picked = [&](int i) { return i >= 0 && selected(i); };
+    bool start_removed = false;
+    for (int i = first; i <= end; ++i) {
+        const int prev = prev_of(i), next = next_of(i);
+        if (code[at(i)] == 0)
+            continue;
+        if (!selected(i)) {
+            if (code[at(i)] == RWB_CONTROL && picked(prev) && picked(next))
+                code[at(i)] = 0;
+            continue;
+        }
+        if (i == first && closed) {
+            // The curves through the start lose their controls: the contour closes with a line.
+            start_removed = true;
+            code[at(i)] = 0;
+            if (is_control(prev))
+                code[at(prev)] = 0;
+            if (is_control(next))
+                code[at(next)] = 0;
+            continue;
+        }
+        if (on_curve(code[at(i)])) {
+            start_removed = start_removed || i == first;
+            code[at(i)] = 0;
+            // Two curves through the anchor become one, with the averaged control.
+            if (is_control(prev) && !selected(prev) && is_control(next) && !selected(next)) {
+                code[at(prev)] = 0;
+                px[at(next)] = (px[at(prev)] + px[at(next)]) / 2;
+                py[at(next)] = (py[at(prev)] + py[at(next)]) / 2;
+            }
+        } else {
+            code[at(i)] = 0;
+        }
+    }
+    int restart = -1;
+    for (int i = first; i <= end && restart < 0; ++i)
+        if (code[at(i)] != 0 && on_curve(code[at(i)]))
+            restart = i;
+    // Without an on-curve point the contour is gone.
+    if (restart < 0)
+        return;
+    if (!start_removed) {
+        for (int i = first; i <= end; ++i)
+            if (code[at(i)] != 0)
+                out.put(code[at(i)], px[at(i)], py[at(i)]);
+        if (closed)
+            out.put(codes[last], x[last], y[last]);
+        return;
+    }
+    if (closed) {
+        // The contour now starts at its last kept on-curve point: the controls after it lead on to
+        // the points that followed the old start.
+        for (int i = end; i > first; --i) {
+            if (code[at(i)] != 0 && on_curve(code[at(i)])) {
+                restart = i;
                 break;
-            } else if (codes[i] == RWB_START) {
-                codes[i] = 0;
-                codes[last] = 0;
-                if (codes[prev] == RWB_CONTROL)
-                    codes[prev] = 0;
-                if (codes[next] == RWB_CONTROL)
-                    codes[next] = 0;
-                restart = true;
-            } else if (codes[i] == RWB_ANCHOR || codes[i] == RWB_SOFT_ANCHOR) {
-                codes[i] = 0;
-                if (codes[prev] == RWB_CONTROL && !selected(prev) && codes[next] == RWB_CONTROL && !selected(next)) {
-                    codes[prev] = 0;
-                    x[next] = (x[prev] + x[next]) / 2;
-                    y[next] = (y[prev] + y[next]) / 2;
-                }
-            } else if (codes[i] == RWB_CONTROL) {
-                codes[i] = 0;
             }
         }
-        if (!on_curve_left || (restart && kept < 0)) {
-            for (int i = first; i <= last; ++i)
-                codes[i] = 0;
-        } else if (restart) {
-            codes[first] = RWB_START;
-            x[first] = x[kept];
-            y[first] = y[kept];
-            // The contour now ends at the kept anchor: what followed it led to the removed start.
-            for (int i = kept + 1; i < last; ++i)
-                codes[i] = 0;
-        }
+    }
+    out.put(RWB_START, px[at(restart)], py[at(restart)]);
+    for (int i = restart + 1; i <= end; ++i)
+        if (code[at(i)] != 0)
+            out.put(code[at(i)], px[at(i)], py[at(i)]);
+    if (!closed)
+        return;
+    for (int i = first + 1; i < restart; ++i)
+        if (code[at(i)] != 0)
+            out.put(code[at(i)], px[at(i)], py[at(i)]);
+    out.put(code[at(restart)], px[at(restart)], py[at(restart)]);
+}
+
+void remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
+{
+    point_list out;
+    out.codes.reserve(static_cast<size_t>(count));
+    out.x.reserve(static_cast<size_t>(count));
+    out.y.reserve(static_cast<size_t>(count));
+    int copied = 0;
+    contour_walk(table, count, [&](const contour_span &span) {
+        const int first = span.first - 1, last = span.last - 1;
+        // Points that belong to no contour stay where they are.
+        for (; copied < first; ++copied)
+            out.put(codes[copied], x[copied], y[copied]);
+        remove_from_quadratic_contour(first, last, codes, x, y, selection, out);
+        copied = last + 1;
         return true;
     });
-    compact_points(count, codes, x, y);
-    return 0;
+    for (; copied < count; ++copied)
+        out.put(codes[copied], x[copied], y[copied]);
+    // Never more points than there were: the result fits the arrays it came from.
+    count = static_cast<int>(out.codes.size());
+    std::copy(out.codes.begin(), out.codes.end(), codes);
+    std::copy(out.x.begin(), out.x.end(), x);
+    std::copy(out.y.begin(), out.y.end(), y);
 }
 
 } // namespace
@@ -291,18 +366,24 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                           int table_capacity, int32_t *selection)
 {
     int status = 0;
+    const bool handled = kind == kind_cubic || kind == kind_quadratic;
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    // Points the table cannot list are left alone rather than edited through a partial table.
+    if (!listed.usable())
+        return 1;
     if (kind == kind_cubic) {
         const int room = 2 * count + 1;
         std::vector<int16_t> oc(static_cast<size_t>(room), 0);
         std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
         int n = count;
-        (void)remove_points_refit(0, n, codes, x, y, table, table_capacity, selection, oc.data(), ox.data(),
-                                  oy.data(), room);
+        (void)remove_points_refit(0, n, codes, x, y, listed.words(), listed.capacity(), selection, oc.data(),
+                                  ox.data(), oy.data(), room);
         if (n <= capacity)
             copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
     } else if (kind == kind_quadratic) {
-        (void)remove_quadratic(count, codes, x, y, table, selection);
+        remove_quadratic(count, codes, x, y, listed.words(), selection);
     }
-    (void)contour_table_build(codes, x, y, count, table, table_capacity, status);
-    return kind == kind_cubic || kind == kind_quadratic ? 0 : 1;
+    (void)contour_table_build(codes, x, y, count, listed.words(), listed.capacity(), status);
+    listed.finish(codes, x, y, count);
+    return handled ? 0 : 1;
 }

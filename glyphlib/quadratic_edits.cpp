@@ -64,23 +64,37 @@ std::vector<contour_extent> quadratic_contours(int n, const int16_t *codes)
     return out;
 }
 
+int segment_room(int n, const int16_t *codes)
+{
+    int room = 1;
+    for (int i = 0; i < n; ++i)
+        room += codes[i] != RWB_CONTROL ? 1 : 0;
+    return room;
+}
+
 // Rebuilds the quadratic outline C from the edited cubic list B, the quadratic outline and its cubic
 // form A. false when C does not fit its room.
 bool rebuild_quadratic(const Points &b, const int16_t *codes, const float *x, const float *y, int n, const Points &a,
                        Points &c)
 {
-    std::vector<quadratic_segment> quadratic(static_cast<size_t>(std::max(n, 1)));
-    std::vector<cubic_segment> sa(static_cast<size_t>(std::max(a.count, 1)));
-    std::vector<cubic_segment> sb(static_cast<size_t>(std::max(b.count, 1)));
-    std::vector<quadratic_segment> result(static_cast<size_t>(std::max(2 * b.count, 1)));
+    // Every segment ends at an on-curve point: records for those alone, so that the scratch of a
+    // long contour stays a small multiple of its points.
+    const int room_a = segment_room(a.count, a.codes.data());
+    const int room_b = segment_room(b.count, b.codes.data());
+    std::vector<quadratic_segment> quadratic(static_cast<size_t>(std::max(segment_room(n, codes), room_a)));
+    std::vector<cubic_segment> sa(static_cast<size_t>(room_a));
+    std::vector<cubic_segment> sb(static_cast<size_t>(room_b));
+    std::vector<quadratic_segment> result(static_cast<size_t>(room_b));
     const int nb = cubic_segments(sb.data(), static_cast<int>(sb.size()), b.count, b.codes.data(), b.x.data(),
                                   b.y.data());
     const int na = cubic_segments(sa.data(), static_cast<int>(sa.size()), a.count, a.codes.data(), a.x.data(),
                                   a.y.data());
     const int nq = quadratic_segments(quadratic.data(), static_cast<int>(quadratic.size()), n, codes, x, y);
     int count = 0;
-    // Segment j of A is the cubic form of quadratic segment j: only pairs that both lists hold.
-    match_segments(quadratic.data(), std::min(na, nq), sa.data(), nb, sb.data(), count, result.data());
+    // Segment j of A is the cubic form of quadratic segment j; records past the quadratic ones stay
+    // zeroed and match nothing.
+    (void)nq;
+    match_segments(quadratic.data(), na, sa.data(), nb, sb.data(), count, result.data());
     c.count = 0;
     auto put = [&c](int16_t code, float px, float py) {
         if (c.count >= c.room())
@@ -160,19 +174,33 @@ int install(const Points &c, int &count, int16_t *codes, float *x, float *y, int
     return 0;
 }
 
+// Makes the edit on copies: the outline with its implied anchors made explicit, its cubic form A,
+// the edited copy B and the rebuilt outline C. Only a C that fits the caller's arrays replaces the
+// outline; a refused edit leaves every array and the contour table as they were.
 template <typename Edit>
 int edit_through_cubic(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                        int table_capacity, Edit edit)
 {
-    // Sized from the count as it stands now (after any implied anchors were made explicit).
-    const int room = 2 * count + list_margin;
+    if (count < 0)
+        return 1;
+    // Implied anchors at most double the outline; its cubic form holds at most twice that.
+    Points q(2 * count + list_margin);
+    std::copy_n(codes, count, q.codes.begin());
+    std::copy_n(x, count, q.x.begin());
+    std::copy_n(y, count, q.y.begin());
+    q.count = count;
+    // Two controls in a row would read as one cubic curve: their implied anchor is made explicit first.
+    if (qq_insert_implied_anchors(q.count, q.codes.data(), q.x.data(), q.y.data(), q.room()) != 0)
+        return 1;
+    const int room = 2 * q.count + list_margin;
     Points a(room), b(room), c(room);
-    (void)conic2bezier_contours(codes, x, y, count, a.codes.data(), a.x.data(), a.y.data(), a.count, room);
+    (void)conic2bezier_contours(q.codes.data(), q.x.data(), q.y.data(), q.count, a.codes.data(), a.x.data(),
+                                a.y.data(), a.count, room);
     int copied = 0;
     copy_points(a.count, a.codes.data(), a.x.data(), a.y.data(), copied, b.codes.data(), b.x.data(), b.y.data());
     b.count = copied;
     edit(b);
-    if (!rebuild_quadratic(b, codes, x, y, count, a, c))
+    if (!rebuild_quadratic(b, q.codes.data(), q.x.data(), q.y.data(), q.count, a, c))
         return 1;
     return install(c, count, codes, x, y, capacity, table, table_capacity);
 }
@@ -337,25 +365,43 @@ int conic_apex(int i, const float x[2], const float y[2], float u1x, float u1y, 
     return r;
 }
 
+namespace {
+
+bool same_segment_exactly(const cubic_segment &a, const cubic_segment &b)
+{
+    return a.type == b.type && a.flags == b.flags && a.xa == b.xa && a.ya == b.ya && a.xe == b.xe && a.ye == b.ye &&
+           a.xc1 == b.xc1 && a.yc1 == b.yc1 && a.xc2 == b.xc2 && a.yc2 == b.yc2;
+}
+
+// The quadratic segment a cubic one of A came from: both lists walk the same contours in the same
+// order, and the ends must agree.
+bool comes_from(const cubic_segment &a, const quadratic_segment &q)
+{
+    return a.type == q.type && a.xa == q.xa && a.ya == q.ya && a.xe == q.xe && a.ye == q.ye;
+}
+
+} // namespace
+
 void match_segments(const quadratic_segment *quadratic, int na, const cubic_segment *a, int nb,
                     const cubic_segment *b, int &count, quadratic_segment *out)
 {
+    // An edit changes one place of the outline: the segments before it and after it are A's own
+    // segments, in order. They are matched by their place from either end, never by nearness, so
+    // a new segment that lies within a unit of an old one keeps its own ends.
+    int head = 0;
+    while (head < nb && head < na && same_segment_exactly(b[head], a[head]))
+        ++head;
+    int tail = 0;
+    while (tail < nb - head && tail < na - head && same_segment_exactly(b[nb - 1 - tail], a[na - 1 - tail]))
+        ++tail;
     for (int i = 0; i < nb; ++i) {
         quadratic_segment &r = out[i];
-        bool matched = false;
-        for (int j = 0; j < na && !matched; ++j) {
-            const int e = segments_equal(b[i], a[j]);
-            if (e == 0)
-                continue;
+        const int j = i < head ? i : i >= nb - tail ? na - nb + i : -1;
+        if (j >= 0 && comes_from(a[j], quadratic[j])) {
             r = quadratic[j];
-            if (e == -1) {
-                std::swap(r.xa, r.xe);
-                std::swap(r.ya, r.ye);
-            }
-            matched = true;
-        }
-        if (matched)
+            r.flags = b[i].flags;
             continue;
+        }
         r = quadratic_segment{};
         r.type = b[i].type;
         r.flags = b[i].flags;
@@ -428,10 +474,6 @@ int toggle_segment(int &count, int16_t *codes, float *x, float *y, int capacity,
 int quadratic_change_label(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                            int table_capacity, float px, float py)
 {
-    // Two controls in a row would read as one cubic curve: their implied anchor is made explicit
-    // first, as the insertion does.
-    if (qq_insert_implied_anchors(count, codes, x, y, capacity) != 0)
-        return 1;
     return edit_through_cubic(count, codes, x, y, capacity, table, table_capacity, [&](Points &b) {
         (void)toggle_segment(b.count, b.codes.data(), b.x.data(), b.y.data(), b.room(), px, py);
     });
@@ -440,8 +482,6 @@ int quadratic_change_label(int &count, int16_t *codes, float *x, float *y, int c
 int quadratic_insert_point(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                            int table_capacity, float px, float py)
 {
-    if (qq_insert_implied_anchors(count, codes, x, y, capacity) != 0)
-        return 1;
     return edit_through_cubic(count, codes, x, y, capacity, table, table_capacity, [&](Points &b) {
         if (b.count + 3 <= b.room())
             (void)insert_on_segment(b.count, b.codes.data(), b.x.data(), b.y.data(), px, py);

@@ -1,6 +1,7 @@
-// Point removal and line relabelling on the outlines of real glyphs: cubic outlines of the URW
-// OpenType fonts and quadratic outlines of DejaVu, read with fontTools. An edit may change only the
-// contours that hold a selected point, and every contour it leaves must be closed and well formed.
+// Point removal, line relabelling and anchor moves on the outlines of real glyphs: cubic outlines of
+// the URW OpenType fonts and quadratic outlines of DejaVu, read with fontTools. An edit may change
+// only the contours that hold a selected point, and every contour it leaves must be closed and well
+// formed; a moved anchor drags no point far from the glyph, and a contour moved whole only travels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -327,6 +328,161 @@ TEST(RealGlyphRelabel, StraightLinesKeepTheOutline)
             }
         }
         EXPECT_GT(lines, 0) << fc.font;
+    }
+}
+
+struct Box {
+    float x0, x1, y0, y1;
+};
+
+Box box_of(const std::vector<TestPoint> &points)
+{
+    Box b{points.front().x, points.front().x, points.front().y, points.front().y};
+    for (const TestPoint &p : points) {
+        b.x0 = std::fmin(b.x0, p.x);
+        b.x1 = std::fmax(b.x1, p.x);
+        b.y0 = std::fmin(b.y0, p.y);
+        b.y1 = std::fmax(b.y1, p.y);
+    }
+    return b;
+}
+
+constexpr float move_dx = 7.25f, move_dy = -4.5f;
+
+BufferPtr buffer_of(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
+{
+    BufferPtr b = make_buffer(g.points);
+    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+    for (int p : selected)
+        flags[static_cast<size_t>(p)] = 1;
+    EXPECT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+    return b;
+}
+
+bool on_curve(int16_t code)
+{
+    return code == RWB_START || code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR;
+}
+
+// Every on-curve point moved alone with the anchor move: it lands on its new place, and no point
+// of the glyph leaves the glyph's box grown by the box's own width and height.
+TEST(RealGlyphMoves, SingleAnchorsKeepEveryPointNearTheGlyph)
+{
+    for (const FontCase &fc : font_cases()) {
+        int moves = 0;
+        float worst = 0;
+        for (const Glyph &g : glyphs_of(fc)) {
+            const Box box = box_of(g.points);
+            const float w = box.x1 - box.x0, h = box.y1 - box.y0;
+            for (int p = 0; p < static_cast<int>(g.points.size()); ++p) {
+                if (!on_curve(g.points[static_cast<size_t>(p)].code))
+                    continue;
+                ++moves;
+                BufferPtr b = buffer_of(g, fc.kind, {p});
+                ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), move_dx, move_dy));
+                const std::vector<TestPoint> got = points_of(b.get());
+                const std::string what = g.name + " point " + std::to_string(p);
+                ASSERT_EQ(g.points.size(), got.size()) << what;
+                EXPECT_NEAR(g.points[static_cast<size_t>(p)].x + move_dx, got[static_cast<size_t>(p)].x, 1e-3f) << what;
+                EXPECT_NEAR(g.points[static_cast<size_t>(p)].y + move_dy, got[static_cast<size_t>(p)].y, 1e-3f) << what;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    worst = std::fmax(worst, std::hypot(got[i].x - g.points[i].x, got[i].y - g.points[i].y));
+                    EXPECT_TRUE(got[i].x >= box.x0 - w && got[i].x <= box.x1 + w && got[i].y >= box.y0 - h &&
+                                got[i].y <= box.y1 + h)
+                        << what << " throws point " << i << " to " << got[i];
+                }
+            }
+        }
+        EXPECT_GT(moves, 0) << fc.font;
+        std::printf("%s: %d single-anchor moves, worst point displacement %.3f\n", fc.font.c_str(), moves, worst);
+    }
+}
+
+// Every contour with all its points selected, moved with the anchor move: it travels by the offset
+// and the other contours stay as they were.
+TEST(RealGlyphMoves, AWholeContourTravelsByTheOffset)
+{
+    for (const FontCase &fc : font_cases()) {
+        for (const Glyph &g : glyphs_of(fc)) {
+            const std::vector<Contour> in = contours_of(g.points);
+            size_t begin = 0;
+            for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
+                std::vector<int> selected;
+                for (size_t k = 0; k < in[c].size(); ++k)
+                    selected.push_back(static_cast<int>(begin + k));
+                BufferPtr b = buffer_of(g, fc.kind, selected);
+                ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), move_dx, move_dy));
+                const std::vector<TestPoint> got = points_of(b.get());
+                const std::string what = g.name + " contour " + std::to_string(c);
+                ASSERT_EQ(g.points.size(), got.size()) << what;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    const bool inside = i >= begin && i < begin + in[c].size();
+                    EXPECT_EQ(g.points[i].code, got[i].code) << what << " point " << i;
+                    EXPECT_NEAR(g.points[i].x + (inside ? move_dx : 0), got[i].x, 0.01f) << what << " point " << i;
+                    EXPECT_NEAR(g.points[i].y + (inside ? move_dy : 0), got[i].y, 0.01f) << what << " point " << i;
+                }
+            }
+        }
+    }
+}
+
+// What removing the start of a closed quadratic contour leaves: every point but the start, its
+// closing repeat and the controls right beside the start, the contour starting and ending at its
+// last on-curve point before the old closing point. Empty when no on-curve point is left.
+Contour without_start(const Contour &c)
+{
+    Contour ring(c.begin(), c.end() - 1);
+    const size_t n = ring.size();
+    if (n < 2)
+        return {};
+    std::vector<bool> keep(n, true);
+    keep[0] = false;
+    if (ring[1].code == RWB_CONTROL)
+        keep[1] = false;
+    if (ring[n - 1].code == RWB_CONTROL)
+        keep[n - 1] = false;
+    size_t restart = n - 1;
+    while (restart > 0 && (!keep[restart] || ring[restart].code == RWB_CONTROL))
+        --restart;
+    if (restart == 0)
+        return {};
+    Contour out;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (restart + k) % n;
+        if (keep[i])
+            out.push_back(ring[i]);
+    }
+    out.front().code = RWB_START;
+    out.push_back({ring[restart].code, ring[restart].x, ring[restart].y});
+    return out;
+}
+
+TEST(RealGlyphRemoval, QuadraticStartRestartsAtTheLastAnchor)
+{
+    for (const FontCase &fc : font_cases()) {
+        if (fc.kind != RWB_KIND_QQ)
+            continue;
+        int removals = 0;
+        for (const Glyph &g : glyphs_of(fc)) {
+            const std::vector<Contour> in = contours_of(g.points);
+            size_t begin = 0;
+            for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
+                std::vector<Contour> want = in;
+                want[c] = without_start(in[c]);
+                if (want[c].empty())
+                    want.erase(want.begin() + static_cast<long>(c));
+                // The closing point stands for the start.
+                for (const size_t point : {begin, begin + in[c].size() - 1}) {
+                    ++removals;
+                    BufferPtr b = buffer_of(g, fc.kind, {static_cast<int>(point)});
+                    ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
+                    EXPECT_EQ(want, contours_of(points_of(b.get())))
+                        << g.name << " contour " << c << " point " << point;
+                }
+            }
+        }
+        EXPECT_GT(removals, 0) << fc.font;
     }
 }
 

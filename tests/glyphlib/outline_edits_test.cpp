@@ -557,11 +557,13 @@ TEST(RemovePoints, QuadraticLeavesUntouchedContours)
     const std::vector<TestPoint> inner_left = {{12, 200, 200}, {14, 800, 800}, {14, 200, 800}, {13, 200, 200}};
     EXPECT_EQ(outer + inner_left, points_of(rings.get()));
 
-    // The start of a contour whose last anchor is followed by two controls: it ends at that anchor.
+    // The start of a contour whose last anchor is followed by two controls: the control beside the
+    // start goes, the other one leads from that anchor, where the contour now starts, to the first.
     const std::vector<TestPoint> tail = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100},
                                          {13, 0, 0}};
     BufferPtr t = removed(tail, RWB_KIND_QQ, {0});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {13, 100, 0}, {13, 100, 100}}), points_of(t.get()));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {14, 50, 150}, {13, 100, 0}, {13, 100, 100}}),
+              points_of(t.get()));
 }
 
 TEST(QuadraticEdits, LabelChangeBesideControlsInARow)
@@ -611,6 +613,224 @@ TEST(QuadraticEdits, AnchorOnTheStartDoesNotCloseTheContour)
     ASSERT_EQ(0, rwb_insert_point(insert.get(), 0, 0));
     EXPECT_EQ(1, rwb_num_contours(insert.get()));
     expect_table_matches(insert.get());
+}
+
+} // namespace
+
+namespace {
+
+float box_reach(const std::vector<TestPoint> &before, const std::vector<TestPoint> &after)
+{
+    float worst = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        worst = std::fmax(worst, std::hypot(after[i].x - before[i].x, after[i].y - before[i].y));
+    return worst;
+}
+
+TEST(MoveAnchors, ChordsNearlyAlongAnAxisKeepTheCurveInPlace)
+{
+    struct Case {
+        std::string name;
+        uint32_t kind;
+        std::vector<TestPoint> in;
+        int point;
+    };
+    const std::vector<Case> cases = {
+        // The closing chord runs 0.00002 off the horizontal, as CFF rounding leaves it.
+        {"cubic", RWB_KIND_BE,
+         {{12, 0, 0}, {14, -7.5f, 2.1f}, {14, -14.9f, 1.6f}, {13, -22.4f, -0.00002f}, {13, -22.4f, -60}, {13, 0, -60},
+          {13, 0, 0}},
+         3},
+        // One unit off the vertical, as a TrueType ring's arc has it.
+        {"quadratic", RWB_KIND_QQ,
+         {{12, 0, 0}, {14, 60, 0}, {13, 60, 60}, {14, 60, 120}, {13, 1, 120}, {14, -60, 120}, {13, -60, 60},
+          {14, -60, 0}, {13, 0, 0}},
+         2},
+    };
+    for (const Case &c : cases) {
+        BufferPtr b = kind_buffer(c.in, c.kind);
+        select_points(b.get(), {c.point});
+        ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 7.25f, -4.5f)) << c.name;
+        const std::vector<TestPoint> got = points_of(b.get());
+        EXPECT_NEAR(c.in[static_cast<size_t>(c.point)].x + 7.25f, got[static_cast<size_t>(c.point)].x, 1e-4f);
+        EXPECT_NEAR(c.in[static_cast<size_t>(c.point)].y - 4.5f, got[static_cast<size_t>(c.point)].y, 1e-4f);
+        // Every point stays within a few offsets of its place; no scale by a vanishing chord.
+        EXPECT_LE(box_reach(c.in, got), 4 * std::hypot(7.25f, -4.5f)) << c.name;
+        expect_table_matches(b.get());
+    }
+}
+
+std::vector<TestPoint> squares(int n)
+{
+    std::vector<TestPoint> all;
+    for (int i = 0; i < n; ++i) {
+        const float x0 = static_cast<float>(i % 40) * 30, y0 = static_cast<float>(i / 40) * 30;
+        all = all + polygon({{x0, y0}, {x0 + 20, y0}, {x0 + 20, y0 + 20}, {x0, y0 + 20}});
+    }
+    return all;
+}
+
+// More contours than the buffer's contour table holds: each edit is made on every contour or
+// refused with the outline untouched, never made on a part of it.
+TEST(ManyContours, EditsReachEveryContour)
+{
+    const int n = 1000;
+    const std::vector<TestPoint> in = squares(n);
+    for (const uint32_t kind : {RWB_KIND_BE, RWB_KIND_QQ}) {
+        const std::string what = kind == RWB_KIND_BE ? "cubic" : "quadratic";
+        BufferPtr removal = kind_buffer(in, kind);
+        select_points(removal.get(), {1});
+        EXPECT_EQ(0, rwb_remove_selected_points(removal.get())) << what;
+        std::vector<TestPoint> want = in;
+        want.erase(want.begin() + 1);
+        EXPECT_EQ(want, points_of(removal.get())) << what;
+
+        // The last contour's start, moved as a point: its closing point goes with it.
+        BufferPtr shift = kind_buffer(in, kind);
+        const int start = 5 * (n - 1);
+        select_points(shift.get(), {start});
+        EXPECT_EQ(0, rwb_shift_selected_points(shift.get(), 3, 4)) << what;
+        const std::vector<TestPoint> moved = points_of(shift.get());
+        EXPECT_EQ(in[static_cast<size_t>(start)].x + 3, moved[static_cast<size_t>(start)].x) << what;
+        EXPECT_EQ(moved[static_cast<size_t>(start)].x, moved.back().x) << what;
+        EXPECT_EQ(moved[static_cast<size_t>(start)].y, moved.back().y) << what;
+
+        // One anchor of the last contour moved alone.
+        BufferPtr anchor = kind_buffer(in, kind);
+        select_points(anchor.get(), {start + 2});
+        EXPECT_EQ(0, rwb_shift_selected_anchors(anchor.get(), 3, 4)) << what;
+        EXPECT_EQ(in[static_cast<size_t>(start + 2)].x + 3, points_of(anchor.get())[static_cast<size_t>(start + 2)].x)
+            << what;
+    }
+    // A cubic label change and a point inserted on the last contour.
+    BufferPtr insert = kind_buffer(in, RWB_KIND_BE);
+    const TestPoint corner = in[in.size() - 4];
+    ASSERT_EQ(0, rwb_insert_point(insert.get(), corner.x - 10, corner.y - 1));
+    std::vector<TestPoint> want = in;
+    want.insert(want.end() - 4, TestPoint{13, corner.x - 10, corner.y});
+    EXPECT_EQ(want, points_of(insert.get()));
+    BufferPtr label = kind_buffer(in, RWB_KIND_BE);
+    ASSERT_EQ(0, rwb_change_point_label(label.get(), corner.x - 10, corner.y - 1));
+    EXPECT_EQ(in, points_of(label.get()));
+}
+
+TEST(RemovePoints, QuadraticStartRestartsAtTheLastAnchor)
+{
+    // A ring of quadratic arcs S c1 A c2 B c3 C c4 Z c5 S: removing its start takes the controls
+    // beside it too, and the contour runs from Z, its last anchor, straight to A; nothing else goes.
+    const std::vector<TestPoint> ring = {{12, 746, 249}, {14, 746, 400}, {13, 600, 500}, {14, 450, 500},
+                                         {13, 350, 350}, {14, 300, 200}, {13, 400, 80},  {14, 500, 0},
+                                         {13, 620, 30},  {14, 746, 100}, {13, 746, 249}};
+    struct Case {
+        std::string name;
+        std::vector<int> selected;
+        std::vector<TestPoint> out;
+    };
+    const std::vector<Case> cases = {
+        {"start",
+         {0},
+         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {14, 500, 0},
+          {13, 620, 30}}},
+        {"closing point, which stands for the start",
+         {10},
+         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {14, 500, 0},
+          {13, 620, 30}}},
+        {"start and an anchor between two controls, which merge",
+         {0, 4},
+         {{12, 620, 30}, {13, 600, 500}, {14, 375, 350}, {13, 400, 80}, {14, 500, 0}, {13, 620, 30}}},
+        {"start and a control",
+         {0, 7},
+         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {13, 620, 30}}},
+        {"start and the last anchor: the contour restarts at the anchor before it",
+         {0, 8},
+         {{12, 400, 80}, {14, 500, 0}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200},
+          {13, 400, 80}}},
+    };
+    for (const Case &c : cases) {
+        BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
+        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+        for (int i : c.selected)
+            flags[static_cast<size_t>(i)] = 1;
+        ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+        EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
+        EXPECT_EQ(c.out, points_of(b.get())) << c.name;
+        expect_table_matches(b.get());
+    }
+    // An open contour that loses its start begins at its first kept anchor and keeps its end.
+    const std::vector<TestPoint> open = {{12, 0, 0}, {14, 50, 50}, {13, 100, 0}, {13, 200, 0}};
+    BufferPtr o = removed(open, RWB_KIND_QQ, {0});
+    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 0}, {13, 200, 0}}), points_of(o.get()));
+}
+
+TEST(MoveAnchors, AWholeContourTravels)
+{
+    for (const uint32_t kind : {RWB_KIND_BE, RWB_KIND_QQ}) {
+        BufferPtr b = kind_buffer(kCurvedLoop + kTwoCurves, kind);
+        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+        for (size_t i = 0; i < kCurvedLoop.size(); ++i)
+            flags[i] = 1;
+        ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+        ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 7.25f, -4.5f));
+        std::vector<TestPoint> want = kCurvedLoop;
+        for (TestPoint &p : want) {
+            p.x += 7.25f;
+            p.y -= 4.5f;
+        }
+        expect_points_near(want + kTwoCurves, b.get(), 1e-3f, kind == RWB_KIND_BE ? "cubic" : "quadratic");
+    }
+    // Two neighbouring anchors of a curve run: the curve between them travels, the runs beyond them
+    // stretch from the outline as it was.
+    BufferPtr pair = kind_buffer(kCurvedLoop, RWB_KIND_BE);
+    select_points(pair.get(), {3, 6});
+    ASSERT_EQ(0, rwb_shift_selected_anchors(pair.get(), 10, 0));
+    const std::vector<TestPoint> got = points_of(pair.get());
+    for (int i : {3, 4, 5, 6})
+        EXPECT_NEAR(kCurvedLoop[static_cast<size_t>(i)].x + 10, got[static_cast<size_t>(i)].x, 1e-3f) << i;
+}
+
+TEST(QuadraticEdits, ARefusedEditLeavesTheOutline)
+{
+    // A ring of 15,002 points, all but three of them controls in a row, closed by a short line: its
+    // implied anchors fill the buffer's 30,000 points, so the line cannot become a curve and no
+    // point can be inserted.
+    std::vector<TestPoint> ring = {{12, 1000, 0}};
+    const int controls = 14999;
+    for (int i = 1; i <= controls; ++i) {
+        const double angle = 6.0 * i / (controls + 1);
+        ring.push_back({14, static_cast<float>(1000 * std::cos(angle)), static_cast<float>(1000 * std::sin(angle))});
+    }
+    ring.push_back({13, 1000, -100});
+    ring.push_back({13, 1000, 0});
+    for (const bool insert : {false, true}) {
+        BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
+        int first = -1, number = -1;
+        ASSERT_NE(nullptr, rwb_contour_entry(b.get(), 0, &first, &number));
+        ASSERT_EQ(30000, rwb_capacity(b.get()));
+        const int status = insert ? rwb_insert_point(b.get(), 1001, -50) : rwb_change_point_label(b.get(), 1001, -50);
+        const std::string what = insert ? "insert" : "label";
+        EXPECT_EQ(1, status) << what;
+        EXPECT_EQ(ring, points_of(b.get())) << what;
+        int first_after = -1, number_after = -1;
+        ASSERT_NE(nullptr, rwb_contour_entry(b.get(), 0, &first_after, &number_after));
+        EXPECT_EQ(number, number_after) << what;
+    }
+}
+
+TEST(QuadraticEdits, NewPointsKeepTheirPlaceNextToASegmentEnd)
+{
+    const std::vector<TestPoint> stem = polygon({{361, 904}, {368, 904}, {368, 800}, {361, 800}});
+    BufferPtr b = kind_buffer(stem, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_insert_point(b.get(), 367.3f, 904));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 361, 904}, {13, 367.3f, 904}, {13, 368, 904}, {13, 368, 800},
+                                      {13, 361, 800}, {13, 361, 904}}),
+              points_of(b.get()));
+    // Beside a curve's end: the split keeps both halves apart from the end.
+    const std::vector<TestPoint> arc = {{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {13, 100, 0}, {13, 0, 0}};
+    BufferPtr c = kind_buffer(arc, RWB_KIND_QQ);
+    ASSERT_EQ(0, rwb_change_point_label(c.get(), 100, 50));
+    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {14, 100, 50}, {13, 100, 0},
+                                      {13, 0, 0}}),
+              points_of(c.get()));
 }
 
 } // namespace
