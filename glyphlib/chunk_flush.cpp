@@ -294,15 +294,24 @@ int chunk_start_working_copy(chunk_font &font)
     return CHUNK_OK;
 }
 
+namespace {
+
+// The dated header, font values, FINF and pair tables a flush or a create writes.
+[[nodiscard]] int build_tables(chunk_font &font)
+{
+    stamp_date(font, fohd_change_date);
+    chunk_put_font_values(font);
+    const int st = chunk_finf_build(font);
+    return st == CHUNK_OK ? chunk_pairs_build(font) : st;
+}
+
+} // namespace
+
 int chunk_file_flush(chunk_font &font)
 {
     if (font.mode == CHUNK_MODE_READ_ONLY)
         return CHUNK_READ_ONLY;
-    stamp_date(font, fohd_change_date);
-    chunk_put_font_values(font);
-    int st = chunk_finf_build(font);
-    if (st == CHUNK_OK)
-        st = chunk_pairs_build(font);
+    int st = build_tables(font);
     if (st == CHUNK_OK)
         st = font.memory != 0 ? chunk_flush_memory(font) : chunk_flush_file(font);
     drop_table_images(font);
@@ -314,11 +323,7 @@ int chunk_create_file(chunk_font &font, const char *path)
     glyphlib::file_replacement fresh;
     if (path == nullptr || !fresh.begin_new(path))
         return CHUNK_OPEN_FAILED;
-    stamp_date(font, fohd_change_date);
-    chunk_put_font_values(font);
-    int st = chunk_finf_build(font);
-    if (st == CHUNK_OK)
-        st = chunk_pairs_build(font);
+    int st = build_tables(font);
     if (st == CHUNK_OK)
         st = write_compact(font, fresh.file(), 0);
     drop_table_images(font);

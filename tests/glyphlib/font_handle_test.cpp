@@ -70,6 +70,34 @@ struct Header {
     }
 };
 
+// A file only the superuser may read, outside the directory handed over to an unprivileged part:
+// that part first proves that it cannot read it, so a test cannot pass with a child that kept the
+// superuser's rights.
+struct RootOnlyFile {
+    std::string path = "/tmp/zen-root-only-XXXXXX";
+    RootOnlyFile()
+    {
+        const int fd = mkstemp(path.data());
+        const bool made = fd >= 0 && fchmod(fd, 0) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!made) {
+            unlink(path.c_str());
+            path.clear();
+        }
+    }
+    ~RootOnlyFile() { unlink(path.c_str()); }
+    RootOnlyFile(const RootOnlyFile &) = delete;
+    RootOnlyFile &operator=(const RootOnlyFile &) = delete;
+    bool readable() const
+    {
+        const int probe = ::open(path.c_str(), O_RDONLY);
+        if (probe >= 0)
+            close(probe);
+        return probe >= 0;
+    }
+};
+
 class FontHandleTest : public ChunkTest {
 protected:
     void SetUp() override
@@ -269,29 +297,10 @@ TEST_F(FontHandleTest, AnUnreadableFileIsNeverReplacedByANewFont)
 {
     for (const char *name : {"locked.be", "locked.ii"})
         write_bytes(path(name), Bytes(100, 7));
-    // A file only the superuser may read, outside the directory handed over: the part run unprivileged first
-    // proves that it cannot read it, so the test cannot pass with a child that kept the superuser's rights.
-    struct RootOnlyFile {
-        std::string path = "/tmp/zen-root-only-XXXXXX";
-        RootOnlyFile()
-        {
-            const int fd = mkstemp(path.data());
-            const bool made = fd >= 0 && fchmod(fd, 0) == 0;
-            if (fd >= 0)
-                close(fd);
-            if (!made) {
-                unlink(path.c_str());
-                path.clear();
-            }
-        }
-        ~RootOnlyFile() { unlink(path.c_str()); }
-    } root_only;
+    RootOnlyFile root_only;
     ASSERT_FALSE(root_only.path.empty());
     zen_test::run_unprivileged({dir_}, [&] {
-        const int probe = ::open(root_only.path.c_str(), O_RDONLY);
-        if (probe >= 0)
-            close(probe);
-        ASSERT_LT(probe, 0) << "the unprivileged part can read a file only the superuser may read";
+        ASSERT_FALSE(root_only.readable()) << "the unprivileged part can read a file only the superuser may read";
         for (const char *name : {"locked.be", "locked.ii"}) {
             ASSERT_EQ(0, chmod(path(name).c_str(), 0));
             int status = -1;
@@ -765,29 +774,10 @@ TEST_F(FontHandleTest, AWritableFontInAClosedDirectorySaysSoAtOpen)
 // file, so no other font can be given the same unit.
 TEST_F(FontHandleTest, AFontMadeReadOnlyWhileOpenIsSavedAndKeepsItsUnit)
 {
-    // A file only the superuser may read, outside the directory handed over: the part run unprivileged first
-    // proves that it cannot read it, so the test cannot pass with a child that kept the superuser's rights.
-    struct RootOnlyFile {
-        std::string path = "/tmp/zen-root-only-XXXXXX";
-        RootOnlyFile()
-        {
-            const int fd = mkstemp(path.data());
-            const bool made = fd >= 0 && fchmod(fd, 0) == 0;
-            if (fd >= 0)
-                close(fd);
-            if (!made) {
-                unlink(path.c_str());
-                path.clear();
-            }
-        }
-        ~RootOnlyFile() { unlink(path.c_str()); }
-    } root_only;
+    RootOnlyFile root_only;
     ASSERT_FALSE(root_only.path.empty());
     zen_test::run_unprivileged({dir_}, [&] {
-        const int probe = ::open(root_only.path.c_str(), O_RDONLY);
-        if (probe >= 0)
-            close(probe);
-        ASSERT_LT(probe, 0) << "the unprivileged part can read a file only the superuser may read";
+        ASSERT_FALSE(root_only.readable()) << "the unprivileged part can read a file only the superuser may read";
         for (const char *format : kBothLayers) {
             SCOPED_TRACE(format);
             const std::string p = path(file_name_of("locked", format));
