@@ -1,5 +1,5 @@
-// The character directory: linear scans over the entries behind the header sections, appending
-// and closing gaps in place, and the compaction of the data area.
+// The character directory: entries behind the header sections, appended and closed up in place,
+// looked up through an index of the directory last used, and the compaction of the data area.
 #include "glyphlib/block_directory.h"
 
 #include <algorithm>
@@ -45,6 +45,134 @@ void put_entry(word_area w, const header_geometry &g, long long k, const entry &
     w.set(e + 2, wrap_to_word(value.offset));
 }
 
+// Filling a font adds characters one after another: each new number is looked up (absent), the
+// lowest record is found to make room, and the number is looked up again to be entered. With a
+// scan each, filling a font costs the square of its characters. This index of the directory last
+// used answers those without a scan. It keeps a copy of the entry words it was made from and
+// answers only while the array still holds exactly those words (one comparison of contiguous
+// words, far cheaper than the scans), so a directory changed or replaced behind its back makes it
+// rebuild, never answer wrongly. Each thread keeps its own.
+class directory_index {
+public:
+    // True when the index describes the entries now in w, rebuilt if need be; false when the
+    // entries do not lie whole in the array (the caller scans what it can read).
+    bool sync(word_area w, const header_geometry &g)
+    {
+        synced_ = false;
+        const long long first = entry_at(g, 0);
+        const long long span = g.entries * static_cast<long long>(entry_words);
+        if (g.entries <= 0 || !w.holds(first, span))
+            return false;
+        const int16_t *at = w.data + first;
+        if (first != first_ || static_cast<long long>(copy_.size()) != span || !std::equal(copy_.begin(), copy_.end(), at))
+            rebuild(first, at, span);
+        synced_ = true;
+        return true;
+    }
+
+    // The lowest entry holding number (32767 also matches a stored -32768, as the scan does), or -1.
+    long long find(int number) const
+    {
+        long long k = slot_[slot(stored_number(number))];
+        if (number == largest_plain_number) {
+            const long long other = slot_[slot(INT16_MIN)];
+            if (other >= 0 && (k < 0 || other < k))
+                k = other;
+        }
+        return k;
+    }
+
+    // The first entry with the lowest position (the one a scan picks).
+    long long lowest()
+    {
+        if (lowest_ < 0) {
+            for (long long k = 0; k < entries(); ++k) {
+                if (lowest_ < 0 || position(k) < position(lowest_))
+                    lowest_ = k;
+            }
+        }
+        return lowest_;
+    }
+
+    // Entry k of w was just written (appended when k is the old count) by an operation that
+    // synced the index first; anything else drops it.
+    void written(word_area w, const header_geometry &g, long long k)
+    {
+        const long long e = entry_at(g, k);
+        if (!synced_ || entry_at(g, 0) != first_ || k > entries() || !w.holds(e, entry_words)) {
+            drop();
+            return;
+        }
+        const long long was = k < entries() ? position(k) : -1;
+        if (k == entries()) {
+            copy_.insert(copy_.end(), w.data + e, w.data + e + entry_words);
+            long long &s = slot_[slot(copy_[at_of(k)])];
+            if (s < 0)
+                s = k;
+        } else {
+            if (copy_[at_of(k)] != w.data[e]) {
+                drop();
+                return;
+            }
+            std::copy(w.data + e, w.data + e + entry_words, copy_.begin() + at_of(k));
+        }
+        if (lowest_ < 0)
+            return;
+        const long long now = position(k);
+        if (k == lowest_) {
+            if (now > was)
+                lowest_ = -1;
+        } else if (now < position(lowest_) || (now == position(lowest_) && k < lowest_)) {
+            lowest_ = k;
+        }
+    }
+
+    void drop()
+    {
+        for (size_t i = 0; i < copy_.size(); i += entry_words)
+            slot_[slot(copy_[i])] = -1;
+        copy_.clear();
+        first_ = -1;
+        lowest_ = -1;
+        synced_ = false;
+    }
+
+private:
+    // One slot per stored 16-bit number.
+    static constexpr size_t stored_values = 65536;
+
+    static size_t slot(int16_t stored) { return static_cast<size_t>(static_cast<int>(stored) - INT16_MIN); }
+    static size_t at_of(long long k) { return static_cast<size_t>(k) * entry_words; }
+    long long entries() const { return static_cast<long long>(copy_.size() / entry_words); }
+    long long position(long long k) const
+    {
+        return word_index(copy_[at_of(k) + 1], copy_[at_of(k) + 2]);
+    }
+
+    void rebuild(long long first, const int16_t *at, long long span)
+    {
+        drop();
+        if (slot_.empty())
+            slot_.assign(stored_values, -1);
+        copy_.assign(at, at + span);
+        first_ = first;
+        for (long long k = entries() - 1; k >= 0; --k)
+            slot_[slot(copy_[at_of(k)])] = k;
+    }
+
+    long long first_ = -1;          // word of entry 0 in the array the copy came from
+    std::vector<int16_t> copy_;     // the entry words the index describes
+    std::vector<long long> slot_;   // by stored number: the lowest entry holding it, or -1
+    long long lowest_ = -1;         // the first entry with the lowest position, -1 when not known
+    bool synced_ = false;           // the last sync matched the array
+};
+
+directory_index &index_of_thread()
+{
+    thread_local directory_index index;
+    return index;
+}
+
 long long find_entry(word_area w, const header_geometry &g, int number)
 {
     // Every write looks its number up more than once: the scan compares stored words in place. A
@@ -73,6 +201,12 @@ long long find_entry(word_area w, const header_geometry &g, int number)
             last_found = guess;
             return guess;
         }
+    }
+    if (directory_index &index = index_of_thread(); index.sync(w, g)) {
+        const long long k = index.find(number);
+        if (k >= 0)
+            last_found = k;
+        return k;
     }
     for (long long k = 0; k < g.entries; ++k) {
         if (matches(k)) {
@@ -114,15 +248,20 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
 {
     if (!number_valid(number) || block < 1 || offset < 1 || offset > block_words)
         return RWS_BLOCK_CAPACITY;
+    // The index follows the entry written below only when it matched the words before.
+    directory_index &index = index_of_thread();
+    index.sync(w, g);
     const long long k = find_entry(w, g, number);
     if (k >= 0) {
         put_entry(w, g, k, {stored_number(number), block, offset});
+        index.written(w, g, k);
         return RWS_BLOCK_OK;
     }
     const long long nw = g.nw + static_cast<long long>(entry_words);
     if (nw >= word_limit || !w.holds(0, nw))
         return RWS_BLOCK_CAPACITY;
     put_entry(w, g, g.entries, {stored_number(number), block, offset});
+    index.written(w, g, g.entries);
     set_lengths(w, g, nw);
     if (const long long at = num_chars_word(w, g); at >= 0)
         w.set(at, wrap_to_word(w.get(at) + 1));
@@ -134,6 +273,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
     const long long k = number_valid(number) ? find_entry(w, g, number) : -1;
     if (k < 0)
         return RWS_BLOCK_NOT_FOUND;
+    index_of_thread().drop();
     const entry gone = entry_of(w, g, k);
     const long long highest = pick(w, g, [](const entry &) { return true; },
                                    [](const entry &a, const entry &b) { return a.position() > b.position(); });
@@ -167,6 +307,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
     position_of(word_index(end_block, end_offset) + delta, end_block, end_offset);
     if (end_block > max_block)
         return RWS_BLOCK_CAPACITY;
+    index_of_thread().drop();
     for (long long k = 0; k < g.entries; ++k) {
         entry e = entry_of(w, g, k);
         position_of(e.position() + delta, e.block, e.offset);
@@ -223,6 +364,8 @@ void report(const entry &e, int &number, int &block, int &offset)
         w.set(g.d + 2, wrap_to_word(offset));
         return RWS_BLOCK_OK;
     case RWS_DIR_FIRST:
+        if (directory_index &index = index_of_thread(); index.sync(w, g))
+            return found(index.lowest());
         return found(pick(w, g, [](const entry &) { return true; }, by_position));
     case RWS_DIR_DELETE:
         return remove(w, g, key);
@@ -271,6 +414,7 @@ int rws_block_compact(int16_t *words, int capacity, int &status)
     }
     if (g.entries == 0)
         return status;
+    index_of_thread().drop();
     std::vector<entry> entries;
     entries.reserve(static_cast<size_t>(g.entries));
     for (long long k = 0; k < g.entries; ++k)

@@ -207,6 +207,109 @@ TEST_F(directory_fixture, CompactionRefusesRecordsThatOverlapOrOverrun)
     EXPECT_EQ(words, before);
 }
 
+// What a scan of the entries finds for a number: the first entry holding it (a stored -32768 is
+// read as 32767 too), or none; and the first entry with the lowest position.
+struct scanned {
+    int found_at = -1;
+    int lowest_at = -1;
+};
+
+scanned scan(const std::vector<int16_t> &words, int number)
+{
+    const int d = 69;
+    const int entries = (static_cast<uint16_t>(words[d]) - 3) / 3;
+    const int16_t key = static_cast<int16_t>(number > 32767 ? number - 65535 : number);
+    scanned s;
+    long long lowest = 0;
+    for (int k = 0; k < entries; ++k) {
+        const size_t e = static_cast<size_t>(d + 3 + 3 * k);
+        const bool match = words[e] == key || (number == 32767 && words[e] == INT16_MIN);
+        if (match && s.found_at < 0)
+            s.found_at = k;
+        const long long at = (words[e + 1] - 1) * 2048LL + words[e + 2] - 1;
+        if (s.lowest_at < 0 || at < lowest) {
+            s.lowest_at = k;
+            lowest = at;
+        }
+    }
+    return s;
+}
+
+// Lookups of absent numbers and of the lowest record go through an index of the directory; it
+// must give what a scan of the words gives after every change, including changes made to the
+// words behind its back and a directory in another array.
+TEST_F(directory_fixture, LookupsAgreeWithAScanOfTheWords)
+{
+    std::vector<int16_t> other(static_cast<size_t>(kFontWords), 0);
+    ASSERT_EQ(rws_block_new_header(other.data(), kFontWords, "xyz", "be"), 0);
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (int number : {0, 1, 5, 65, 66, 300, 32767, 32768, 40000, 65534}) {
+            const scanned expected = scan(words, number);
+            int n = number, block = 0, offset = 0;
+            const int status = op(RWS_DIR_FIND, n, block, offset);
+            if (expected.found_at < 0) {
+                EXPECT_EQ(status, RWS_BLOCK_NOT_FOUND) << number;
+                continue;
+            }
+            ASSERT_EQ(status, 0) << number;
+            const size_t e = static_cast<size_t>(69 + 3 + 3 * expected.found_at);
+            EXPECT_EQ(block, words[e + 1]) << number;
+            EXPECT_EQ(offset, words[e + 2]) << number;
+        }
+        const scanned expected = scan(words, 0);
+        int n = 0, block = 0, offset = 0;
+        if (expected.lowest_at < 0) {
+            EXPECT_EQ(op(RWS_DIR_FIRST, n, block, offset), RWS_BLOCK_NOT_FOUND);
+            return;
+        }
+        ASSERT_EQ(op(RWS_DIR_FIRST, n, block, offset), 0);
+        const size_t e = static_cast<size_t>(69 + 3 + 3 * expected.lowest_at);
+        EXPECT_EQ(block, words[e + 1]);
+        EXPECT_EQ(offset, words[e + 2]);
+    };
+    check("empty");
+    for (auto [n, off] : {std::pair{300, 1500}, {65, 1200}, {40000, 1300}, {66, 1400}, {5, 1600}})
+        ASSERT_EQ(enter(n, 2, off), 0);
+    check("entered");
+    ASSERT_EQ(enter(66, 1, 1100), 0);
+    check("66 moved lowest");
+    ASSERT_EQ(enter(66, 3, 100), 0);
+    check("66 moved up from lowest");
+    int n = 65, block = 0, offset = 0;
+    ASSERT_EQ(op(RWS_DIR_DELETE, n, block, offset), 0);
+    check("65 deleted");
+    ASSERT_EQ(op(RWS_DIR_SHIFT, n, block, offset, 2048), 0);
+    check("shifted");
+    // Behind the directory's back: a number changed, a position lowered, a stored -32768 and a
+    // duplicate number (a damaged directory: the first entry counts).
+    words[72] = 1;
+    check("number changed in the words");
+    words[76] = 1;
+    words[77] = 1050;
+    check("position lowered in the words");
+    words[78] = INT16_MIN;
+    check("stored -32768");
+    words[81] = 5;
+    check("duplicate");
+    // Another directory of the same shape in another array, then this one again.
+    int st = 0;
+    for (auto [n2, off] : {std::pair{7, 1500}, {8, 1200}, {9, 1300}, {10, 1400}}) {
+        int b2 = 2;
+        ASSERT_EQ(rws_block_directory(RWS_DIR_ENTER, n2, b2, off, other.data(), kFontWords, 0, st), 0);
+    }
+    int seven = 7, b7 = 0, o7 = 0;
+    EXPECT_EQ(rws_block_directory(RWS_DIR_FIND, seven, b7, o7, other.data(), kFontWords, 0, st), 0);
+    int five = 5;
+    EXPECT_EQ(rws_block_directory(RWS_DIR_FIND, five, b7, o7, other.data(), kFontWords, 0, st), RWS_BLOCK_NOT_FOUND);
+    check("after another directory");
+    std::swap(words, other);
+    check("arrays exchanged");
+    int c = 0;
+    ASSERT_EQ(rws_block_compact(words.data(), kFontWords, c), RWS_BLOCK_READ_FAILED) << "no records behind";
+    check("compaction refused");
+}
+
 TEST_F(directory_fixture, DamagedHeaderAreaGivesStatus3)
 {
     int number = 65, block = 1, offset = 1100;

@@ -332,6 +332,151 @@ TEST(Records, ShortMemorySwitchesToBlockByBlock)
     EXPECT_EQ(back->count, 1000);
 }
 
+// What a character reads as: its status and, when it reads, its metrics and points.
+struct character_reading {
+    int status = 0;
+    std::vector<double> values;
+    bool operator==(const character_reading &o) const { return status == o.status && values == o.values; }
+};
+
+character_reading reading_of(font &f, int number)
+{
+    BufferPtr back = make_buffer();
+    character_reading r;
+    r.status = f.read(number, back.get());
+    if (r.status == 0) {
+        r.values = {back->width, back->lsb, static_cast<double>(back->count)};
+        for (int i = 0; i < back->count; ++i)
+            r.values.insert(r.values.end(), {static_cast<double>(back->codes[i]), back->x[i], back->y[i]});
+    }
+    return r;
+}
+
+// Compaction moves records down in file order. A damaged directory whose records overlap or
+// share words must not let it copy one record over another still to be moved: every character
+// that read before compaction (by a write-back with many gaps, or by a write that finds memory
+// short) reads the same afterwards, in memory and from the file.
+TEST(DamagedFiles, CompactionNeverSpoilsACharacterThatReads)
+{
+    constexpr int first = 10;
+    constexpr int count = 8;
+    enum class damage { none, shared_record, entry_inside_a_record, record_reaching_into_the_next };
+    enum class trigger { write_back, short_memory };
+    const std::pair<const char *, damage> damages[] = {{"none", damage::none},
+                                                       {"shared_record", damage::shared_record},
+                                                       {"entry_inside_a_record", damage::entry_inside_a_record},
+                                                       {"record_reaching_into_the_next", damage::record_reaching_into_the_next}};
+    for (trigger t : {trigger::write_back, trigger::short_memory}) {
+        for (const auto &[name, d] : damages) {
+            SCOPED_TRACE(std::string(name) + (t == trigger::write_back ? " write-back" : " short memory"));
+            temp_dir dir;
+            const std::string path = dir.file("abc.be");
+            // Records longer than the free words between the header area and the lowest record,
+            // so that a record moved down lands on its own old place.
+            constexpr int points = 400;
+            // Three times the characters kept are written, then two of every three deleted: two
+            // thirds of the data area are gaps.
+            const auto fill = [&](font &f) {
+                for (int n = first; n < first + 3 * count; ++n) {
+                    const int round = n % 3;
+                    {
+                        std::vector<TestPoint> pts;
+                        for (int i = 0; i < points; ++i)
+                            pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
+                                           static_cast<float>(7 * i + n), static_cast<float>((i * i + 3 * round) % 50)});
+                        BufferPtr g = make_buffer(pts, 500 + n);
+                        ASSERT_EQ(f.write(n, g.get()), 0) << n;
+                    }
+                }
+                for (int n = first + count; n < first + 3 * count; ++n) {
+                    BufferPtr none = make_buffer();
+                    ASSERT_EQ(f.access("DEL", n, none.get()), 0) << n;
+                }
+            };
+            int image_words = 0;
+            {
+                font trial("be");
+                ASSERT_EQ(trial.create(dir.file("trial.be")), 0);
+                fill(trial);
+                int end_block = 0, end_offset = 0;
+                trial.end_position(end_block, end_offset);
+                image_words = record_word(end_block, end_offset) + 1;
+            }
+            // Room behind the data for a small record but not for a large one.
+            font f("be", t == trigger::short_memory ? image_words + 200 : kFontWords);
+            ASSERT_EQ(f.create(path), 0);
+            fill(f);
+            ASSERT_EQ(f.letter, 's');
+            int block = 0, offset = 0, other_block = 0, other_offset = 0;
+            // The lowest record is the first character's.
+            int victim = first + 2, other = first;
+            ASSERT_EQ(f.dir(RWS_DIR_FIND, victim, block, offset), 0);
+            ASSERT_EQ(f.dir(RWS_DIR_FIND, other, other_block, other_offset), 0);
+            const int other_at = record_word(other_block, other_offset);
+            switch (d) {
+            case damage::none:
+                break;
+            case damage::shared_record: {
+                // The victim's entry comes first, so that compaction takes it first.
+                ASSERT_EQ(f.dir(RWS_DIR_ENTER, victim, other_block, other_offset), 0);
+                int n = other;
+                ASSERT_EQ(f.dir(RWS_DIR_DELETE, n, block, offset), 0);
+                ASSERT_EQ(f.dir(RWS_DIR_ENTER, n, other_block, other_offset), 0);
+                break;
+            }
+            case damage::entry_inside_a_record: {
+                int inside_block = (other_at + 5) / 2048 + 1;
+                int inside_offset = (other_at + 5) % 2048 + 1;
+                ASSERT_EQ(f.dir(RWS_DIR_ENTER, victim, inside_block, inside_offset), 0);
+                break;
+            }
+            case damage::record_reaching_into_the_next: {
+                // Further into the next record than the move down.
+                const size_t at = static_cast<size_t>(other_at);
+                const int length = f.words[at] * 2048 + f.words[at + 1] + other_at - f.words[0] + 30;
+                f.words[at] = static_cast<int16_t>((length - 1) / 2048);
+                f.words[at + 1] = static_cast<int16_t>(length - 2048 * ((length - 1) / 2048));
+                break;
+            }
+            }
+            std::vector<character_reading> before;
+            for (int n = first; n < first + count; ++n)
+                before.push_back(reading_of(f, n));
+            int status = 0;
+            if (t == trigger::short_memory) {
+                std::vector<TestPoint> pts;
+                for (int i = 0; i < 100; ++i)
+                    pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(i), 0});
+                BufferPtr big = make_buffer(pts, 700);
+                status = f.write(first + count, big.get());
+            }
+            const int written_back = f.write_back();
+            if (d == damage::none) {
+                EXPECT_EQ(status, 0);
+                EXPECT_EQ(written_back, 0);
+                int end_block = 0, end_offset = 0;
+                f.end_position(end_block, end_offset);
+                EXPECT_LT(record_word(end_block, end_offset) + 1, image_words) << "compacted";
+            }
+            for (int n = first; n < first + count; ++n) {
+                if (before[static_cast<size_t>(n - first)].status == 0) {
+                    EXPECT_EQ(reading_of(f, n), before[static_cast<size_t>(n - first)]) << "in memory " << n;
+                }
+            }
+            f.close();
+            if (written_back != 0)
+                continue;
+            font again("be");
+            ASSERT_EQ(again.open(path), 0);
+            for (int n = first; n < first + count; ++n) {
+                if (before[static_cast<size_t>(n - first)].status == 0) {
+                    EXPECT_EQ(reading_of(again, n), before[static_cast<size_t>(n - first)]) << "from the file " << n;
+                }
+            }
+        }
+    }
+}
+
 // Damaged files give a status, never a read outside the arrays.
 TEST(DamagedFiles, OpenAndReadGiveStatuses)
 {
