@@ -24,9 +24,6 @@ constexpr int RWS_BLOCK_MODE_CLOSE = 5;      // close without writing
 constexpr int RWS_BLOCK_WORDS = 2048;
 // The longest path the layer takes; longer ones are refused, never cut.
 constexpr size_t RWS_BLOCK_MAX_PATH = 255;
-// A second open for writing of a font that a handle or program has open for writing (readers may
-// still open it).
-constexpr int RWS_BLOCK_LOCKED = 26;
 
 // Opens (1, 4), creates (2), writes back (3) or closes (5) the font under unit; words holds
 // capacity words. Trailing blanks and NULs of the path are ignored. Returns the status. The font on

@@ -17,9 +17,6 @@ namespace glyphlib {
 class file_replacement;
 }
 
-// A second open for writing of a font that a handle or program has open for writing (readers may
-// still open it).
-constexpr int CHUNK_LOCKED = 26;
 
 // Open modes held in the font record.
 constexpr int CHUNK_MODE_WRITE = 1;

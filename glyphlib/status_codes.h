@@ -30,6 +30,7 @@ constexpr int RWS_BLOCK_CAPACITY = 17;     // an array, the header area or the d
 constexpr int RWS_BLOCK_NOT_FOUND = 18;    // character not found, no next or previous, empty directory
 constexpr int RWS_BLOCK_PRESENT = 19;      // character already present (NEW)
 constexpr int RWS_BLOCK_SC_UNIT = 21;      // sc record with a unit above 1
+constexpr int RWS_BLOCK_LOCKED = 26;       // a second writer: the font is open for writing elsewhere
 
 // Status codes of the chunked layer.
 constexpr int CHUNK_OK = 0;
@@ -47,6 +48,7 @@ constexpr int CHUNK_EMPTY_PATH = 21;
 constexpr int CHUNK_READ_ONLY = 22;
 constexpr int CHUNK_SEEK_FAILED = 23;
 constexpr int CHUNK_BAD_TABLE = 24;
+constexpr int CHUNK_LOCKED = 26;       // a second writer: the font is open for writing elsewhere (readers may open it)
 constexpr int CHUNK_CAPACITY = 30;
 constexpr int CHUNK_NO_DATA = 50;
 constexpr int CHUNK_KEY_WIDTH = 60;
