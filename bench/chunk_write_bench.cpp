@@ -1,6 +1,7 @@
 // Writing characters one by one into a new chunked font, as the font handles do, with the whole
 // data in memory, with the handles' memory size (the font moves to the file on the way) and on the
 // file throughout; 1,000 and 8,000 characters show how the time grows with the font.
+#include "bench/bench_glyph.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/chunk_char_access.h"
 #include "glyphlib/chunk_font_file.h"
@@ -20,39 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zen_bench::buffer_ptr;
+using zen_bench::fill_glyph;
+
 // The memory size the font handles pass; a larger one keeps 8,000 characters in memory.
 constexpr uint32_t handle_memory = 300000;
 constexpr uint32_t whole_memory = 64u << 20;
-
-struct buffer_deleter {
-    void operator()(rwb_buffer *b) const { rwb_delete(&b); }
-};
-using buffer_ptr = std::unique_ptr<rwb_buffer, buffer_deleter>;
-
-// Points of the character: records of about 300 bytes, as in a text font (1,300 characters held
-// 381 KB in the font that showed the growth).
-constexpr int outline_points = 60;
-
-// Fills the buffer with a two-contour character that differs a little from number to number: an
-// outer polygon around the box and an inner one with curves.
-void fill_glyph(rwb_buffer *b, int number)
-{
-    const float s = static_cast<float>(number % 50);
-    std::vector<int16_t> codes;
-    std::vector<float> x, y;
-    constexpr int half = outline_points / 2;
-    for (int contour = 0; contour < 2; ++contour) {
-        const float radius = contour == 0 ? 300 + s : 150;
-        for (int i = 0; i < half; ++i) {
-            const double angle = 6.283185307179586 * (i == half - 1 ? 0 : i) / (half - 1);
-            codes.push_back(i == 0 ? RWB_START : contour == 1 && i % 3 != 0 ? RWB_CONTROL : RWB_ANCHOR);
-            x.push_back(static_cast<float>(std::lround(320 + radius * std::cos(angle))));
-            y.push_back(static_cast<float>(std::lround(350 + radius * std::sin(angle))));
-        }
-    }
-    rwb_set_metrics(b, number, 600 + s, 20);
-    rwb_set_points(b, static_cast<int>(codes.size()), codes.data(), x.data(), y.data());
-}
 
 int dispatch(int mode, std::unique_ptr<chunk_font> &font, const std::string &path, uint32_t memory)
 {

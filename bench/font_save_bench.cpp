@@ -4,6 +4,7 @@
 // 8,000 characters (150 and 1,200 for a block font held whole, 500 and 4,000 for the block-by-block
 // writes) show how the time grows with the font: eight times the characters should take at most ten
 // times the time.
+#include "bench/bench_glyph.h"
 #include "glyphlib/char_buffer.h"
 #include "glyphlib/char_transfer.h"
 #include "glyphlib/chunk_char_access.h"
@@ -26,43 +27,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zen_bench::buffer_ptr;
+using zen_bench::fill_glyph;
+
 // Large enough to hold 8,000 characters of the data chunk in memory.
 constexpr uint32_t whole_memory = 64u << 20;
-// Points of a character: records of about 300 bytes, as in a text font.
-constexpr int outline_points = 60;
-
 enum kind : int64_t { chunk_memory, chunk_file, block_whole, block_by_block };
-
-struct buffer_deleter {
-    void operator()(rwb_buffer *b) const { rwb_delete(&b); }
-};
-using buffer_ptr = std::unique_ptr<rwb_buffer, buffer_deleter>;
 
 struct font_deleter {
     void operator()(rws_font *f) const { rws_delete(&f); }
 };
 using font_ptr = std::unique_ptr<rws_font, font_deleter>;
-
-// A two-contour character that differs with its number and the variant: an outer polygon and an
-// inner one with curves.
-void fill_glyph(rwb_buffer *b, int number, int variant)
-{
-    const float s = static_cast<float>((number + 7 * variant) % 50);
-    std::vector<int16_t> codes;
-    std::vector<float> x, y;
-    constexpr int half = outline_points / 2;
-    for (int contour = 0; contour < 2; ++contour) {
-        const float radius = contour == 0 ? 300 + s : 150;
-        for (int i = 0; i < half; ++i) {
-            const double angle = 6.283185307179586 * (i == half - 1 ? 0 : i) / (half - 1);
-            codes.push_back(i == 0 ? RWB_START : contour == 1 && i % 3 != 0 ? RWB_CONTROL : RWB_ANCHOR);
-            x.push_back(static_cast<float>(std::lround(320 + radius * std::cos(angle))));
-            y.push_back(static_cast<float>(std::lround(350 + radius * std::sin(angle))));
-        }
-    }
-    rwb_set_metrics(b, number, 600 + s, 20);
-    rwb_set_points(b, static_cast<int>(codes.size()), codes.data(), x.data(), y.data());
-}
 
 int chunk_dispatch(int mode, std::unique_ptr<chunk_font> &font, const std::string &path, uint32_t memory)
 {
