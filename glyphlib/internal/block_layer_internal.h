@@ -25,6 +25,8 @@ constexpr long long word_limit = 65536;
 constexpr int max_number = 65534;
 constexpr int number_wrap = 65535;
 constexpr int largest_plain_number = 32767;
+// A record shorter than the 17 header values the codecs read is damaged.
+constexpr long long min_record_words = 17;
 // A directory entry: number, block, offset.
 constexpr size_t entry_words = 3;
 // The directory before its entries: length, end block, end offset.
@@ -145,6 +147,17 @@ template <typename T>
 inline long long entry_at(const header_geometry &g, long long k)
 {
     return g.d + static_cast<long long>(directory_head) + static_cast<long long>(entry_words) * k;
+}
+
+// Replaced and deleted records stay in the data area as gaps until a compaction takes them out. A
+// write-back compacts once the gaps outgrow half the records, so that a font stays within one and a
+// half times its records, whatever is replaced how often. The first block of gaps is never counted:
+// it is the room a growing directory makes in front of the records, which compaction would only
+// take back for the next new character to make again.
+inline bool gaps_outgrow(long long data_words, long long live_words)
+{
+    const long long gaps = data_words - live_words;
+    return gaps > block_words && gaps > live_words / 2;
 }
 
 // Block transfers on an open file with the mode letter's byte order.
