@@ -66,6 +66,8 @@ struct unit_work {
     std::unique_ptr<file_replacement> working;
     std::string pending;
     bool damaged = false;
+    // Words of the data area when the working copy's gaps were last measured.
+    long long measured_data = 0;
 };
 
 unit_work *work_of(int unit)
@@ -424,6 +426,7 @@ struct stored_record {
         return RWS_BLOCK_WRITE_FAILED;
     std::copy(header.begin(), header.end(), words.data);
     work.working = std::move(fresh);
+    work.measured_data = target - g.nw;
     return RWS_BLOCK_OK;
 }
 
@@ -643,6 +646,22 @@ int working_file(int unit, std::FILE *&file)
     }
     file = work->working->file();
     return RWS_BLOCK_OK;
+}
+
+void tidy_working_copy(int unit, word_area words, char letter)
+{
+    unit_work *work = work_of(unit);
+    const rws_unit_file *original = rws_unit_open_file(unit);
+    header_geometry g;
+    if (work == nullptr || work->working == nullptr || work->damaged || original == nullptr ||
+        !read_geometry(words, g))
+        return;
+    const long long data = g.end_index() + 1 - g.nw;
+    if (data <= 2 * (work->measured_data + block_words))
+        return;
+    work->measured_data = data;
+    // A copy that fails leaves the working copy as it was: the write that called stands.
+    (void)compact_working_copy(*original, *work, words, letter);
 }
 
 void working_copy_damaged(int unit)

@@ -477,6 +477,8 @@ private:
         return s;
     change.finish();
     number = record_number;
+    if (is_block_mode(letter))
+        tidy_working_copy(unit, w, letter);
     return RWS_BLOCK_OK;
 }
 

@@ -198,6 +198,12 @@ private:
 // at the first change; 4 when it cannot be made, or when a failed write may have touched records
 // it holds (every later change and write-back then fails, and the font on disk stays as it was).
 [[nodiscard]] int working_file(int unit, std::FILE *&file);
+// Called after each record written block by block: once the data area has doubled since the gaps
+// were last measured, they are measured again, and the records compacted into a fresh working copy
+// when the gaps outgrow them, so that a font worked on for long between write-backs does not grow
+// without bound on the disk either. Measuring reads every record's length; doing it only as the data
+// doubles keeps its cost in proportion to the words written.
+void tidy_working_copy(int unit, word_area words, char letter);
 // Called when a write into the working copy failed where records lie.
 void working_copy_damaged(int unit);
 // The file a unit's records are read from: its working copy once it has one.

@@ -3,7 +3,9 @@
 // write-back after each pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,6 +199,49 @@ TEST(Growth, WritesAfterACompactionBlockByBlockReachTheFont)
     for (int i : {0, 6, 8, 99}) {
         ASSERT_EQ(again.read(kFirst + i, back.get()), 0) << i;
         EXPECT_EQ(back->y[1], ring(30, 3)->y[1]) << i;
+    }
+}
+
+// Block by block, the records wait in a working copy beside the font until the write-back: replacing
+// every character pass after pass without one keeps that copy, too, within a small factor of the font.
+TEST(Growth, LongWorkBetweenWriteBacksKeepsTheWorkingCopySmall)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.tv");
+    {
+        font f("tv");
+        ASSERT_EQ(f.create(path), 0);
+        for (int i = 0; i < kCharacters; ++i) {
+            BufferPtr g = ring(20 + i % 9, 0);
+            ASSERT_EQ(f.write(kFirst + i, g.get()), 0) << i;
+        }
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    const size_t font_size = file_bytes(path).size();
+    font f("tv");
+    ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, 'b'), 0);
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        for (int i = 0; i < kCharacters; ++i) {
+            BufferPtr g = ring(20 + i % 9, pass);
+            ASSERT_EQ(f.write(kFirst + i, g.get()), 0) << "pass " << pass << ", character " << i;
+        }
+        size_t largest = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().string() != path)
+                largest = std::max(largest, static_cast<size_t>(entry.file_size()));
+        }
+        EXPECT_GT(largest, 0u);
+        EXPECT_LE(largest, 3 * font_size) << "pass " << pass;
+    }
+    ASSERT_EQ(f.write_back(), 0);
+    f.close();
+    EXPECT_LE(file_bytes(path).size(), font_size * 3 / 2);
+    font again("tv");
+    ASSERT_EQ(again.open(path, RWS_BLOCK_MODE_READ_ONLY), 0);
+    for (int i = 0; i < kCharacters; ++i) {
+        BufferPtr back = make_buffer();
+        ASSERT_EQ(again.read(kFirst + i, back.get()), 0) << i;
+        EXPECT_EQ(back->y[1], ring(20 + i % 9, kPasses)->y[1]) << i;
     }
 }
 
