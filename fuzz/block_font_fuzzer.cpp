@@ -7,7 +7,8 @@
 // come early); bit 5: WWRF instead of WRITE for sc.
 //
 // Beyond the sanitizers: a write-back that gives 0 must keep every character that read with 0
-// just before it, word for word; the fuzzer is stopped otherwise.
+// just before it, word for word, and every listed number must read the same each time it is looked
+// up; the fuzzer is stopped otherwise.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,26 @@ long long word_pair(const int16_t *words)
     return static_cast<long long>(static_cast<uint16_t>(words[0])) * RWS_BLOCK_WORDS + static_cast<uint16_t>(words[1]);
 }
 
+// The record of number as the record layer reads it; its status.
+int read_stored(state &s, int unit, char &letter, int capacity, int number, stored_record &r)
+{
+    int status = 0;
+    std::fill(s.header.begin(), s.header.end(), 0.0f);
+    if (rws_block_char("READ", unit, number, letter, s.words.data(), capacity, s.header.data(), s.array1.data(),
+                       kFontWords, s.array2.data(), kFontWords, status) != 0)
+        return status;
+    // A record that read is whole: its sections fit the arrays it was read into.
+    const long long lc = word_pair(s.array1.data());
+    const long long lp = word_pair(s.array2.data());
+    if (lc > kFontWords || lp > kFontWords)
+        zen_fuzz::fail("a record read with 0 has arrays longer than the arrays it was read into");
+    r.number = number;
+    r.header = s.header;
+    r.array1.assign(s.array1.begin(), s.array1.begin() + lc);
+    r.array2.assign(s.array2.begin(), s.array2.begin() + lp);
+    return status;
+}
+
 // Every character of the open font whose record reads with 0, in number order.
 std::vector<stored_record> readable_records(state &s, int unit, char &letter, int capacity)
 {
@@ -103,24 +124,31 @@ std::vector<stored_record> readable_records(state &s, int unit, char &letter, in
         int block = 0, offset = 0, status = 0;
         if (rws_block_directory(RWS_DIR_NEXT, key, block, offset, s.words.data(), capacity, 0, status) != 0)
             break;
-        int number = key;
-        std::fill(s.header.begin(), s.header.end(), 0.0f);
-        if (rws_block_char("READ", unit, number, letter, s.words.data(), capacity, s.header.data(), s.array1.data(),
-                           kFontWords, s.array2.data(), kFontWords, status) != 0)
-            continue;
-        // A record that read is whole: its sections fit the arrays it was read into.
-        const long long lc = word_pair(s.array1.data());
-        const long long lp = word_pair(s.array2.data());
-        if (lc > kFontWords || lp > kFontWords)
-            zen_fuzz::fail("a record read with 0 has arrays longer than the arrays it was read into");
         stored_record r;
-        r.number = number;
-        r.header = s.header;
-        r.array1.assign(s.array1.begin(), s.array1.begin() + lc);
-        r.array2.assign(s.array2.begin(), s.array2.begin() + lp);
-        records.push_back(std::move(r));
+        if (read_stored(s, unit, letter, capacity, key, r) == 0)
+            records.push_back(std::move(r));
     }
     return records;
+}
+
+// A number finds one record, however often and in whatever order it is looked up (a damaged directory
+// may list it twice): reading every listed number twice gives the same status and record both times.
+void lookups_agree(state &s, int unit, char &letter, int capacity, const std::vector<int> &numbers)
+{
+    std::vector<int> statuses;
+    std::vector<stored_record> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            stored_record r;
+            const int status = read_stored(s, unit, letter, capacity, numbers[i], r);
+            if (pass == 0) {
+                statuses.push_back(status);
+                first.push_back(std::move(r));
+            } else if (status != statuses[i] || (status == 0 && !(r == first[i]))) {
+                zen_fuzz::fail("character " + std::to_string(numbers[i]) + " reads differently the second time");
+            }
+        }
+    }
 }
 
 // Writes the font back; when that gives 0, the file opened again in the same mode must hold every
@@ -151,6 +179,25 @@ void write_back_keeping(state &s, const std::string &path, int unit, char &lette
         if (!(*found == r))
             zen_fuzz::fail("character " + std::to_string(r.number) + " changed by a write-back that gave 0");
     }
+}
+
+// The number of directory entry k (counted from 0), or -1 when there is none.
+int listed_number(const state &s, int capacity, int k)
+{
+    long long d = 1;
+    for (int section = 0; section < 3; ++section) {
+        if (d >= capacity)
+            return -1;
+        d += static_cast<uint16_t>(s.words[static_cast<size_t>(d)]);
+    }
+    if (d >= capacity)
+        return -1;
+    const long long entries = (static_cast<long long>(static_cast<uint16_t>(s.words[static_cast<size_t>(d)])) - 3) / 3;
+    const long long at = d + 3 + 3 * static_cast<long long>(k);
+    if (k >= entries || at >= capacity)
+        return -1;
+    const int stored = s.words[static_cast<size_t>(at)];
+    return stored < 0 ? stored + 65535 : stored;
 }
 
 struct font_run {
@@ -208,6 +255,15 @@ void exercise(state &s, const std::string &path, const std::string &format, int 
         int again = n;
         (void)f.access("read ", again);
     }
+    // Every listed number, in directory order, as the font handle lists them.
+    std::vector<int> listed;
+    for (int k = 0; k < kMaxCharacters; ++k) {
+        const int n = listed_number(s, capacity, k);
+        if (n < 0)
+            break;
+        listed.push_back(n);
+    }
+    lookups_agree(s, kUnit, f.letter, capacity, listed);
     if (!writing) {
         (void)rws_block_file(RWS_BLOCK_MODE_CLOSE, kUnit, "", s.words.data(), capacity, f.letter, f.status);
         return;

@@ -21,8 +21,6 @@ constexpr long long num_chars_in_section2 = 2;
 constexpr int max_shift = block_words;
 // Blocks are 16-bit words.
 constexpr int max_block = 32767;
-// A record shorter than the 17 header values the codecs read is damaged.
-constexpr long long min_record_words = 17;
 
 struct entry {
     int16_t stored = 0;
@@ -191,28 +189,13 @@ long long find_entry(word_area w, const header_geometry &g, int number)
         const int16_t stored = w.data[first + k * static_cast<long long>(entry_words)];
         return stored == key || (number == largest_plain_number && stored == INT16_MIN);
     };
-    // One write asks for its number several times, and editors go through a font in order: the
-    // entry found last and the one after it are tried before the scan. Numbers are unique in a
-    // directory, so the guess finds what the scan would. (The layer serves one call at a time; a
-    // guess is checked against the words, so a stale one only costs the scan.)
-    static long long last_found = -1;
-    for (long long guess : {last_found, last_found + 1}) {
-        if (guess >= 0 && guess < g.entries && matches(guess)) {
-            last_found = guess;
-            return guess;
-        }
-    }
-    if (directory_index &index = index_of_thread(); index.sync(w, g)) {
-        const long long k = index.find(number);
-        if (k >= 0)
-            last_found = k;
-        return k;
-    }
+    // A damaged directory may list a number twice: the index and the scan both take the first entry
+    // in directory order, so every lookup, and every save, finds the same record for it.
+    if (directory_index &index = index_of_thread(); index.sync(w, g))
+        return index.find(number);
     for (long long k = 0; k < g.entries; ++k) {
-        if (matches(k)) {
-            last_found = k;
+        if (matches(k))
             return k;
-        }
     }
     return -1;
 }

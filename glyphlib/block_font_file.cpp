@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "glyphlib/block_directory.h"
 #include "glyphlib/internal/block_layer_internal.h"
@@ -65,6 +66,8 @@ struct unit_work {
     std::unique_ptr<file_replacement> working;
     std::string pending;
     bool damaged = false;
+    // Words of the data area when the working copy's gaps were last measured.
+    long long measured_data = 0;
 };
 
 unit_work *work_of(int unit)
@@ -199,11 +202,14 @@ void swap_range(word_area w, long long first, long long last)
         }
     }
 
-    // Every entry must name a position between the header area and the end of the data.
+    // Every entry must name a position between the header area and the end of the data. Opened only
+    // for reading, a font that does not reads all the same: the characters whose records lie
+    // elsewhere read as damaged, the others as they are. A font open for writing must pass, so that
+    // no save can lose what such an entry leads to.
     header_geometry g;
     if (!read_geometry(words, g))
         return RWS_BLOCK_READ_FAILED;
-    for (long long k = 0; k < g.entries; ++k) {
+    for (long long k = 0; writable && k < g.entries; ++k) {
         const long long e = entry_at(g, k);
         const int block = words.get(e + 1);
         const int offset = words.get(e + 2);
@@ -237,26 +243,191 @@ void swap_range(word_area w, long long first, long long last)
 }
 
 // Records lie in the data area of a font held whole with gaps between them (replaced and deleted
-// characters); when the gaps outgrow half the records, the write-back compacts the image first, so
-// that the font on disk never grows by more than that.
-[[nodiscard]] int compact_when_gaps_outgrow(word_area words)
+// characters); when the gaps outgrow the records, the write-back compacts the image first.
+void compact_when_gaps_outgrow(word_area words)
+{
+    header_geometry g;
+    if (!read_geometry(words, g) || g.entries == 0)
+        return;
+    long long live = 0;
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        live += read_pair(words, word_index(words.get(e + 1), words.get(e + 2)));
+    }
+    if (!gaps_outgrow(g.end_index() + 1 - g.nw, live))
+        return;
+    // A damaged font whose records overlap or overrun is refused by the compaction before anything
+    // moves; it is written back as it stands.
+    int status = 0;
+    (void)rws_block_compact(words.data, static_cast<int>(std::min<size_t>(words.size, INT32_MAX)), status);
+}
+
+// Reads the words of a file in file order, holding one block at a time.
+class block_cursor {
+public:
+    block_cursor(std::FILE *file, char letter) : file_(file), letter_(letter) {}
+    [[nodiscard]] bool get(long long index, int16_t &value)
+    {
+        const long long block = index / block_words + 1;
+        if (block != block_) {
+            block_ = 0;
+            if (index < 0 || block > INT32_MAX ||
+                read_blocks(file_, static_cast<int>(block), block_words, word_area(words_.data(), block_words), 0,
+                            letter_) != 0)
+                return false;
+            block_ = block;
+        }
+        value = words_[static_cast<size_t>(index % block_words)];
+        return true;
+    }
+
+private:
+    std::FILE *file_;
+    char letter_;
+    long long block_ = 0;
+    std::array<int16_t, block_words> words_{};
+};
+
+// Writes the words of a new file in rising order, one block at a time; words passed over are 0.
+class block_sink {
+public:
+    block_sink(std::FILE *file, char letter) : file_(file), letter_(letter) {}
+    [[nodiscard]] bool put(long long index, int16_t value)
+    {
+        while (block_ < index / block_words + 1) {
+            if (!flush())
+                return false;
+        }
+        words_[static_cast<size_t>(index % block_words)] = value;
+        return true;
+    }
+    // Writes the block being filled.
+    [[nodiscard]] bool flush()
+    {
+        int status = 0;
+        if (block_ > INT32_MAX || block_write(file_, static_cast<int>(block_), words_.data(), letter_, status) != 0)
+            return false;
+        words_.fill(0);
+        ++block_;
+        return true;
+    }
+
+private:
+    std::FILE *file_;
+    char letter_;
+    long long block_ = 1;
+    std::array<int16_t, block_words> words_{};
+};
+
+// A record of the working copy: its directory entry, where it lies and how long it is.
+struct stored_record {
+    long long entry = 0;
+    long long at = 0;
+    long long length = 0;
+    long long placed = 0;
+};
+
+// The records of the working copy in file order, each checked to lie whole in the data area and
+// apart from the next; false when the directory or a record is damaged or cannot be read.
+[[nodiscard]] bool records_in_file_order(block_cursor &in, word_area words, const header_geometry &g,
+                                         std::vector<stored_record> &records)
+{
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        const int block = words.get(e + 1);
+        const int offset = words.get(e + 2);
+        if (block < 1 || offset < 1 || offset > block_words)
+            return false;
+        records.push_back({k, word_index(block, offset), 0, 0});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const stored_record &a, const stored_record &b) { return a.at < b.at; });
+    long long previous_end = g.nw;
+    for (stored_record &r : records) {
+        int16_t high = 0, low = 0;
+        if (r.at < previous_end || !in.get(r.at, high) || !in.get(r.at + 1, low))
+            return false;
+        r.length = static_cast<long long>(static_cast<uint16_t>(high)) * block_words + static_cast<uint16_t>(low);
+        if (r.length < min_record_words || r.at + r.length - 1 > g.end_index())
+            return false;
+        previous_end = r.at + r.length;
+    }
+    return true;
+}
+
+// Block by block, replaced and deleted records stay in the working copy as gaps. When they outgrow
+// the records, the records are copied without gaps, in file order, into a fresh working copy that
+// takes the old one's place, and the directory in memory follows; as the compaction of a font held
+// whole does, the entries are sorted by stored number. A copy that fails leaves the old working copy
+// and the directory as they were; a damaged font (records that overlap or overrun, or do not read)
+// is left as it stands.
+[[nodiscard]] int compact_working_copy(const rws_unit_file &original, unit_work &work, word_area words, char letter)
 {
     header_geometry g;
     if (!read_geometry(words, g) || g.entries == 0)
         return RWS_BLOCK_OK;
-    long long live = 0;
-    long long first = g.end_index() + 1;
-    for (long long k = 0; k < g.entries; ++k) {
-        const long long e = entry_at(g, k);
-        const long long at = word_index(words.get(e + 1), words.get(e + 2));
-        live += read_pair(words, at);
-        first = std::min(first, at);
-    }
-    const long long held = g.end_index() + 1 - first;
-    if (held <= live || held - live <= live / 2)
+    block_cursor in(work.working->file(), letter);
+    std::vector<stored_record> records;
+    if (!records_in_file_order(in, words, g, records))
         return RWS_BLOCK_OK;
-    int status = 0;
-    return rws_block_compact(words.data, static_cast<int>(std::min<size_t>(words.size, INT32_MAX)), status);
+    long long live = 0;
+    for (const stored_record &r : records)
+        live += r.length;
+    if (!gaps_outgrow(g.end_index() + 1 - g.nw, live))
+        return RWS_BLOCK_OK;
+
+    // The new header area: entries at their new places, sorted by stored number (signed).
+    long long target = g.nw + static_cast<long long>(entry_words);
+    struct new_entry {
+        int16_t stored = 0;
+        int block = 0;
+        int offset = 0;
+    };
+    std::vector<new_entry> entries(static_cast<size_t>(g.entries));
+    for (stored_record &r : records) {
+        r.placed = target;
+        new_entry &e = entries[static_cast<size_t>(r.entry)];
+        e.stored = words.get(entry_at(g, r.entry));
+        position_of(target, e.block, e.offset);
+        target += r.length;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const new_entry &a, const new_entry &b) { return a.stored < b.stored; });
+    std::vector<int16_t> header(words.data, words.data + g.nw);
+    const word_area h(header.data(), static_cast<long long>(header.size()));
+    for (long long k = 0; k < g.entries; ++k) {
+        const new_entry &e = entries[static_cast<size_t>(k)];
+        h.set(entry_at(g, k), e.stored);
+        h.set(entry_at(g, k) + 1, wrap_to_word(e.block));
+        h.set(entry_at(g, k) + 2, wrap_to_word(e.offset));
+    }
+    int end_block = 0, end_offset = 0;
+    position_of(target - 1, end_block, end_offset);
+    h.set(g.d + 1, wrap_to_word(end_block));
+    h.set(g.d + 2, wrap_to_word(end_offset));
+
+    auto fresh = std::make_unique<file_replacement>();
+    if (!fresh->begin(original.path, original.file.get()))
+        return RWS_BLOCK_WRITE_FAILED;
+    block_sink out(fresh->file(), letter);
+    for (long long i = 0; i < g.nw; ++i) {
+        if (!out.put(i, header[static_cast<size_t>(i)]))
+            return RWS_BLOCK_WRITE_FAILED;
+    }
+    for (const stored_record &r : records) {
+        for (long long i = 0; i < r.length; ++i) {
+            int16_t value = 0;
+            if (!in.get(r.at + i, value))
+                return RWS_BLOCK_OK;
+            if (!out.put(r.placed + i, value))
+                return RWS_BLOCK_WRITE_FAILED;
+        }
+    }
+    if (!out.flush() || std::fflush(fresh->file()) != 0)
+        return RWS_BLOCK_WRITE_FAILED;
+    std::copy(header.begin(), header.end(), words.data);
+    work.working = std::move(fresh);
+    work.measured_data = target - g.nw;
+    return RWS_BLOCK_OK;
 }
 
 [[nodiscard]] int write_new(int unit, unit_work &work, word_area words, char letter)
@@ -282,10 +453,8 @@ void swap_range(word_area w, long long first, long long last)
     unit_work *work = work_of(unit);
     if (work == nullptr)
         return RWS_BLOCK_BAD_UNIT;
-    if (!is_block_mode(letter)) {
-        if (const int s = compact_when_gaps_outgrow(words); s != 0)
-            return s;
-    }
+    if (!is_block_mode(letter))
+        compact_when_gaps_outgrow(words);
     if (!work->pending.empty())
         return write_new(unit, *work, words, letter);
     if (work->damaged)
@@ -295,6 +464,8 @@ void swap_range(word_area w, long long first, long long last)
         return RWS_BLOCK_WRITE_FAILED;
     if (work->working != nullptr) {
         // The records are in the working copy already; the header area joins them there.
+        if (const int s = compact_working_copy(*original, *work, words, letter); s != 0)
+            return s;
         if (const int s = write_back_blocks(work->working->file(), words, letter); s != 0)
             return s;
         if (work->working->commit() != file_replacement::result::done)
@@ -475,6 +646,22 @@ int working_file(int unit, std::FILE *&file)
     }
     file = work->working->file();
     return RWS_BLOCK_OK;
+}
+
+void tidy_working_copy(int unit, word_area words, char letter)
+{
+    unit_work *work = work_of(unit);
+    const rws_unit_file *original = rws_unit_open_file(unit);
+    header_geometry g;
+    if (work == nullptr || work->working == nullptr || work->damaged || original == nullptr ||
+        !read_geometry(words, g))
+        return;
+    const long long data = g.end_index() + 1 - g.nw;
+    if (data <= 2 * (work->measured_data + block_words))
+        return;
+    work->measured_data = data;
+    // A copy that fails leaves the working copy as it was: the write that called stands.
+    (void)compact_working_copy(*original, *work, words, letter);
 }
 
 void working_copy_damaged(int unit)

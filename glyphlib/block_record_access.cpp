@@ -22,8 +22,6 @@ using namespace glyphlib::block;
 
 namespace {
 
-// A record shorter than the 17 header values the codecs read is damaged.
-constexpr long long min_record_words = 17;
 // Section b counts at least its length word; the arrays at least their two length words.
 constexpr long long min_section_b = 1;
 constexpr long long min_array = 2;
@@ -180,6 +178,11 @@ std::FILE *unit_file(int unit)
     if (status != 0)
         return status;
 
+    // A font opened only for reading may list a position outside the data area: that character
+    // is damaged, the others still read.
+    if (block < 1 || offset < 1 || offset > block_words || word_index(block, offset) < g.nw ||
+        word_index(block, offset) > g.end_index())
+        return RWS_BLOCK_READ_FAILED;
     long long rec = 0;
     long long length = 0;
     if (is_block_mode(letter)) {
@@ -308,6 +311,9 @@ private:
     const long long lowest = word_index(block, offset);
     if (lowest >= grown)
         return RWS_BLOCK_OK;
+    // Only a damaged directory, which a font open for writing never has, lists a record there.
+    if (lowest < g.nw || lowest > g.end_index())
+        return RWS_BLOCK_READ_FAILED;
     int delta = room_shift;
     if (!is_block_mode(letter)) {
         delta = static_cast<int>(std::min<long long>(room_shift, word_limit - g.nw));
@@ -316,9 +322,10 @@ private:
             std::fill(w.data + g.nw, w.data + g.nw + delta, int16_t{0});
             return directory(RWS_DIR_SHIFT, number, block, offset, w, delta);
         }
+        // The write-back of the switch may compact the image: the room is looked for again.
         if (const int s = change.switch_to_blocks(); s != 0)
             return s;
-        delta = room_shift;
+        return make_room(change, letter, w);
     }
     if (const int s = shift_blocks(change.file(), lowest, g, letter); s != 0)
         return change.damaged(s);
@@ -426,15 +433,19 @@ private:
             place = old_place;
     }
     if (!is_block_mode(letter) && !w.holds(place, length)) {
+        // A damaged font that the compaction refuses goes on block by block, as one too large does.
         int compact_status = 0;
-        if (rws_block_compact(w.data, static_cast<int>(std::min<size_t>(w.size, INT32_MAX)), compact_status) != 0)
-            return compact_status;
-        if (!read_geometry(w, g))
-            return RWS_BLOCK_READ_FAILED;
-        place = g.end_index() + 1;
+        if (rws_block_compact(w.data, static_cast<int>(std::min<size_t>(w.size, INT32_MAX)), compact_status) == 0) {
+            if (!read_geometry(w, g))
+                return RWS_BLOCK_READ_FAILED;
+            place = g.end_index() + 1;
+        }
         if (!w.holds(place, length)) {
             if (const int s = change.switch_to_blocks(); s != 0)
                 return s;
+            if (!read_geometry(w, g))
+                return RWS_BLOCK_READ_FAILED;
+            place = g.end_index() + 1;
         }
     }
     // The record may not reach into the header area, nor into the entry about to be added.
@@ -466,6 +477,8 @@ private:
         return s;
     change.finish();
     number = record_number;
+    if (is_block_mode(letter))
+        tidy_working_copy(unit, w, letter);
     return RWS_BLOCK_OK;
 }
 

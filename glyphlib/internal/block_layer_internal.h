@@ -25,6 +25,8 @@ constexpr long long word_limit = 65536;
 constexpr int max_number = 65534;
 constexpr int number_wrap = 65535;
 constexpr int largest_plain_number = 32767;
+// A record shorter than the 17 header values the codecs read is damaged.
+constexpr long long min_record_words = 17;
 // A directory entry: number, block, offset.
 constexpr size_t entry_words = 3;
 // The directory before its entries: length, end block, end offset.
@@ -147,6 +149,17 @@ inline long long entry_at(const header_geometry &g, long long k)
     return g.d + static_cast<long long>(directory_head) + static_cast<long long>(entry_words) * k;
 }
 
+// Replaced and deleted records stay in the data area as gaps until a compaction takes them out. A
+// write-back compacts once the gaps outgrow half the records, so that a font stays within one and a
+// half times its records, whatever is replaced how often. The first block of gaps is never counted:
+// it is the room a growing directory makes in front of the records, which compaction would only
+// take back for the next new character to make again.
+inline bool gaps_outgrow(long long data_words, long long live_words)
+{
+    const long long gaps = data_words - live_words;
+    return gaps > block_words && gaps > live_words / 2;
+}
+
 // Block transfers on an open file with the mode letter's byte order.
 [[nodiscard]] int read_blocks(std::FILE *file, int block, long long count, word_area target, long long at, char letter);
 
@@ -185,6 +198,12 @@ private:
 // at the first change; 4 when it cannot be made, or when a failed write may have touched records
 // it holds (every later change and write-back then fails, and the font on disk stays as it was).
 [[nodiscard]] int working_file(int unit, std::FILE *&file);
+// Called after each record written block by block: once the data area has doubled since the gaps
+// were last measured, they are measured again, and the records compacted into a fresh working copy
+// when the gaps outgrow them, so that a font worked on for long between write-backs does not grow
+// without bound on the disk either. Measuring reads every record's length; doing it only as the data
+// doubles keeps its cost in proportion to the words written.
+void tidy_working_copy(int unit, word_area words, char letter);
 // Called when a write into the working copy failed where records lie.
 void working_copy_damaged(int unit);
 // The file a unit's records are read from: its working copy once it has one.

@@ -3,6 +3,8 @@
 // mode, and damaged files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/glyphlib/block_font_fixture.h"
 
 using namespace block_test;
@@ -531,6 +533,199 @@ TEST(DamagedFiles, OpenAndReadGiveStatuses)
             BufferPtr back = make_buffer();
             EXPECT_EQ(f.read(65, back.get()), c.read_status) << c.name << " '" << forced << "'";
         }
+    }
+}
+
+// The directory entry k of a font in memory: its word index.
+size_t entry_word(font &f, int k)
+{
+    size_t d = 1;
+    for (int section = 0; section < 3; ++section)
+        d += static_cast<size_t>(f.words[d]);
+    return d + 3 + 3 * static_cast<size_t>(k);
+}
+
+// A 50-character font written back at path; character n has outline sample(format, n).
+void make_fifty(const std::string &format, const std::string &path, const std::function<void(font &)> &damage)
+{
+    font f(format);
+    ASSERT_EQ(f.create(path), 0);
+    for (int n = 31; n < 81; ++n) {
+        BufferPtr g = sample(format, n);
+        ASSERT_EQ(f.write(n, g.get()), 0) << n;
+    }
+    damage(f);
+    ASSERT_EQ(f.write_back(), 0);
+}
+
+// A number listed twice finds the first entry in directory order, on every lookup, in both modes,
+// before and after a save: the second entry's record is never reached through it.
+TEST(DamagedFiles, ANumberListedTwiceAlwaysFindsTheFirstEntry)
+{
+    for (char forced : {' ', 'b'}) {
+        SCOPED_TRACE(forced == 'b' ? "block by block" : "held whole");
+        temp_dir dir;
+        const std::string path = dir.file("abc.tv");
+        // Entry 5 (character 36) takes the number of entry 1 (character 32).
+        make_fifty("tv", path, [](font &f) { f.words[entry_word(f, 5)] = 32; });
+        font f("tv");
+        ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_OPEN, forced), 0);
+        const character_reading want = reading_of(f, 32);
+        ASSERT_EQ(want.status, 0);
+        const auto every_entry_then_32 = [&](font &on, const char *when) {
+            const int entries = (static_cast<uint16_t>(on.words[entry_word(on, 0) - 3]) - 3) / 3;
+            for (int round = 0; round < 3; ++round) {
+                for (int k = 0; k < entries; ++k) {
+                    const int n = on.words[entry_word(on, k)];
+                    if (n == 32) {
+                        EXPECT_EQ(reading_of(on, n), want) << when << ", entry " << k;
+                    } else {
+                        EXPECT_EQ(reading_of(on, n).status, 0) << when << ", entry " << k;
+                    }
+                }
+                EXPECT_EQ(reading_of(on, 32), want) << when;
+                BufferPtr b = make_buffer();
+                EXPECT_EQ(on.read(31, b.get(), "NEXT"), 0);
+                EXPECT_EQ(b->number, 32);
+                EXPECT_EQ(reading_of(on, 36).status, RWS_BLOCK_NOT_FOUND) << when;
+            }
+        };
+        every_entry_then_32(f, "opened");
+        BufferPtr other = sample("tv", 500);
+        ASSERT_EQ(f.write(500, other.get()), 0);
+        // Every other character replaced twice: the write-back compacts the records.
+        for (int round = 1; round <= 2; ++round) {
+            for (int n = 40; n < 81; ++n) {
+                BufferPtr again = sample("tv", n + round);
+                ASSERT_EQ(f.write(n, again.get()), 0) << n;
+            }
+        }
+        every_entry_then_32(f, "after writes");
+        ASSERT_EQ(f.write_back(), 0);
+        every_entry_then_32(f, "after the write-back");
+        f.close();
+        for (char mode : {' ', 'b'}) {
+            font back("tv");
+            ASSERT_EQ(back.open(path, RWS_BLOCK_MODE_OPEN, mode), 0);
+            every_entry_then_32(back, mode == 'b' ? "reopened block by block" : "reopened whole");
+        }
+    }
+}
+
+// An entry whose position lies outside the data area: a font opened for writing is refused (no save
+// may lose what it leads to), one opened only for reading reads every other character and gives 3
+// for that one, in both modes and through the font handle.
+TEST(DamagedFiles, ReadOnlyOpensSalvageEveryIntactCharacter)
+{
+    struct damage {
+        const char *name;
+        int word; // 0 number, 1 block, 2 offset of the entry
+        int16_t value;
+    };
+    const damage damages[] = {{"offset_0", 2, 0},         {"offset_2049", 2, 2049}, {"block_0", 1, 0},
+                              {"block_beyond_the_end", 1, 300}, {"negative_block", 1, -4}, {"in_the_header", 2, 5}};
+    for (const char *format : {"be", "tv"}) {
+        for (const damage &d : damages) {
+            SCOPED_TRACE(std::string(format) + " " + d.name);
+            temp_dir dir;
+            const std::string path = dir.file(std::string("abc.") + format);
+            std::vector<character_reading> want;
+            {
+                font f(format);
+                ASSERT_EQ(f.create(path), 0);
+                for (int n = 31; n < 81; ++n) {
+                    BufferPtr g = sample(format, n);
+                    ASSERT_EQ(f.write(n, g.get()), 0) << n;
+                }
+                for (int n = 31; n < 81; ++n)
+                    want.push_back(reading_of(f, n));
+                f.words[entry_word(f, 7) + static_cast<size_t>(d.word)] = d.value;
+                ASSERT_EQ(f.write_back(), 0);
+            }
+            const std::vector<uint8_t> bytes = file_bytes(path);
+            for (char forced : {' ', 'b'}) {
+                font w(format);
+                EXPECT_EQ(w.open(path, RWS_BLOCK_MODE_OPEN, forced), RWS_BLOCK_READ_FAILED);
+                w.close();
+                font f(format);
+                ASSERT_EQ(f.open(path, RWS_BLOCK_MODE_READ_ONLY, forced), 0) << forced;
+                for (int n = 31; n < 81; ++n) {
+                    if (n == 38) {
+                        EXPECT_EQ(reading_of(f, n).status, RWS_BLOCK_READ_FAILED) << forced;
+                    } else {
+                        EXPECT_EQ(reading_of(f, n), want[static_cast<size_t>(n - 31)]) << forced << " " << n;
+                    }
+                }
+                BufferPtr b = make_buffer();
+                int seen = 0;
+                for (int number = -1; f.read(number, b.get(), "NEXT") == 0; number = b->number)
+                    ++seen;
+                EXPECT_EQ(seen, 7) << "stepping stops at the damaged character";
+            }
+            EXPECT_EQ(file_bytes(path), bytes);
+        }
+    }
+}
+
+// A font held whole with a damaged record, whose image fills its word area: compaction refuses it,
+// so a new character goes on block by block, and the font keeps taking characters.
+TEST(DamagedFiles, AFullFontWithADamagedRecordStillTakesNewCharacters)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.be");
+    constexpr int capacity = 4 * 2048;
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < 60; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR), static_cast<float>(3 * i), static_cast<float>(i % 7)});
+    BufferPtr g = make_buffer(pts, 700);
+    std::vector<character_reading> want;
+    int filled = 0;
+    {
+        font f("be", capacity);
+        ASSERT_EQ(f.create(path), 0);
+        // Characters until the image nearly fills the word area, then one record reaching into the next.
+        for (int n = 0;; ++n) {
+            int end_block = 0, end_offset = 0;
+            f.end_position(end_block, end_offset);
+            if (record_word(end_block, end_offset) + 200 > 3 * 2048)
+                break;
+            ASSERT_EQ(f.write(n, g.get()), 0) << n;
+            filled = n + 1;
+        }
+        for (int n = 0; n < filled; ++n)
+            want.push_back(reading_of(f, n));
+        int number = 3, block = 0, offset = 0;
+        ASSERT_EQ(f.dir(RWS_DIR_FIND, number, block, offset), 0);
+        f.words[static_cast<size_t>(record_word(block, offset) + 1)] += 50;
+        ASSERT_EQ(f.letter, 's');
+        ASSERT_EQ(f.write_back(), 0);
+    }
+    font f("be", capacity);
+    ASSERT_EQ(f.open(path), 0);
+    ASSERT_EQ(f.letter, 's');
+    for (int n = filled; n < filled + 20; ++n)
+        ASSERT_EQ(f.write(n, g.get()), 0) << n;
+    EXPECT_EQ(f.letter, 'b');
+    BufferPtr again = make_buffer(pts, 650);
+    ASSERT_EQ(f.write(1, again.get()), 0);
+    ASSERT_EQ(f.write_back(), 0);
+    f.close();
+    for (char forced : {' ', 'b'}) {
+        font back("be");
+        ASSERT_EQ(back.open(path, RWS_BLOCK_MODE_READ_ONLY, forced), 0);
+        EXPECT_EQ(reading_of(back, 3).status, RWS_BLOCK_READ_FAILED);
+        for (int n = 0; n < filled + 20; ++n) {
+            if (n == 3)
+                continue;
+            const character_reading r = reading_of(back, n);
+            ASSERT_EQ(r.status, 0) << n;
+            if (n < filled && n != 1) {
+                EXPECT_EQ(r, want[static_cast<size_t>(n)]) << n;
+            }
+        }
+        BufferPtr b = make_buffer();
+        ASSERT_EQ(back.read(1, b.get()), 0);
+        EXPECT_EQ(b->width, 650);
     }
 }
 

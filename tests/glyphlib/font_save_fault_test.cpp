@@ -173,7 +173,7 @@ std::string fingerprint(const std::string &p)
 
 // The kinds of font a save works on.
 enum class Kind { chunk_memory, chunk_leaving_memory, chunk_file, block_whole, block_by_block };
-enum class Op { add, replace, remove };
+enum class Op { add, replace, remove, replace_all };
 
 const char *name_of(Kind k)
 {
@@ -194,7 +194,7 @@ const char *name_of(Kind k)
 
 const char *name_of(Op o)
 {
-    return o == Op::add ? "add" : o == Op::replace ? "replace" : "delete";
+    return o == Op::add ? "add" : o == Op::replace ? "replace" : o == Op::replace_all ? "replace every character" : "delete";
 }
 
 bool chunked(Kind k)
@@ -239,6 +239,17 @@ Steps save_steps(Kind kind, Op op, const std::string &p)
         [=] {
             if (op == Op::remove)
                 return rwbs_delete(font.get(), number);
+            if (op == Op::replace_all) {
+                // Every character of the font made by make(), in the same sizes: the gaps left equal
+                // the records, and the save compacts them.
+                for (int i = 0; i < 20; ++i) {
+                    BufferPtr b = make_buffer(ring(20 + 3 * i, i + 50), 600, 20);
+                    rwb_set_metrics(b.get(), 65 + i, 600, 20);
+                    if (const int st = rwbs_write(font.get(), b.get()); st != 0)
+                        return st;
+                }
+                return 0;
+            }
             BufferPtr b = make_buffer(ring(op == Op::add ? 40 : 90, 7), 600, 20);
             rwb_set_metrics(b.get(), number, 600, 20);
             return rwbs_write(font.get(), b.get());
@@ -484,6 +495,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveSweep, ::testing::ValuesIn(kKinds),
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// Replacing every character of a block font, whose save then compacts the records (in memory, or
+// into a fresh working copy block by block), under every fault: the old font or the new one, no
+// larger than the old.
+TEST_F(FontSaveFaultTest, ReplacingEveryCharacterOfABlockFontUnderEveryFault)
+{
+    for (Kind kind : {Kind::block_whole, Kind::block_by_block}) {
+        const std::string p = path("font.be");
+        const Bytes original = make(kind, p);
+        const Steps steps = save_steps(kind, Op::replace_all, p);
+        for (const auto &step : steps)
+            ASSERT_EQ(0, step()) << name_of(kind);
+        EXPECT_LE(read_bytes(p).size(), original.size()) << name_of(kind) << ": the save compacts";
+        long calls = 0;
+        calls += sweep(kind, Op::replace_all, Fault::fail, EIO);
+        calls += sweep(kind, Op::replace_all, Fault::fail, ENOSPC);
+        calls += sweep(kind, Op::replace_all, Fault::kill);
+        const long sizes = full_disk(kind, Op::replace_all);
+        std::printf("%s, replace every character: %ld calls over fail-once and kill, %ld full-disk sizes\n",
+                    name_of(kind), calls, sizes);
+        EXPECT_GT(calls, 15);
+    }
+}
 
 // A font open for writing refuses a second writer, in this process or another, with a status of
 // its own; readers still open it, and the next writer may open it once the first has closed.
