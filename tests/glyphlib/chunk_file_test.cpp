@@ -109,9 +109,13 @@ TEST_F(ChunkTest, ExistingFontWithoutCharactersIsNeverRemovedByClose)
         ASSERT_EQ(0, dispatch(3, font, ""));
         ASSERT_EQ(0, chunk_char_delete(*font, 65));
         ASSERT_EQ(0, chunk_file_flush(*font));
-        // Created in this session and empty again: it goes.
+        // Created in this session, but it held a character: it stays, empty.
         ASSERT_EQ(0, dispatch(6, font, ""));
-        EXPECT_FALSE(exists(p));
+        EXPECT_TRUE(exists(p));
+        font = open_font(p, 1);
+        ASSERT_NE(nullptr, font);
+        EXPECT_EQ(0, font->char_count);
+        EXPECT_EQ(0, dispatch(6, font, ""));
     }
     write_bytes(p, expected_new_font());
     for (int mode : {1, 4}) {
@@ -138,6 +142,8 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
         const char *name;
         void (*spoil)(Bytes &);
         int status;
+        // Read-only, a font is read as far as its bytes go: these open, and what they hold reads.
+        bool read_only_opens = false;
     };
     const Case cases[] = {
         {"no TVDR entry", [](Bytes &b) { std::memcpy(&b[16 + 12 * 6], "XXXX", 4); }, 24},
@@ -146,10 +152,14 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
         {"key width 3", [](Bytes &b) { put_le16(b, 112 + 2, 3); }, 60},
         {"record head shorter than w + 24", [](Bytes &b) { put_le16(b, 112 + 6, 27); }, 24},
         {"table length beyond the file", [](Bytes &b) { put_le32(b, 12, 0x7fffffff); }, 24},
-        {"chunk beyond the file", [](Bytes &b) { put_le32(b, 108, le32(b, 108) + 1); }, 24},
+        {"data chunk beyond the file", [](Bytes &b) { put_le32(b, 108, le32(b, 108) + 1); }, 24, true},
+        {"data chunk cut by a byte", [](Bytes &b) { b.pop_back(); }, 24, true},
+        {"SCAL beyond the file", [](Bytes &b) { put_le32(b, 48, static_cast<uint32_t>(b.size())); }, 24},
         {"chunk offset wrapping", [](Bytes &b) { put_le32(b, 44, 0xfffffff0u); }, 24},
-        {"NumChars beyond the directory", [](Bytes &b) { put_le32(b, 120 + 128, 3); }, 24},
-        {"NumChars negative", [](Bytes &b) { put_le32(b, 120 + 128, 0xffffffffu); }, 24},
+        {"NumChars beyond the directory", [](Bytes &b) { put_le32(b, 120 + 128, 3); }, 24, true},
+        {"NumChars one short of the directory", [](Bytes &b) { put_le32(b, 120 + 128, 1); }, 24, true},
+        {"NumChars 0 before a full directory", [](Bytes &b) { put_le32(b, 120 + 128, 0); }, 24, true},
+        {"NumChars negative", [](Bytes &b) { put_le32(b, 120 + 128, 0xffffffffu); }, 24, true},
         {"pair table above 65535 pairs", [](Bytes &b) {
              // FORT as long as 65536 pairs, lying inside the grown file.
              put_le32(b, 68, static_cast<uint32_t>(b.size()));
@@ -168,8 +178,20 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
             write_bytes(p, bad);
             int status = 0;
             std::unique_ptr<chunk_font> font = open_font(p, mode, kHandleMemory, &status);
-            EXPECT_EQ(c.status, status);
-            EXPECT_EQ(nullptr, font);
+            if (mode == 4 && c.read_only_opens) {
+                ASSERT_EQ(0, status);
+                ASSERT_NE(nullptr, font);
+                // Both characters are listed; the second may be the one the cut reached (18).
+                EXPECT_EQ(2, font->char_count);
+                EXPECT_NE(nullptr, read_char(font.get(), 65));
+                int read = 0;
+                (void)read_char(font.get(), 66, &read);
+                EXPECT_TRUE(read == 0 || read == 18) << read;
+                EXPECT_EQ(0, dispatch(6, font, ""));
+            } else {
+                EXPECT_EQ(c.status, status);
+                EXPECT_EQ(nullptr, font);
+            }
             EXPECT_EQ(bad, read_bytes(p)) << "a failed open leaves the file as it was";
         }
     }
