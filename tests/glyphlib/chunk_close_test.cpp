@@ -219,8 +219,9 @@ protected:
         };
         for (const Step &s : seq.steps)
             apply(s);
-        if (m == Memory::left)
+        if (m == Memory::left) {
             ASSERT_EQ(0, chunk_leave_memory(*d.chunk()));
+        }
         for (const Step &s : end.steps)
             apply(s);
         EXPECT_EQ(0, d.close());

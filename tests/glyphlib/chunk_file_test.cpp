@@ -755,10 +755,23 @@ TEST_F(ChunkTest, SeedCorpusWhenAsked)
     const size_t directory = le32(shared_record, offset_word(7));
     put_le32(shared_record, directory + 4, le32(shared_record, directory + 12 + 4));
     put_le32(shared_record, directory + 8, le32(shared_record, directory + 12 + 8));
+    // Entries the table would write otherwise (a value entry of 2 data bytes, a text entry of 6),
+    // a NumChars one short of the directory, and a file cut by a byte.
+    Bytes finf_odd = three;
+    const Bytes odd_entries = {24, 0, 6, 0, 5, 6, 18, 0, 10, 0, 1, 2, 3, 4, 5, 6, 16, 0, 8, 0, 77, 0, 0, 0};
+    put_le32(finf_odd, offset_word(4), static_cast<uint32_t>(finf_odd.size()));
+    put_le32(finf_odd, offset_word(4) + 4, static_cast<uint32_t>(odd_entries.size()));
+    finf_odd.insert(finf_odd.end(), odd_entries.begin(), odd_entries.end());
+    Bytes count_short = three;
+    put_le32(count_short, 120 + 128, le32(three, 120 + 128) - 1);
+    const Bytes cut(three.begin(), three.end() - 1);
     const struct {
         const char *name;
         Bytes bytes;
-    } seeds[] = {{"seed-created", created},
+    } seeds[] = {{"seed-finf-odd-lengths", finf_odd},
+                 {"seed-numchars-short", count_short},
+                 {"seed-cut-by-a-byte", cut},
+                 {"seed-created", created},
                  {"seed-three", three},
                  {"seed-three-odd", three},
                  {"seed-extras", extras},
