@@ -329,7 +329,9 @@ int chunk_file_flush(chunk_font &font)
     int st = build_tables(font);
     // An emptied font is written whole, compact, with the reserved directory entry of a new font.
     if (st == CHUNK_OK)
-        st = font.memory != 0 || font.char_count <= 0 ? rewrite_through_temp(font) : chunk_flush_file(font);
+        st = font.memory != 0 ? chunk_flush_memory(font)
+             : font.char_count <= 0 ? chunk_rewrite_temp(font)
+                                    : chunk_flush_file(font);
     drop_table_images(font);
     if (st == CHUNK_OK) {
         font.unsaved = false;

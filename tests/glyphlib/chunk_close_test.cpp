@@ -265,7 +265,11 @@ Bytes font_of(const std::string &p, int points)
 TEST_F(ChunkCloseTest, TheChunkedLayerKeepsEveryChangeOfAFontWorkedOnInTheFile)
 {
     const Bytes small = font_of(path("small.ii"), 20);
-    run_all([] { return std::make_unique<LayerDriver>(); }, small, small);
+    for (bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+        const Bytes font = big_endian ? big_endian_twin(small) : small;
+        run_all([] { return std::make_unique<LayerDriver>(); }, font, font);
+    }
 }
 
 TEST_F(ChunkCloseTest, TheFontHandlesKeepEveryChangeOfAFontWorkedOnInTheFile)
