@@ -4,8 +4,8 @@
 // the file.
 //
 // Beyond the sanitizers: a flush that gives 0 must keep every character whose record read with 0
-// just before it, byte for byte, and the font-wide entries (FINF with the bytes it keeps as they
-// stand, FORT, FOGL); the fuzzer is stopped otherwise.
+// just before it, byte for byte, and the font-wide entries (the FINF chunk byte for byte as it was
+// read at the open, FORT, FOGL); the fuzzer is stopped otherwise.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -81,6 +81,7 @@ struct kept_font {
     std::map<uint32_t, std::array<std::vector<uint8_t>, 4>> records;
     std::vector<finf_entry> finf; // the types present
     std::vector<uint8_t> finf_kept;
+    std::vector<uint8_t> finf_bytes; // the FINF chunk as the file held it at the open
     pair_table fort;
     pair_table fogl;
 };
@@ -111,18 +112,19 @@ bool same_pairs(const pair_table &a, const pair_table &b)
            std::equal(a.second.begin(), a.second.begin() + a.count, b.second.begin());
 }
 
-// A FINF entry as written back: a value entry keeps its value, any other its bytes, padded with zeros
-// to a multiple of 4.
+// The FINF chunk of a font just opened, whose image is held until the first flush or save.
+std::vector<uint8_t> finf_bytes_of(const chunk_font &font)
+{
+    const chunk_desc &c = font.chunks[CHUNK_FINF];
+    const size_t n = std::min<size_t>(c.length, c.image.size());
+    return std::vector<uint8_t>(c.image.begin(), c.image.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// A FINF entry read back: the same type, kind, value and bytes.
 bool same_finf(const finf_entry &before, const finf_entry &after)
 {
-    if (before.type != after.type || before.kind != after.kind)
-        return false;
-    if (before.kind == 0)
-        return before.value == after.value;
-    const size_t n = std::min<size_t>(before.length, before.data.size());
-    return after.data.size() >= n && std::equal(before.data.begin(), before.data.begin() + n, after.data.begin()) &&
-           std::all_of(after.data.begin() + n, after.data.end(), [](uint8_t b) { return b == 0; }) &&
-           after.length == (before.length + 3u) / 4u * 4u;
+    return before.type == after.type && before.kind == after.kind && before.length == after.length &&
+           (before.kind == 0 ? before.value == after.value : before.data == after.data);
 }
 
 void expect_kept(const kept_font &before, const std::string &path, uint32_t memory)
@@ -141,6 +143,8 @@ void expect_kept(const kept_font &before, const std::string &path, uint32_t memo
         if (found->second != parts)
             zen_fuzz::fail("character " + std::to_string(number) + " changed by a flush that gave 0");
     }
+    if (finf_bytes_of(*font) != before.finf_bytes)
+        zen_fuzz::fail("FINF bytes changed by a flush that gave 0");
     if (after.finf.size() != before.finf.size() || after.finf_kept != before.finf_kept)
         zen_fuzz::fail("FINF entries lost by a flush that gave 0");
     for (size_t i = 0; i < before.finf.size(); ++i)
@@ -161,6 +165,7 @@ void visit(const std::string &path, int open_mode, uint32_t memory)
     rws_chunk_file(mode, font, path.c_str(), memory, status);
     if (status != CHUNK_OK || font == nullptr)
         return;
+    const std::vector<uint8_t> finf_at_open = finf_bytes_of(*font);
     std::unique_ptr<char_record_model> model = char_record_model_new(0, 0);
     int number = 0;
     int last_read = -1;
@@ -188,7 +193,8 @@ void visit(const std::string &path, int open_mode, uint32_t memory)
                     (void)chunk_char_transfer(3, *font, *model, key);
             }
         }
-        const kept_font before = kept_of(*font);
+        kept_font before = kept_of(*font);
+        before.finf_bytes = finf_at_open;
         mode = 3;
         rws_chunk_file(mode, font, path.c_str(), memory, status);
         if (status == CHUNK_OK) {

@@ -297,6 +297,7 @@ uint64_t record_length(const chunk_font &font)
     v.ymin = std::min(v.ymin, clamp32(head.ymin * unit));
     v.ymax = std::max(v.ymax, clamp32(head.ymax * unit));
     (void)store32(font, font.chunks[CHUNK_FOHD].image, fohd_num_chars, static_cast<uint32_t>(font.char_count));
+    font.unsaved = true;
     return CHUNK_OK;
 }
 
@@ -423,6 +424,7 @@ uint64_t record_length(const chunk_font &font)
     --font.char_count;
     (void)store32(font, font.chunks[CHUNK_FOHD].image, fohd_num_chars, static_cast<uint32_t>(font.char_count));
     dir.length -= std::min<uint32_t>(dir.length, static_cast<uint32_t>(size));
+    font.unsaved = true;
     return CHUNK_OK;
 }
 
@@ -550,22 +552,6 @@ dir_slot chunk_dir_lowest(const chunk_font &font)
         }
     }
     return lowest;
-}
-
-bool chunk_dir_following(const chunk_font &font, uint32_t offset, dir_slot &slot)
-{
-    bool found = false;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (!chunk_dir_entry(font, i, key, s) || s.offset <= offset || s.offset >= font.chunks[CHUNK_TVDT].length)
-            continue;
-        if (!found || s.offset < slot.offset) {
-            slot = s;
-            found = true;
-        }
-    }
-    return found;
 }
 
 int GetIIChar(chunk_font &font, const dir_slot &slot)

@@ -16,8 +16,8 @@ struct dir_slot {
 // Directory entry i: key, record offset and length (false when i is not an entry).
 [[nodiscard]] bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_slot &slot);
 
-// At open: 24 when a directory entry's record reaches past the data chunk, which a too short data
-// length word would otherwise cut off at the next save.
+// At an open for writing: 24 when a directory entry's record reaches past the data chunk, which a
+// too short data length word would otherwise cut off at the next save.
 [[nodiscard]] int chunk_dir_check(const chunk_font &font);
 // Whether the records of two directory entries share a byte.
 [[nodiscard]] bool chunk_dir_records_overlap(const chunk_font &font);
@@ -31,8 +31,6 @@ uint32_t chunk_dir_highest(const chunk_font &font);
 // that changes the image's entries other than through the functions here.
 void chunk_dir_reindex(const chunk_font &font);
 dir_slot chunk_dir_lowest(const chunk_font &font);
-// The record starting lowest above the offset and below the data length.
-[[nodiscard]] bool chunk_dir_following(const chunk_font &font, uint32_t offset, dir_slot &slot);
 
 // Reads the record of the slot into the read parts.
 [[nodiscard]] int GetIIChar(chunk_font &font, const dir_slot &slot);

@@ -158,11 +158,23 @@ bool records_by_offset(const chunk_font &font, std::vector<placed_record> &recor
             length += r.length;
         }
     }
+    // An empty directory is written as a new font's: one reserved entry of zeros, so that the
+    // directory still stands in front of the data and the next open finds the font in order.
+    chunk_desc &dir = font.chunks[CHUNK_TVDR];
+    const bool reserved = dir.length == 0;
+    if (reserved) {
+        const size_t entry = size_t{font.key_width} + 8;
+        if (dir.image.size() < entry)
+            dir.image.resize(entry, 0);
+        std::fill_n(dir.image.begin(), entry, uint8_t{0});
+        dir.length = static_cast<uint32_t>(entry);
+    }
     int st = write_header(font, target);
     if (st == CHUNK_OK)
         st = chunk_write_images(font, target);
-    const chunk_desc &dir = font.chunks[CHUNK_TVDR];
     const uint64_t offset = uint64_t{dir.offset} + dir.length + room;
+    if (reserved)
+        dir.length = 0;
     if (st == CHUNK_OK && offset + length > max_u32)
         st = CHUNK_SHORT_WRITE;
     std::vector<uint8_t> area;
@@ -207,11 +219,15 @@ bool records_by_offset(const chunk_font &font, std::vector<placed_record> &recor
     return CHUNK_OK;
 }
 
-int commit_status(glyphlib::file_replacement::result done)
+using glyphlib::file_replacement;
+
+// A new file that took the font's place but whose folder could not be synced is the font from now
+// on, yet the save is not sure to last: a write failure.
+int commit_status(file_replacement::result done)
 {
-    return done == glyphlib::file_replacement::result::done          ? CHUNK_OK
-           : done == glyphlib::file_replacement::result::not_renamed ? CHUNK_NOT_RENAMED
-                                                                     : CHUNK_SHORT_WRITE;
+    return done == file_replacement::result::done          ? CHUNK_OK
+           : done == file_replacement::result::not_renamed ? CHUNK_NOT_RENAMED
+                                                           : CHUNK_SHORT_WRITE;
 }
 
 // The whole font, compact, into a temporary file beside it, which then takes its place by a rename;
@@ -223,24 +239,23 @@ int commit_status(glyphlib::file_replacement::result done)
     std::vector<uint8_t> area = font.memory != 0 ? font.chunks[CHUNK_TVDT].image : std::vector<uint8_t>();
     const uint32_t data_offset = font.chunks[CHUNK_TVDT].offset;
     const uint32_t data_length = font.chunks[CHUNK_TVDT].length;
-    glyphlib::file_replacement temp;
+    file_replacement temp;
     int st = temp.begin(font.path, font.file.get()) ? write_compact(font, temp.file(), room) : CHUNK_OPEN_FAILED;
-    if (st == CHUNK_OK) {
-        st = commit_status(temp.commit());
-        if (st != CHUNK_OK) {
-            restore(font, before);
-            font.chunks[CHUNK_TVDT].offset = data_offset;
-            font.chunks[CHUNK_TVDT].length = data_length;
-            if (font.memory != 0)
-                font.chunks[CHUNK_TVDT].image.swap(area);
-            chunk_dir_reindex(font);
-        }
-    }
     if (st != CHUNK_OK)
         return st;
+    const file_replacement::result done = temp.commit();
+    if (!file_replacement::placed(done)) {
+        restore(font, before);
+        font.chunks[CHUNK_TVDT].offset = data_offset;
+        font.chunks[CHUNK_TVDT].length = data_length;
+        if (font.memory != 0)
+            font.chunks[CHUNK_TVDT].image.swap(area);
+        chunk_dir_reindex(font);
+        return commit_status(done);
+    }
     font.file.reset(temp.release());
     font.working.reset();
-    return CHUNK_OK;
+    return commit_status(done);
 }
 
 // The FINF, FORT and FOGL images after a write; their lengths stay in the descriptors.
@@ -278,7 +293,7 @@ int chunk_start_working_copy(chunk_font &font)
         return CHUNK_OK;
     if (font.mode == CHUNK_MODE_READ_ONLY)
         return CHUNK_READ_ONLY;
-    auto copy = std::make_unique<glyphlib::file_replacement>();
+    auto copy = std::make_unique<file_replacement>();
     if (!copy->begin(font.path, font.file.get()))
         return CHUNK_OPEN_FAILED;
     // Between flushes FINF and the pair tables live as tables; the copy carries them all the same.
@@ -312,15 +327,23 @@ int chunk_file_flush(chunk_font &font)
     if (font.mode == CHUNK_MODE_READ_ONLY)
         return CHUNK_READ_ONLY;
     int st = build_tables(font);
+    // An emptied font is written whole, compact, with the reserved directory entry of a new font.
     if (st == CHUNK_OK)
-        st = font.memory != 0 ? chunk_flush_memory(font) : chunk_flush_file(font);
+        st = font.memory != 0 ? chunk_flush_memory(font)
+             : font.char_count <= 0 ? chunk_rewrite_temp(font)
+                                    : chunk_flush_file(font);
     drop_table_images(font);
+    if (st == CHUNK_OK) {
+        font.unsaved = false;
+        if (font.char_count > 0)
+            font.created = false;
+    }
     return st;
 }
 
 int chunk_create_file(chunk_font &font, const char *path)
 {
-    glyphlib::file_replacement fresh;
+    file_replacement fresh;
     if (path == nullptr || !fresh.begin_new(path))
         return CHUNK_OPEN_FAILED;
     int st = build_tables(font);
@@ -329,12 +352,15 @@ int chunk_create_file(chunk_font &font, const char *path)
     drop_table_images(font);
     if (st != CHUNK_OK)
         return st;
-    const glyphlib::file_replacement::result done = fresh.commit_new();
-    if (done != glyphlib::file_replacement::result::done)
-        return done == glyphlib::file_replacement::result::not_renamed ? CHUNK_OPEN_FAILED : CHUNK_SHORT_WRITE;
+    const file_replacement::result done = fresh.commit_new();
+    if (!file_replacement::placed(done))
+        return done == file_replacement::result::not_renamed ? CHUNK_OPEN_FAILED : CHUNK_SHORT_WRITE;
+    // A new font whose folder could not be synced is the record's own file, which the failed
+    // create's close removes again.
     font.path = fresh.target();
     font.file.reset(fresh.release());
-    return CHUNK_OK;
+    font.created = true;
+    return commit_status(done);
 }
 
 int chunk_flush_file(chunk_font &font)
@@ -357,15 +383,16 @@ int chunk_flush_file(chunk_font &font)
         enter_header(font, CHUNK_AT_DATA_END, font.data_end);
         st = write_header(font, copy);
     }
+    file_replacement::result done = file_replacement::result::write_failed;
     if (st == CHUNK_OK)
-        st = commit_status(font.working->commit());
-    if (st != CHUNK_OK) {
+        done = font.working->commit();
+    if (st != CHUNK_OK || !file_replacement::placed(done)) {
         restore(font, before);
-        return st;
+        return st != CHUNK_OK ? st : commit_status(done);
     }
     font.file.reset(font.working->release());
     font.working.reset();
-    return CHUNK_OK;
+    return commit_status(done);
 }
 
 int chunk_flush_memory(chunk_font &font)
@@ -461,7 +488,7 @@ int chunk_file_rewrite(chunk_font &font)
                                                                    : CHUNK_FORT;
     const uint64_t d = c[r].offset == 0 ? a : chunk_end(c[r]);
     if (c[CHUNK_TVDR].offset < d)
-        return chunk_compact_in_place(font);
+        return chunk_rewrite_temp(font);
     for (size_t k : {CHUNK_FINF, CHUNK_FORT, CHUNK_FOGL}) {
         if (c[k].offset == 0) {
             c[k].offset = static_cast<uint32_t>(d);
@@ -470,14 +497,14 @@ int chunk_file_rewrite(chunk_font &font)
     }
     for (size_t k : {CHUNK_FINF, CHUNK_FORT, CHUNK_FOGL})
         if (c[k].offset < a)
-            return chunk_compact_in_place(font);
+            return chunk_rewrite_temp(font);
     // Walking back from the data chunk, every chunk must end before the one behind it starts (the
     // directory included, whose bytes would otherwise be data bytes as well).
     size_t behind = CHUNK_TVDT;
     for (size_t k = chunk_in_front(font, c[CHUNK_TVDT].offset); k != CHUNK_COUNT;
          k = chunk_in_front(font, c[k].offset)) {
         if (chunk_end(c[k]) > c[behind].offset)
-            return chunk_compact_in_place(font);
+            return chunk_rewrite_temp(font);
         behind = k;
     }
     // A font in order keeps its bytes; one whose header the tidy-up changed (an empty SCAL given its
@@ -488,7 +515,7 @@ int chunk_file_rewrite(chunk_font &font)
         on_file == font.chunks[CHUNK_HEADER].image)
         return CHUNK_OK;
     uint64_t size = 0;
-    glyphlib::file_replacement copy;
+    file_replacement copy;
     int st = file_size(font.file.get(), size);
     if (st == CHUNK_OK)
         st = copy.begin(font.path, font.file.get()) ? CHUNK_OK : CHUNK_OPEN_FAILED;
@@ -496,36 +523,17 @@ int chunk_file_rewrite(chunk_font &font)
         st = copy_between(font.file.get(), 0, copy.file(), 0, size);
     if (st == CHUNK_OK)
         st = write_header(font, copy.file());
-    if (st == CHUNK_OK)
-        st = commit_status(copy.commit());
     if (st != CHUNK_OK)
         return st;
-    font.file.reset(copy.release());
-    return CHUNK_OK;
-}
-
-int chunk_compact_in_place(chunk_font &font)
-{
-    // Moving records inside the font would leave a mix of two layouts when interrupted: whatever its
-    // size, the font is rewritten compact beside itself.
-    return chunk_rewrite_temp(font);
+    const file_replacement::result done = copy.commit();
+    if (file_replacement::placed(done))
+        font.file.reset(copy.release());
+    return commit_status(done);
 }
 
 int chunk_rewrite_temp(chunk_font &font)
 {
     return rewrite_through_temp(font);
-}
-
-int chunk_rewrite_with_directory_room(chunk_font &font)
-{
-    // Between flushes FINF and the pair tables live as tables; the new file carries them all the same.
-    int st = chunk_finf_build(font);
-    if (st == CHUNK_OK)
-        st = chunk_pairs_build(font);
-    if (st == CHUNK_OK)
-        st = rewrite_through_temp(font, std::max(directory_growth, font.chunks[CHUNK_TVDR].length));
-    drop_table_images(font);
-    return st;
 }
 
 int chunk_check_overlaps(const chunk_font &font, uint64_t header_length)

@@ -21,11 +21,8 @@
 [[nodiscard]] int chunk_write_images(chunk_font &font, std::FILE *file);
 [[nodiscard]] int chunk_make_room(chunk_font &font);
 [[nodiscard]] int chunk_file_rewrite(chunk_font &font);
-[[nodiscard]] int chunk_compact_in_place(chunk_font &font);
+// The whole font, compact, through a temporary file beside it that takes its place; what the
+// tidy-up does with a font out of order, whatever its size.
 [[nodiscard]] int chunk_rewrite_temp(chunk_font &font);
-// The rewrite through the temporary file with the data chunk placed behind the directory with room
-// for it to grow by as much as it holds (at least one growth step), so that a font on the file whose
-// characters are added one by one is rewritten only each time its directory doubles.
-[[nodiscard]] int chunk_rewrite_with_directory_room(chunk_font &font);
 // 24 when two chunks with bytes share any, or one lies in the header's first header_length bytes.
 [[nodiscard]] int chunk_check_overlaps(const chunk_font &font, uint64_t header_length);

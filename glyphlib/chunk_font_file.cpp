@@ -151,6 +151,11 @@ bool same_file(std::FILE *file, const std::string &path)
         return st;
     if (const int st = chunk_header_read(font, header); st != CHUNK_OK)
         return st;
+    // A font cut short is read as far as it goes: the records the file still holds read, the others
+    // give 18. Opened for writing, it is refused, so that no save thins it out.
+    chunk_desc &data = font.chunks[CHUNK_TVDT];
+    if (font.mode == CHUNK_MODE_READ_ONLY && data.offset <= size && uint64_t{data.offset} + data.length > size)
+        data.length = static_cast<uint32_t>(size - data.offset);
     // Every chunk must lie inside the file before anything is allocated for it.
     for (size_t k = CHUNK_FDBL; k < CHUNK_COUNT; ++k)
         if (uint64_t{font.chunks[k].offset} + font.chunks[k].length > size)
@@ -214,8 +219,11 @@ bool make_memory_area(chunk_font &font, uint32_t memory_size, uint32_t length)
         return st;
     if (int st = chunk_load_font_values(font); st != CHUNK_OK)
         return st;
-    if (int st = chunk_dir_check(font); st != CHUNK_OK)
-        return st;
+    // Records reaching past the data are read as not there (18) when read-only; a save would drop them.
+    if (mode == CHUNK_MODE_WRITE) {
+        if (int st = chunk_dir_check(font); st != CHUNK_OK)
+            return st;
+    }
     font.shared_records = chunk_dir_records_overlap(font);
     // Pair counts are 16-bit; a file that holds more is refused before the tidy-up may rewrite it.
     for (size_t k : {CHUNK_FORT, CHUNK_FOGL})
@@ -554,16 +562,24 @@ int rws_chunk_file(int &mode, std::unique_ptr<chunk_font> &font, const char *pat
             break;
         }
         case 3:
-            if (font != nullptr)
-                status = font->char_count <= 0 ? CHUNK_NO_DATA : chunk_file_flush(*font);
+            if (font != nullptr && font->char_count > 0) {
+                status = chunk_file_flush(*font);
+            } else if (font != nullptr) {
+                // Deleting every character leaves an empty font, never the characters of the last
+                // flush; the status still says that the font holds none.
+                const int st = font->unsaved ? chunk_file_flush(*font) : CHUNK_OK;
+                status = st == CHUNK_OK ? CHUNK_NO_DATA : st;
+            }
             break;
         case 6:
         case 7: {
-            // A font worked on in the file has its changes put in place by its close, as its saves
-            // once wrote them at once; a font held in memory keeps them only through a flush.
+            // A font worked on in the file has every change since its last flush put in place by its
+            // close, as its saves and deletes once wrote them at once; a font held in memory keeps them
+            // only through a flush. A created font that never held a character goes instead.
             int st = CHUNK_OK;
             if (font != nullptr) {
-                if (mode == 6 && font->working != nullptr && font->char_count > 0)
+                if (mode == 6 && font->memory == 0 && font->unsaved && font->mode != CHUNK_MODE_READ_ONLY &&
+                    !(font->created && font->char_count <= 0))
                     st = chunk_file_flush(*font);
                 if (mode == 6)
                     chunk_file_close(*font);

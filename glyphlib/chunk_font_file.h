@@ -161,11 +161,20 @@ struct chunk_font {
     // FINF bytes the table has no place for (type-0 entries, and everything from an entry whose
     // length cannot be right to the end of the chunk), written back behind the table's entries.
     std::vector<uint8_t> finf_kept;
+    // The FINF chunk as read, and what the table wrote back right after it was read: while the table
+    // still writes the latter, the chunk goes back as it was read, byte for byte (entries of odd
+    // lengths, a value entry of other than 4 bytes, a type listed twice, entries out of order).
+    std::vector<uint8_t> finf_read;
+    std::vector<uint8_t> finf_as_parsed;
     font_values values;
     // Two directory entries whose records share bytes (a damaged table): a record written where
     // its old one lay would overwrite the other's, so every write goes behind the data.
     bool shared_records = false;
-    bool created = false;           // the file was made by this record and may be removed again
+    // The file was made by this record and has held no character yet: a close with none removes it.
+    bool created = false;
+    // A save, delete or header change that no flush has written yet. A font worked on in the file
+    // has them written by its close, as its saves and deletes once reached the file at once.
+    bool unsaved = false;
     // The copy beside the font that takes every change of a font worked on in the file; a flush
     // puts it in the font's place. None until the first change, and again after each flush.
     std::unique_ptr<glyphlib::file_replacement> working;
@@ -173,9 +182,12 @@ struct chunk_font {
 
 // Mode 1 open for writing, 4 read-only, 2 create, 3 flush, 6 close, 7 close and remove; others do
 // nothing. Returns the status it stores. An open for writing holds the writers' lock until the
-// close (CHUNK_LOCKED for a second writer). Close puts the working copy of a font worked on in the
-// file in the font's place as a flush does, and gives that flush's status; a font held in memory
-// keeps its changes only through a flush.
+// close (CHUNK_LOCKED for a second writer). A flush of a font without characters gives 50; one whose
+// characters were deleted is written as an empty font all the same (another status when that
+// write fails). Close of a font worked on in the file (memory size 0, too little memory, or after
+// chunk_leave_memory) writes every change since the last flush as a flush does, whatever their
+// order, and gives that flush's status (0 for an emptied font written); a font held in memory
+// keeps its changes only through a flush. A close never removes a font that held characters.
 int rws_chunk_file(int &mode, std::unique_ptr<chunk_font> &font, const char *path, uint32_t &memory_size,
                    int &status);
 

@@ -56,6 +56,18 @@ int16_t load_signed16(const chunk_font &font, const std::vector<uint8_t> &image,
     return load16(font, image, at, v) ? as_signed16(v) : 0;
 }
 
+// The directory entries up to the last one holding a byte that is not zero: behind them lies only
+// reserved room, such as the empty entry of a new font.
+uint64_t listed_entries(const chunk_font &font)
+{
+    const chunk_desc &dir = font.chunks[CHUNK_TVDR];
+    size_t end = std::min<size_t>(dir.length, dir.image.size());
+    while (end > 0 && dir.image[end - 1] == 0)
+        --end;
+    const uint64_t entry = uint64_t{font.key_width} + 8;
+    return (end + entry - 1) / entry;
+}
+
 size_t padded_entry(size_t length)
 {
     return 4 + (length + 3) / 4 * 4;
@@ -109,6 +121,41 @@ void set_pair(pair_table &table, uint16_t index, int16_t first, int16_t second)
     table.count = std::max<uint16_t>(table.count, static_cast<uint16_t>(index + 1));
 }
 
+// The FINF chunk the table makes: its entries in type order, each padded to a multiple of 4 (a
+// value entry holds its 4 bytes), then the bytes kept as they stood. Empty for no entries.
+[[nodiscard]] int finf_bytes(const chunk_font &font, std::vector<uint8_t> &out)
+{
+    out.clear();
+    uint64_t total = 0;
+    for (const finf_entry &e : font.finf)
+        if (e.length != 0)
+            total += padded_entry(std::min<size_t>(e.length, finf_max_data));
+    total += font.finf_kept.size();
+    if ((font.finf.empty() && font.finf_kept.empty()) || total <= 4)
+        return CHUNK_OK;
+    if (total > std::numeric_limits<uint32_t>::max())
+        return CHUNK_NO_MEMORY;
+    out.assign(static_cast<size_t>(total), 0);
+    size_t at = 0;
+    for (const finf_entry &e : font.finf) {
+        if (e.length == 0)
+            continue;
+        const size_t data_length = std::min<size_t>(e.length, finf_max_data);
+        const size_t entry_length = padded_entry(data_length);
+        (void)store16(font, out, at, e.type);
+        (void)store16(font, out, at + 2, static_cast<uint16_t>(entry_length));
+        if (e.kind == 0) {
+            (void)store32(font, out, at + 4, e.value);
+        } else {
+            const size_t n = std::min(data_length, e.data.size());
+            std::copy_n(e.data.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        }
+        at += entry_length;
+    }
+    std::copy(font.finf_kept.begin(), font.finf_kept.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    return CHUNK_OK;
+}
+
 } // namespace
 
 int chunk_load_fdbl(chunk_font &font)
@@ -144,11 +191,22 @@ int chunk_load_font_values(chunk_font &font)
     uint32_t count = 0;
     if (!load32(font, fohd, fohd_num_chars, count))
         return CHUNK_BAD_TABLE;
+    chunk_desc &dir = font.chunks[CHUNK_TVDR];
     const uint64_t entry = uint64_t{font.key_width} + 8;
-    if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
-        uint64_t{count} * entry > font.chunks[CHUNK_TVDR].length)
+    const uint64_t listed = listed_entries(font);
+    // NumChars and the directory must agree: a count beyond the directory reads entries that are
+    // not there, one short of it hides the last character and lets the next save write over its
+    // entry. A font that may be saved is refused; read-only, the directory's own entries are read.
+    if (uint64_t{count} * entry > dir.length || listed > count) {
+        if (font.mode != CHUNK_MODE_READ_ONLY)
+            return CHUNK_BAD_TABLE;
+        count = static_cast<uint32_t>(std::min<uint64_t>(listed, dir.length / entry));
+    }
+    if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return CHUNK_BAD_TABLE;
     font.char_count = static_cast<int32_t>(count);
+    // Zero bytes behind the entries are the room a new font reserves, not entries.
+    dir.length = static_cast<uint32_t>(count * entry);
     font_values &v = font.values;
     v.body_size = load_signed32(font, fohd, fohd_body_size);
     if (v.body_size <= 0) {
@@ -268,7 +326,8 @@ int chunk_finf_parse(chunk_font &font)
     // it stands, so that writing the table back drops nothing, and the next open stops at the same
     // entry again.
     font.finf_kept.insert(font.finf_kept.end(), byte_at(std::min(at, length)), byte_at(length));
-    return CHUNK_OK;
+    font.finf_read.assign(byte_at(0), byte_at(length));
+    return finf_bytes(font, font.finf_as_parsed);
 }
 
 int chunk_finf_build(chunk_font &font)
@@ -276,34 +335,15 @@ int chunk_finf_build(chunk_font &font)
     chunk_desc &c = font.chunks[CHUNK_FINF];
     std::vector<uint8_t>().swap(c.image);
     c.length = 0;
-    uint64_t total = 0;
-    for (const finf_entry &e : font.finf)
-        if (e.length != 0)
-            total += padded_entry(std::min<size_t>(e.length, finf_max_data));
-    total += font.finf_kept.size();
-    if ((font.finf.empty() && font.finf_kept.empty()) || total <= 4)
+    std::vector<uint8_t> bytes;
+    if (const int st = finf_bytes(font, bytes); st != CHUNK_OK)
+        return st;
+    if (!font.finf_read.empty() && bytes == font.finf_as_parsed)
+        bytes = font.finf_read;
+    if (bytes.size() <= 4)
         return CHUNK_OK;
-    if (total > std::numeric_limits<uint32_t>::max())
-        return CHUNK_NO_MEMORY;
-    c.image.assign(static_cast<size_t>(total), 0);
-    size_t at = 0;
-    for (const finf_entry &e : font.finf) {
-        if (e.length == 0)
-            continue;
-        const size_t data_length = std::min<size_t>(e.length, finf_max_data);
-        const size_t entry_length = padded_entry(data_length);
-        (void)store16(font, c.image, at, e.type);
-        (void)store16(font, c.image, at + 2, static_cast<uint16_t>(entry_length));
-        if (e.kind == 0) {
-            (void)store32(font, c.image, at + 4, e.value);
-        } else {
-            const size_t n = std::min(data_length, e.data.size());
-            std::copy_n(e.data.begin(), n, c.image.begin() + static_cast<std::ptrdiff_t>(at + 4));
-        }
-        at += entry_length;
-    }
-    std::copy(font.finf_kept.begin(), font.finf_kept.end(), c.image.begin() + static_cast<std::ptrdiff_t>(at));
-    c.length = static_cast<uint32_t>(total);
+    c.length = static_cast<uint32_t>(bytes.size());
+    c.image.swap(bytes);
     return CHUNK_OK;
 }
 
@@ -396,4 +436,5 @@ void chunk_header_from_block_words(const int16_t *words, chunk_font &font)
     v.italic_angle = words[word_italic_angle];
     v.italic_angle2 = words[word_italic_angle];
     fogl_fixed_lines(font);
+    font.unsaved = true;
 }

@@ -19,8 +19,9 @@ constexpr uint32_t PAIR_TABLE_MAX = 65535;
 constexpr int CHUNK_BLOCK_WORDS = 100;
 
 // Loading at open, in this order: FDBL values (60 for a key width other than 2 or 4, 24 for a
-// record head shorter than the key width allows), NumChars and the font values (24 when the
-// directory cannot hold NumChars entries), FINF, the pair tables (24 above 65535 pairs).
+// record head shorter than the key width allows), NumChars and the font values (24 for a font open
+// for writing whose NumChars disagrees with its directory; read-only, the directory's entries
+// count), FINF, the pair tables (24 above 65535 pairs).
 [[nodiscard]] int chunk_load_fdbl(chunk_font &font);
 void chunk_store_fdbl(chunk_font &font);
 [[nodiscard]] int chunk_load_font_values(chunk_font &font);

@@ -106,13 +106,15 @@ mode_t process_umask()
     return usual_mask;
 }
 
-void sync_directory(const std::string &directory)
+// The rename is on disk only once its directory is: false when that cannot be made sure of.
+[[nodiscard]] bool sync_directory(const std::string &directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    (void)::fsync(fd);
+        return false;
+    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
+    return synced;
 }
 
 } // namespace
@@ -166,8 +168,10 @@ void remove_stale_temporaries(const std::string &directory)
         const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
                           ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
                           named.st_ino == opened.st_ino;
-        // A live writer holds the lock on its temporary, whatever pid namespace it runs in.
-        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // A live writer holds the lock on its temporary, whatever pid namespace it runs in. A second
+        // name of a file is a create killed between linking the font in and removing the temporary
+        // name: the font's own writer may hold the lock on it, and the font keeps its bytes.
+        if (ours && (opened.st_nlink > 1 || ::flock(fd, LOCK_EX | LOCK_NB) == 0))
             (void)::unlink(path.c_str());
         ::close(fd);
     }
@@ -273,8 +277,8 @@ file_replacement::result file_replacement::commit()
     if (std::rename(temp_path_.c_str(), target_.c_str()) != 0)
         return result::not_renamed;
     committed_ = true;
-    if (durable_)
-        sync_directory(directory_of(target_));
+    if (durable_ && !sync_directory(directory_of(target_)))
+        return result::not_synced;
     return result::done;
 }
 
@@ -291,8 +295,8 @@ file_replacement::result file_replacement::commit_new()
         return result::not_renamed;
     }
     committed_ = true;
-    if (durable_)
-        sync_directory(directory_of(target_));
+    if (durable_ && !sync_directory(directory_of(target_)))
+        return result::not_synced;
     return result::done;
 }
 

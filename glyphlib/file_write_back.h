@@ -25,8 +25,10 @@ bool replaceable(const std::string &real_path);
 // Removes the temporary files that writers no longer running left in a directory (a writer killed
 // mid-write). Only what is certainly such a leftover goes: a regular file with a temporary's name,
 // owned by this process's user, whose writer's process is gone and whose lock no live writer holds
-// (a writer in another pid namespace keeps its lock). Errors are ignored: a leftover never blocks a
-// write.
+// (a writer in another pid namespace keeps its lock). A leftover that is a second name of a file (a
+// create killed between linking the new file in and removing its temporary name) goes whoever holds
+// that file's lock: removing one of two names loses no byte. Errors are ignored: a leftover never
+// blocks a write.
 void remove_stale_temporaries(const std::string &directory);
 
 // The lock a font open for writing holds from its open to its close, on the open file itself:
@@ -53,7 +55,9 @@ struct stdio_closer {
 // the original stays as it was.
 class file_replacement {
 public:
-    enum class result { done, write_failed, not_renamed };
+    // not_synced: the new file took the path, but its directory could not be synced, so a crash may
+    // still bring the old file back; the caller keeps the new file and reports the failure.
+    enum class result { done, write_failed, not_renamed, not_synced };
 
     file_replacement() = default;
     ~file_replacement();
@@ -69,7 +73,9 @@ public:
     // Makes the temporary file durable and renames it over real_path, unless real_path no longer
     // names the original (moved or replaced since it was opened): then nothing is replaced.
     [[nodiscard]] result commit();
-    // After a commit that is done: the stream of the new file at real_path, for the caller to keep,
+    // Whether a commit's result put the new file at the path (done, or not_synced).
+    static bool placed(result r) { return r == result::done || r == result::not_synced; }
+    // After a commit that placed the file: the stream of the new file at real_path, for the caller to keep,
     // so that no reopen (which the file's permissions may refuse) is needed.
     std::FILE *release() { return temp_.release(); }
     // A temporary for a file that does not exist yet at path (with the mode a new file gets); its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "chunk_fixture.h"
 #include "glyphlib/chunk_directory.h"
@@ -36,7 +37,7 @@ void set_entry(Bytes &b, uint32_t i, const entry &e)
     put_le32(b, at + 8, e.length);
 }
 
-TEST_F(ChunkTest, RecordsReachingPastTheDataChunkAreADamagedTableOnEveryPath)
+TEST_F(ChunkTest, RecordsReachingPastTheDataChunkAreRefusedForWritingAndSalvagedReadOnly)
 {
     const std::string ref = path("ref.ii");
     make_font(ref, 3);
@@ -56,18 +57,52 @@ TEST_F(ChunkTest, RecordsReachingPastTheDataChunkAreADamagedTableOnEveryPath)
         {"record behind the data", [&](Bytes &b) { set_entry(b, 0, {entry_at(b, 0).key, data_length, 40}); }},
         {"offset near 2^32", [&](Bytes &b) { set_entry(b, 1, {entry_at(b, 1).key, 0xFFFFFFF0u, 40}); }},
     };
+    std::map<int, std::vector<TestPoint>> intact;
+    {
+        std::unique_ptr<chunk_font> font = open_font(ref, 4);
+        ASSERT_NE(nullptr, font);
+        for (int n : {65, 66, 67}) {
+            BufferPtr b = read_char(font.get(), n);
+            ASSERT_NE(nullptr, b);
+            intact[n] = points_of(b.get());
+        }
+    }
     for (const Case &c : cases) {
         Bytes bad = good;
         c.spoil(bad);
         const std::string p = path("short.ii");
         write_bytes(p, bad);
+        const uint32_t bad_length = le32(bad, offset_word(8) + 4);
         for (int mode : {4, 1}) {
             for (uint32_t memory : {kHandleMemory, 0u}) {
                 SCOPED_TRACE(std::string(c.what) + (mode == 1 ? ", for writing" : ", read-only") +
                              (memory != 0 ? ", in memory" : ", on the file"));
                 int status = 0;
-                EXPECT_EQ(nullptr, open_font(p, mode, memory, &status));
-                EXPECT_EQ(24, status);
+                std::unique_ptr<chunk_font> font = open_font(p, mode, memory, &status);
+                if (mode == 1) {
+                    // No save may thin such a font out.
+                    EXPECT_EQ(nullptr, font);
+                    EXPECT_EQ(24, status);
+                } else {
+                    // Every record inside the data reads as it was; the others are not there.
+                    ASSERT_EQ(0, status);
+                    ASSERT_NE(nullptr, font);
+                    int damaged = 0;
+                    for (uint32_t i = 0; i < 3; ++i) {
+                        const entry e = entry_at(bad, i);
+                        int read = 0;
+                        BufferPtr b = read_char(font.get(), static_cast<int>(e.key), &read);
+                        if (uint64_t{e.offset} + e.length <= bad_length) {
+                            ASSERT_NE(nullptr, b) << e.key;
+                            EXPECT_EQ(intact[static_cast<int>(e.key)], points_of(b.get()));
+                        } else {
+                            ++damaged;
+                            EXPECT_EQ(bad_length == 0 ? 50 : 18, read) << e.key;
+                        }
+                    }
+                    EXPECT_GT(damaged, 0);
+                    EXPECT_EQ(0, dispatch(6, font, ""));
+                }
                 EXPECT_EQ(bad, read_bytes(p));
                 EXPECT_EQ(2u, entries().size()) << "no temporary file";
             }
@@ -127,7 +162,13 @@ TEST_F(ChunkTest, FinfBytesBehindAnEntryWithABadLengthAreKeptThroughSaves)
         {"one byte past the chunk", finf_entry_bytes(20, 9, {1, 2, 3, 4}), {}},
         {"three stray bytes", {1, 2, 3}, {}},
         {"a type-0 entry", none0, {}},
-        {"a type-0 entry between two others", none0 + text18, text18 + none0},
+        {"a type-0 entry between two others", none0 + text18, {}},
+        // Entries the table would write otherwise: every byte stays where it was.
+        {"a value entry of 2 data bytes", finf_entry_bytes(24, 6, {5, 6}) + text18, {}},
+        {"a text entry of 6 data bytes", finf_entry_bytes(18, 10, {1, 2, 3, 4, 5, 6}) + none0, {}},
+        {"a value entry of 8 data bytes", finf_entry_bytes(25, 12, {1, 2, 3, 4, 5, 6, 7, 8}), {}},
+        {"a type listed twice", text18 + finf_entry_bytes(18, 8, {'e', 'f', 'g', 'h'}), {}},
+        {"types out of order", text18 + finf_entry_bytes(3, 8, {1, 1, 1, 1}), {}},
     };
     for (const Case &c : cases) {
         for (uint32_t memory : {kHandleMemory, 0u}) {

@@ -109,9 +109,13 @@ TEST_F(ChunkTest, ExistingFontWithoutCharactersIsNeverRemovedByClose)
         ASSERT_EQ(0, dispatch(3, font, ""));
         ASSERT_EQ(0, chunk_char_delete(*font, 65));
         ASSERT_EQ(0, chunk_file_flush(*font));
-        // Created in this session and empty again: it goes.
+        // Created in this session, but it held a character: it stays, empty.
         ASSERT_EQ(0, dispatch(6, font, ""));
-        EXPECT_FALSE(exists(p));
+        EXPECT_TRUE(exists(p));
+        font = open_font(p, 1);
+        ASSERT_NE(nullptr, font);
+        EXPECT_EQ(0, font->char_count);
+        EXPECT_EQ(0, dispatch(6, font, ""));
     }
     write_bytes(p, expected_new_font());
     for (int mode : {1, 4}) {
@@ -138,6 +142,8 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
         const char *name;
         void (*spoil)(Bytes &);
         int status;
+        // Read-only, a font is read as far as its bytes go: these open, and what they hold reads.
+        bool read_only_opens = false;
     };
     const Case cases[] = {
         {"no TVDR entry", [](Bytes &b) { std::memcpy(&b[16 + 12 * 6], "XXXX", 4); }, 24},
@@ -146,10 +152,14 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
         {"key width 3", [](Bytes &b) { put_le16(b, 112 + 2, 3); }, 60},
         {"record head shorter than w + 24", [](Bytes &b) { put_le16(b, 112 + 6, 27); }, 24},
         {"table length beyond the file", [](Bytes &b) { put_le32(b, 12, 0x7fffffff); }, 24},
-        {"chunk beyond the file", [](Bytes &b) { put_le32(b, 108, le32(b, 108) + 1); }, 24},
+        {"data chunk beyond the file", [](Bytes &b) { put_le32(b, 108, le32(b, 108) + 1); }, 24, true},
+        {"data chunk cut by a byte", [](Bytes &b) { b.pop_back(); }, 24, true},
+        {"SCAL beyond the file", [](Bytes &b) { put_le32(b, 48, static_cast<uint32_t>(b.size())); }, 24},
         {"chunk offset wrapping", [](Bytes &b) { put_le32(b, 44, 0xfffffff0u); }, 24},
-        {"NumChars beyond the directory", [](Bytes &b) { put_le32(b, 120 + 128, 3); }, 24},
-        {"NumChars negative", [](Bytes &b) { put_le32(b, 120 + 128, 0xffffffffu); }, 24},
+        {"NumChars beyond the directory", [](Bytes &b) { put_le32(b, 120 + 128, 3); }, 24, true},
+        {"NumChars one short of the directory", [](Bytes &b) { put_le32(b, 120 + 128, 1); }, 24, true},
+        {"NumChars 0 before a full directory", [](Bytes &b) { put_le32(b, 120 + 128, 0); }, 24, true},
+        {"NumChars negative", [](Bytes &b) { put_le32(b, 120 + 128, 0xffffffffu); }, 24, true},
         {"pair table above 65535 pairs", [](Bytes &b) {
              // FORT as long as 65536 pairs, lying inside the grown file.
              put_le32(b, 68, static_cast<uint32_t>(b.size()));
@@ -168,8 +178,20 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
             write_bytes(p, bad);
             int status = 0;
             std::unique_ptr<chunk_font> font = open_font(p, mode, kHandleMemory, &status);
-            EXPECT_EQ(c.status, status);
-            EXPECT_EQ(nullptr, font);
+            if (mode == 4 && c.read_only_opens) {
+                ASSERT_EQ(0, status);
+                ASSERT_NE(nullptr, font);
+                // Both characters are listed; the second may be the one the cut reached (18).
+                EXPECT_EQ(2, font->char_count);
+                EXPECT_NE(nullptr, read_char(font.get(), 65));
+                int read = 0;
+                (void)read_char(font.get(), 66, &read);
+                EXPECT_TRUE(read == 0 || read == 18) << read;
+                EXPECT_EQ(0, dispatch(6, font, ""));
+            } else {
+                EXPECT_EQ(c.status, status);
+                EXPECT_EQ(nullptr, font);
+            }
             EXPECT_EQ(bad, read_bytes(p)) << "a failed open leaves the file as it was";
         }
     }
@@ -183,92 +205,6 @@ TEST_F(ChunkTest, OpenRefusesBadFilesWithTheirStatusAndTouchesNothing)
     EXPECT_EQ(5, status) << "paths over 255 bytes are refused";
 }
 
-// --- Big-endian twin: the same font with every multi-byte value swapped, built byte by byte. ---
-
-void swap16(Bytes &b, size_t at)
-{
-    std::swap(b[at], b[at + 1]);
-}
-void swap32(Bytes &b, size_t at)
-{
-    std::swap(b[at], b[at + 3]);
-    std::swap(b[at + 1], b[at + 2]);
-}
-
-// Converts a little-endian font written by the library (key width 4, 28-byte heads) into big-endian.
-Bytes big_endian_twin(const Bytes &le)
-{
-    Bytes b = le;
-    b[0] = 'M';
-    b[1] = 'M';
-    b[2] = 0;
-    b[3] = 42; // anything but 257 means big-endian
-    for (size_t at : {4, 8, 12})
-        swap32(b, at);
-    for (size_t k = 1; k <= 8; ++k) {
-        swap32(b, offset_word(k));
-        swap32(b, offset_word(k) + 4);
-    }
-    auto chunk = [&](size_t k) { return std::make_pair(le32(le, offset_word(k)), le32(le, offset_word(k) + 4)); };
-    const auto fdbl = chunk(1), fohd = chunk(2), scal = chunk(3), finf = chunk(4), fort = chunk(5),
-               fogl = chunk(6), tvdr = chunk(7), tvdt = chunk(8);
-    for (size_t i = 0; i < 4; ++i)
-        swap16(b, fdbl.first + 2 * i);
-    for (size_t at = 80; at < 92; at += 2)
-        swap16(b, fohd.first + at);
-    for (size_t at = 92; at < 108; at += 4)
-        swap32(b, fohd.first + at);
-    swap16(b, fohd.first + 108);
-    swap16(b, fohd.first + 110);
-    for (size_t at = 112; at < 132; at += 4)
-        swap32(b, fohd.first + at);
-    for (size_t at = 0; at < scal.second; at += 2)
-        swap16(b, scal.first + at);
-    for (size_t at = 0; at + 4 <= finf.second;) {
-        const uint16_t type = le16(le, finf.first + at), length = le16(le, finf.first + at + 2);
-        swap16(b, finf.first + at);
-        swap16(b, finf.first + at + 2);
-        if (finf_kind(type) == 0 && length >= 8)
-            swap32(b, finf.first + at + 4);
-        at += length;
-    }
-    for (auto table : {fort, fogl})
-        for (size_t at = 0; at < table.second; at += 2)
-            swap16(b, table.first + at);
-    const uint32_t count = le32(le, fohd.first + 128);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = tvdr.first + 12 * i;
-        const uint32_t offset = le32(le, entry + 4);
-        for (size_t at : {0, 4, 8})
-            swap32(b, entry + at);
-        size_t r = tvdt.first + offset;
-        swap32(b, r);
-        swap32(b, r + 4);
-        swap16(b, r + 8);
-        swap32(b, r + 10);
-        for (size_t at = 14; at < 28; at += 2)
-            swap16(b, r + at);
-        r += 28;
-        const uint32_t contours_length = le32(le, r);
-        swap32(b, r);
-        for (size_t at = 4; at < contours_length; at += 12) {
-            swap32(b, r + at);
-            for (size_t k = 4; k < 12; k += 2)
-                swap16(b, r + at + k);
-        }
-        r += contours_length;
-        const uint32_t points_length = le32(le, r);
-        swap32(b, r);
-        for (size_t at = 4; at < points_length; at += 2)
-            swap16(b, r + at);
-        r += points_length;
-        const uint32_t fields_length = le32(le, r);
-        swap32(b, r);
-        for (size_t at = 4; at < fields_length; at += 2)
-            swap16(b, r + at);
-    }
-    return b;
-}
 
 void expect_same_chars(chunk_font *a, chunk_font *b, const std::vector<int> &numbers)
 {
@@ -733,10 +669,23 @@ TEST_F(ChunkTest, SeedCorpusWhenAsked)
     const size_t directory = le32(shared_record, offset_word(7));
     put_le32(shared_record, directory + 4, le32(shared_record, directory + 12 + 4));
     put_le32(shared_record, directory + 8, le32(shared_record, directory + 12 + 8));
+    // Entries the table would write otherwise (a value entry of 2 data bytes, a text entry of 6),
+    // a NumChars one short of the directory, and a file cut by a byte.
+    Bytes finf_odd = three;
+    const Bytes odd_entries = {24, 0, 6, 0, 5, 6, 18, 0, 10, 0, 1, 2, 3, 4, 5, 6, 16, 0, 8, 0, 77, 0, 0, 0};
+    put_le32(finf_odd, offset_word(4), static_cast<uint32_t>(finf_odd.size()));
+    put_le32(finf_odd, offset_word(4) + 4, static_cast<uint32_t>(odd_entries.size()));
+    finf_odd.insert(finf_odd.end(), odd_entries.begin(), odd_entries.end());
+    Bytes count_short = three;
+    put_le32(count_short, 120 + 128, le32(three, 120 + 128) - 1);
+    const Bytes cut(three.begin(), three.end() - 1);
     const struct {
         const char *name;
         Bytes bytes;
-    } seeds[] = {{"seed-created", created},
+    } seeds[] = {{"seed-finf-odd-lengths", finf_odd},
+                 {"seed-numchars-short", count_short},
+                 {"seed-cut-by-a-byte", cut},
+                 {"seed-created", created},
                  {"seed-three", three},
                  {"seed-three-odd", three},
                  {"seed-extras", extras},

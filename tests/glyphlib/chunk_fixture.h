@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "buffer_fixture.h"
 #include "glyphlib/chunk_char_access.h"
 #include "glyphlib/chunk_font_file.h"
+#include "glyphlib/chunk_header.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -195,4 +197,91 @@ inline void make_font(const std::string &path, int chars, uint32_t memory = kHan
     for (int i = 0; i < chars; ++i)
         ASSERT_EQ(0, write_char(font.get(), 65 + i, glyph_points(i), 600 + i, 20));
     close_font(font, chars > 0);
+}
+
+// --- Big-endian twin: the same font with every multi-byte value swapped, built byte by byte. ---
+
+inline void swap16(Bytes &b, size_t at)
+{
+    std::swap(b[at], b[at + 1]);
+}
+inline void swap32(Bytes &b, size_t at)
+{
+    std::swap(b[at], b[at + 3]);
+    std::swap(b[at + 1], b[at + 2]);
+}
+
+// Converts a little-endian font written by the library (key width 4, 28-byte heads) into big-endian.
+inline Bytes big_endian_twin(const Bytes &le)
+{
+    Bytes b = le;
+    b[0] = 'M';
+    b[1] = 'M';
+    b[2] = 0;
+    b[3] = 42; // anything but 257 means big-endian
+    for (size_t at : {4, 8, 12})
+        swap32(b, at);
+    for (size_t k = 1; k <= 8; ++k) {
+        swap32(b, offset_word(k));
+        swap32(b, offset_word(k) + 4);
+    }
+    auto chunk = [&](size_t k) { return std::make_pair(le32(le, offset_word(k)), le32(le, offset_word(k) + 4)); };
+    const auto fdbl = chunk(1), fohd = chunk(2), scal = chunk(3), finf = chunk(4), fort = chunk(5),
+               fogl = chunk(6), tvdr = chunk(7), tvdt = chunk(8);
+    for (size_t i = 0; i < 4; ++i)
+        swap16(b, fdbl.first + 2 * i);
+    for (size_t at = 80; at < 92; at += 2)
+        swap16(b, fohd.first + at);
+    for (size_t at = 92; at < 108; at += 4)
+        swap32(b, fohd.first + at);
+    swap16(b, fohd.first + 108);
+    swap16(b, fohd.first + 110);
+    for (size_t at = 112; at < 132; at += 4)
+        swap32(b, fohd.first + at);
+    for (size_t at = 0; at < scal.second; at += 2)
+        swap16(b, scal.first + at);
+    for (size_t at = 0; at + 4 <= finf.second;) {
+        const uint16_t type = le16(le, finf.first + at), length = le16(le, finf.first + at + 2);
+        swap16(b, finf.first + at);
+        swap16(b, finf.first + at + 2);
+        if (finf_kind(type) == 0 && length >= 8)
+            swap32(b, finf.first + at + 4);
+        at += length;
+    }
+    for (auto table : {fort, fogl})
+        for (size_t at = 0; at < table.second; at += 2)
+            swap16(b, table.first + at);
+    const uint32_t count = le32(le, fohd.first + 128);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = tvdr.first + 12 * i;
+        const uint32_t offset = le32(le, entry + 4);
+        for (size_t at : {0, 4, 8})
+            swap32(b, entry + at);
+        size_t r = tvdt.first + offset;
+        swap32(b, r);
+        swap32(b, r + 4);
+        swap16(b, r + 8);
+        swap32(b, r + 10);
+        for (size_t at = 14; at < 28; at += 2)
+            swap16(b, r + at);
+        r += 28;
+        const uint32_t contours_length = le32(le, r);
+        swap32(b, r);
+        for (size_t at = 4; at < contours_length; at += 12) {
+            swap32(b, r + at);
+            for (size_t k = 4; k < 12; k += 2)
+                swap16(b, r + at + k);
+        }
+        r += contours_length;
+        const uint32_t points_length = le32(le, r);
+        swap32(b, r);
+        for (size_t at = 4; at < points_length; at += 2)
+            swap16(b, r + at);
+        r += points_length;
+        const uint32_t fields_length = le32(le, r);
+        swap32(b, r);
+        for (size_t at = 4; at < fields_length; at += 2)
+            swap16(b, r + at);
+    }
+    return b;
 }

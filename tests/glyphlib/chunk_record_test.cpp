@@ -474,14 +474,15 @@ TEST_F(ChunkTest, RecordsThatDoNotAddUpAreRefused)
         int status;
         int open_status = 0;
     };
-    // A directory whose records reach past the data is a damaged table, refused at open.
+    // A directory whose records reach past the data is a damaged table, refused at an open for
+    // writing (elsewhere); read-only, such a record is not there (18), and without data none is (50).
     const Case cases[] = {
         {"directory length disagrees with the head", [&](Bytes &b) { put_le32(b, r + 4, length + 4); }, 61},
         {"part lengths do not add up", [&](Bytes &b) { put_le32(b, r + 28, le32(b, r + 28) + 4); }, 61},
         {"part length below its own word", [&](Bytes &b) { put_le32(b, r + 28, 2); }, 61},
         {"NumDigs disagrees with part 2", [&](Bytes &b) { put_le32(b, r + 10, le32(b, r + 10) + 1); }, 61},
-        {"record beyond the data", [&](Bytes &b) { put_le32(b, dir + 8, 1u << 30); }, 0, 24},
-        {"no data", [&](Bytes &b) { put_le32(b, offset_word(8) + 4, 0); }, 0, 24},
+        {"record beyond the data", [&](Bytes &b) { put_le32(b, dir + 8, 1u << 30); }, 18},
+        {"no data", [&](Bytes &b) { put_le32(b, offset_word(8) + 4, 0); }, 50},
     };
     for (const Case &c : cases) {
         for (uint32_t memory : {kHandleMemory, 0u}) {

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -28,6 +30,7 @@
 #include "glyphlib/block_font_file.h"
 #include "glyphlib/char_transfer.h"
 #include "glyphlib/chunk_directory.h"
+#include "glyphlib/chunk_header.h"
 #include "glyphlib/font_handle.h"
 #include "glyphlib/font_units.h"
 
@@ -84,8 +87,15 @@ extern "C" int fflush(FILE *file)
 
 // Syncing decides what survives a power cut, not what a failed call or a killed process leaves;
 // the real one is skipped for speed.
-extern "C" int fsync(int)
+bool g_fail_folder_sync = false;
+
+extern "C" int fsync(int fd)
 {
+    struct stat info {};
+    if (g_fail_folder_sync && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
     return fault_here() ? -1 : 0;
 }
 
@@ -95,6 +105,17 @@ extern "C" int rename(const char *from, const char *to)
     if (fault_here())
         return -1;
     return f(from, to);
+}
+
+// Dies where a create removes the temporary name it has just linked the new font from.
+bool g_kill_at_temporary_unlink = false;
+
+extern "C" int unlink(const char *name)
+{
+    static auto f = real<int (*)(const char *)>("unlink");
+    if (g_kill_at_temporary_unlink && std::strstr(name, ".zen-tmp-") != nullptr)
+        _exit(kKilledExit);
+    return f(name);
 }
 
 extern "C" int link(const char *from, const char *to)
@@ -744,6 +765,288 @@ TEST_F(FontSaveFaultTest, AThousandReplacementsOfOneCharacterLeaveTheFontAtMostT
         EXPECT_EQ(std::string::npos, now.find("unreadable"));
         EXPECT_NE(std::string::npos, now.find("chars 20"));
     }
+}
+
+// --- Sequences of a chunked font's program: deletes alone, every character deleted, a header change
+// alone, a delete after a flush, each with every ending. ---
+
+enum class Seq { deletes, delete_all, header, flush_then_delete };
+enum class End { close, flush_close, flush_twice, flush_delete_close };
+
+const char *name_of(Seq s)
+{
+    switch (s) {
+    case Seq::deletes:
+        return "deletes alone";
+    case Seq::delete_all:
+        return "every character deleted";
+    case Seq::header:
+        return "a header change alone";
+    case Seq::flush_then_delete:
+        return "a save, a flush and a delete";
+    }
+    return "";
+}
+
+const char *name_of(End e)
+{
+    switch (e) {
+    case End::close:
+        return "close";
+    case End::flush_close:
+        return "flush and close";
+    case End::flush_twice:
+        return "flush twice";
+    case End::flush_delete_close:
+        return "flush, delete and close";
+    }
+    return "";
+}
+
+// What a chunked font holds, its cap height included.
+std::string chunk_fingerprint(const std::string &p)
+{
+    std::string f = fingerprint(p);
+    std::unique_ptr<chunk_font> font = open_font(p, 4, 0);
+    if (font != nullptr)
+        f += "cap height " + std::to_string(font->values.cap_height) + "\n";
+    dispatch(6, font, "");
+    return f;
+}
+
+// Open, the sequence, the ending, close; a flush of an emptied font (50) and the delete of a
+// character already gone (18) are no failures. A font that leaves its memory does so before the ending.
+Steps sequence_steps(Kind kind, Seq seq, End end, const std::string &p)
+{
+    auto font = std::make_shared<std::unique_ptr<chunk_font>>();
+    const uint32_t memory = kind == Kind::chunk_file ? 0 : kHandleMemory;
+    const auto remove = [font](int n) {
+        if (*font == nullptr)
+            return -1;
+        const int st = chunk_char_delete(**font, static_cast<uint32_t>(n));
+        return st == CHUNK_NOT_FOUND ? 0 : st;
+    };
+    const auto flush = [=] {
+        const int st = dispatch(3, *font, p, memory);
+        return st == CHUNK_NO_DATA ? 0 : st;
+    };
+    Steps steps{[=] { return dispatch(1, *font, p, memory); }};
+    switch (seq) {
+    case Seq::deletes:
+        steps.push_back([=] { return remove(66); });
+        steps.push_back([=] { return remove(70); });
+        break;
+    case Seq::delete_all:
+        steps.push_back([=] {
+            for (int n = 65; n < 85; ++n)
+                if (const int st = remove(n); st != 0)
+                    return st;
+            return 0;
+        });
+        break;
+    case Seq::header:
+        steps.push_back([=] {
+            if (*font == nullptr)
+                return -1;
+            std::vector<int16_t> words(CHUNK_BLOCK_WORDS, 0);
+            chunk_header_to_block_words(**font, words.data());
+            words[59] = 321;
+            chunk_header_from_block_words(words.data(), **font);
+            return 0;
+        });
+        break;
+    case Seq::flush_then_delete:
+        steps.push_back([=] { return *font == nullptr ? -1 : write_char(font->get(), 300, ring(40, 3)); });
+        steps.push_back(flush);
+        steps.push_back([=] { return remove(67); });
+        break;
+    }
+    if (kind == Kind::chunk_leaving_memory)
+        steps.push_back([=] { return *font == nullptr ? -1 : chunk_leave_memory(**font); });
+    if (end != End::close)
+        steps.push_back(flush);
+    if (end == End::flush_twice)
+        steps.push_back(flush);
+    if (end == End::flush_delete_close)
+        steps.push_back([=] { return remove(68); });
+    steps.push_back([=] { return dispatch(6, *font, p, memory); });
+    return steps;
+}
+
+struct SequenceCase {
+    Kind kind;
+    Seq seq;
+    End end;
+};
+
+class SequenceSweep : public FontSaveFaultTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    // The fonts a fault-free run leaves on disk after each of its steps, without the step skipped.
+    std::set<std::string> states_of(const std::function<Steps()> &steps, const std::string &p, const Bytes &original,
+                                    size_t skipped, std::string *last = nullptr)
+    {
+        reset(p, original);
+        std::set<std::string> states{chunk_fingerprint(p)};
+        const Steps run = steps();
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (i == skipped)
+                continue;
+            EXPECT_EQ(0, run[i]()) << "step " << i;
+            states.insert(chunk_fingerprint(p));
+        }
+        if (last != nullptr)
+            *last = chunk_fingerprint(p);
+        return states;
+    }
+
+    // Every fault at every call of the sequence: the font on disk is one the fault-free run passed
+    // through (or, for a step that failed, the run without that step), and a run that did not end
+    // with the fault-free run's font says so.
+    long sweep_sequence(Seq seq, End end, Fault fault)
+    {
+        const Kind kind = GetParam();
+        const std::string p = path("font.ii");
+        const Bytes original = make(kind, p);
+        const std::string old_font = chunk_fingerprint(p);
+        const auto steps = [&] { return sequence_steps(kind, seq, end, p); };
+        std::string last;
+        const std::set<std::string> states = states_of(steps, p, original, SIZE_MAX, &last);
+        EXPECT_EQ(std::string::npos, last.find("unreadable")) << last;
+        if (kind != Kind::chunk_memory || end != End::close) {
+            EXPECT_NE(old_font, last);
+        }
+        std::map<size_t, std::set<std::string>> without;
+        long at = 1;
+        for (;; ++at) {
+            reset(p, original);
+            const ChildEnd run = run_child(steps, fault, at, EIO);
+            if (!run.faulted)
+                break;
+            const std::string now = chunk_fingerprint(p);
+            SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(seq) + ", " + name_of(end) + ", call " +
+                         std::to_string(at) + (fault == Fault::kill ? " killed" : " failed"));
+            // What a killed or failed writer left opens for the next writer, and no temporary stays.
+            {
+                FontPtr next(rws_new(0));
+                EXPECT_EQ(0, rws_open(next.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+                EXPECT_EQ(0, rws_close(next.get()));
+                EXPECT_FALSE(has_temporaries());
+            }
+            bool known = states.count(now) != 0;
+            for (size_t i = 1; i < 31 && !known; ++i) {
+                if ((run.failed & (1 << i)) == 0)
+                    continue;
+                if (without.count(i) == 0)
+                    without[i] = states_of(steps, p, original, i);
+                known = without[i].count(now) != 0;
+            }
+            EXPECT_TRUE(known) << now;
+            if (fault == Fault::fail && now != last) {
+                EXPECT_NE(0, run.failed) << "a sequence that did not complete reported success";
+            }
+        }
+        return at - 1;
+    }
+
+    // Kills at every call of every ending would take minutes of child processes; a kill leaves what
+    // the calls before it wrote, so the two endings that write at the close (the close alone, and a
+    // delete after a flush) stand for the others there.
+    void sweep_all(Fault fault, const char *what)
+    {
+        long calls = 0;
+        const std::vector<End> every_end = {End::close, End::flush_close, End::flush_twice, End::flush_delete_close};
+        const std::vector<End> closing_ends = {End::close, End::flush_delete_close};
+        for (Seq seq : {Seq::deletes, Seq::delete_all, Seq::header, Seq::flush_then_delete})
+            for (End end : fault == Fault::kill ? closing_ends : every_end)
+                calls += sweep_sequence(seq, end, fault);
+        std::printf("%s, %s: %ld calls over the sequences and endings\n", name_of(GetParam()), what, calls);
+        EXPECT_GT(calls, 30);
+    }
+};
+
+TEST_P(SequenceSweep, EveryCallFailingOnceLeavesAFontTheSequencePassedThroughAndSaysSo)
+{
+    sweep_all(Fault::fail, "fail-once EIO");
+}
+
+TEST_P(SequenceSweep, AKillAtEveryCallLeavesAFontTheSequencePassedThrough)
+{
+    sweep_all(Fault::kill, "kill");
+}
+
+constexpr Kind kChunkKinds[] = {Kind::chunk_memory, Kind::chunk_leaving_memory, Kind::chunk_file};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SequenceSweep, ::testing::ValuesIn(kChunkKinds),
+                         [](const ::testing::TestParamInfo<Kind> &info) {
+                             std::string name;
+                             for (char c : std::string(name_of(info.param)))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// A create killed after linking the new font in, before removing its temporary name, leaves that
+// name as a second link of the font: the font's own next open for writing removes it, although it
+// holds the lock of that very file.
+TEST_F(FontSaveFaultTest, AKilledCreatesSecondNameGoesAtTheFontsOwnOpen)
+{
+    for (const char *name : {"new.ii", "new.be"}) {
+        SCOPED_TRACE(name);
+        const std::string p = path(name);
+        for (const std::string &n : entries())
+            unlink(path(n).c_str());
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            rws_init_units();
+            g_kill_at_temporary_unlink = true;
+            FontPtr font(rws_new(0));
+            (void)rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kKilledExit);
+        struct stat info {};
+        ASSERT_EQ(0, stat(p.c_str(), &info));
+        ASSERT_EQ(2u, info.st_nlink) << "the temporary name is a second link of the font";
+        ASSERT_TRUE(has_temporaries());
+        FontPtr font(rws_new(0));
+        ASSERT_EQ(0, rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE));
+        EXPECT_FALSE(has_temporaries()) << "gone at the open, before any save";
+        ASSERT_EQ(0, stat(p.c_str(), &info));
+        EXPECT_EQ(1u, info.st_nlink);
+        EXPECT_EQ(0, rws_close(font.get()));
+        EXPECT_EQ("chars 0\n", fingerprint(p));
+    }
+}
+
+// The rename of a save reaches the disk only with its folder: a folder that cannot be synced makes
+// the save fail, and the font still works (the new file is in place and the next save may succeed).
+TEST_F(FontSaveFaultTest, AFolderThatCannotBeSyncedFailsTheChunkedSave)
+{
+    for (Kind kind : {Kind::chunk_memory, Kind::chunk_file}) {
+        SCOPED_TRACE(name_of(kind));
+        const std::string p = path("font.ii");
+        make(kind, p);
+        const Steps steps = save_steps(kind, Op::add, p);
+        ASSERT_EQ(0, steps[0]());
+        ASSERT_EQ(0, steps[1]());
+        g_fail_folder_sync = true;
+        EXPECT_NE(0, steps[2]()) << "flush";
+        g_fail_folder_sync = false;
+        EXPECT_NE(std::string::npos, fingerprint(p).find("300: ")) << "the new file is in place";
+        EXPECT_EQ(0, steps[2]()) << "the next flush";
+        EXPECT_EQ(0, steps[3]());
+        EXPECT_FALSE(has_temporaries());
+    }
+    // A create whose folder cannot be synced fails and leaves nothing.
+    const std::string fresh = path("new.ii");
+    g_fail_folder_sync = true;
+    FontPtr font(rws_new(0));
+    EXPECT_NE(0, rws_open(font.get(), fresh.c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+    g_fail_folder_sync = false;
+    EXPECT_FALSE(exists(fresh));
+    EXPECT_FALSE(has_temporaries());
 }
 
 } // namespace
