@@ -19,6 +19,7 @@ constexpr int32_t max_published_count = std::numeric_limits<int16_t>::max();
 constexpr int32_t group_clear_step = 1024;
 // Operands an operator may clear (the rest of the stack is left as it stands).
 constexpr int cleared_operands = 6;
+static_assert(cleared_operands <= t1_operand_capacity, "the cleared operands lie in the stack");
 
 // Operator codes: bytes 0-31 as they are, escape n as 32 + n.
 enum : int32_t {
@@ -107,6 +108,8 @@ double wrap16_exact(double value)
     // as it is (the division by a power of two is exact); NaN takes the long way.
     const double shifted = value + half;
     if (shifted >= 0.0 && shifted < span) return value;
+    // Only an operand handed in by a caller of t1_charstring_op can be NaN or infinite; it counts as 0.
+    if (!std::isfinite(shifted)) return 0.0;
     return value - span * std::floor(shifted / span);
 }
 
@@ -118,7 +121,30 @@ int16_t stored16(double value)
         const auto whole = static_cast<int32_t>(value);
         if (whole == value) return static_cast<int16_t>(whole);
     }
-    return wrap16(static_cast<int64_t>(glyphlib::round_half_up(value)));
+    if (!std::isfinite(value)) return 0;
+    // The remainder keeps the low 16 bits of any whole number, also of one beyond 64 bits.
+    return wrap16(static_cast<int64_t>(std::fmod(glyphlib::round_half_up(value), 65536.0)));
+}
+
+// The one way to an operand. Operators count back from the top ("count - 2"), so a short stack
+// asks for negative positions, and a caller of t1_charstring_op sets the count itself: a position
+// outside the operands pushed, or outside the stack, gives nullptr.
+template <typename Decoder>
+auto operand_at(Decoder &d, int32_t i) -> decltype(&d.operands[0])
+{
+    const int32_t pushed = std::min(d.operand_count, t1_operand_capacity);
+    if (i < 0 || i >= pushed) return nullptr;
+    return &d.operands[static_cast<std::size_t>(i)];
+}
+
+[[nodiscard]] bool push_operand(t1_decoder &d, double value)
+{
+    if (d.operand_count < 0 || d.operand_count >= t1_operand_capacity) return false;
+    ++d.operand_count;
+    double *slot = operand_at(d, d.operand_count - 1);
+    if (slot == nullptr) return false;
+    *slot = value;
+    return true;
 }
 
 // An operand as operators take it: rounded to the nearest integer (halves upward), low 16 bits.
@@ -126,16 +152,16 @@ int16_t stored16(double value)
 // a short stack asks for negative positions too.
 int16_t arg(const t1_decoder &d, int32_t i)
 {
-    if (i < 0 || i >= d.operand_count) return 0;
-    return stored16(d.operands[static_cast<std::size_t>(i)]);
+    const double *value = operand_at(d, i);
+    return value != nullptr ? stored16(*value) : 0;
 }
 
 // An operand that moves the current point: unrounded, so that the fractional moves of a contour
 // add up to exactly where the font means to go (rounding each one drifts a unit off the start).
 double coord(const t1_decoder &d, int32_t i)
 {
-    if (i < 0 || i >= d.operand_count) return 0.0;
-    return wrap16_exact(d.operands[static_cast<std::size_t>(i)]);
+    const double *value = operand_at(d, i);
+    return value != nullptr ? wrap16_exact(*value) : 0.0;
 }
 
 void set_group_first(t1_hint_output &hints, int32_t index)
@@ -219,9 +245,11 @@ void publish_counts(const t1_decoder &d)
         d.x = x;
         d.y = y;
         switch (d.flex_counter) {
+        case 1: return 0;
         case 2: case 3: case 5: case 6: return add_point(d, x, y, RWB_CONTROL);
         case 4: case 7: return add_point(d, x, y, RWB_SOFT_ANCHOR);
-        default: return 0;
+        // An eighth move where the closing call belongs: the flex has more points than its two curves.
+        default: return t1_status_bad_flex;
         }
     }
     if (d.closed == 0) {
@@ -343,19 +371,22 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
 {
     int32_t number = arg(d, 0);
     if (d.flex_option != t1_flex_off) {
-        if (number == 1) {
-            d.flex_flag = 1;
-            ++d.flex_counter;
-        } else if (number == 2) {
-            ++d.flex_counter;
-        }
         if (d.flex_counter == flex_closing) {
-            // "fh x y 0 callsubr" ends the flex: the Subr number is the fourth operand.
+            // After the seventh move the next call is "fh x y 0 callsubr", which ends the flex: the
+            // Subr number is the fourth operand. It closes whatever fh is; a height of 1 or 2 once
+            // counted on as a move, and every moveto after it was swallowed.
             d.flex_counter = 0;
             d.flex_flag = 0;
             number = arg(d, 3);
+        } else {
+            if (number == 1) {
+                d.flex_flag = 1;
+                ++d.flex_counter;
+            } else if (number == 2) {
+                ++d.flex_counter;
+            }
+            if (d.flex_counter == flex_last_move) d.flex_counter = flex_closing;
         }
-        if (d.flex_counter == flex_last_move) d.flex_counter = flex_closing;
     }
     if (d.depth >= t1_return_stack_size) return t1_status_subr_depth;
     const int32_t slot = find_subr(d.font, number);
@@ -479,6 +510,7 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     if (base == nullptr || accent == nullptr) return t1_status_seac;
     d.composite = d.cursor;
     d.composite_running = true;
+    d.composite_depth = d.depth;
     d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
     d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
     d.accent_pending = true;
@@ -500,6 +532,7 @@ void endchar(t1_decoder &d)
     } else {
         d.cursor = d.composite;
         d.composite_running = false;
+        d.composite_depth = 0;
         d.accent_x = 0;
         d.accent_y = 0;
         publish_counts(d);
@@ -513,16 +546,15 @@ void endchar(t1_decoder &d)
 [[nodiscard]] int16_t divide(t1_decoder &d)
 {
     const int32_t count = d.operand_count;
-    if (count < 2) return t1_status_bad_div;
-    const double numerator = d.operands[static_cast<std::size_t>(count - 2)];
-    const double denominator = d.operands[static_cast<std::size_t>(count - 1)];
-    if (denominator == 0.0) return t1_status_bad_div;
-    const double quotient = numerator / denominator;
+    double *numerator = operand_at(d, count - 2);
+    double *denominator = operand_at(d, count - 1);
+    if (numerator == nullptr || denominator == nullptr || *denominator == 0.0) return t1_status_bad_div;
+    const double quotient = *numerator / *denominator;
     // Kept within 32 bits so that every later rounding of an operand is well defined.
     if (!(std::fabs(quotient) <= static_cast<double>(std::numeric_limits<int32_t>::max())))
         return t1_status_bad_div;
-    d.operands[static_cast<std::size_t>(count - 2)] = quotient;
-    d.operands[static_cast<std::size_t>(count - 1)] = 0.0;
+    *numerator = quotient;
+    *denominator = 0.0;
     --d.operand_count;
     return 0;
 }
@@ -575,6 +607,14 @@ void note_written_hints(t1_hint_output &hints)
     hints.dirty_fill13 = hints.fill13;
 }
 
+[[nodiscard]] int16_t return_to_caller(t1_decoder &d)
+{
+    if (d.depth <= 0) return t1_status_return_underflow;
+    --d.depth;
+    d.cursor = d.returns[static_cast<std::size_t>(d.depth)];
+    return 0;
+}
+
 // The operator switch behind t1_charstring_op, inlined into the decoder's loop.
 inline int16_t run_operator(t1_decoder &d, int32_t op)
 {
@@ -594,11 +634,7 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
     case op_hvcurveto: return add_curve(d, c(0), 0, c(1), c(2), 0, c(3));
     case op_closepath: return close_contour(d);
     case op_callsubr: return callsubr(d);
-    case op_return:
-        if (d.depth <= 0) return t1_status_return_underflow;
-        --d.depth;
-        d.cursor = d.returns[static_cast<std::size_t>(d.depth)];
-        return 0;
+    case op_return: return return_to_caller(d);
     case op_hsbw: side_bearing_and_width(d, c(0), 0, a(1)); return 0;
     case op_sbw: side_bearing_and_width(d, c(0), c(1), a(2)); return 0;
     case op_endchar: endchar(d); return 0;
@@ -624,7 +660,16 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
     int32_t work = 0;
     int32_t shared_work = 0;
     bool shared = false;
-    while (status == 0 && d.cursor.position <= d.cursor.length) {
+    while (status == 0) {
+        if (d.cursor.position > d.cursor.length) {
+            // A Subr that runs off its end goes back to its caller as if it ended in return:
+            // ending the whole character there lost its outline without a word. The character's
+            // own charstring, and the base or accent of a composite, end the decoding by ending.
+            if (d.depth <= d.composite_depth) break;
+            status = return_to_caller(d);
+            shared = d.depth > 0 || d.composite_running;
+            continue;
+        }
         if (++work > t1_work_budget || (shared && ++shared_work > t1_shared_work_budget)) {
             status = t1_status_work_budget;
             break;
@@ -634,12 +679,11 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
         if (status != 0)
             break;
         if (token.is_number) {
-            if (d.operand_count >= t1_operand_capacity) {
+            // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
+            if (!push_operand(d, token.number)) {
                 status = t1_status_operand_overflow;
                 break;
             }
-            // Kept whole so that a large numerator of div keeps its value; operators take the low 16 bits.
-            d.operands[static_cast<std::size_t>(d.operand_count++)] = token.number;
             continue;
         }
         status = run_operator(d, token.op);

@@ -144,9 +144,11 @@ struct t1_decoder {
     uint16_t flex_counter = 0;
     int16_t flex_flag = 0;
 
-    // Accented character: the composite's cursor is saved while base and accent run.
+    // Accented character: the composite's cursor is saved while base and accent run, with the
+    // Subrs depth it had (a Subr may hold the seac), below which base and accent do not return.
     bool composite_running = false;
     t1_cursor composite;
+    int32_t composite_depth = 0;
     bool accent_pending = false;
     t1_cursor accent;
     double accent_x = 0;

@@ -32,6 +32,7 @@ constexpr t1_status t1_status_hint_overflow = 1014;     // more hints or hint gr
 constexpr t1_status t1_status_work_budget = 1015;       // t1_work_budget or t1_shared_work_budget exhausted
 constexpr t1_status t1_status_bad_div = 1016;           // div with a missing operand, by zero, or out of range
 constexpr t1_status t1_status_no_entry = 1017;          // entry index outside the stored CharStrings
+constexpr t1_status t1_status_bad_flex = 1018;          // a flex move where its closing call belongs
 
 // Reading the private dictionary's tables.
 constexpr t1_status t1_parse_bad_length = 2002;     // charstring token without a usable length

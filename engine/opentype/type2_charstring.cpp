@@ -2,6 +2,7 @@
 // switch that runs them. Every push, pop, call and return is checked against the format's limits.
 #include "engine/opentype/type2_charstring.h"
 #include "engine/opentype/cff_operators.h"
+#include "glyphlib/numeric.h"
 
 #include <array>
 #include <cmath>
@@ -20,11 +21,35 @@ struct frame {
     std::size_t end = 0;
 };
 
+// Values of the operand stack or the transient array. Every access goes through at(): a position
+// outside [0, limit) -- a count driven below zero, an index the font chose, NaN, an infinity --
+// reaches a spare value and marks the run broken instead of reading or writing beside the array
+// (a negative index once copied the callback pointer next to the stack into glyph coordinates).
+template <std::size_t N>
+class checked_values {
+public:
+    double &at(double position, int limit)
+    {
+        if (!(position >= 0.0 && position < limit && position < static_cast<double>(N))) {
+            broken_ = true;
+            spare_ = 0.0;
+            return spare_;
+        }
+        return values_[static_cast<std::size_t>(position)];
+    }
+    bool broken() const { return broken_; }
+
+private:
+    std::array<double, N> values_{};
+    double spare_ = 0.0;
+    bool broken_ = false;
+};
+
 // Everything one run keeps; a seac component gets a record of its own that shares the budget.
 struct machine {
     const type2_source *source = nullptr;
     glyph_callbacks *cb = nullptr;
-    std::array<double, type2_max_args> stack{};
+    checked_values<type2_max_args> stack;
     int count = 0;
     std::array<frame, type2_max_subr_depth + 1> calls{};
     int depth = 0;
@@ -34,7 +59,7 @@ struct machine {
     int stems = 0;
     std::array<std::pair<double, double>, type2_max_stems> edges{};  // of the declared stems
     std::array<bool, type2_max_stems> vertical{};
-    std::array<double, type2_transient_size> transient{};
+    checked_values<type2_transient_size> transient;
     uint32_t random_state = 1;
     int64_t *work = nullptr;
     bool component = false;
@@ -45,6 +70,19 @@ struct machine {
     bool moved = false;
 };
 
+// Operand i counted from the bottom of the stack, and operand k counted from its top.
+double &arg(machine &m, double i) { return m.stack.at(i, m.count); }
+double &top(machine &m, double k) { return m.stack.at(m.count - 1 - k, m.count); }
+
+[[nodiscard]] int push(machine &m, double value)
+{
+    if (m.count >= type2_max_args)
+        return cff_err_charstring;
+    ++m.count;
+    top(m, 0) = value;
+    return cff_ok;
+}
+
 uint32_t subr_bias(uint32_t count)
 {
     if (count < small_subr_count)
@@ -54,8 +92,9 @@ uint32_t subr_bias(uint32_t count)
     return 32768;
 }
 
-float fx(const machine &m, double v) { return static_cast<float>(v + m.offset_x); }
-float fy(const machine &m, double v) { return static_cast<float>(v + m.offset_y); }
+// Coordinates leave as floats; arithmetic can take a value beyond float range, which saturates.
+float fx(const machine &m, double v) { return glyphlib::to_float(v + m.offset_x); }
+float fy(const machine &m, double v) { return glyphlib::to_float(v + m.offset_y); }
 
 void emit_width(machine &m, bool has_width_arg, int &base)
 {
@@ -64,11 +103,11 @@ void emit_width(machine &m, bool has_width_arg, int &base)
     m.width_done = true;
     double width = m.source->default_width;
     if (has_width_arg) {
-        width = m.source->nominal_width + m.stack[0];
+        width = m.source->nominal_width + arg(m, 0);
         base = 1;
     }
     if (!m.component && m.cb->width)
-        m.cb->width(m.cb, static_cast<float>(width));
+        m.cb->width(m.cb, glyphlib::to_float(width));
 }
 
 void move_to(machine &m, double dx, double dy)
@@ -115,7 +154,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     m.x = x;
     m.y = y;
     if (m.cb->flex)
-        m.cb->flex(m.cb, static_cast<float>(depth), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
+        m.cb->flex(m.cb, glyphlib::to_float(depth), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
                    p[10], p[11]);
 }
 
@@ -130,13 +169,13 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         if (m.stems >= type2_max_stems)
             return cff_err_charstring;
         ++m.stems;
-        const double e0 = edge + m.stack[static_cast<std::size_t>(i)];
-        const double e1 = e0 + m.stack[static_cast<std::size_t>(i + 1)];
+        const double e0 = edge + arg(m, i);
+        const double e1 = e0 + arg(m, i + 1);
         edge = e1;
         m.edges[static_cast<std::size_t>(m.stems - 1)] = {e0, e1};
         m.vertical[static_cast<std::size_t>(m.stems - 1)] = vertical;
         if (!m.component && m.cb->stem)
-            m.cb->stem(m.cb, vertical ? glyph_stem_vertical : 0, static_cast<float>(e0), static_cast<float>(e1));
+            m.cb->stem(m.cb, vertical ? glyph_stem_vertical : 0, glyphlib::to_float(e0), glyphlib::to_float(e1));
     }
     m.count = 0;
     return cff_ok;
@@ -179,7 +218,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
                 continue;
             const auto &e = m.edges[static_cast<std::size_t>(s)];
             m.cb->stem(m.cb, flag | (m.vertical[static_cast<std::size_t>(s)] ? glyph_stem_vertical : 0),
-                       static_cast<float>(e.first), static_cast<float>(e.second));
+                       glyphlib::to_float(e.first), glyphlib::to_float(e.second));
         }
     }
     return cff_ok;
@@ -192,14 +231,16 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
 {
     if (m.component)
         return cff_err_charstring;
-    const double adx = m.stack[static_cast<std::size_t>(base)];
-    const double ady = m.stack[static_cast<std::size_t>(base + 1)];
-    const double bchar = m.stack[static_cast<std::size_t>(base + 2)];
-    const double achar = m.stack[static_cast<std::size_t>(base + 3)];
-    if (bchar < 0.0 || bchar > 255.0 || achar < 0.0 || achar > 255.0 || !m.source->standard_glyph)
+    const double adx = arg(m, base);
+    const double ady = arg(m, base + 1);
+    const double bchar = arg(m, base + 2);
+    const double achar = arg(m, base + 3);
+    // Written so that NaN fails too: arithmetic makes it from an infinity times 0.
+    const auto is_code = [](double c) { return c >= 0.0 && c <= 255.0; };
+    if (!is_code(bchar) || !is_code(achar) || !m.source->standard_glyph)
         return cff_err_charstring;
     if (m.cb->seac)
-        m.cb->seac(m.cb, static_cast<float>(adx), static_cast<float>(ady), static_cast<int>(bchar),
+        m.cb->seac(m.cb, glyphlib::to_float(adx), glyphlib::to_float(ady), static_cast<int>(bchar),
                    static_cast<int>(achar));
     const int codes[2] = {static_cast<int>(bchar), static_cast<int>(achar)};
     for (int part = 0; part < 2; ++part) {
@@ -230,14 +271,13 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     const int n = m.count;
     if (n < 4 || (n % 4 != 0 && n % 4 != 1))
         return cff_err_charstring;
-    const auto &s = m.stack;
     for (int i = 0; i + 4 <= n; i += 4) {
         const bool last = i + 8 > n;
-        const double extra = (last && n % 4 == 1) ? s[static_cast<std::size_t>(n - 1)] : 0.0;
-        const double a = s[static_cast<std::size_t>(i)];
-        const double b = s[static_cast<std::size_t>(i + 1)];
-        const double c = s[static_cast<std::size_t>(i + 2)];
-        const double d = s[static_cast<std::size_t>(i + 3)];
+        const double extra = (last && n % 4 == 1) ? arg(m, n - 1) : 0.0;
+        const double a = arg(m, i);
+        const double b = arg(m, i + 1);
+        const double c = arg(m, i + 2);
+        const double d = arg(m, i + 3);
         if (horizontal)
             curve_to(m, a, 0.0, b, c, extra, d);
         else
@@ -249,82 +289,81 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
 
 [[nodiscard]] int arithmetic(machine &m, int op)
 {
-    auto &s = m.stack;
-    auto top = [&](int k) -> double & { return s[static_cast<std::size_t>(m.count - 1 - k)]; };
+    auto t = [&](double k) -> double & { return top(m, k); };
     auto needs = [&](int n) { return m.count >= n; };
     switch (op) {
-    case t2_and: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 && top(0) != 0.0) ? 1 : 0; --m.count; break;
-    case t2_or: if (!needs(2)) return cff_err_charstring; top(1) = (top(1) != 0.0 || top(0) != 0.0) ? 1 : 0; --m.count; break;
-    case t2_not: if (!needs(1)) return cff_err_charstring; top(0) = top(0) == 0.0 ? 1 : 0; break;
-    case t2_abs: if (!needs(1)) return cff_err_charstring; top(0) = std::fabs(top(0)); break;
-    case t2_add: if (!needs(2)) return cff_err_charstring; top(1) += top(0); --m.count; break;
-    case t2_sub: if (!needs(2)) return cff_err_charstring; top(1) -= top(0); --m.count; break;
-    case t2_mul: if (!needs(2)) return cff_err_charstring; top(1) *= top(0); --m.count; break;
+    case t2_and: if (!needs(2)) return cff_err_charstring; t(1) = (t(1) != 0.0 && t(0) != 0.0) ? 1 : 0; --m.count; break;
+    case t2_or: if (!needs(2)) return cff_err_charstring; t(1) = (t(1) != 0.0 || t(0) != 0.0) ? 1 : 0; --m.count; break;
+    case t2_not: if (!needs(1)) return cff_err_charstring; t(0) = t(0) == 0.0 ? 1 : 0; break;
+    case t2_abs: if (!needs(1)) return cff_err_charstring; t(0) = std::fabs(t(0)); break;
+    case t2_add: if (!needs(2)) return cff_err_charstring; t(1) += t(0); --m.count; break;
+    case t2_sub: if (!needs(2)) return cff_err_charstring; t(1) -= t(0); --m.count; break;
+    case t2_mul: if (!needs(2)) return cff_err_charstring; t(1) *= t(0); --m.count; break;
     case t2_div:
-        if (!needs(2) || top(0) == 0.0)
+        if (!needs(2) || t(0) == 0.0)
             return cff_err_charstring;
-        top(1) /= top(0);
+        t(1) /= t(0);
         --m.count;
         break;
-    case t2_neg: if (!needs(1)) return cff_err_charstring; top(0) = -top(0); break;
-    case t2_eq: if (!needs(2)) return cff_err_charstring; top(1) = top(1) == top(0) ? 1 : 0; --m.count; break;
+    case t2_neg: if (!needs(1)) return cff_err_charstring; t(0) = -t(0); break;
+    case t2_eq: if (!needs(2)) return cff_err_charstring; t(1) = t(1) == t(0) ? 1 : 0; --m.count; break;
     case t2_drop: if (!needs(1)) return cff_err_charstring; --m.count; break;
-    case t2_sqrt: if (!needs(1) || top(0) < 0.0) return cff_err_charstring; top(0) = std::sqrt(top(0)); break;
-    case t2_dup:
-        if (!needs(1) || m.count >= type2_max_args)
+    case t2_sqrt: if (!needs(1) || t(0) < 0.0) return cff_err_charstring; t(0) = std::sqrt(t(0)); break;
+    case t2_dup: {
+        if (!needs(1))
             return cff_err_charstring;
-        s[static_cast<std::size_t>(m.count)] = top(0);
-        ++m.count;
-        break;
-    case t2_exch: if (!needs(2)) return cff_err_charstring; std::swap(top(0), top(1)); break;
+        const double v = t(0);
+        return push(m, v);
+    }
+    case t2_exch: if (!needs(2)) return cff_err_charstring; std::swap(t(0), t(1)); break;
     case t2_put: {
         if (!needs(2))
             return cff_err_charstring;
-        const double i = top(0);
+        const double i = t(0);
         if (!(i >= 0.0 && i < type2_transient_size))
             return cff_err_charstring;
-        m.transient[static_cast<std::size_t>(i)] = top(1);
+        m.transient.at(i, type2_transient_size) = t(1);
         m.count -= 2;
         break;
     }
     case t2_get: {
         if (!needs(1))
             return cff_err_charstring;
-        const double i = top(0);
+        const double i = t(0);
         if (!(i >= 0.0 && i < type2_transient_size))
             return cff_err_charstring;
-        top(0) = m.transient[static_cast<std::size_t>(i)];
+        t(0) = m.transient.at(i, type2_transient_size);
         break;
     }
     case t2_ifelse:
         if (!needs(4))
             return cff_err_charstring;
-        top(3) = top(1) <= top(0) ? top(3) : top(2);
+        t(3) = t(1) <= t(0) ? t(3) : t(2);
         m.count -= 3;
         break;
-    case t2_random:
-        if (m.count >= type2_max_args)
-            return cff_err_charstring;
+    case t2_random: {
         // A fixed sequence: the same glyph must draw the same way on every run.
         m.random_state = m.random_state * 1103515245u + 12345u;
-        s[static_cast<std::size_t>(m.count++)] = ((m.random_state >> 8) % 65535u + 1u) / 65536.0;
-        break;
+        return push(m, ((m.random_state >> 8) % 65535u + 1u) / 65536.0);
+    }
     case t2_index: {
-        if (!needs(1))
+        // The index comes off first: a negative one copies the top of what is left, and with the
+        // index alone on the stack nothing is left to copy.
+        if (!needs(2))
             return cff_err_charstring;
-        double i = top(0);
+        double i = t(0);
         if (!(i < m.count - 1))
             return cff_err_charstring;
         if (i < 0.0)
             i = 0.0;
-        top(0) = top(1 + static_cast<int>(i));
+        t(0) = t(1 + std::floor(i));
         break;
     }
     case t2_roll: {
         if (!needs(2))
             return cff_err_charstring;
-        const double nd = top(1);
-        const double jd = top(0);
+        const double nd = t(1);
+        const double jd = t(0);
         m.count -= 2;
         if (!(nd >= 0.0 && nd <= m.count) || !(std::fabs(jd) <= 1e6))
             return cff_err_charstring;
@@ -334,9 +373,11 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         int j = static_cast<int>(jd) % n;
         if (j < 0)
             j += n;
-        std::array<double, type2_max_args> copy = s;
+        std::array<double, type2_max_args> rolled{};
         for (int k = 0; k < n; ++k)
-            s[static_cast<std::size_t>(m.count - n + (k + j) % n)] = copy[static_cast<std::size_t>(m.count - n + k)];
+            rolled[static_cast<std::size_t>((k + j) % n)] = arg(m, m.count - n + k);
+        for (int k = 0; k < n; ++k)
+            arg(m, m.count - n + k) = rolled[static_cast<std::size_t>(k)];
         break;
     }
     default:
@@ -348,8 +389,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
 // Runs an operator other than a number, a subroutine call or an arithmetic one.
 [[nodiscard]] int drawing_op(machine &m, int op)
 {
-    auto &s = m.stack;
-    auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
+    auto at = [&](int i) { return arg(m, i); };
     int base = 0;
     switch (op) {
     case t2_rlineto: case t2_hlineto: case t2_vlineto: case t2_rrcurveto: case t2_rcurveline:
@@ -506,7 +546,8 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
 {
     if (m.count < 1 || subrs == nullptr || m.depth >= type2_max_subr_depth)
         return cff_err_charstring;
-    const double number = m.stack[static_cast<std::size_t>(--m.count)] + subr_bias(subrs->count);
+    const double number = top(m, 0) + subr_bias(subrs->count);
+    --m.count;
     if (!(number >= 0.0 && number < subrs->count))
         return cff_err_charstring;
     std::size_t start = 0;
@@ -514,14 +555,6 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     if (!cff_index_item(*m.source->bytes, *subrs, static_cast<uint32_t>(number), start, length))
         return cff_err_charstring;
     m.calls[static_cast<std::size_t>(++m.depth)] = frame{start, start + length};
-    return cff_ok;
-}
-
-[[nodiscard]] int push(machine &m, double value)
-{
-    if (m.count >= type2_max_args)
-        return cff_err_charstring;
-    m.stack[static_cast<std::size_t>(m.count++)] = value;
     return cff_ok;
 }
 
@@ -618,6 +651,10 @@ int run(machine &m)
         }
         if (status != cff_ok)
             return status;
+        // An operator's own checks stop it before any position outside the arrays; should one be
+        // missed, the access has reached only the spare value and the glyph is broken all the same.
+        if (m.stack.broken() || m.transient.broken())
+            return cff_err_charstring;
     }
     return cff_ok;
 }

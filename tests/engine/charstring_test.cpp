@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -75,6 +76,8 @@ protected:
     void subr(int32_t number, const std::string &text)
     {
         subrs_.push_back({number, assemble(text)});
+        // An empty Subr still has its place in the font's bytes.
+        subrs_.back().bytes.reserve(1);
         built_ = false;
     }
     int32_t glyph(const std::string &name, int16_t code, const std::string &text)
@@ -420,6 +423,200 @@ TEST_F(decoder, CallsubrIntoAnEmptySlotFails)
     ASSERT_EQ(run(g, t1_flex_off), t1_status_no_subr);
 }
 
+// One operator run on a fresh record after "0 500 hsbw 10 10 rmoveto", with the operands given (a0
+// first) and the count given (the number of operands when -1): what it leaves behind.
+struct op_outcome {
+    int16_t status = 0;
+    std::vector<pt> points;
+    int32_t width = 0;
+    std::vector<std::array<int32_t, 3>> hints;  // type, position, width of the hints it added
+    int32_t depth = 0;
+    const uint8_t *cursor = nullptr;
+    double x = 0;
+    double y = 0;
+    bool operator==(const op_outcome &o) const
+    {
+        return std::tie(status, points, width, hints, depth, cursor, x, y) ==
+               std::tie(o.status, o.points, o.width, o.hints, o.depth, o.cursor, o.x, o.y);
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const op_outcome &o)
+{
+    out << "status " << o.status << ", " << o.points.size() << " points, width " << o.width << ", "
+        << o.hints.size() << " hints, depth " << o.depth << ", at " << o.x << " " << o.y;
+    return out;
+}
+
+bool known_status(int16_t status)
+{
+    return status == 0 || (status >= t1_status_no_subr && status <= t1_status_bad_flex);
+}
+
+// Every operator code the decoder can meet: the bytes 0-31 (12 is the escape) and escapes 0-40, 255.
+std::vector<int32_t> every_operator_code()
+{
+    std::vector<int32_t> codes;
+    for (int32_t b = 0; b < 32; ++b)
+        if (b != 12) codes.push_back(b);
+    for (int32_t e = 0; e <= 40; ++e) codes.push_back(32 + e);
+    codes.push_back(32 + 255);
+    return codes;
+}
+
+// Operands each operator reads, a0 up; callsubr reads a3 when it closes a flex.
+int32_t operands_read(int32_t code)
+{
+    switch (code) {
+    case 4: case 6: case 7: case 22: return 1;
+    case 1: case 3: case 5: case 13: case 21: case 32 + 33: return 2;
+    case 10: case 30: case 31: case 32 + 7: return 4;
+    case 32 + 6: return 5;
+    case 8: case 32 + 1: case 32 + 2: return 6;
+    default: return 0;
+    }
+}
+
+class decoder_operators : public decoder {
+protected:
+    void SetUp() override
+    {
+        subr(0, "3 0 callothersubr pop pop setcurrentpoint return");
+        subr(1, "0 1 callothersubr return");
+        subr(2, "0 2 callothersubr return");
+        subr(3, "1 0 rlineto return");
+        for (int i = 0; i < 4; ++i) stems(i, {{1, 2}}, {});
+        glyph("A", 65, "20 600 hsbw 0 0 rmoveto 300 0 rlineto endchar");
+        glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto endchar");
+        build();
+    }
+    op_outcome op(int32_t code, const std::vector<double> &operands, int32_t count = -1)
+    {
+        t1_init_char_header(header_);
+        t1_decoder d(font_, header_, hints_, stem_table_, t1_flex_on, t1_hint_replacement);
+        static const uint8_t caller[] = {14};
+        d.cursor = t1_cursor{caller, 1, 1};
+        const auto run_one = [&d](int32_t c, const std::vector<double> &values, int32_t n) {
+            t1_clear_args(d.operands);
+            std::copy(values.begin(), values.end(), d.operands.begin());
+            d.operand_count = n < 0 ? static_cast<int32_t>(values.size()) : n;
+            return t1_charstring_op(d, c);
+        };
+        op_outcome out;
+        // Hint replacement complains on the standard output about Subrs numbers it has no stems of.
+        testing::internal::CaptureStdout();
+        const int16_t start = run_one(13, {0, 500}, -1) | run_one(21, {10, 10}, -1);
+        const int32_t hints_before = hints_.count;
+        out.status = run_one(code, operands, count);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(start, 0);
+        for (int i = 0; i < d.point_count; ++i) out.points.emplace_back(store_[i].x, store_[i].y, store_[i].code);
+        out.width = header_.values[t1_header_width];
+        for (int32_t k = hints_before; k < hints_.count; ++k)
+            out.hints.push_back({hints_.type[k], hints_.position[k], hints_.width[k]});
+        out.depth = d.depth;
+        out.cursor = d.cursor.data;
+        out.x = d.x;
+        out.y = d.y;
+        return out;
+    }
+};
+
+// Operands that were not pushed read as 0, so an operator with too few of them does what it does
+// with zeros in their place; an operand beyond the 16-bit range counts with its low 16 bits, so
+// 1e300 counts as 0, and so do NaN and the infinities. None of them reads or writes outside the
+// operand stack, whatever the count a caller gives (the sanitizers watch).
+TEST_F(decoder_operators, EveryOperatorWithTooFewAndExtremeOperands)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double extremes[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300};
+    for (const int32_t code : every_operator_code()) {
+        SCOPED_TRACE(code);
+        const int32_t n = operands_read(code);
+        const std::vector<double> zeros(static_cast<std::size_t>(std::max(n, 1)), 0.0);
+        const op_outcome with_zeros = op(code, zeros);
+        for (int32_t k = 0; k < n; ++k) {
+            std::vector<double> few(static_cast<std::size_t>(n), 0.0);
+            for (int32_t i = 0; i < k; ++i) few[static_cast<std::size_t>(i)] = 7 + i;
+            const op_outcome padded = op(code, few);
+            few.resize(static_cast<std::size_t>(k));
+            EXPECT_EQ(op(code, few), padded) << k << " of " << n << " operands";
+        }
+        for (const double extreme : extremes) {
+            for (std::size_t i = 0; i < zeros.size(); ++i) {
+                std::vector<double> values = zeros;
+                values[i] = extreme;
+                const op_outcome got = op(code, values);
+                // div keeps its quotient whole, and callothersubr also counts from the top.
+                if (code != 32 + 12 && code != 32 + 16)
+                    EXPECT_EQ(got, with_zeros) << extreme << " as operand " << i;
+                else
+                    EXPECT_TRUE(known_status(got.status)) << extreme << " as operand " << i << ": " << got;
+            }
+            const op_outcome full = op(code, std::vector<double>(t1_operand_capacity, extreme));
+            EXPECT_TRUE(known_status(full.status)) << extreme << " in every place: " << full;
+        }
+        for (const int32_t count : {-5, t1_operand_capacity + 1, 1000, std::numeric_limits<int32_t>::max()}) {
+            const op_outcome got = op(code, std::vector<double>(t1_operand_capacity, 3.0), count);
+            EXPECT_TRUE(known_status(got.status)) << "count " << count << ": " << got;
+        }
+    }
+}
+
+// The same operators in charstrings, with no operand, one, too few, and the extreme numbers a
+// charstring can hold (5-byte numbers at both ends of 32 bits, a quotient of div).
+TEST_F(decoder_operators, EveryOperatorInACharstring)
+{
+    const std::vector<std::string> operands = {"", "1 ", "1 2 ", "1 2 3 ", "-2147483648 ", "2147483647 ",
+                                               "2147483647 2147483647 2147483647 -2147483648 -2147483648 ",
+                                               "2147483647 3 div -2147483648 7 div "};
+    for (const int32_t code : every_operator_code()) {
+        const std::string op = code < 32 ? "op" + std::to_string(code) : "esc" + std::to_string(code - 32);
+        for (const std::string &values : operands) {
+            const std::string text = "0 500 hsbw 10 10 rmoveto " + values + op + " 5 5 rlineto endchar";
+            glyphs_.resize(2);
+            const int32_t g = glyph("g", -1, text);
+            testing::internal::CaptureStdout();
+            const int16_t status = run(g);
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(known_status(status)) << text << ": " << status;
+            EXPECT_LE(font_.point_count, t1_point_store_size) << text;
+        }
+    }
+}
+
+// A Subr that runs off its end goes back to its caller: before, the character ended there with
+// status 0 and lost the rest of its outline.
+TEST_F(decoder, SubrEndingWithoutReturnGoesBackToItsCaller)
+{
+    subr(3, "");
+    subr(4, "10 0 rlineto");
+    subr(5, "4 callsubr 0 10 rlineto");
+    subr(6, "0 0 rmoveto 300 0 rlineto");
+    subr(7, "30 100 80 65 194 seac");
+    glyph("A", 65, "20 600 hsbw 6 callsubr 0 500 rlineto closepath endchar");
+    glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 3 callsubr 50 50 rlineto endchar");
+    const std::vector<pt> composed = {{20, 0, 12}, {320, 0, 13}, {320, 500, 13}, {20, 0, 13},
+                                      {115, 680, 12}, {165, 730, 13}};
+    const std::vector<outline_case> cases = {
+        {"an empty Subr", "0 500 hsbw 3 callsubr 10 10 rmoveto 100 hlineto 100 vlineto -100 hlineto closepath endchar",
+         {{10, 10, 12}, {110, 10, 13}, {110, 110, 13}, {10, 110, 13}, {10, 10, 13}}, 1},
+        {"a Subr that draws", "0 0 hsbw 0 0 rmoveto 4 callsubr 0 10 rlineto closepath endchar",
+         {{0, 0, 12}, {10, 0, 13}, {10, 10, 13}, {0, 0, 13}}, 1},
+        {"nested Subrs, neither returning", "0 0 hsbw 0 0 rmoveto 5 callsubr -10 0 rlineto closepath endchar",
+         {{0, 0, 12}, {10, 0, 13}, {10, 10, 13}, {0, 10, 13}, {0, 0, 13}}, 1},
+        {"Subrs without return in the base and the accent", "15 650 hsbw 30 100 80 65 194 seac", composed, 1},
+        {"seac in a Subr without return", "15 650 hsbw 7 callsubr", composed, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphs_.resize(2);
+        ASSERT_EQ(run(glyph("g", -1, c.text)), 0);
+        EXPECT_EQ(points(), c.expected);
+        EXPECT_EQ(font_.contour_count, c.contours);
+    }
+}
+
 TEST_F(decoder, SeacInsideAnAccentedCharacterFails)
 {
     glyph("A", 65, "0 600 hsbw 0 0 0 65 194 seac");
@@ -571,6 +768,44 @@ TEST_F(flex, BothCurvesComeOutWithTheirPoints)
                                          {190, 10, 14}, {210, 10, 14}, {230, 0, 15}, {230, -100, 13},
                                          {0, 0, 13}}));
     EXPECT_EQ(font_.contour_count, 1);
+}
+
+// The call after the seventh move closes the flex whatever its height: a height of 1 or 2 was
+// counted as one more move, the flex never closed and every later moveto was swallowed.
+TEST_F(flex, AnyHeightClosesTheFlex)
+{
+    for (const char *height : {"1", "2", "50", "-1"}) {
+        SCOPED_TRACE(height);
+        std::string closed = text;
+        closed.replace(closed.find("50 210 0 0 callsubr"), 2, height);
+        glyphs_.clear();
+        closed.erase(closed.rfind(" endchar"));
+        const int32_t g = glyph("g", -1, closed + " 10 10 rmoveto 5 0 rlineto endchar");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(run(g, t1_flex_on), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(points(), (std::vector<pt>{{0, 0, 12}, {100, 0, 13}, {130, 10, 14}, {150, 10, 14}, {170, 10, 15},
+                                             {190, 10, 14}, {210, 10, 14}, {230, 0, 15}, {230, -100, 13},
+                                             {0, 0, 13}, {240, -90, 12}, {245, -90, 13}}));
+    }
+}
+
+// A flex holds seven moves: a move where the closing call belongs is a decoding error. Before, the
+// counter went past the closing value and every later moveto was swallowed (3000 moves gave 7 points).
+TEST_F(flex, MoreThanSevenMovesAreADecodingError)
+{
+    for (int moves : {8, 9, 3000}) {
+        SCOPED_TRACE(moves);
+        std::string many = "0 500 hsbw 0 0 rmoveto 1 callsubr";
+        for (int i = 0; i < moves; ++i) many += " 10 0 rmoveto 2 callsubr";
+        glyphs_.clear();
+        const int32_t g = glyph("g", -1, many + " 50 210 0 0 callsubr 0 -100 rlineto closepath endchar");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(g, t1_flex_on), t1_status_bad_flex);
+        testing::internal::GetCapturedStdout();
+        // With the option off the moves are ordinary movetos, as they always were.
+        EXPECT_EQ(run(g, t1_flex_off), t1_status_no_subr);
+    }
 }
 
 TEST_F(flex, WithTheOptionOffTheClosingCallNamesTheFlexHeight)

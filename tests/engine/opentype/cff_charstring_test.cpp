@@ -59,8 +59,9 @@ struct run_result {
 };
 
 // Runs text as a glyph of a font with the given subroutines, default width 500, nominal width 100.
+// With a component, every StandardEncoding code names it for an accented-character endchar.
 run_result run(const std::string &text, const std::vector<std::string> &local = {},
-               const std::vector<std::string> &global = {})
+               const std::vector<std::string> &global = {}, const std::string &component = "")
 {
     std::vector<bytes> lsubrs, gsubrs;
     for (const auto &s : local)
@@ -75,6 +76,9 @@ run_result run(const std::string &text, const std::vector<std::string> &local = 
     const std::size_t gsubr_at = data.size();
     bytes g = index_of(gsubrs, 2);
     data.insert(data.end(), g.begin(), g.end());
+    const std::size_t component_at = data.size();
+    const bytes c = t2(component);
+    data.insert(data.end(), c.begin(), c.end());
     const byte_cursor bytes_view(data.data(), data.size());
     cff_index lindex, gindex;
     EXPECT_TRUE(cff_read_index(bytes_view, lsubr_at, lindex));
@@ -87,6 +91,13 @@ run_result run(const std::string &text, const std::vector<std::string> &local = 
     source.global_subrs = &gindex;
     source.default_width = 500;
     source.nominal_width = 100;
+    if (!component.empty()) {
+        source.standard_glyph = [&](int code, std::size_t &start, std::size_t &length) {
+            start = component_at;
+            length = c.size();
+            return code >= 0 && code <= 255;
+        };
+    }
     run_result r;
     glyph_callbacks cb = tracer(r.trace);
     r.status = type2_run(source, &cb);
@@ -234,6 +245,189 @@ TEST(Type2Charstring, WorkBudgetEndsCallTrees)
         large_leaf += small_leaf;
     EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(small_leaf + "return")).status, cff_ok);
     EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(large_leaf + "return")).status, cff_err_budget);
+}
+
+// Charstring text that leaves one extreme value on the stack, made with the format's own
+// arithmetic: 32767 squared six times is about 9.7e288, seven times overflows to infinity, and
+// infinity times 0 is NaN.
+const std::string huge = "32767 dup mul dup mul dup mul dup mul dup mul dup mul 32767 dup mul mul 100 mul";
+const std::string infinity = "32767 dup mul dup mul dup mul dup mul dup mul dup mul dup mul";
+const std::vector<std::pair<const char *, std::string>> extremes = {
+    {"-1", "-1"},
+    {"-1e300", huge + " neg"},
+    {"1e300", huge},
+    {"inf", infinity},
+    {"-inf", infinity + " neg"},
+    {"NaN", infinity + " 0 mul"},
+};
+
+// Every operator with the number of operands it takes at least (0 where none are needed).
+struct operator_shape {
+    const char *name;
+    int operands;
+};
+const std::vector<operator_shape> operators = {
+    {"hstem", 2}, {"vstem", 2}, {"hstemhm", 2}, {"vstemhm", 2}, {"hintmask", 0}, {"cntrmask", 0},
+    {"rmoveto", 2}, {"hmoveto", 1}, {"vmoveto", 1}, {"rlineto", 2}, {"hlineto", 1}, {"vlineto", 1},
+    {"rrcurveto", 6}, {"rcurveline", 8}, {"rlinecurve", 8}, {"vvcurveto", 4}, {"hhcurveto", 4},
+    {"hvcurveto", 4}, {"vhcurveto", 4}, {"hflex", 7}, {"flex", 13}, {"hflex1", 9}, {"flex1", 11},
+    {"endchar", 0}, {"callsubr", 1}, {"callgsubr", 1}, {"return", 0}, {"dotsection", 0}, {"and", 2},
+    {"or", 2}, {"not", 1}, {"abs", 1}, {"add", 2}, {"sub", 2}, {"div", 2}, {"neg", 1}, {"eq", 2},
+    {"drop", 1}, {"put", 2}, {"get", 1}, {"ifelse", 4}, {"random", 0}, {"mul", 2}, {"sqrt", 1},
+    {"dup", 1}, {"exch", 2}, {"index", 2}, {"roll", 2},
+};
+
+std::string repeated(const std::string &value, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += value + " ";
+    return out;
+}
+
+// Every operator, the named ones and every other code of one byte or of an escape, with no
+// operand, one, one too few, and extreme values in every place: the run ends with a status and
+// reads and writes only inside its arrays (the sanitizers watch), whatever the operands.
+std::vector<std::string> operator_sweep()
+{
+    std::vector<operator_shape> all = operators;
+    std::vector<std::string> raw;
+    for (int b = 0; b < 32; ++b)
+        if (b != 12 && b != 28)
+            raw.push_back("#" + std::to_string(b / 16) + "0123456789abcdef"[b % 16]);
+    for (int e = 0; e < 40; ++e) {
+        char text[16];
+        std::snprintf(text, sizeof text, "#0c #%02x", e);
+        raw.emplace_back(text);
+    }
+    std::vector<std::string> texts;
+    for (const char *prefix : {"", "0 0 rmoveto ", "0 10 20 10 hstemhm 0 0 rmoveto "}) {
+        auto add_shapes = [&](const std::string &op, int n) {
+            texts.push_back(prefix + op);
+            texts.push_back(prefix + std::string("1 ") + op);
+            if (n > 1)
+                texts.push_back(prefix + repeated("1", n - 1) + op);
+            for (const auto &[name, value] : extremes) {
+                (void)name;
+                const int k = std::max(n, 1);
+                texts.push_back(prefix + repeated(value, k) + op + " endchar");
+                texts.push_back(prefix + repeated("1", k - 1) + value + " " + op + " endchar");
+                texts.push_back(prefix + value + " " + repeated("1", k - 1) + op + " endchar");
+            }
+        };
+        for (const operator_shape &o : all)
+            add_shapes(o.name, o.operands);
+        for (const std::string &op : raw)
+            add_shapes(op, 4);
+    }
+    return texts;
+}
+
+TEST(Type2Charstring, EveryOperatorWithTooFewAndExtremeOperands)
+{
+    for (const std::string &text : operator_sweep()) {
+        const run_result r = run(text, {"1 1 rlineto return"}, {"2 2 rlineto return"}, "0 0 rmoveto 5 5 rlineto endchar");
+        EXPECT_TRUE(r.status == cff_ok || r.status == cff_err_charstring) << text << ": " << r.status;
+    }
+}
+
+TEST(Type2Charstring, TooFewOperandsAreACharstringError)
+{
+    for (const operator_shape &o : operators) {
+        // A stem operator without operands declares no stems, which is not a short pair.
+        const bool stems = std::string(o.name).find("stem") != std::string::npos;
+        for (int n = stems ? 1 : 0; n < o.operands; ++n) {
+            const std::string text = "0 0 rmoveto " + repeated("1", n) + o.name;
+            EXPECT_EQ(run(text, {"1 1 rlineto return"}, {"2 2 rlineto return"}).status, cff_err_charstring) << text;
+        }
+    }
+}
+
+// Operators that take a position or a code from the stack: NaN, infinities and 1e300 name no
+// position; a negative index copies the top of what is left, and below that there is nothing.
+TEST(Type2Charstring, PositionsFromTheStackAreChecked)
+{
+    const std::string nan = infinity + " 0 mul";
+    struct Case {
+        const char *what;
+        std::string text;
+        int status;
+        std::string trace;
+    } cases[] = {
+        {"index -1 alone on the stack", "-1 index endchar", cff_err_charstring, ""},
+        {"index 0 alone on the stack", "0 index endchar", cff_err_charstring, ""},
+        {"index -inf alone on the stack", infinity + " neg index endchar", cff_err_charstring, ""},
+        {"index -1 copies the top", "7 5 -1 index rmoveto endchar", cff_ok, "w 107; m 5 5; "},
+        {"index -1e300 copies the top", "5 " + huge + " neg index rmoveto endchar", cff_ok, "w 500; m 5 5; "},
+        {"index -inf copies the top", "5 " + infinity + " neg index rmoveto endchar", cff_ok, "w 500; m 5 5; "},
+        {"index 1 reaches the value below the top", "3 4 1 index add rmoveto endchar", cff_ok, "w 500; m 3 7; "},
+        {"index NaN", "5 " + nan + " index endchar", cff_err_charstring, ""},
+        {"index inf", "5 " + infinity + " index endchar", cff_err_charstring, ""},
+        {"index 1e300", "5 " + huge + " index endchar", cff_err_charstring, ""},
+        {"put at -1", "5 -1 put endchar", cff_err_charstring, ""},
+        {"put at NaN", "5 " + nan + " put endchar", cff_err_charstring, ""},
+        {"put at 1e300", "5 " + huge + " put endchar", cff_err_charstring, ""},
+        {"get at -inf", infinity + " neg get endchar", cff_err_charstring, ""},
+        {"get at NaN", nan + " get endchar", cff_err_charstring, ""},
+        {"get at 31", "9 31 put 31 get 0 rmoveto endchar", cff_ok, "w 500; m 9 0; "},
+        {"roll of NaN values", "1 2 " + nan + " 1 roll endchar", cff_err_charstring, ""},
+        {"roll by NaN", "1 2 2 " + nan + " roll endchar", cff_err_charstring, ""},
+        {"roll by 1e300", "1 2 2 " + huge + " roll endchar", cff_err_charstring, ""},
+        {"roll by -1", "1 2 3 3 -1 roll drop rmoveto endchar", cff_ok, "w 500; m 2 3; "},
+        {"callsubr NaN", nan + " callsubr endchar", cff_err_charstring, ""},
+        {"callgsubr -inf", infinity + " neg callgsubr endchar", cff_err_charstring, ""},
+        {"callsubr 1e300", huge + " callsubr endchar", cff_err_charstring, ""},
+        {"seac with NaN codes", "0 0 " + nan + " 66 endchar", cff_err_charstring, "w 500; "},
+        {"seac with a NaN accent", "0 0 65 " + nan + " endchar", cff_err_charstring, "w 500; "},
+        {"seac with infinite codes", "0 0 " + infinity + " 66 endchar", cff_err_charstring, "w 500; "},
+        {"seac with code -1", "0 0 -1 66 endchar", cff_err_charstring, "w 500; "},
+        {"seac with code 256", "0 0 65 256 endchar", cff_err_charstring, "w 500; "},
+        {"seac with codes 0 and 255", "0 0 0 255 endchar", cff_ok,
+         "w 500; seac 0 0 0 255; m 0 0; l 5 5; m 0 0; l 5 5; "},
+    };
+    for (const Case &c : cases) {
+        const run_result r = run(c.text, {"1 1 rlineto return"}, {"2 2 rlineto return"}, "0 0 rmoveto 5 5 rlineto endchar");
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.trace, c.trace) << c.what;
+    }
+}
+
+// The sweep's charstrings as the glyphs of a font, read through the component into character
+// buffers and stem lists, and the glyphs that run written back: the extreme values reach every
+// conversion behind the interpreter too.
+TEST(Type2Charstring, ExtremeOperandsThroughTheWholeComponent)
+{
+    font_spec all;
+    all.local_subrs = {"1 1 rlineto return"};
+    all.global_subrs = {"2 2 rlineto return"};
+    all.glyphs.push_back({".notdef", "endchar"});
+    for (const std::string &text : operator_sweep())
+        all.glyphs.push_back({"g" + std::to_string(all.glyphs.size()), text});
+    const bytes data = build_cff(all);
+    std::unique_ptr<OTFHandle> handle;
+    ASSERT_EQ(OTFOpen(data.data(), data.size(), &handle), 0);
+    font_spec running;
+    running.local_subrs = all.local_subrs;
+    running.global_subrs = all.global_subrs;
+    for (int gid = 0; gid < OTFNumGlyphs(handle.get()); ++gid) {
+        int status = -1;
+        (void)read_glyph(handle.get(), gid, status);
+        std::unique_ptr<StemLists> stems;
+        const int stem_status = OTFGetStems(handle.get(), gid, &stems);
+        if (status == 0 && stem_status == 0)
+            running.glyphs.push_back(all.glyphs[static_cast<std::size_t>(gid)]);
+    }
+    OTFClose(&handle);
+    ASSERT_GT(running.glyphs.size(), 100u);
+    const bytes again = build_cff(running);
+    ASSERT_EQ(OTFOpen(again.data(), again.size(), &handle), 0);
+    std::vector<uint8_t> cff;
+    std::size_t length = 0;
+    testing::internal::CaptureStdout();
+    const int written = OTFWriteCFF(handle.get(), &cff, &length, nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, 0);
+    OTFClose(&handle);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // end in OTFOpen's result 4; truncated and mutated fonts never read outside their bytes (the
 // sanitizers watch), and whatever opens can be read glyph by glyph and written back.
 #include "cff_test_support.h"
+#include "tests/support/fixture_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 using namespace cff_test;
@@ -205,6 +207,46 @@ TEST(CffHostile, TruncatedAndMutatedRealFont)
                 static_cast<uint8_t>(random());
         const int result = exercise(mutated);
         EXPECT_TRUE(result == 0 || result == otf_open_no_font) << i;
+    }
+}
+
+// Every input the CFF fuzzer once failed on, through the steps of the fuzz target.
+TEST(CffHostile, FuzzReproducersRunClean)
+{
+    const std::string folder = zen_test::data_file("fuzz/cff_reader_fuzzer");
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty()) << folder;
+    for (const std::string &file : files) {
+        const bytes data = read_bytes(file);
+        ASSERT_FALSE(data.empty()) << file;
+        const int result = exercise(data);
+        EXPECT_TRUE(result == 0 || result == otf_open_no_font) << file;
+    }
+}
+
+// What the charstring reproducers hold: a glyph "-1 index endchar", and a seac whose base code is
+// infinity times 0. Each is a broken glyph in an otherwise readable font.
+TEST(CffHostile, ReproducedCharstringsFailTheirGlyphOnly)
+{
+    struct Case {
+        const char *file;
+        int broken_glyph;
+    } cases[] = {
+        {"index-of-minus-one-alone-on-the-stack.cff", 1},
+        {"seac-with-nan-codes.cff", 2},
+    };
+    for (const Case &c : cases) {
+        const bytes data = read_bytes(zen_test::data_file(std::string("fuzz/cff_reader_fuzzer/") + c.file));
+        std::unique_ptr<OTFHandle> handle;
+        ASSERT_EQ(OTFOpen(data.data(), data.size(), &handle), 0) << c.file;
+        for (int gid = 0; gid < OTFNumGlyphs(handle.get()); ++gid) {
+            int status = -1;
+            (void)read_glyph(handle.get(), gid, status);
+            EXPECT_EQ(status, gid == c.broken_glyph ? cff_err_charstring : 0) << c.file << " glyph " << gid;
+        }
     }
 }
 
