@@ -136,7 +136,8 @@ struct point_list {
 // A closed contour that loses its start loses its closing point and the controls right beside the
 // start too, with no merge there: it then starts and ends at its last kept on-curve point Z, and
 // runs from Z straight to the first anchor after the old start. An open contour that loses its
-// start begins at its first kept anchor. Nothing else goes.
+// start begins at its first kept anchor. A contour left with no anchor beside its start goes whole.
+// Nothing else goes.
 void remove_from_quadratic_contour(int first, int last, const int16_t *codes, const float *x, const float *y,
                                    const int32_t *selection, point_list &out)
 {
@@ -202,12 +203,16 @@ void remove_from_quadratic_contour(int first, int last, const int16_t *codes, co
             code[at(i)] = 0;
         }
     }
+    // Only a kept anchor holds the contour: a start with nothing but controls left would close on
+    // itself with no area, so the contour is gone.
     int restart = -1;
     for (int i = first; i <= end && restart < 0; ++i)
         if (code[at(i)] != 0 && on_curve(code[at(i)]))
             restart = i;
-    // Without an on-curve point the contour is gone.
-    if (restart < 0)
+    bool anchored = false;
+    for (int i = first + 1; i <= end && !anchored; ++i)
+        anchored = code[at(i)] == RWB_ANCHOR || code[at(i)] == RWB_SOFT_ANCHOR;
+    if (restart < 0 || !anchored)
         return;
     if (!start_removed) {
         for (int i = first; i <= end; ++i)

@@ -102,9 +102,25 @@ std::string describe(const std::vector<int> &selected)
     return s;
 }
 
+// Whether a quadratic contour (its points from begin on in the glyph) keeps an unselected anchor
+// other than its start and its closing point: only such an anchor keeps it through a removal.
+bool keeps_an_anchor(const Contour &c, size_t begin, const std::vector<int> &selected)
+{
+    if (c.size() <= 2)
+        return false;
+    for (size_t k = 1; k + 1 < c.size(); ++k) {
+        bool picked = false;
+        for (int p : selected)
+            picked = picked || static_cast<size_t>(p) == begin + k;
+        if (!picked && (c[k].code == RWB_ANCHOR || c[k].code == RWB_SOFT_ANCHOR))
+            return true;
+    }
+    return false;
+}
+
 // Removes the selected points and checks the result contour by contour against the input: a
 // contour without a selected point comes back unchanged, one with a selected point comes back
-// sound or not at all.
+// sound or not at all; a quadratic one comes back exactly when it keeps an anchor.
 void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
 {
     BufferPtr b = make_buffer(g.points);
@@ -128,15 +144,22 @@ void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &select
     }
     size_t j = 0;
     size_t pending = 0; // touched contours since the last untouched one: each may have survived
+    size_t anchored = 0; // those of them that keep an anchor
     auto check_survivors = [&](size_t upto) {
         ASSERT_LE(upto - j, pending) << what << ": more contours than the input";
+        if (kind == RWB_KIND_QQ) {
+            EXPECT_EQ(anchored, upto - j) << what << ": contours kept before output contour " << j;
+        }
         for (; j < upto; ++j)
             EXPECT_EQ("", contour_fault(out[j], kind)) << what << ": contour " << j;
         pending = 0;
+        anchored = 0;
     };
-    for (size_t c = 0; c < in.size(); ++c) {
+    size_t begin = 0;
+    for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
         if (touched[c]) {
             ++pending;
+            anchored += keeps_an_anchor(in[c], begin, selected) ? 1 : 0;
             continue;
         }
         size_t found = j;
@@ -196,6 +219,33 @@ TEST(RealGlyphRemoval, RandomSelections)
                 for (int k = how_many(random); k > 0; --k)
                     selected.push_back(which(random));
                 check_removal(g, fc.kind, selected);
+            }
+        }
+    }
+}
+
+// Every contour losing all its anchors but the start, and all of them but one, for every anchor:
+// the first leaves the contour without an anchor to hold it, the second keeps it through that one.
+TEST(RealGlyphRemoval, AllAnchorsOfAContourButOne)
+{
+    for (const FontCase &fc : font_cases()) {
+        for (const Glyph &g : glyphs_of(fc)) {
+            const std::vector<Contour> in = contours_of(g.points);
+            size_t begin = 0;
+            for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
+                std::vector<int> anchors;
+                for (size_t k = 1; k + 1 < in[c].size(); ++k)
+                    if (in[c][k].code != RWB_CONTROL)
+                        anchors.push_back(static_cast<int>(begin + k));
+                if (anchors.empty())
+                    continue;
+                check_removal(g, fc.kind, anchors);
+                for (size_t spared = 0; spared < anchors.size(); ++spared) {
+                    std::vector<int> selected = anchors;
+                    selected.erase(selected.begin() + static_cast<long>(spared));
+                    if (!selected.empty())
+                        check_removal(g, fc.kind, selected);
+                }
             }
         }
     }

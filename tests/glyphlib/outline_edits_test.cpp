@@ -549,13 +549,13 @@ TEST(RemovePoints, QuadraticLeavesUntouchedContours)
     EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}) + ring,
               points_of(b.get()));
 
-    // Two rings of one on-curve point each: a control of the inner one goes, both rings stay.
+    // Two rings of one on-curve point each: a control of the inner one goes, and with it the inner
+    // ring, which has no anchor left to hold it; the outer ring stays.
     const std::vector<TestPoint> outer = {{12, 0, 0}, {14, 1000, 0}, {14, 1000, 1000}, {14, 0, 1000}, {13, 0, 0}};
     const std::vector<TestPoint> inner = {{12, 200, 200}, {14, 800, 200}, {14, 800, 800}, {14, 200, 800},
                                           {13, 200, 200}};
     BufferPtr rings = removed(outer + inner, RWB_KIND_QQ, {6});
-    const std::vector<TestPoint> inner_left = {{12, 200, 200}, {14, 800, 800}, {14, 200, 800}, {13, 200, 200}};
-    EXPECT_EQ(outer + inner_left, points_of(rings.get()));
+    EXPECT_EQ(outer, points_of(rings.get()));
 
     // The start of a contour whose last anchor is followed by two controls: the control beside the
     // start goes, the other one leads from that anchor, where the contour now starts, to the first.
@@ -564,6 +564,45 @@ TEST(RemovePoints, QuadraticLeavesUntouchedContours)
     BufferPtr t = removed(tail, RWB_KIND_QQ, {0});
     EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {14, 50, 150}, {13, 100, 0}, {13, 100, 100}}),
               points_of(t.get()));
+}
+
+TEST(RemovePoints, QuadraticContourWithoutAnAnchorGoes)
+{
+    // Only a kept anchor other than the start holds a contour: a start with controls alone would
+    // close on itself.
+    const std::vector<TestPoint> square = polygon({{500, 0}, {600, 0}, {600, 100}, {500, 100}});
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        std::vector<int> selected;
+    };
+    const std::vector<Case> cases = {
+        {"the one anchor between two curves",
+         {{RWB_START, 0, 0}, {RWB_CONTROL, 50, 100}, {RWB_ANCHOR, 100, 0}, {RWB_CONTROL, 50, -100},
+          {RWB_ANCHOR, 0, 0}},
+         {2}},
+        {"the one anchor after a line",
+         {{RWB_START, 0, 0}, {RWB_ANCHOR, 100, 0}, {RWB_CONTROL, 50, -100}, {RWB_ANCHOR, 0, 0}},
+         {1}},
+        {"a control of a ring of controls",
+         {{RWB_START, 0, 0}, {RWB_CONTROL, 100, 0}, {RWB_CONTROL, 100, 100}, {RWB_CONTROL, 0, 100},
+          {RWB_ANCHOR, 0, 0}},
+         {2}},
+        {"the end of an open curve", {{RWB_START, 0, 0}, {RWB_CONTROL, 50, 50}, {RWB_ANCHOR, 100, 0}}, {2}},
+    };
+    for (const Case &c : cases) {
+        for (const bool before : {true, false}) {
+            BufferPtr b = kind_buffer(before ? c.in + square : square + c.in, RWB_KIND_QQ);
+            std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+            for (int i : c.selected)
+                flags[static_cast<size_t>(i + (before ? 0 : static_cast<int>(square.size())))] = 1;
+            ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+            EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
+            EXPECT_EQ(square, points_of(b.get())) << c.name << (before ? ", before" : ", after") << " a square";
+            EXPECT_EQ(1, rwb_num_contours(b.get())) << c.name;
+            expect_table_matches(b.get());
+        }
+    }
 }
 
 TEST(QuadraticEdits, LabelChangeBesideControlsInARow)
