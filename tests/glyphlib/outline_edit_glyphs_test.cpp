@@ -381,6 +381,42 @@ TEST(RealGlyphRelabel, StraightLinesKeepTheOutline)
     }
 }
 
+// A label change and an insertion at every point of every glyph and halfway to the next point, on
+// arrays cut to the glyph's points: the buffer grows them first and makes the edit a roomy buffer
+// makes.
+TEST(RealGlyphEdits, FullArraysEditAsRoomyOnes)
+{
+    for (const FontCase &fc : font_cases()) {
+        int edits = 0;
+        for (const Glyph &g : glyphs_of(fc)) {
+            const int n = static_cast<int>(g.points.size());
+            for (int i = 0; i < n; ++i) {
+                const TestPoint &p = g.points[static_cast<size_t>(i)];
+                const TestPoint &q = g.points[static_cast<size_t>(i + 1 < n ? i + 1 : i)];
+                for (const auto &at : {std::make_pair(p.x, p.y), std::make_pair((p.x + q.x) / 2, (p.y + q.y) / 2)}) {
+                    for (const bool insert : {false, true}) {
+                        ++edits;
+                        const std::string what = g.name + (insert ? " insert at " : " label at ") +
+                                                 std::to_string(at.first) + "," + std::to_string(at.second);
+                        BufferPtr roomy = make_buffer(g.points);
+                        BufferPtr full = make_buffer(g.points);
+                        ASSERT_EQ(0, rwb_resize(full.get(), 2, n)) << what;
+                        for (rwb_buffer *b : {roomy.get(), full.get()}) {
+                            rwb_set_outline_kind(b, static_cast<int>(fc.kind));
+                            EXPECT_EQ(0, insert ? rwb_insert_point(b, at.first, at.second)
+                                                : rwb_change_point_label(b, at.first, at.second))
+                                << what;
+                            EXPECT_GE(rwb_capacity(b), rwb_num_points(b)) << what;
+                        }
+                        ASSERT_EQ(points_of(roomy.get()), points_of(full.get())) << what;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(edits, 0) << fc.font;
+    }
+}
+
 struct Box {
     float x0, x1, y0, y1;
 };

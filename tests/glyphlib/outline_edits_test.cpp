@@ -9,6 +9,7 @@
 
 #include "buffer_fixture.h"
 #include "glyphlib/buffer_contours.h"
+#include "glyphlib/contour_table.h"
 #include "glyphlib/cubic_fit.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/outline_edits.h"
@@ -827,31 +828,103 @@ TEST(MoveAnchors, AWholeContourTravels)
         EXPECT_NEAR(kCurvedLoop[static_cast<size_t>(i)].x + 10, got[static_cast<size_t>(i)].x, 1e-3f) << i;
 }
 
-TEST(QuadraticEdits, ARefusedEditLeavesTheOutline)
+// A ring of 15,002 points, all but three of them controls in a row, closed by a short line: its
+// implied anchors fill 30,000 points, so the line cannot become a curve nor a point be inserted.
+std::vector<TestPoint> ring_of_controls()
 {
-    // A ring of 15,002 points, all but three of them controls in a row, closed by a short line: its
-    // implied anchors fill the buffer's 30,000 points, so the line cannot become a curve and no
-    // point can be inserted.
-    std::vector<TestPoint> ring = {{12, 1000, 0}};
+    std::vector<TestPoint> ring = {{RWB_START, 1000, 0}};
     const int controls = 14999;
     for (int i = 1; i <= controls; ++i) {
         const double angle = 6.0 * i / (controls + 1);
-        ring.push_back({14, static_cast<float>(1000 * std::cos(angle)), static_cast<float>(1000 * std::sin(angle))});
+        ring.push_back(
+            {RWB_CONTROL, static_cast<float>(1000 * std::cos(angle)), static_cast<float>(1000 * std::sin(angle))});
     }
-    ring.push_back({13, 1000, -100});
-    ring.push_back({13, 1000, 0});
+    ring.push_back({RWB_ANCHOR, 1000, -100});
+    ring.push_back({RWB_ANCHOR, 1000, 0});
+    return ring;
+}
+
+TEST(QuadraticEdits, ARefusedEditLeavesTheOutline)
+{
+    // Arrays of 30,000 points, which the edit may not grow: it is refused with the arrays and the
+    // contour table as they were.
+    const std::vector<TestPoint> ring = ring_of_controls();
+    const int capacity = RWB_POINT_CAPACITY;
     for (const bool insert : {false, true}) {
-        BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
-        int first = -1, number = -1;
-        ASSERT_NE(nullptr, rwb_contour_entry(b.get(), 0, &first, &number));
-        ASSERT_EQ(30000, rwb_capacity(b.get()));
-        const int status = insert ? rwb_insert_point(b.get(), 1001, -50) : rwb_change_point_label(b.get(), 1001, -50);
+        std::vector<int16_t> codes(capacity, 0);
+        std::vector<float> x(capacity, 0.0f), y(capacity, 0.0f);
+        for (size_t i = 0; i < ring.size(); ++i) {
+            codes[i] = ring[i].code;
+            x[i] = ring[i].x;
+            y[i] = ring[i].y;
+        }
+        int count = static_cast<int>(ring.size()), status = 0;
+        std::vector<int16_t> table(RWB_CONTOUR_WORDS, 0);
+        (void)contour_table_build(codes.data(), x.data(), y.data(), count, table.data(), RWB_CONTOUR_WORDS, status);
+        ASSERT_EQ(0, status);
+        const std::vector<int16_t> codes_before = codes, table_before = table;
+        const std::vector<float> x_before = x, y_before = y;
+        auto edit = insert ? outline_insert_point : outline_change_label;
         const std::string what = insert ? "insert" : "label";
-        EXPECT_EQ(1, status) << what;
-        EXPECT_EQ(ring, points_of(b.get())) << what;
-        int first_after = -1, number_after = -1;
-        ASSERT_NE(nullptr, rwb_contour_entry(b.get(), 0, &first_after, &number_after));
-        EXPECT_EQ(number, number_after) << what;
+        EXPECT_EQ(1, edit(static_cast<int>(RWB_KIND_QQ), count, codes.data(), x.data(), y.data(), capacity,
+                          table.data(), RWB_CONTOUR_WORDS, 1001, -50))
+            << what;
+        EXPECT_EQ(static_cast<int>(ring.size()), count) << what;
+        EXPECT_EQ(codes_before, codes) << what;
+        EXPECT_EQ(x_before, x) << what;
+        EXPECT_EQ(y_before, y) << what;
+        EXPECT_EQ(table_before, table) << what;
+    }
+}
+
+// The buffer's edits grow its arrays first, in the buffer's steps, as far as the edit may need:
+// a full buffer gives the edit a roomy one gives.
+TEST(QuadraticEdits, FullArraysGrowFirst)
+{
+    std::vector<TestPoint> rectangles;
+    for (int i = 0; i < 6000; ++i) {
+        const float x0 = static_cast<float>(i % 80) * 300, y0 = static_cast<float>(i / 80) * 300;
+        rectangles = rectangles + polygon({{x0, y0}, {x0 + 200, y0}, {x0 + 200, y0 + 100}, {x0, y0 + 100}});
+    }
+    const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<TestPoint> arcs = {{RWB_START, 0, 0},     {RWB_CONTROL, 0, 100}, {RWB_CONTROL, 100, 100},
+                                         {RWB_CONTROL, 100, 0}, {RWB_ANCHOR, 50, -50}, {RWB_ANCHOR, 0, 0}};
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        bool insert;
+        float x, y;
+        bool shrink; // capacity cut to the points first; else the buffer's own 30,000
+    };
+    const std::vector<Case> cases = {
+        {"6,000 rectangles filling 30,000 points, a line becomes a curve", rectangles, false, 100, 0, false},
+        {"a ring of controls at 30,000 points, its line becomes a curve", ring_of_controls(), false, 1001, -50, false},
+        {"a ring of controls at 30,000 points, a point on its line", ring_of_controls(), true, 1001, -50, false},
+        {"a full square, a line becomes a curve", square, false, 50, 0, true},
+        {"a full square, a point on a line", square, true, 50, 0, true},
+        {"full arcs, a line becomes a curve", arcs, false, 25, -25, true},
+        {"full arcs, a point on an arc", arcs, true, 50, 100, true},
+        {"full arcs, a point on a line", arcs, true, 25, -25, true},
+    };
+    for (const Case &c : cases) {
+        BufferPtr roomy = kind_buffer(c.in, RWB_KIND_QQ);
+        ASSERT_EQ(0, rwb_resize(roomy.get(), 1, 2 * RWB_POINT_CAPACITY)) << c.name;
+        BufferPtr full = kind_buffer(c.in, RWB_KIND_QQ);
+        if (c.shrink) {
+            ASSERT_EQ(0, rwb_resize(full.get(), 2, static_cast<int>(c.in.size()))) << c.name;
+        }
+        // The buffer's own table lists up to 999 contours; the rectangles are beyond it.
+        const bool listed = c.in.size() < 999;
+        const int capacity_before = rwb_capacity(full.get());
+        for (rwb_buffer *b : {roomy.get(), full.get()}) {
+            EXPECT_EQ(0, c.insert ? rwb_insert_point(b, c.x, c.y) : rwb_change_point_label(b, c.x, c.y)) << c.name;
+            EXPECT_GE(rwb_capacity(b), rwb_num_points(b)) << c.name;
+            EXPECT_EQ(0, rwb_last_error(b)) << c.name;
+            if (listed)
+                expect_table_matches(b);
+        }
+        EXPECT_GT(rwb_num_points(full.get()), capacity_before) << c.name << ": the arrays had to grow";
+        EXPECT_EQ(points_of(roomy.get()), points_of(full.get())) << c.name;
     }
 }
 
