@@ -23,8 +23,6 @@ namespace {
 
 constexpr int rule_reverse = 0;
 constexpr int rule_last = 5;
-constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
-constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
 // A curve split adds three points.
 constexpr int insert_room = 3;
 // A quadratic line turned into a curve gains its control point.
@@ -74,7 +72,7 @@ void shift_selection(rwb_buffer *b, int count, int position, int n)
 bool room_for_edit(rwb_buffer *b, int growth)
 {
     int extra = growth;
-    if (rwb_outline_kind(b) == kind_quadratic) {
+    if (rwb_outline_kind(b) == RWB_KIND_QQ) {
         const int room = quadratic_edit_room(b->count, b->codes.data(), b->x.data(), b->y.data(), growth);
         // An outline that cannot be prepared is refused by the edit itself.
         if (room < 0)
@@ -128,7 +126,7 @@ int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t
     if (selection == nullptr)
         return 0;
     if (rule == rule_last)
-        rule = kind == kind_cubic ? 4 : 3;
+        rule = kind == RWB_KIND_BE ? 4 : 3;
     const int contours = contour_count(table);
     bool reversed = false;
     int end = 0;
@@ -164,9 +162,9 @@ int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t
 int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                          int table_capacity, float px, float py)
 {
-    if (kind == kind_quadratic)
+    if (kind == RWB_KIND_QQ)
         return quadratic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind == kind_cubic)
+    if (kind == RWB_KIND_BE)
         return cubic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
     return 1;
 }
@@ -174,9 +172,9 @@ int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *
 int outline_insert_point(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                          int table_capacity, float px, float py)
 {
-    if (kind == kind_quadratic)
+    if (kind == RWB_KIND_QQ)
         return quadratic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind == kind_cubic)
+    if (kind == RWB_KIND_BE)
         return cubic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
     return 1;
 }
@@ -388,7 +386,7 @@ int rwb_change_point_label(rwb_buffer *buffer, float x, float y)
     if (!ready_for_edit(buffer))
         return 1;
     // A cubic label change keeps the points; a quadratic one can add some.
-    if (rwb_outline_kind(buffer) == kind_quadratic && !room_for_edit(buffer, label_room))
+    if (rwb_outline_kind(buffer) == RWB_KIND_QQ && !room_for_edit(buffer, label_room))
         return 1;
     return outline_change_label(rwb_outline_kind(buffer), buffer->count, buffer->codes.data(), buffer->x.data(),
                                 buffer->y.data(), buffer->capacity, buffer->contours.data(), contour_words(buffer), x,

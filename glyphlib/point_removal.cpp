@@ -19,9 +19,6 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
-constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
-
 struct Fit {
     bool on = false;
     float cx[3] = {};
@@ -371,12 +368,12 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                           int table_capacity, int32_t *selection)
 {
     int status = 0;
-    const bool handled = kind == kind_cubic || kind == kind_quadratic;
+    const bool handled = kind == RWB_KIND_BE || kind == RWB_KIND_QQ;
     glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
     // Points the table cannot list are left alone rather than edited through a partial table.
     if (!listed.usable())
         return 1;
-    if (kind == kind_cubic) {
+    if (kind == RWB_KIND_BE) {
         const int room = 2 * count + 1;
         std::vector<int16_t> oc(static_cast<size_t>(room), 0);
         std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
@@ -385,7 +382,7 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                                   ox.data(), oy.data(), room);
         if (n <= capacity)
             copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
-    } else if (kind == kind_quadratic) {
+    } else if (kind == RWB_KIND_QQ) {
         remove_quadratic(count, codes, x, y, listed.words(), selection);
     }
     (void)contour_table_build(codes, x, y, count, listed.words(), listed.capacity(), status);

@@ -69,7 +69,7 @@ std::vector<Contour> contours_of(const std::vector<TestPoint> &points)
 
 // Closed, starting with 12 and ending with an on-curve point at the start; a cubic contour has its
 // controls in pairs between on-curve points.
-std::string contour_fault(const Contour &c, uint32_t kind)
+std::string contour_fault(const Contour &c, int kind)
 {
     if (c.size() < 2)
         return "fewer than two points";
@@ -121,10 +121,10 @@ bool keeps_an_anchor(const Contour &c, size_t begin, const std::vector<int> &sel
 // Removes the selected points and checks the result contour by contour against the input: a
 // contour without a selected point comes back unchanged, one with a selected point comes back
 // sound or not at all; a quadratic one comes back exactly when it keeps an anchor.
-void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
+void check_removal(const Glyph &g, int kind, const std::vector<int> &selected)
 {
     BufferPtr b = make_buffer(g.points);
-    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    rwb_set_outline_kind(b.get(), kind);
     std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
     for (int p : selected)
         flags[static_cast<size_t>(p)] = 1;
@@ -174,7 +174,7 @@ void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &select
 
 struct FontCase {
     std::string font;
-    uint32_t kind;
+    int kind;
     std::vector<std::string> names;
 };
 
@@ -402,7 +402,7 @@ TEST(RealGlyphEdits, FullArraysEditAsRoomyOnes)
                         BufferPtr full = make_buffer(g.points);
                         ASSERT_EQ(0, rwb_resize(full.get(), 2, n)) << what;
                         for (rwb_buffer *b : {roomy.get(), full.get()}) {
-                            rwb_set_outline_kind(b, static_cast<int>(fc.kind));
+                            rwb_set_outline_kind(b, fc.kind);
                             EXPECT_EQ(0, insert ? rwb_insert_point(b, at.first, at.second)
                                                 : rwb_change_point_label(b, at.first, at.second))
                                 << what;
@@ -435,10 +435,10 @@ Box box_of(const std::vector<TestPoint> &points)
 
 constexpr float move_dx = 7.25f, move_dy = -4.5f;
 
-BufferPtr buffer_of(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
+BufferPtr buffer_of(const Glyph &g, int kind, const std::vector<int> &selected)
 {
     BufferPtr b = make_buffer(g.points);
-    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    rwb_set_outline_kind(b.get(), kind);
     std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
     for (int p : selected)
         flags[static_cast<size_t>(p)] = 1;
