@@ -9,12 +9,13 @@
 
 #include "glyphlib/status_codes.h"
 
-// Outline kinds (flag bits 0-3) and selection modes (flag bits 4-7).
+// Outline kinds (flag bits 0-3), of the type rwb_outline_kind gives and the outline edits take,
+// and selection modes (flag bits 4-7).
 constexpr uint32_t RWB_KIND_MASK = 0x0f;
-constexpr uint32_t RWB_KIND_TV = 1;
-constexpr uint32_t RWB_KIND_BE = 2;
-constexpr uint32_t RWB_KIND_QQ = 4;
-constexpr uint32_t RWB_KIND_SC = 5;
+constexpr int RWB_KIND_TV = 1;
+constexpr int RWB_KIND_BE = 2;
+constexpr int RWB_KIND_QQ = 4;
+constexpr int RWB_KIND_SC = 5;
 constexpr uint32_t RWB_SELECTION_MASK = 0xf0;
 constexpr uint32_t RWB_SELECT_POINTS = 16;
 constexpr uint32_t RWB_SELECT_CONTOURS = 32;

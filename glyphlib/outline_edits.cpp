@@ -23,10 +23,10 @@ namespace {
 
 constexpr int rule_reverse = 0;
 constexpr int rule_last = 5;
-constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
-constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
 // A curve split adds three points.
 constexpr int insert_room = 3;
+// A quadratic line turned into a curve gains its control point.
+constexpr int label_room = 1;
 
 // Moves count elements of v from position on by n places (n < 0 removes -n at position; n is cut
 // to what is there and set to the number actually moved, negated for a removal).
@@ -65,6 +65,24 @@ void shift_selection(rwb_buffer *b, int count, int position, int n)
     if (grown > RWB_MAX_POINTS)
         grown = std::max<long long>(needed, RWB_MAX_POINTS);
     return rwb_resize(b, 1, static_cast<int>(std::min<long long>(grown, RWB_MAX_POINTS + 1LL)));
+}
+
+// Room for an edit that adds up to growth points, in the buffer's growth steps; a quadratic edit
+// also makes its implied anchors explicit. false when the arrays cannot grow so far.
+bool room_for_edit(rwb_buffer *b, int growth)
+{
+    int extra = growth;
+    if (rwb_outline_kind(b) == RWB_KIND_QQ) {
+        const int room = quadratic_edit_room(b->count, b->codes.data(), b->x.data(), b->y.data(), growth);
+        // An outline that cannot be prepared is refused by the edit itself.
+        if (room < 0)
+            return true;
+        extra = room - b->count;
+    }
+    const int saved = b->status;
+    const int status = make_room(b, extra);
+    b->status = saved;
+    return status == RWB_OK;
 }
 
 const int32_t *selection_in_mode(const rwb_buffer *b, uint32_t mode)
@@ -108,7 +126,7 @@ int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t
     if (selection == nullptr)
         return 0;
     if (rule == rule_last)
-        rule = kind == kind_cubic ? 4 : 3;
+        rule = kind == RWB_KIND_BE ? 4 : 3;
     const int contours = contour_count(table);
     bool reversed = false;
     int end = 0;
@@ -144,9 +162,9 @@ int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t
 int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                          int table_capacity, float px, float py)
 {
-    if (kind == kind_quadratic)
+    if (kind == RWB_KIND_QQ)
         return quadratic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind == kind_cubic)
+    if (kind == RWB_KIND_BE)
         return cubic_change_label(count, codes, x, y, capacity, table, table_capacity, px, py);
     return 1;
 }
@@ -154,9 +172,9 @@ int outline_change_label(int kind, int &count, int16_t *codes, float *x, float *
 int outline_insert_point(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                          int table_capacity, float px, float py)
 {
-    if (kind == kind_quadratic)
+    if (kind == RWB_KIND_QQ)
         return quadratic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
-    if (kind == kind_cubic)
+    if (kind == RWB_KIND_BE)
         return cubic_insert_point(count, codes, x, y, capacity, table, table_capacity, px, py);
     return 1;
 }
@@ -355,11 +373,8 @@ int rwb_insert_point(rwb_buffer *buffer, float x, float y)
 {
     if (!ready_for_edit(buffer))
         return 1;
-    const int saved = buffer->status;
-    // A split writes three points past the count: room first, in the buffer's growth steps.
-    const int room = make_room(buffer, insert_room);
-    buffer->status = saved;
-    if (room != RWB_OK)
+    // A split writes points past the count: room first.
+    if (!room_for_edit(buffer, insert_room))
         return 1;
     return outline_insert_point(rwb_outline_kind(buffer), buffer->count, buffer->codes.data(), buffer->x.data(),
                                 buffer->y.data(), buffer->capacity, buffer->contours.data(), contour_words(buffer), x,
@@ -369,6 +384,9 @@ int rwb_insert_point(rwb_buffer *buffer, float x, float y)
 int rwb_change_point_label(rwb_buffer *buffer, float x, float y)
 {
     if (!ready_for_edit(buffer))
+        return 1;
+    // A cubic label change keeps the points; a quadratic one can add some.
+    if (rwb_outline_kind(buffer) == RWB_KIND_QQ && !room_for_edit(buffer, label_room))
         return 1;
     return outline_change_label(rwb_outline_kind(buffer), buffer->count, buffer->codes.data(), buffer->x.data(),
                                 buffer->y.data(), buffer->capacity, buffer->contours.data(), contour_words(buffer), x,

@@ -18,8 +18,6 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
-constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
 // A run ends at an anchor sharper than ten degrees.
 constexpr float run_corner = 0.1745329f;
 // A stretch scales each axis by the chord's change along it only while the run's points lie within
@@ -89,6 +87,76 @@ void project_onto(float *x, float *y, int e, int a, int b)
     y[e] = fy;
 }
 
+// One side of a point within its closed contour (0-based first..last): the closing point stands
+// for the start, so a walk past either end goes on at the other.
+struct contour_side {
+    int first, last;
+    bool after;
+    int step(int p) const
+    {
+        if (after)
+            return p == last ? first + 1 : p + 1;
+        return p == first ? last - 1 : p - 1;
+    }
+};
+
+int16_t code_at(const int16_t *codes, const contour_side &side, int p)
+{
+    return codes[p == side.first ? side.last : p];
+}
+
+// Keeps the point at p and its twin at the other end of the contour together.
+void sync_closing(float *x, float *y, const contour_side &side, int p)
+{
+    if (p == side.last) {
+        x[side.first] = x[p];
+        y[side.first] = y[p];
+    } else if (p == side.first) {
+        x[side.last] = x[p];
+        y[side.last] = y[p];
+    }
+}
+
+// The moved point e has a soft anchor s beside it on this side, which did not move itself: when
+// the point beyond s moved too, s goes with them; otherwise the point beyond s comes onto the line
+// from e through s (projected when it is an anchor, turned behind s when it is a control).
+void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const contour_side &side, int32_t *sel)
+{
+    const int s = side.step(e);
+    if (code_at(codes, side, s) != RWB_SOFT_ANCHOR || selected(sel, s))
+        return;
+    const int far = side.step(s);
+    if (selected(sel, far)) {
+        sel[s] = 1;
+    } else if (codes[far] != RWB_CONTROL) {
+        project_onto(x, y, e, s, far);
+    } else {
+        turn_behind(x, y, s, e, far);
+        sync_closing(x, y, side, far);
+    }
+}
+
+// The moved soft anchor e joins a line, from the point on the given side, to a curve on the other:
+// the curve's first control goes onto the line's new direction at its former distance from e's old
+// place; when the line's far end is a soft anchor too, the control beyond it lines up behind it.
+void align_curve_with_line(const int16_t *codes, float *x, float *y, int e, float old_x, float old_y,
+                           const contour_side &line_side)
+{
+    const contour_side curve_side{line_side.first, line_side.last, !line_side.after};
+    const int line = line_side.step(e), control = curve_side.step(e);
+    float len = 0, ux = 1, uy = 0;
+    unit_direction(x[line], y[line], x[e], y[e], len, ux, uy);
+    const float d = std::hypot(x[control] - old_x, y[control] - old_y);
+    x[control] = x[e] + d * ux;
+    y[control] = y[e] + d * uy;
+    const int beyond = line_side.step(line);
+    if (code_at(codes, line_side, line) == RWB_SOFT_ANCHOR && code_at(codes, line_side, beyond) == RWB_CONTROL) {
+        const float dn = std::hypot(x[line] - x[beyond], y[line] - y[beyond]);
+        x[beyond] = x[line] - dn * ux;
+        y[beyond] = y[line] - dn * uy;
+    }
+}
+
 void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx, float dy, const int16_t *table,
                         int32_t *sel)
 {
@@ -100,57 +168,19 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
         int first = 0, last = 0, contour = 0;
         if (contour_of_point(e, table, first, last, contour) != 0 || last - first < 2 || last >= count)
             continue;
-        const int i = e == last ? first + 1 : e + 1;
-        const int j = e == first ? last - 1 : e - 1;
-        const int16_t k_code = codes[i];
-        const int16_t l_code = codes[j == first ? last : j];
+        const contour_side after{first, last, true}, before{first, last, false};
+        const int i = after.step(e), j = before.step(e);
         const float old_x = x[e] - dx, old_y = y[e] - dy;
         const int16_t code = codes[e];
         if (code == RWB_CONTROL || code == RWB_ANCHOR || (e == first && codes[last] == RWB_ANCHOR)) {
-            if (k_code == RWB_SOFT_ANCHOR && !selected(sel, i)) {
-                const int far = i == last ? first + 1 : i + 1;
-                if (selected(sel, far)) {
-                    sel[i] = 1;
-                } else if (codes[far] != RWB_CONTROL) {
-                    project_onto(x, y, e, i, far);
-                } else {
-                    turn_behind(x, y, i, e, far);
-                    if (far == last) {
-                        x[first] = x[far];
-                        y[first] = y[far];
-                    }
-                }
-            }
-            if (l_code == RWB_SOFT_ANCHOR && !selected(sel, j)) {
-                const int far = j == first ? last - 1 : j - 1;
-                if (selected(sel, far)) {
-                    sel[j] = 1;
-                } else if (codes[far] != RWB_CONTROL) {
-                    project_onto(x, y, e, j, far);
-                } else {
-                    turn_behind(x, y, j, e, far);
-                    if (far == first) {
-                        x[last] = x[far];
-                        y[last] = y[far];
-                    }
-                }
-            }
+            keep_soft_neighbour(codes, x, y, e, after, sel);
+            keep_soft_neighbour(codes, x, y, e, before, sel);
         } else if (code == RWB_SOFT_ANCHOR) {
-            const bool curve_out = k_code == RWB_CONTROL, curve_in = l_code == RWB_CONTROL;
+            const bool curve_out = code_at(codes, after, i) == RWB_CONTROL;
+            const bool curve_in = code_at(codes, before, j) == RWB_CONTROL;
             const bool sel_i = selected(sel, i), sel_j = selected(sel, j);
             if (curve_out && !curve_in && !sel_i && !sel_j) {
-                float len = 0, ux = 1, uy = 0;
-                unit_direction(x[j], y[j], x[e], y[e], len, ux, uy);
-                const float d = std::hypot(x[i] - old_x, y[i] - old_y);
-                x[i] = x[e] + d * ux;
-                y[i] = y[e] + d * uy;
-                const int n = j == first ? last - 1 : j - 1;
-                const int16_t n_code = codes[n == first ? last : n];
-                if (l_code == RWB_SOFT_ANCHOR && n_code == RWB_CONTROL) {
-                    const float dn = std::hypot(x[j] - x[n], y[j] - y[n]);
-                    x[n] = x[j] - dn * ux;
-                    y[n] = y[j] - dn * uy;
-                }
+                align_curve_with_line(codes, x, y, e, old_x, old_y, before);
             } else if (curve_out && !curve_in && sel_j && !sel_i) {
                 x[i] += dx;
                 y[i] += dy;
@@ -158,17 +188,7 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
                 x[j] += dx;
                 y[j] += dy;
             } else if (curve_in && !curve_out && !sel_i && !sel_j) {
-                float len = 0, ux = 1, uy = 0;
-                unit_direction(x[i], y[i], x[e], y[e], len, ux, uy);
-                const float d = std::hypot(x[j] - old_x, y[j] - old_y);
-                x[j] = x[e] + d * ux;
-                y[j] = y[e] + d * uy;
-                const int n = i == last ? first + 1 : i + 1;
-                if (k_code == RWB_SOFT_ANCHOR && codes[n] == RWB_CONTROL) {
-                    const float dn = std::hypot(x[i] - x[n], y[i] - y[n]);
-                    x[n] = x[i] - dn * ux;
-                    y[n] = y[i] - dn * uy;
-                }
+                align_curve_with_line(codes, x, y, e, old_x, old_y, after);
             }
         }
     }
@@ -484,12 +504,12 @@ void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first,
 int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    if (kind != kind_quadratic && kind != kind_cubic)
+    if (kind != RWB_KIND_QQ && kind != RWB_KIND_BE)
         return 1;
     glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
     if (!listed.usable())
         return 1;
-    if (kind == kind_quadratic) {
+    if (kind == RWB_KIND_QQ) {
         pair_start_and_closing(x, y, listed.words(), selection, count);
         translate_selected(count, x, y, selection, dx, dy);
     } else {
@@ -515,7 +535,7 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
         return 1;
     extend_selection_for_move(codes, x, y, listed.words(), selection, count);
     int result = 0;
-    if (kind == kind_cubic) {
+    if (kind == RWB_KIND_BE) {
         // Contour by contour, every selected anchor goes to its new place at once, so that each run
         // is stretched from the outline as it was (a start point moves through its closing point).
         std::vector<anchor_target> targets;
@@ -530,7 +550,7 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
             }
             return true;
         });
-    } else if (kind == kind_quadratic) {
+    } else if (kind == RWB_KIND_QQ) {
         translate_selected(count, x, y, selection, dx, dy);
     } else {
         result = 1;

@@ -19,9 +19,6 @@ using glyphlib::OneBased;
 
 namespace {
 
-constexpr int kind_cubic = static_cast<int>(RWB_KIND_BE);
-constexpr int kind_quadratic = static_cast<int>(RWB_KIND_QQ);
-
 struct Fit {
     bool on = false;
     float cx[3] = {};
@@ -136,7 +133,8 @@ struct point_list {
 // A closed contour that loses its start loses its closing point and the controls right beside the
 // start too, with no merge there: it then starts and ends at its last kept on-curve point Z, and
 // runs from Z straight to the first anchor after the old start. An open contour that loses its
-// start begins at its first kept anchor. Nothing else goes.
+// start begins at its first kept anchor. A contour left with no anchor beside its start goes whole.
+// Nothing else goes.
 void remove_from_quadratic_contour(int first, int last, const int16_t *codes, const float *x, const float *y,
                                    const int32_t *selection, point_list &out)
 {
@@ -202,12 +200,16 @@ void remove_from_quadratic_contour(int first, int last, const int16_t *codes, co
             code[at(i)] = 0;
         }
     }
+    // Only a kept anchor holds the contour: a start with nothing but controls left would close on
+    // itself with no area, so the contour is gone.
     int restart = -1;
     for (int i = first; i <= end && restart < 0; ++i)
         if (code[at(i)] != 0 && on_curve(code[at(i)]))
             restart = i;
-    // Without an on-curve point the contour is gone.
-    if (restart < 0)
+    bool anchored = false;
+    for (int i = first + 1; i <= end && !anchored; ++i)
+        anchored = code[at(i)] == RWB_ANCHOR || code[at(i)] == RWB_SOFT_ANCHOR;
+    if (restart < 0 || !anchored)
         return;
     if (!start_removed) {
         for (int i = first; i <= end; ++i)
@@ -366,12 +368,12 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                           int table_capacity, int32_t *selection)
 {
     int status = 0;
-    const bool handled = kind == kind_cubic || kind == kind_quadratic;
+    const bool handled = kind == RWB_KIND_BE || kind == RWB_KIND_QQ;
     glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
     // Points the table cannot list are left alone rather than edited through a partial table.
     if (!listed.usable())
         return 1;
-    if (kind == kind_cubic) {
+    if (kind == RWB_KIND_BE) {
         const int room = 2 * count + 1;
         std::vector<int16_t> oc(static_cast<size_t>(room), 0);
         std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
@@ -380,7 +382,7 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
                                   ox.data(), oy.data(), room);
         if (n <= capacity)
             copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
-    } else if (kind == kind_quadratic) {
+    } else if (kind == RWB_KIND_QQ) {
         remove_quadratic(count, codes, x, y, listed.words(), selection);
     }
     (void)contour_table_build(codes, x, y, count, listed.words(), listed.capacity(), status);

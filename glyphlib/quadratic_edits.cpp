@@ -177,21 +177,29 @@ int install(const Points &c, int &count, int16_t *codes, float *x, float *y, int
 // Makes the edit on copies: the outline with its implied anchors made explicit, its cubic form A,
 // the edited copy B and the rebuilt outline C. Only a C that fits the caller's arrays replaces the
 // outline; a refused edit leaves every array and the contour table as they were.
-template <typename Edit>
-int edit_through_cubic(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
-                       int table_capacity, Edit edit)
+// The outline with its implied anchors made explicit: two controls in a row would read as one cubic
+// curve. false when that cannot be done.
+bool with_explicit_anchors(int count, const int16_t *codes, const float *x, const float *y, Points &q)
 {
     if (count < 0)
-        return 1;
-    // Implied anchors at most double the outline; its cubic form holds at most twice that.
-    Points q(2 * count + list_margin);
+        return false;
+    // Implied anchors at most double the outline.
+    q = Points(2 * count + list_margin);
     std::copy_n(codes, count, q.codes.begin());
     std::copy_n(x, count, q.x.begin());
     std::copy_n(y, count, q.y.begin());
     q.count = count;
-    // Two controls in a row would read as one cubic curve: their implied anchor is made explicit first.
-    if (qq_insert_implied_anchors(q.count, q.codes.data(), q.x.data(), q.y.data(), q.room()) != 0)
+    return qq_insert_implied_anchors(q.count, q.codes.data(), q.x.data(), q.y.data(), q.room()) == 0;
+}
+
+template <typename Edit>
+int edit_through_cubic(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
+                       int table_capacity, Edit edit)
+{
+    Points q(0);
+    if (!with_explicit_anchors(count, codes, x, y, q))
         return 1;
+    // The cubic form holds at most twice the points of the quadratic one.
     const int room = 2 * q.count + list_margin;
     Points a(room), b(room), c(room);
     (void)conic2bezier_contours(q.codes.data(), q.x.data(), q.y.data(), q.count, a.codes.data(), a.x.data(),
@@ -486,6 +494,14 @@ int quadratic_insert_point(int &count, int16_t *codes, float *x, float *y, int c
         if (b.count + 3 <= b.room())
             (void)insert_on_segment(b.count, b.codes.data(), b.x.data(), b.y.data(), px, py);
     });
+}
+
+int quadratic_edit_room(int count, const int16_t *codes, const float *x, const float *y, int growth)
+{
+    Points q(0);
+    if (!with_explicit_anchors(count, codes, x, y, q))
+        return -1;
+    return q.count + growth;
 }
 
 int dump_cubic_segments(const char *label, const cubic_segment *records, int n)

@@ -25,6 +25,10 @@ int quadratic_change_label(int &count, int16_t *codes, float *x, float *y, int c
 int quadratic_insert_point(int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,
                            int table_capacity, float px, float py);
 
+// The most points a label change or an insertion can leave in the outline: its implied anchors come
+// out explicit, and the edit adds up to growth points. -1 when the outline cannot be prepared.
+int quadratic_edit_room(int count, const int16_t *codes, const float *x, const float *y, int growth);
+
 // Cubic form of every contour (appended to the out arrays, at most capacity points). Returns 0.
 int conic2bezier_contours(const int16_t *codes, const float *x, const float *y, int n, int16_t *out_codes,
                           float *out_x, float *out_y, int &out_count, int capacity);

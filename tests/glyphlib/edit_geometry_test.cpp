@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphlib/char_buffer.h"
 #include "glyphlib/contour_table.h"
 #include "glyphlib/edit_geometry.h"
 
@@ -47,7 +48,8 @@ TEST(ContourWalk, NextIndex)
 TEST(ContourRanges, OfPointAndByCodes)
 {
     // Contours of 4 and 3 points after one stray point.
-    const std::vector<int16_t> codes = {13, 12, 13, 13, 13, 12, 13, 13};
+    const std::vector<int16_t> codes = {RWB_ANCHOR, RWB_START, RWB_ANCHOR, RWB_ANCHOR,
+                                        RWB_ANCHOR, RWB_START, RWB_ANCHOR, RWB_ANCHOR};
     const std::vector<float> x = {9, 0, 10, 10, 0, 50, 60, 50};
     const std::vector<float> y = {9, 0, 0, 10, 0, 0, 0, 0};
     std::vector<int16_t> table(100);
@@ -84,7 +86,7 @@ TEST(ContourRanges, OfPointAndByCodes)
 
 TEST(PointLists, CopyCompactAndReverse)
 {
-    std::vector<int16_t> codes = {12, 0, 14, 14, 0, 13};
+    std::vector<int16_t> codes = {RWB_START, 0, RWB_CONTROL, RWB_CONTROL, 0, RWB_ANCHOR};
     std::vector<float> x = {0, 1, 2, 3, 4, 5};
     std::vector<float> y = {0, -1, -2, -3, -4, -5};
     std::vector<int16_t> tc(6);
@@ -97,24 +99,25 @@ TEST(PointLists, CopyCompactAndReverse)
 
     compact_points(count, codes.data(), x.data(), y.data());
     EXPECT_EQ(4, count);
-    EXPECT_EQ((std::vector<int16_t>{12, 14, 14, 13}), std::vector<int16_t>(codes.begin(), codes.begin() + 4));
+    EXPECT_EQ((std::vector<int16_t>{RWB_START, RWB_CONTROL, RWB_CONTROL, RWB_ANCHOR}),
+              std::vector<int16_t>(codes.begin(), codes.begin() + 4));
     EXPECT_EQ((std::vector<float>{0, 2, 3, 5}), std::vector<float>(x.begin(), x.begin() + 4));
 
-    std::vector<int16_t> rc = {12, 14, 14, 13, 13};
+    std::vector<int16_t> rc = {RWB_START, RWB_CONTROL, RWB_CONTROL, RWB_ANCHOR, RWB_ANCHOR};
     std::vector<float> rx = {0, 0, 50, 100, 0};
     std::vector<float> ry = {0, 50, 100, 100, 0};
     contour_reverse(1, 5, rc.data(), rx.data(), ry.data());
-    EXPECT_EQ((std::vector<int16_t>{12, 13, 14, 14, 13}), rc);
+    EXPECT_EQ((std::vector<int16_t>{RWB_START, RWB_ANCHOR, RWB_CONTROL, RWB_CONTROL, RWB_ANCHOR}), rc);
     EXPECT_EQ((std::vector<float>{0, 100, 50, 0, 0}), rx);
     EXPECT_EQ((std::vector<float>{0, 100, 100, 50, 0}), ry);
     contour_reverse(3, 3, rc.data(), rx.data(), ry.data());
-    EXPECT_EQ((std::vector<int16_t>{12, 13, 14, 14, 13}), rc);
+    EXPECT_EQ((std::vector<int16_t>{RWB_START, RWB_ANCHOR, RWB_CONTROL, RWB_CONTROL, RWB_ANCHOR}), rc);
     // An even number of points: the two middle ones change places too.
-    std::vector<int16_t> ec = {12, 13, 14, 13};
+    std::vector<int16_t> ec = {RWB_START, RWB_ANCHOR, RWB_CONTROL, RWB_ANCHOR};
     std::vector<float> ex = {0, 1, 2, 0}, ey = {0, 0, 0, 0};
     contour_reverse(1, 4, ec.data(), ex.data(), ey.data());
     EXPECT_EQ((std::vector<float>{0, 2, 1, 0}), ex);
-    EXPECT_EQ((std::vector<int16_t>{12, 14, 13, 13}), ec);
+    EXPECT_EQ((std::vector<int16_t>{RWB_START, RWB_CONTROL, RWB_ANCHOR, RWB_ANCHOR}), ec);
 }
 
 TEST(Geometry, UnitDirection)

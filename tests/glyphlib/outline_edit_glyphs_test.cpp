@@ -69,7 +69,7 @@ std::vector<Contour> contours_of(const std::vector<TestPoint> &points)
 
 // Closed, starting with 12 and ending with an on-curve point at the start; a cubic contour has its
 // controls in pairs between on-curve points.
-std::string contour_fault(const Contour &c, uint32_t kind)
+std::string contour_fault(const Contour &c, int kind)
 {
     if (c.size() < 2)
         return "fewer than two points";
@@ -102,13 +102,29 @@ std::string describe(const std::vector<int> &selected)
     return s;
 }
 
+// Whether a quadratic contour (its points from begin on in the glyph) keeps an unselected anchor
+// other than its start and its closing point: only such an anchor keeps it through a removal.
+bool keeps_an_anchor(const Contour &c, size_t begin, const std::vector<int> &selected)
+{
+    if (c.size() <= 2)
+        return false;
+    for (size_t k = 1; k + 1 < c.size(); ++k) {
+        bool picked = false;
+        for (int p : selected)
+            picked = picked || static_cast<size_t>(p) == begin + k;
+        if (!picked && (c[k].code == RWB_ANCHOR || c[k].code == RWB_SOFT_ANCHOR))
+            return true;
+    }
+    return false;
+}
+
 // Removes the selected points and checks the result contour by contour against the input: a
 // contour without a selected point comes back unchanged, one with a selected point comes back
-// sound or not at all.
-void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
+// sound or not at all; a quadratic one comes back exactly when it keeps an anchor.
+void check_removal(const Glyph &g, int kind, const std::vector<int> &selected)
 {
     BufferPtr b = make_buffer(g.points);
-    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    rwb_set_outline_kind(b.get(), kind);
     std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
     for (int p : selected)
         flags[static_cast<size_t>(p)] = 1;
@@ -128,15 +144,22 @@ void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &select
     }
     size_t j = 0;
     size_t pending = 0; // touched contours since the last untouched one: each may have survived
+    size_t anchored = 0; // those of them that keep an anchor
     auto check_survivors = [&](size_t upto) {
         ASSERT_LE(upto - j, pending) << what << ": more contours than the input";
+        if (kind == RWB_KIND_QQ) {
+            EXPECT_EQ(anchored, upto - j) << what << ": contours kept before output contour " << j;
+        }
         for (; j < upto; ++j)
             EXPECT_EQ("", contour_fault(out[j], kind)) << what << ": contour " << j;
         pending = 0;
+        anchored = 0;
     };
-    for (size_t c = 0; c < in.size(); ++c) {
+    size_t begin = 0;
+    for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
         if (touched[c]) {
             ++pending;
+            anchored += keeps_an_anchor(in[c], begin, selected) ? 1 : 0;
             continue;
         }
         size_t found = j;
@@ -151,7 +174,7 @@ void check_removal(const Glyph &g, uint32_t kind, const std::vector<int> &select
 
 struct FontCase {
     std::string font;
-    uint32_t kind;
+    int kind;
     std::vector<std::string> names;
 };
 
@@ -196,6 +219,33 @@ TEST(RealGlyphRemoval, RandomSelections)
                 for (int k = how_many(random); k > 0; --k)
                     selected.push_back(which(random));
                 check_removal(g, fc.kind, selected);
+            }
+        }
+    }
+}
+
+// Every contour losing all its anchors but the start, and all of them but one, for every anchor:
+// the first leaves the contour without an anchor to hold it, the second keeps it through that one.
+TEST(RealGlyphRemoval, AllAnchorsOfAContourButOne)
+{
+    for (const FontCase &fc : font_cases()) {
+        for (const Glyph &g : glyphs_of(fc)) {
+            const std::vector<Contour> in = contours_of(g.points);
+            size_t begin = 0;
+            for (size_t c = 0; c < in.size(); begin += in[c].size(), ++c) {
+                std::vector<int> anchors;
+                for (size_t k = 1; k + 1 < in[c].size(); ++k)
+                    if (in[c][k].code != RWB_CONTROL)
+                        anchors.push_back(static_cast<int>(begin + k));
+                if (anchors.empty())
+                    continue;
+                check_removal(g, fc.kind, anchors);
+                for (size_t spared = 0; spared < anchors.size(); ++spared) {
+                    std::vector<int> selected = anchors;
+                    selected.erase(selected.begin() + static_cast<long>(spared));
+                    if (!selected.empty())
+                        check_removal(g, fc.kind, selected);
+                }
             }
         }
     }
@@ -331,6 +381,42 @@ TEST(RealGlyphRelabel, StraightLinesKeepTheOutline)
     }
 }
 
+// A label change and an insertion at every point of every glyph and halfway to the next point, on
+// arrays cut to the glyph's points: the buffer grows them first and makes the edit a roomy buffer
+// makes.
+TEST(RealGlyphEdits, FullArraysEditAsRoomyOnes)
+{
+    for (const FontCase &fc : font_cases()) {
+        int edits = 0;
+        for (const Glyph &g : glyphs_of(fc)) {
+            const int n = static_cast<int>(g.points.size());
+            for (int i = 0; i < n; ++i) {
+                const TestPoint &p = g.points[static_cast<size_t>(i)];
+                const TestPoint &q = g.points[static_cast<size_t>(i + 1 < n ? i + 1 : i)];
+                for (const auto &at : {std::make_pair(p.x, p.y), std::make_pair((p.x + q.x) / 2, (p.y + q.y) / 2)}) {
+                    for (const bool insert : {false, true}) {
+                        ++edits;
+                        const std::string what = g.name + (insert ? " insert at " : " label at ") +
+                                                 std::to_string(at.first) + "," + std::to_string(at.second);
+                        BufferPtr roomy = make_buffer(g.points);
+                        BufferPtr full = make_buffer(g.points);
+                        ASSERT_EQ(0, rwb_resize(full.get(), 2, n)) << what;
+                        for (rwb_buffer *b : {roomy.get(), full.get()}) {
+                            rwb_set_outline_kind(b, fc.kind);
+                            EXPECT_EQ(0, insert ? rwb_insert_point(b, at.first, at.second)
+                                                : rwb_change_point_label(b, at.first, at.second))
+                                << what;
+                            EXPECT_GE(rwb_capacity(b), rwb_num_points(b)) << what;
+                        }
+                        ASSERT_EQ(points_of(roomy.get()), points_of(full.get())) << what;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(edits, 0) << fc.font;
+    }
+}
+
 struct Box {
     float x0, x1, y0, y1;
 };
@@ -349,10 +435,10 @@ Box box_of(const std::vector<TestPoint> &points)
 
 constexpr float move_dx = 7.25f, move_dy = -4.5f;
 
-BufferPtr buffer_of(const Glyph &g, uint32_t kind, const std::vector<int> &selected)
+BufferPtr buffer_of(const Glyph &g, int kind, const std::vector<int> &selected)
 {
     BufferPtr b = make_buffer(g.points);
-    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    rwb_set_outline_kind(b.get(), kind);
     std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
     for (int p : selected)
         flags[static_cast<size_t>(p)] = 1;

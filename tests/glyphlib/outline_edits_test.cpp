@@ -9,6 +9,7 @@
 
 #include "buffer_fixture.h"
 #include "glyphlib/buffer_contours.h"
+#include "glyphlib/contour_table.h"
 #include "glyphlib/cubic_fit.h"
 #include "glyphlib/edit_geometry.h"
 #include "glyphlib/outline_edits.h"
@@ -16,10 +17,10 @@
 
 namespace {
 
-BufferPtr kind_buffer(const std::vector<TestPoint> &points, uint32_t kind, double width = 0, double lsb = 0)
+BufferPtr kind_buffer(const std::vector<TestPoint> &points, int kind, double width = 0, double lsb = 0)
 {
     BufferPtr b = make_buffer(points, width, lsb);
-    rwb_set_outline_kind(b.get(), static_cast<int>(kind));
+    rwb_set_outline_kind(b.get(), kind);
     return b;
 }
 
@@ -62,8 +63,8 @@ float cubic_at(const float p[4], float t)
     return s * s * s * p[0] + 3 * s * s * t * p[1] + 3 * s * t * t * p[2] + t * t * t * p[3];
 }
 
-const std::vector<TestPoint> kCurveAndLines = {{12, 0, 0},     {14, 0, 100},  {14, 100, 200}, {13, 200, 200},
-                                               {13, 200, 0},   {13, 0, 0}};
+const std::vector<TestPoint> kCurveAndLines = {{RWB_START, 0, 0},      {RWB_CONTROL, 0, 100}, {RWB_CONTROL, 100, 200},
+                                               {RWB_ANCHOR, 200, 200}, {RWB_ANCHOR, 200, 0},  {RWB_ANCHOR, 0, 0}};
 
 TEST(InsertPoint, SplitsACurveExactly)
 {
@@ -74,7 +75,9 @@ TEST(InsertPoint, SplitsACurveExactly)
     ASSERT_EQ(0, rwb_insert_point(b.get(), 62.5f, 137.5f));
     ASSERT_EQ(9, rwb_num_points(b.get()));
     const int16_t *codes = rwb_point_types(b.get());
-    EXPECT_EQ((std::vector<int16_t>{12, 14, 14, 15, 14, 14, 13, 13, 13}), std::vector<int16_t>(codes, codes + 9));
+    EXPECT_EQ((std::vector<int16_t>{RWB_START, RWB_CONTROL, RWB_CONTROL, RWB_SOFT_ANCHOR, RWB_CONTROL, RWB_CONTROL,
+                                    RWB_ANCHOR, RWB_ANCHOR, RWB_ANCHOR}),
+              std::vector<int16_t>(codes, codes + 9));
     const float *x = rwb_x(b.get());
     const float *y = rwb_y(b.get());
     const float h1x[4] = {x[0], x[1], x[2], x[3]}, h1y[4] = {y[0], y[1], y[2], y[3]};
@@ -94,7 +97,7 @@ TEST(InsertPoint, LinesAndLimits)
     BufferPtr b = kind_buffer(kCurveAndLines, RWB_KIND_BE);
     ASSERT_EQ(0, rwb_insert_point(b.get(), 210, 100)); // next to the line (200,200)-(200,0)
     ASSERT_EQ(7, rwb_num_points(b.get()));
-    EXPECT_EQ((TestPoint{13, 200, 100}), points_of(b.get())[4]);
+    EXPECT_EQ((TestPoint{RWB_ANCHOR, 200, 100}), points_of(b.get())[4]);
     ASSERT_EQ(0, rwb_insert_point(b.get(), 300, -50)); // beyond every segment: nothing
     EXPECT_EQ(7, rwb_num_points(b.get()));
     EXPECT_EQ(1, rwb_insert_point(nullptr, 0, 0));
@@ -109,15 +112,16 @@ TEST(InsertPoint, LinesAndLimits)
     EXPECT_GE(rwb_capacity(full.get()), 9);
 }
 
-const std::vector<TestPoint> kTwoCurves = {{12, 0, 0},     {14, 0, 50},    {14, 50, 100}, {13, 100, 100},
-                                           {14, 150, 120}, {14, 200, 50},  {13, 200, 0},  {13, 0, 0}};
+const std::vector<TestPoint> kTwoCurves = {{RWB_START, 0, 0},      {RWB_CONTROL, 0, 50},    {RWB_CONTROL, 50, 100},
+                                           {RWB_ANCHOR, 100, 100}, {RWB_CONTROL, 150, 120}, {RWB_CONTROL, 200, 50},
+                                           {RWB_ANCHOR, 200, 0},   {RWB_ANCHOR, 0, 0}};
 
 TEST(ChangeLabel, ToggleAndBack)
 {
     BufferPtr b = kind_buffer(kTwoCurves, RWB_KIND_BE);
     ASSERT_EQ(0, rwb_change_point_label(b.get(), 101, 99));
     const std::vector<TestPoint> soft = points_of(b.get());
-    EXPECT_EQ(15, soft[3].code);
+    EXPECT_EQ(RWB_SOFT_ANCHOR, soft[3].code);
     // Collinear with the anchor, each at its former distance.
     const float ax = soft[2].x - soft[3].x, ay = soft[2].y - soft[3].y;
     const float bx = soft[4].x - soft[3].x, by = soft[4].y - soft[3].y;
@@ -128,7 +132,7 @@ TEST(ChangeLabel, ToggleAndBack)
 
     ASSERT_EQ(0, rwb_change_point_label(b.get(), 101, 99));
     const std::vector<TestPoint> plain = points_of(b.get());
-    EXPECT_EQ(13, plain[3].code);
+    EXPECT_EQ(RWB_ANCHOR, plain[3].code);
     for (size_t i = 0; i < plain.size(); ++i) {
         EXPECT_EQ(0, std::memcmp(&soft[i].x, &plain[i].x, sizeof(float))) << i;
         EXPECT_EQ(0, std::memcmp(&soft[i].y, &plain[i].y, sizeof(float))) << i;
@@ -139,11 +143,11 @@ TEST(ChangeLabel, StartPointLinesAndShortLegs)
 {
     // The start point of a contour whose closing point is soft: the closing point becomes plain.
     std::vector<TestPoint> pts = kTwoCurves;
-    pts.back().code = 15;
+    pts.back().code = RWB_SOFT_ANCHOR;
     BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
     ASSERT_EQ(0, rwb_change_point_label(b.get(), 0, 0));
-    EXPECT_EQ(12, rwb_point_types(b.get())[0]);
-    EXPECT_EQ(13, rwb_point_types(b.get())[7]);
+    EXPECT_EQ(RWB_START, rwb_point_types(b.get())[0]);
+    EXPECT_EQ(RWB_ANCHOR, rwb_point_types(b.get())[7]);
 
     // An anchor between two lines stays as it is.
     BufferPtr lines = kind_buffer(polygon({{0, 0}, {100, 0}, {100, 100}}), RWB_KIND_BE);
@@ -152,10 +156,10 @@ TEST(ChangeLabel, StartPointLinesAndShortLegs)
 
     // A control point 0.5 from its anchor: the anchor stays plain.
     std::vector<TestPoint> close = kTwoCurves;
-    close[4] = {14, 100.5f, 100};
+    close[4] = {RWB_CONTROL, 100.5f, 100};
     BufferPtr c = kind_buffer(close, RWB_KIND_BE);
     ASSERT_EQ(0, rwb_change_point_label(c.get(), 100, 100));
-    EXPECT_EQ(13, rwb_point_types(c.get())[3]);
+    EXPECT_EQ(RWB_ANCHOR, rwb_point_types(c.get())[3]);
 
     BufferPtr empty = kind_buffer({}, RWB_KIND_BE);
     EXPECT_EQ(1, rwb_change_point_label(empty.get(), 0, 0));
@@ -175,15 +179,36 @@ TEST(RemovePoints, CubicMergesAndLines)
         std::vector<TestPoint> out;
     };
     const std::vector<Case> cases = {
-        {"anchor between two curves", kTwoCurves, {3},
-         {{12, 0, 0}, {14, 0, 50}, {14, 200, 50}, {13, 200, 0}, {13, 0, 0}}},
-        {"one control takes the other along", kTwoCurves, {1},
-         {{12, 0, 0}, {13, 100, 100}, {14, 150, 120}, {14, 200, 50}, {13, 200, 0}, {13, 0, 0}}},
+        {"anchor between two curves",
+         kTwoCurves,
+         {3},
+         {{RWB_START, 0, 0}, {RWB_CONTROL, 0, 50}, {RWB_CONTROL, 200, 50}, {RWB_ANCHOR, 200, 0}, {RWB_ANCHOR, 0, 0}}},
+        {"one control takes the other along",
+         kTwoCurves,
+         {1},
+         {{RWB_START, 0, 0},
+          {RWB_ANCHOR, 100, 100},
+          {RWB_CONTROL, 150, 120},
+          {RWB_CONTROL, 200, 50},
+          {RWB_ANCHOR, 200, 0},
+          {RWB_ANCHOR, 0, 0}}},
         {"anchor between line and curve",
-         {{12, 0, 0}, {13, 100, 0}, {14, 150, 0}, {14, 200, 50}, {13, 200, 100}, {13, 0, 0}}, {1},
-         {{12, 0, 0}, {14, 150, 0}, {14, 200, 50}, {13, 200, 100}, {13, 0, 0}}},
-        {"every point of a contour", polygon({{0, 0}, {100, 0}, {100, 100}}) + polygon({{300, 0}, {400, 0}, {400, 100}}),
-         {4, 5, 6, 7}, polygon({{0, 0}, {100, 0}, {100, 100}})},
+         {{RWB_START, 0, 0},
+          {RWB_ANCHOR, 100, 0},
+          {RWB_CONTROL, 150, 0},
+          {RWB_CONTROL, 200, 50},
+          {RWB_ANCHOR, 200, 100},
+          {RWB_ANCHOR, 0, 0}},
+         {1},
+         {{RWB_START, 0, 0},
+          {RWB_CONTROL, 150, 0},
+          {RWB_CONTROL, 200, 50},
+          {RWB_ANCHOR, 200, 100},
+          {RWB_ANCHOR, 0, 0}}},
+        {"every point of a contour",
+         polygon({{0, 0}, {100, 0}, {100, 100}}) + polygon({{300, 0}, {400, 0}, {400, 100}}),
+         {4, 5, 6, 7},
+         polygon({{0, 0}, {100, 0}, {100, 100}})},
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(c.in, RWB_KIND_BE);
@@ -205,7 +230,7 @@ TEST(RemovePoints, StartPointOfAClosedContour)
     ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
     const std::vector<TestPoint> got = points_of(b.get());
     ASSERT_EQ(5u, got.size());
-    EXPECT_EQ(12, got.front().code);
+    EXPECT_EQ(RWB_START, got.front().code);
     EXPECT_EQ(got.front().x, got.back().x);
     EXPECT_EQ(got.front().y, got.back().y);
     expect_table_matches(b.get());
@@ -221,11 +246,18 @@ TEST(RemovePoints, Quadratic)
     };
     const std::vector<Case> cases = {
         {"anchor between two curves",
-         {{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {14, 200, 80}, {13, 200, 0}, {13, 0, 0}}, 2,
-         {{12, 0, 0}, {14, 100, 90}, {13, 200, 0}, {13, 0, 0}}},
+         {{RWB_START, 0, 0},
+          {RWB_CONTROL, 0, 100},
+          {RWB_ANCHOR, 100, 100},
+          {RWB_CONTROL, 200, 80},
+          {RWB_ANCHOR, 200, 0},
+          {RWB_ANCHOR, 0, 0}},
+         2,
+         {{RWB_START, 0, 0}, {RWB_CONTROL, 100, 90}, {RWB_ANCHOR, 200, 0}, {RWB_ANCHOR, 0, 0}}},
         {"start point: the contour starts and ends at the last kept anchor",
-         {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}, 0,
-         {{12, 0, 100}, {13, 100, 0}, {13, 100, 100}, {13, 0, 100}}},
+         {{RWB_START, 0, 0}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 100, 100}, {RWB_ANCHOR, 0, 100}, {RWB_ANCHOR, 0, 0}},
+         0,
+         {{RWB_START, 0, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 100, 100}, {RWB_ANCHOR, 0, 100}}},
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(c.in, RWB_KIND_QQ);
@@ -274,8 +306,10 @@ TEST(CubicFit, SplitCurveAndRightAngle)
 
 TEST(MovePoints, SoftAnchorBetweenLineAndCurve)
 {
-    const std::vector<TestPoint> pts = {{12, 0, 0},   {15, 100, 50},  {14, 144.72f, 72.36f}, {14, 200, 150},
-                                        {13, 200, 200}, {13, 0, 200}, {13, 0, 0}};
+    const std::vector<TestPoint> pts = {
+        {RWB_START, 0, 0},       {RWB_SOFT_ANCHOR, 100, 50}, {RWB_CONTROL, 144.72f, 72.36f},
+        {RWB_CONTROL, 200, 150}, {RWB_ANCHOR, 200, 200},     {RWB_ANCHOR, 0, 200},
+        {RWB_ANCHOR, 0, 0}};
     BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
     select_points(b.get(), {1});
     ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 10, 0));
@@ -292,40 +326,44 @@ TEST(MovePoints, SoftAnchorBetweenLineAndCurve)
 TEST(MovePoints, ControlNextToASoftAnchorFollowingALine)
 {
     // Moving the control after a soft anchor that a line reaches: it ends on the line's extension.
-    const std::vector<TestPoint> pts = {{12, 0, 0},     {15, 100, 0},  {14, 150, 0}, {14, 200, 50},
-                                        {13, 200, 200}, {13, 0, 200},  {13, 0, 0}};
+    const std::vector<TestPoint> pts = {{RWB_START, 0, 0},      {RWB_SOFT_ANCHOR, 100, 0}, {RWB_CONTROL, 150, 0},
+                                        {RWB_CONTROL, 200, 50}, {RWB_ANCHOR, 200, 200},    {RWB_ANCHOR, 0, 200},
+                                        {RWB_ANCHOR, 0, 0}};
     BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
     select_points(b.get(), {2});
     ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 10, 7));
-    EXPECT_EQ((TestPoint{14, 160, 0}), points_of(b.get())[2]);
+    EXPECT_EQ((TestPoint{RWB_CONTROL, 160, 0}), points_of(b.get())[2]);
     EXPECT_EQ(1, rwb_shift_selected_points(kind_buffer(pts, RWB_KIND_TV).get(), 1, 1));
 }
 
 TEST(MoveAnchors, StretchesOnlyTheRunsBesideTheAnchor)
 {
-    const std::vector<TestPoint> pts = {{12, 0, 0},       {13, 100, 0},   {14, 150, 0},   {14, 200, 50},
-                                        {13, 200, 100},   {14, 200, 150}, {14, 150, 200}, {13, 100, 200},
-                                        {13, 0, 200},     {13, 0, 0}};
+    const std::vector<TestPoint> pts = {{RWB_START, 0, 0},       {RWB_ANCHOR, 100, 0},   {RWB_CONTROL, 150, 0},
+                                        {RWB_CONTROL, 200, 50},  {RWB_ANCHOR, 200, 100}, {RWB_CONTROL, 200, 150},
+                                        {RWB_CONTROL, 150, 200}, {RWB_ANCHOR, 100, 200}, {RWB_ANCHOR, 0, 200},
+                                        {RWB_ANCHOR, 0, 0}};
     BufferPtr b = kind_buffer(pts, RWB_KIND_BE);
     select_points(b.get(), {4});
     ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 20, 0));
-    const std::vector<TestPoint> want = {{12, 0, 0},     {13, 100, 0},   {14, 160, 0},   {14, 220, 50},
-                                         {13, 220, 100}, {14, 220, 150}, {14, 160, 200}, {13, 100, 200},
-                                         {13, 0, 200},   {13, 0, 0}};
+    const std::vector<TestPoint> want = {{RWB_START, 0, 0},       {RWB_ANCHOR, 100, 0},   {RWB_CONTROL, 160, 0},
+                                         {RWB_CONTROL, 220, 50},  {RWB_ANCHOR, 220, 100}, {RWB_CONTROL, 220, 150},
+                                         {RWB_CONTROL, 160, 200}, {RWB_ANCHOR, 100, 200}, {RWB_ANCHOR, 0, 200},
+                                         {RWB_ANCHOR, 0, 0}};
     expect_points_near(want, b.get(), 1e-3f, "stretch");
 
     // Moving the start point moves the closing point with it.
     BufferPtr sq = kind_buffer(polygon({{0, 0}, {100, 0}, {100, 100}}), RWB_KIND_BE);
     select_points(sq.get(), {0, 1});
     ASSERT_EQ(0, rwb_shift_selected_anchors(sq.get(), 5, 5));
-    EXPECT_EQ((TestPoint{12, 5, 5}), points_of(sq.get())[0]);
-    EXPECT_EQ((TestPoint{13, 5, 5}), points_of(sq.get())[3]);
-    EXPECT_EQ((TestPoint{13, 105, 5}), points_of(sq.get())[1]);
+    EXPECT_EQ((TestPoint{RWB_START, 5, 5}), points_of(sq.get())[0]);
+    EXPECT_EQ((TestPoint{RWB_ANCHOR, 5, 5}), points_of(sq.get())[3]);
+    EXPECT_EQ((TestPoint{RWB_ANCHOR, 105, 5}), points_of(sq.get())[1]);
 }
 
 TEST(MoveAnchors, SinglePointMoveOnAQuadraticOutline)
 {
-    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 0, 0}};
+    const std::vector<TestPoint> pts = {
+        {RWB_START, 0, 0}, {RWB_CONTROL, 50, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 0, 0}};
     BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
     select_points(b.get(), {2});
     ASSERT_EQ(0, rwb_shift_selected_anchors(b.get(), 10, 0));
@@ -340,12 +378,15 @@ TEST(MoveAnchors, SinglePointMoveOnAQuadraticOutline)
 TEST(MovePoints, QuadraticStartOrClosingPointMovesBoth)
 {
     // Either point of a contour's start/closing pair moved alone: the contour stays closed.
-    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 0, 0}};
+    const std::vector<TestPoint> pts = {
+        {RWB_START, 0, 0}, {RWB_CONTROL, 50, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 0, 0}};
     for (const int point : {0, 3}) {
         BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
         select_points(b.get(), {point});
         ASSERT_EQ(0, rwb_shift_selected_points(b.get(), 7, -5));
-        EXPECT_EQ((std::vector<TestPoint>{{12, 7, -5}, {14, 50, 100}, {13, 100, 0}, {13, 7, -5}}), points_of(b.get()))
+        EXPECT_EQ((std::vector<TestPoint>{
+                      {RWB_START, 7, -5}, {RWB_CONTROL, 50, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 7, -5}}),
+                  points_of(b.get()))
             << "point " << point;
     }
 }
@@ -354,7 +395,7 @@ TEST(ListEdits, InsertAndDeletePoints)
 {
     std::vector<TestPoint> pts;
     for (int i = 0; i < 10; ++i)
-        pts.push_back({static_cast<int16_t>(i == 0 ? 12 : 13), static_cast<float>(i), 0});
+        pts.push_back({i == 0 ? RWB_START : RWB_ANCHOR, static_cast<float>(i), 0});
     BufferPtr b = make_buffer(pts);
     ASSERT_EQ(0, rwb_insert_points(b.get(), -5, 2));
     ASSERT_EQ(12, rwb_num_points(b.get()));
@@ -406,9 +447,9 @@ TEST(ListEdits, AppendContours)
     ASSERT_EQ(0, rwb_remove_contour(dst.get(), 2));
     ASSERT_EQ(0, rwb_append_contour(dst.get(), src.get(), 99, 0));
     EXPECT_EQ(3, rwb_num_contours(dst.get()));
-    EXPECT_EQ((TestPoint{12, 900, 900}), points_of(dst.get())[8]);
+    EXPECT_EQ((TestPoint{RWB_START, 900, 900}), points_of(dst.get())[8]);
     ASSERT_EQ(0, rwb_append_contour(dst.get(), src.get(), 0, 0));
-    EXPECT_EQ((TestPoint{12, 900, 900}), points_of(dst.get())[0]);
+    EXPECT_EQ((TestPoint{RWB_START, 900, 900}), points_of(dst.get())[0]);
     EXPECT_EQ(4, rwb_num_contours(dst.get()));
     EXPECT_EQ(RWB_NOT_AVAILABLE, rwb_append_contour(dst.get(), dst.get(), 0, 0));
 
@@ -452,13 +493,14 @@ TEST(ContourDirections, Rules)
     EXPECT_EQ(o, points_of(b.get()));
 
     // An open contour has Direction 0: a rule that wants a direction reverses it, rule 0 keeps it.
-    const std::vector<TestPoint> open = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}};
+    const std::vector<TestPoint> open = {{RWB_START, 0, 0}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 100, 100}};
     BufferPtr p = kind_buffer(open, RWB_KIND_BE);
     select_points(p.get(), {0}, RWB_SELECT_CONTOURS);
     ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 0));
     EXPECT_EQ(open, points_of(p.get()));
     ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 1));
-    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {13, 100, 0}, {13, 0, 0}}), points_of(p.get()));
+    EXPECT_EQ((std::vector<TestPoint>{{RWB_START, 100, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 0, 0}}),
+              points_of(p.get()));
 }
 
 TEST(QuadraticEdits, ToggleAndInsert)
@@ -471,20 +513,28 @@ TEST(QuadraticEdits, ToggleAndInsert)
     EXPECT_NEAR(66.667f, bx, 1e-3f);
 
     // A curve and two lines: toggling the curve makes a line, the lines keep their points.
-    const std::vector<TestPoint> pts = {{12, 0, 0}, {14, 50, 100}, {13, 100, 0}, {13, 100, -100}, {13, 0, 0}};
+    const std::vector<TestPoint> pts = {
+        {RWB_START, 0, 0}, {RWB_CONTROL, 50, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 100, -100}, {RWB_ANCHOR, 0, 0}};
     BufferPtr b = kind_buffer(pts, RWB_KIND_QQ);
     ASSERT_EQ(0, rwb_change_point_label(b.get(), 50, 50));
-    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {13, 100, 0}, {13, 100, -100}, {13, 0, 0}}), points_of(b.get()));
+    EXPECT_EQ(
+        (std::vector<TestPoint>{{RWB_START, 0, 0}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 100, -100}, {RWB_ANCHOR, 0, 0}}),
+        points_of(b.get()));
     // Toggling the line back gives a curve whose control is the line's midpoint.
     ASSERT_EQ(0, rwb_change_point_label(b.get(), 50, 1));
-    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {14, 50, 0}, {13, 100, 0}, {13, 100, -100}, {13, 0, 0}}),
+    EXPECT_EQ((std::vector<TestPoint>{{RWB_START, 0, 0},
+                                      {RWB_CONTROL, 50, 0},
+                                      {RWB_ANCHOR, 100, 0},
+                                      {RWB_ANCHOR, 100, -100},
+                                      {RWB_ANCHOR, 0, 0}}),
               points_of(b.get()));
 
     // Inserting in the middle of a quadratic curve: two curves, their controls where the tangents meet.
     BufferPtr q = kind_buffer(pts, RWB_KIND_QQ);
     ASSERT_EQ(0, rwb_insert_point(q.get(), 50, 50));
-    const std::vector<TestPoint> want = {{12, 0, 0},   {14, 25, 50}, {13, 50, 50},      {14, 75, 50},
-                                         {13, 100, 0}, {13, 100, -100}, {13, 0, 0}};
+    const std::vector<TestPoint> want = {{RWB_START, 0, 0},     {RWB_CONTROL, 25, 50}, {RWB_ANCHOR, 50, 50},
+                                         {RWB_CONTROL, 75, 50}, {RWB_ANCHOR, 100, 0},  {RWB_ANCHOR, 100, -100},
+                                         {RWB_ANCHOR, 0, 0}};
     expect_points_near(want, q.get(), 1e-3f, "insert");
     expect_table_matches(q.get());
 }
@@ -493,7 +543,7 @@ TEST(QuadraticEdits, ToggleAndInsert)
 
 namespace {
 
-BufferPtr removed(const std::vector<TestPoint> &in, uint32_t kind, std::initializer_list<int> selected)
+BufferPtr removed(const std::vector<TestPoint> &in, int kind, std::initializer_list<int> selected)
 {
     BufferPtr b = kind_buffer(in, kind);
     select_points(b.get(), selected);
@@ -503,9 +553,10 @@ BufferPtr removed(const std::vector<TestPoint> &in, uint32_t kind, std::initiali
 }
 
 // A closed cubic contour: two curves over the top, a line down the right, a curve back under.
-const std::vector<TestPoint> kCurvedLoop = {{12, 0, 0},     {14, 0, 50},   {14, 50, 100},  {13, 100, 100},
-                                            {14, 150, 100}, {14, 200, 50}, {13, 200, 0},   {14, 150, -50},
-                                            {14, 50, -50},  {13, 0, 0}};
+const std::vector<TestPoint> kCurvedLoop = {{RWB_START, 0, 0},      {RWB_CONTROL, 0, 50},    {RWB_CONTROL, 50, 100},
+                                            {RWB_ANCHOR, 100, 100}, {RWB_CONTROL, 150, 100}, {RWB_CONTROL, 200, 50},
+                                            {RWB_ANCHOR, 200, 0},   {RWB_CONTROL, 150, -50}, {RWB_CONTROL, 50, -50},
+                                            {RWB_ANCHOR, 0, 0}};
 
 TEST(RemovePoints, CubicStartAndClosingPoints)
 {
@@ -516,13 +567,33 @@ TEST(RemovePoints, CubicStartAndClosingPoints)
         std::vector<TestPoint> out;
     };
     const std::vector<Case> cases = {
-        {"closing point of a square: the start goes with it", polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), 4,
-         {{12, 100, 0}, {13, 100, 100}, {13, 0, 100}, {13, 100, 0}}},
-        {"closing point between two curves: they merge, the next anchor starts", kCurvedLoop, 9,
-         {{12, 100, 100}, {14, 150, 100}, {14, 200, 50}, {13, 200, 0}, {14, 150, -50}, {14, 50, 100}, {13, 100, 100}}},
-        {"start point between two curves: the first anchor starts, the old start stays on the outline", kCurvedLoop, 0,
-         {{12, 100, 100}, {14, 150, 100}, {14, 200, 50}, {13, 200, 0}, {14, 150, -50}, {14, 50, -50}, {13, 0, 0},
-          {14, 0, 50}, {14, 50, 100}, {13, 100, 100}}},
+        {"closing point of a square: the start goes with it",
+         polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}),
+         4,
+         {{RWB_START, 100, 0}, {RWB_ANCHOR, 100, 100}, {RWB_ANCHOR, 0, 100}, {RWB_ANCHOR, 100, 0}}},
+        {"closing point between two curves: they merge, the next anchor starts",
+         kCurvedLoop,
+         9,
+         {{RWB_START, 100, 100},
+          {RWB_CONTROL, 150, 100},
+          {RWB_CONTROL, 200, 50},
+          {RWB_ANCHOR, 200, 0},
+          {RWB_CONTROL, 150, -50},
+          {RWB_CONTROL, 50, 100},
+          {RWB_ANCHOR, 100, 100}}},
+        {"start point between two curves: the first anchor starts, the old start stays on the outline",
+         kCurvedLoop,
+         0,
+         {{RWB_START, 100, 100},
+          {RWB_CONTROL, 150, 100},
+          {RWB_CONTROL, 200, 50},
+          {RWB_ANCHOR, 200, 0},
+          {RWB_CONTROL, 150, -50},
+          {RWB_CONTROL, 50, -50},
+          {RWB_ANCHOR, 0, 0},
+          {RWB_CONTROL, 0, 50},
+          {RWB_CONTROL, 50, 100},
+          {RWB_ANCHOR, 100, 100}}},
     };
     for (const Case &c : cases) {
         BufferPtr b = removed(c.in, RWB_KIND_BE, {c.selected});
@@ -533,45 +604,109 @@ TEST(RemovePoints, CubicStartAndClosingPoints)
 TEST(RemovePoints, CubicControlsStayInPairs)
 {
     // Both anchors of the line between two curves: the curves become one with the outer controls.
-    const std::vector<TestPoint> in = {{12, 0, 0},     {14, 0, 50},    {14, 50, 100}, {13, 100, 100}, {13, 200, 100},
-                                       {14, 250, 100}, {14, 300, 50},  {13, 300, 0},  {13, 0, 0}};
+    const std::vector<TestPoint> in = {{RWB_START, 0, 0},      {RWB_CONTROL, 0, 50},   {RWB_CONTROL, 50, 100},
+                                       {RWB_ANCHOR, 100, 100}, {RWB_ANCHOR, 200, 100}, {RWB_CONTROL, 250, 100},
+                                       {RWB_CONTROL, 300, 50}, {RWB_ANCHOR, 300, 0},   {RWB_ANCHOR, 0, 0}};
     BufferPtr b = removed(in, RWB_KIND_BE, {3, 4});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {14, 0, 50}, {14, 300, 50}, {13, 300, 0}, {13, 0, 0}}),
-              points_of(b.get()));
+    EXPECT_EQ(
+        (std::vector<TestPoint>{
+            {RWB_START, 0, 0}, {RWB_CONTROL, 0, 50}, {RWB_CONTROL, 300, 50}, {RWB_ANCHOR, 300, 0}, {RWB_ANCHOR, 0, 0}}),
+        points_of(b.get()));
 }
 
 TEST(RemovePoints, QuadraticLeavesUntouchedContours)
 {
     const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    const std::vector<TestPoint> ring = {{12, 300, 0}, {14, 400, 0}, {14, 400, 100}, {14, 300, 100}, {13, 300, 0}};
+    const std::vector<TestPoint> ring = {{RWB_START, 300, 0},
+                                         {RWB_CONTROL, 400, 0},
+                                         {RWB_CONTROL, 400, 100},
+                                         {RWB_CONTROL, 300, 100},
+                                         {RWB_ANCHOR, 300, 0}};
     // A corner of the square: the ring, which has no anchor but its start, stays.
     BufferPtr b = removed(square + ring, RWB_KIND_QQ, {1});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {13, 100, 100}, {13, 0, 100}, {13, 0, 0}}) + ring,
-              points_of(b.get()));
+    EXPECT_EQ(
+        (std::vector<TestPoint>{{RWB_START, 0, 0}, {RWB_ANCHOR, 100, 100}, {RWB_ANCHOR, 0, 100}, {RWB_ANCHOR, 0, 0}}) +
+            ring,
+        points_of(b.get()));
 
-    // Two rings of one on-curve point each: a control of the inner one goes, both rings stay.
-    const std::vector<TestPoint> outer = {{12, 0, 0}, {14, 1000, 0}, {14, 1000, 1000}, {14, 0, 1000}, {13, 0, 0}};
-    const std::vector<TestPoint> inner = {{12, 200, 200}, {14, 800, 200}, {14, 800, 800}, {14, 200, 800},
-                                          {13, 200, 200}};
+    // Two rings of one on-curve point each: a control of the inner one goes, and with it the inner
+    // ring, which has no anchor left to hold it; the outer ring stays.
+    const std::vector<TestPoint> outer = {{RWB_START, 0, 0},
+                                          {RWB_CONTROL, 1000, 0},
+                                          {RWB_CONTROL, 1000, 1000},
+                                          {RWB_CONTROL, 0, 1000},
+                                          {RWB_ANCHOR, 0, 0}};
+    const std::vector<TestPoint> inner = {{RWB_START, 200, 200},
+                                          {RWB_CONTROL, 800, 200},
+                                          {RWB_CONTROL, 800, 800},
+                                          {RWB_CONTROL, 200, 800},
+                                          {RWB_ANCHOR, 200, 200}};
     BufferPtr rings = removed(outer + inner, RWB_KIND_QQ, {6});
-    const std::vector<TestPoint> inner_left = {{12, 200, 200}, {14, 800, 800}, {14, 200, 800}, {13, 200, 200}};
-    EXPECT_EQ(outer + inner_left, points_of(rings.get()));
+    EXPECT_EQ(outer, points_of(rings.get()));
 
     // The start of a contour whose last anchor is followed by two controls: the control beside the
     // start goes, the other one leads from that anchor, where the contour now starts, to the first.
-    const std::vector<TestPoint> tail = {{12, 0, 0}, {13, 100, 0}, {13, 100, 100}, {14, 50, 150}, {14, 0, 100},
-                                         {13, 0, 0}};
+    const std::vector<TestPoint> tail = {{RWB_START, 0, 0},      {RWB_ANCHOR, 100, 0},  {RWB_ANCHOR, 100, 100},
+                                         {RWB_CONTROL, 50, 150}, {RWB_CONTROL, 0, 100}, {RWB_ANCHOR, 0, 0}};
     BufferPtr t = removed(tail, RWB_KIND_QQ, {0});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 100}, {14, 50, 150}, {13, 100, 0}, {13, 100, 100}}),
+    EXPECT_EQ((std::vector<TestPoint>{
+                  {RWB_START, 100, 100}, {RWB_CONTROL, 50, 150}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 100, 100}}),
               points_of(t.get()));
+}
+
+TEST(RemovePoints, QuadraticContourWithoutAnAnchorGoes)
+{
+    // Only a kept anchor other than the start holds a contour: a start with controls alone would
+    // close on itself.
+    const std::vector<TestPoint> square = polygon({{500, 0}, {600, 0}, {600, 100}, {500, 100}});
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        std::vector<int> selected;
+    };
+    const std::vector<Case> cases = {
+        {"the one anchor between two curves",
+         {{RWB_START, 0, 0}, {RWB_CONTROL, 50, 100}, {RWB_ANCHOR, 100, 0}, {RWB_CONTROL, 50, -100},
+          {RWB_ANCHOR, 0, 0}},
+         {2}},
+        {"the one anchor after a line",
+         {{RWB_START, 0, 0}, {RWB_ANCHOR, 100, 0}, {RWB_CONTROL, 50, -100}, {RWB_ANCHOR, 0, 0}},
+         {1}},
+        {"a control of a ring of controls",
+         {{RWB_START, 0, 0}, {RWB_CONTROL, 100, 0}, {RWB_CONTROL, 100, 100}, {RWB_CONTROL, 0, 100},
+          {RWB_ANCHOR, 0, 0}},
+         {2}},
+        {"the end of an open curve", {{RWB_START, 0, 0}, {RWB_CONTROL, 50, 50}, {RWB_ANCHOR, 100, 0}}, {2}},
+    };
+    for (const Case &c : cases) {
+        for (const bool before : {true, false}) {
+            BufferPtr b = kind_buffer(before ? c.in + square : square + c.in, RWB_KIND_QQ);
+            std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+            for (int i : c.selected)
+                flags[static_cast<size_t>(i + (before ? 0 : static_cast<int>(square.size())))] = 1;
+            ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+            EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
+            EXPECT_EQ(square, points_of(b.get())) << c.name << (before ? ", before" : ", after") << " a square";
+            EXPECT_EQ(1, rwb_num_contours(b.get())) << c.name;
+            expect_table_matches(b.get());
+        }
+    }
 }
 
 TEST(QuadraticEdits, LabelChangeBesideControlsInARow)
 {
     // Toggling the bottom line: the curve over the top keeps its two controls and their implied anchor.
-    BufferPtr b = kind_buffer({{12, 0, 0}, {14, 0, 100}, {14, 100, 100}, {13, 100, 0}, {13, 0, 0}}, RWB_KIND_QQ);
+    BufferPtr b = kind_buffer(
+        {{RWB_START, 0, 0}, {RWB_CONTROL, 0, 100}, {RWB_CONTROL, 100, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 0, 0}},
+        RWB_KIND_QQ);
     ASSERT_EQ(0, rwb_change_point_label(b.get(), 50, 0));
-    expect_points_near({{12, 0, 0}, {14, 0, 100}, {13, 50, 100}, {14, 100, 100}, {13, 100, 0}, {14, 50, 0}, {13, 0, 0}},
+    expect_points_near({{RWB_START, 0, 0},
+                        {RWB_CONTROL, 0, 100},
+                        {RWB_ANCHOR, 50, 100},
+                        {RWB_CONTROL, 100, 100},
+                        {RWB_ANCHOR, 100, 0},
+                        {RWB_CONTROL, 50, 0},
+                        {RWB_ANCHOR, 0, 0}},
                        b.get(), 1e-3f, "toggle");
     expect_table_matches(b.get());
 }
@@ -579,7 +714,7 @@ TEST(QuadraticEdits, LabelChangeBesideControlsInARow)
 TEST(QuadraticEdits, OnePointContourSurvives)
 {
     const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    const std::vector<TestPoint> lone = {{12, 500, 500}};
+    const std::vector<TestPoint> lone = {{RWB_START, 500, 500}};
     for (const bool first : {true, false}) {
         const std::vector<TestPoint> in = first ? lone + square : square + lone;
         BufferPtr label = kind_buffer(in, RWB_KIND_QQ);
@@ -631,20 +766,34 @@ TEST(MoveAnchors, ChordsNearlyAlongAnAxisKeepTheCurveInPlace)
 {
     struct Case {
         std::string name;
-        uint32_t kind;
+        int kind;
         std::vector<TestPoint> in;
         int point;
     };
     const std::vector<Case> cases = {
         // The closing chord runs 0.00002 off the horizontal, as CFF rounding leaves it.
-        {"cubic", RWB_KIND_BE,
-         {{12, 0, 0}, {14, -7.5f, 2.1f}, {14, -14.9f, 1.6f}, {13, -22.4f, -0.00002f}, {13, -22.4f, -60}, {13, 0, -60},
-          {13, 0, 0}},
+        {"cubic",
+         RWB_KIND_BE,
+         {{RWB_START, 0, 0},
+          {RWB_CONTROL, -7.5f, 2.1f},
+          {RWB_CONTROL, -14.9f, 1.6f},
+          {RWB_ANCHOR, -22.4f, -0.00002f},
+          {RWB_ANCHOR, -22.4f, -60},
+          {RWB_ANCHOR, 0, -60},
+          {RWB_ANCHOR, 0, 0}},
          3},
         // One unit off the vertical, as a TrueType ring's arc has it.
-        {"quadratic", RWB_KIND_QQ,
-         {{12, 0, 0}, {14, 60, 0}, {13, 60, 60}, {14, 60, 120}, {13, 1, 120}, {14, -60, 120}, {13, -60, 60},
-          {14, -60, 0}, {13, 0, 0}},
+        {"quadratic",
+         RWB_KIND_QQ,
+         {{RWB_START, 0, 0},
+          {RWB_CONTROL, 60, 0},
+          {RWB_ANCHOR, 60, 60},
+          {RWB_CONTROL, 60, 120},
+          {RWB_ANCHOR, 1, 120},
+          {RWB_CONTROL, -60, 120},
+          {RWB_ANCHOR, -60, 60},
+          {RWB_CONTROL, -60, 0},
+          {RWB_ANCHOR, 0, 0}},
          2},
     };
     for (const Case &c : cases) {
@@ -676,7 +825,7 @@ TEST(ManyContours, EditsReachEveryContour)
 {
     const int n = 1000;
     const std::vector<TestPoint> in = squares(n);
-    for (const uint32_t kind : {RWB_KIND_BE, RWB_KIND_QQ}) {
+    for (const int kind : {RWB_KIND_BE, RWB_KIND_QQ}) {
         const std::string what = kind == RWB_KIND_BE ? "cubic" : "quadratic";
         BufferPtr removal = kind_buffer(in, kind);
         select_points(removal.get(), {1});
@@ -707,7 +856,7 @@ TEST(ManyContours, EditsReachEveryContour)
     const TestPoint corner = in[in.size() - 4];
     ASSERT_EQ(0, rwb_insert_point(insert.get(), corner.x - 10, corner.y - 1));
     std::vector<TestPoint> want = in;
-    want.insert(want.end() - 4, TestPoint{13, corner.x - 10, corner.y});
+    want.insert(want.end() - 4, TestPoint{RWB_ANCHOR, corner.x - 10, corner.y});
     EXPECT_EQ(want, points_of(insert.get()));
     BufferPtr label = kind_buffer(in, RWB_KIND_BE);
     ASSERT_EQ(0, rwb_change_point_label(label.get(), corner.x - 10, corner.y - 1));
@@ -718,9 +867,10 @@ TEST(RemovePoints, QuadraticStartRestartsAtTheLastAnchor)
 {
     // A ring of quadratic arcs S c1 A c2 B c3 C c4 Z c5 S: removing its start takes the controls
     // beside it too, and the contour runs from Z, its last anchor, straight to A; nothing else goes.
-    const std::vector<TestPoint> ring = {{12, 746, 249}, {14, 746, 400}, {13, 600, 500}, {14, 450, 500},
-                                         {13, 350, 350}, {14, 300, 200}, {13, 400, 80},  {14, 500, 0},
-                                         {13, 620, 30},  {14, 746, 100}, {13, 746, 249}};
+    const std::vector<TestPoint> ring = {{RWB_START, 746, 249},   {RWB_CONTROL, 746, 400}, {RWB_ANCHOR, 600, 500},
+                                         {RWB_CONTROL, 450, 500}, {RWB_ANCHOR, 350, 350},  {RWB_CONTROL, 300, 200},
+                                         {RWB_ANCHOR, 400, 80},   {RWB_CONTROL, 500, 0},   {RWB_ANCHOR, 620, 30},
+                                         {RWB_CONTROL, 746, 100}, {RWB_ANCHOR, 746, 249}};
     struct Case {
         std::string name;
         std::vector<int> selected;
@@ -729,22 +879,50 @@ TEST(RemovePoints, QuadraticStartRestartsAtTheLastAnchor)
     const std::vector<Case> cases = {
         {"start",
          {0},
-         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {14, 500, 0},
-          {13, 620, 30}}},
+         {{RWB_START, 620, 30},
+          {RWB_ANCHOR, 600, 500},
+          {RWB_CONTROL, 450, 500},
+          {RWB_ANCHOR, 350, 350},
+          {RWB_CONTROL, 300, 200},
+          {RWB_ANCHOR, 400, 80},
+          {RWB_CONTROL, 500, 0},
+          {RWB_ANCHOR, 620, 30}}},
         {"closing point, which stands for the start",
          {10},
-         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {14, 500, 0},
-          {13, 620, 30}}},
+         {{RWB_START, 620, 30},
+          {RWB_ANCHOR, 600, 500},
+          {RWB_CONTROL, 450, 500},
+          {RWB_ANCHOR, 350, 350},
+          {RWB_CONTROL, 300, 200},
+          {RWB_ANCHOR, 400, 80},
+          {RWB_CONTROL, 500, 0},
+          {RWB_ANCHOR, 620, 30}}},
         {"start and an anchor between two controls, which merge",
          {0, 4},
-         {{12, 620, 30}, {13, 600, 500}, {14, 375, 350}, {13, 400, 80}, {14, 500, 0}, {13, 620, 30}}},
+         {{RWB_START, 620, 30},
+          {RWB_ANCHOR, 600, 500},
+          {RWB_CONTROL, 375, 350},
+          {RWB_ANCHOR, 400, 80},
+          {RWB_CONTROL, 500, 0},
+          {RWB_ANCHOR, 620, 30}}},
         {"start and a control",
          {0, 7},
-         {{12, 620, 30}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200}, {13, 400, 80}, {13, 620, 30}}},
+         {{RWB_START, 620, 30},
+          {RWB_ANCHOR, 600, 500},
+          {RWB_CONTROL, 450, 500},
+          {RWB_ANCHOR, 350, 350},
+          {RWB_CONTROL, 300, 200},
+          {RWB_ANCHOR, 400, 80},
+          {RWB_ANCHOR, 620, 30}}},
         {"start and the last anchor: the contour restarts at the anchor before it",
          {0, 8},
-         {{12, 400, 80}, {14, 500, 0}, {13, 600, 500}, {14, 450, 500}, {13, 350, 350}, {14, 300, 200},
-          {13, 400, 80}}},
+         {{RWB_START, 400, 80},
+          {RWB_CONTROL, 500, 0},
+          {RWB_ANCHOR, 600, 500},
+          {RWB_CONTROL, 450, 500},
+          {RWB_ANCHOR, 350, 350},
+          {RWB_CONTROL, 300, 200},
+          {RWB_ANCHOR, 400, 80}}},
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
@@ -757,14 +935,15 @@ TEST(RemovePoints, QuadraticStartRestartsAtTheLastAnchor)
         expect_table_matches(b.get());
     }
     // An open contour that loses its start begins at its first kept anchor and keeps its end.
-    const std::vector<TestPoint> open = {{12, 0, 0}, {14, 50, 50}, {13, 100, 0}, {13, 200, 0}};
+    const std::vector<TestPoint> open = {
+        {RWB_START, 0, 0}, {RWB_CONTROL, 50, 50}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 200, 0}};
     BufferPtr o = removed(open, RWB_KIND_QQ, {0});
-    EXPECT_EQ((std::vector<TestPoint>{{12, 100, 0}, {13, 200, 0}}), points_of(o.get()));
+    EXPECT_EQ((std::vector<TestPoint>{{RWB_START, 100, 0}, {RWB_ANCHOR, 200, 0}}), points_of(o.get()));
 }
 
 TEST(MoveAnchors, AWholeContourTravels)
 {
-    for (const uint32_t kind : {RWB_KIND_BE, RWB_KIND_QQ}) {
+    for (const int kind : {RWB_KIND_BE, RWB_KIND_QQ}) {
         BufferPtr b = kind_buffer(kCurvedLoop + kTwoCurves, kind);
         std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
         for (size_t i = 0; i < kCurvedLoop.size(); ++i)
@@ -788,31 +967,103 @@ TEST(MoveAnchors, AWholeContourTravels)
         EXPECT_NEAR(kCurvedLoop[static_cast<size_t>(i)].x + 10, got[static_cast<size_t>(i)].x, 1e-3f) << i;
 }
 
-TEST(QuadraticEdits, ARefusedEditLeavesTheOutline)
+// A ring of 15,002 points, all but three of them controls in a row, closed by a short line: its
+// implied anchors fill 30,000 points, so the line cannot become a curve nor a point be inserted.
+std::vector<TestPoint> ring_of_controls()
 {
-    // A ring of 15,002 points, all but three of them controls in a row, closed by a short line: its
-    // implied anchors fill the buffer's 30,000 points, so the line cannot become a curve and no
-    // point can be inserted.
-    std::vector<TestPoint> ring = {{12, 1000, 0}};
+    std::vector<TestPoint> ring = {{RWB_START, 1000, 0}};
     const int controls = 14999;
     for (int i = 1; i <= controls; ++i) {
         const double angle = 6.0 * i / (controls + 1);
-        ring.push_back({14, static_cast<float>(1000 * std::cos(angle)), static_cast<float>(1000 * std::sin(angle))});
+        ring.push_back(
+            {RWB_CONTROL, static_cast<float>(1000 * std::cos(angle)), static_cast<float>(1000 * std::sin(angle))});
     }
-    ring.push_back({13, 1000, -100});
-    ring.push_back({13, 1000, 0});
+    ring.push_back({RWB_ANCHOR, 1000, -100});
+    ring.push_back({RWB_ANCHOR, 1000, 0});
+    return ring;
+}
+
+TEST(QuadraticEdits, ARefusedEditLeavesTheOutline)
+{
+    // Arrays of 30,000 points, which the edit may not grow: it is refused with the arrays and the
+    // contour table as they were.
+    const std::vector<TestPoint> ring = ring_of_controls();
+    const int capacity = RWB_POINT_CAPACITY;
     for (const bool insert : {false, true}) {
-        BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
-        int first = -1, number = -1;
-        ASSERT_NE(nullptr, rwb_contour_entry(b.get(), 0, &first, &number));
-        ASSERT_EQ(30000, rwb_capacity(b.get()));
-        const int status = insert ? rwb_insert_point(b.get(), 1001, -50) : rwb_change_point_label(b.get(), 1001, -50);
+        std::vector<int16_t> codes(capacity, 0);
+        std::vector<float> x(capacity, 0.0f), y(capacity, 0.0f);
+        for (size_t i = 0; i < ring.size(); ++i) {
+            codes[i] = ring[i].code;
+            x[i] = ring[i].x;
+            y[i] = ring[i].y;
+        }
+        int count = static_cast<int>(ring.size()), status = 0;
+        std::vector<int16_t> table(RWB_CONTOUR_WORDS, 0);
+        (void)contour_table_build(codes.data(), x.data(), y.data(), count, table.data(), RWB_CONTOUR_WORDS, status);
+        ASSERT_EQ(0, status);
+        const std::vector<int16_t> codes_before = codes, table_before = table;
+        const std::vector<float> x_before = x, y_before = y;
+        auto edit = insert ? outline_insert_point : outline_change_label;
         const std::string what = insert ? "insert" : "label";
-        EXPECT_EQ(1, status) << what;
-        EXPECT_EQ(ring, points_of(b.get())) << what;
-        int first_after = -1, number_after = -1;
-        ASSERT_NE(nullptr, rwb_contour_entry(b.get(), 0, &first_after, &number_after));
-        EXPECT_EQ(number, number_after) << what;
+        EXPECT_EQ(1, edit(RWB_KIND_QQ, count, codes.data(), x.data(), y.data(), capacity,
+                          table.data(), RWB_CONTOUR_WORDS, 1001, -50))
+            << what;
+        EXPECT_EQ(static_cast<int>(ring.size()), count) << what;
+        EXPECT_EQ(codes_before, codes) << what;
+        EXPECT_EQ(x_before, x) << what;
+        EXPECT_EQ(y_before, y) << what;
+        EXPECT_EQ(table_before, table) << what;
+    }
+}
+
+// The buffer's edits grow its arrays first, in the buffer's steps, as far as the edit may need:
+// a full buffer gives the edit a roomy one gives.
+TEST(QuadraticEdits, FullArraysGrowFirst)
+{
+    std::vector<TestPoint> rectangles;
+    for (int i = 0; i < 6000; ++i) {
+        const float x0 = static_cast<float>(i % 80) * 300, y0 = static_cast<float>(i / 80) * 300;
+        rectangles = rectangles + polygon({{x0, y0}, {x0 + 200, y0}, {x0 + 200, y0 + 100}, {x0, y0 + 100}});
+    }
+    const std::vector<TestPoint> square = polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<TestPoint> arcs = {{RWB_START, 0, 0},     {RWB_CONTROL, 0, 100}, {RWB_CONTROL, 100, 100},
+                                         {RWB_CONTROL, 100, 0}, {RWB_ANCHOR, 50, -50}, {RWB_ANCHOR, 0, 0}};
+    struct Case {
+        std::string name;
+        std::vector<TestPoint> in;
+        bool insert;
+        float x, y;
+        bool shrink; // capacity cut to the points first; else the buffer's own 30,000
+    };
+    const std::vector<Case> cases = {
+        {"6,000 rectangles filling 30,000 points, a line becomes a curve", rectangles, false, 100, 0, false},
+        {"a ring of controls at 30,000 points, its line becomes a curve", ring_of_controls(), false, 1001, -50, false},
+        {"a ring of controls at 30,000 points, a point on its line", ring_of_controls(), true, 1001, -50, false},
+        {"a full square, a line becomes a curve", square, false, 50, 0, true},
+        {"a full square, a point on a line", square, true, 50, 0, true},
+        {"full arcs, a line becomes a curve", arcs, false, 25, -25, true},
+        {"full arcs, a point on an arc", arcs, true, 50, 100, true},
+        {"full arcs, a point on a line", arcs, true, 25, -25, true},
+    };
+    for (const Case &c : cases) {
+        BufferPtr roomy = kind_buffer(c.in, RWB_KIND_QQ);
+        ASSERT_EQ(0, rwb_resize(roomy.get(), 1, 2 * RWB_POINT_CAPACITY)) << c.name;
+        BufferPtr full = kind_buffer(c.in, RWB_KIND_QQ);
+        if (c.shrink) {
+            ASSERT_EQ(0, rwb_resize(full.get(), 2, static_cast<int>(c.in.size()))) << c.name;
+        }
+        // The buffer's own table lists up to 999 contours; the rectangles are beyond it.
+        const bool listed = c.in.size() < 999;
+        const int capacity_before = rwb_capacity(full.get());
+        for (rwb_buffer *b : {roomy.get(), full.get()}) {
+            EXPECT_EQ(0, c.insert ? rwb_insert_point(b, c.x, c.y) : rwb_change_point_label(b, c.x, c.y)) << c.name;
+            EXPECT_GE(rwb_capacity(b), rwb_num_points(b)) << c.name;
+            EXPECT_EQ(0, rwb_last_error(b)) << c.name;
+            if (listed)
+                expect_table_matches(b);
+        }
+        EXPECT_GT(rwb_num_points(full.get()), capacity_before) << c.name << ": the arrays had to grow";
+        EXPECT_EQ(points_of(roomy.get()), points_of(full.get())) << c.name;
     }
 }
 
@@ -821,15 +1072,24 @@ TEST(QuadraticEdits, NewPointsKeepTheirPlaceNextToASegmentEnd)
     const std::vector<TestPoint> stem = polygon({{361, 904}, {368, 904}, {368, 800}, {361, 800}});
     BufferPtr b = kind_buffer(stem, RWB_KIND_QQ);
     ASSERT_EQ(0, rwb_insert_point(b.get(), 367.3f, 904));
-    EXPECT_EQ((std::vector<TestPoint>{{12, 361, 904}, {13, 367.3f, 904}, {13, 368, 904}, {13, 368, 800},
-                                      {13, 361, 800}, {13, 361, 904}}),
+    EXPECT_EQ((std::vector<TestPoint>{{RWB_START, 361, 904},
+                                      {RWB_ANCHOR, 367.3f, 904},
+                                      {RWB_ANCHOR, 368, 904},
+                                      {RWB_ANCHOR, 368, 800},
+                                      {RWB_ANCHOR, 361, 800},
+                                      {RWB_ANCHOR, 361, 904}}),
               points_of(b.get()));
     // Beside a curve's end: the split keeps both halves apart from the end.
-    const std::vector<TestPoint> arc = {{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {13, 100, 0}, {13, 0, 0}};
+    const std::vector<TestPoint> arc = {
+        {RWB_START, 0, 0}, {RWB_CONTROL, 0, 100}, {RWB_ANCHOR, 100, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 0, 0}};
     BufferPtr c = kind_buffer(arc, RWB_KIND_QQ);
     ASSERT_EQ(0, rwb_change_point_label(c.get(), 100, 50));
-    EXPECT_EQ((std::vector<TestPoint>{{12, 0, 0}, {14, 0, 100}, {13, 100, 100}, {14, 100, 50}, {13, 100, 0},
-                                      {13, 0, 0}}),
+    EXPECT_EQ((std::vector<TestPoint>{{RWB_START, 0, 0},
+                                      {RWB_CONTROL, 0, 100},
+                                      {RWB_ANCHOR, 100, 100},
+                                      {RWB_CONTROL, 100, 50},
+                                      {RWB_ANCHOR, 100, 0},
+                                      {RWB_ANCHOR, 0, 0}}),
               points_of(c.get()));
 }
 
