@@ -31,17 +31,24 @@ bool starts_inside(const QKVTffList *list, const QKVTffNodeSelection *selection)
 
 } // namespace
 
-QKVTffNode *QKVTffNode::editTarget(const QByteArray &path, bool (*samePath)(const char *, const char *),
-                                   bool &forward)
+bool QKVTffNode::editRunsHere(const QKVTffNodeSelection *selection, bool (*samePath)(const char *, const char *),
+                              const std::function<void(QKVTffNode *)> &forwardTo)
 {
-    forward = false;
+    if (!aims_somewhere(selection))
+        return false;
+    const QByteArray &path = selection->nodePath;
     if (samePath(path.constData(), nodePath(this).constData()))
-        return this;
+        return true;
     QKVTffNode *found = resolveNodePath(path.constData(), 3);
+    if (found == nullptr)
+        return false;
     // Resolving may lead back here (a shared item node, or a relative path naming this node). It is
     // handed on only when the path now names this node, so the edit never chases itself.
-    forward = found != nullptr && (found != this || samePath(path.constData(), nodePath(this).constData()));
-    return found;
+    if (found != this || samePath(path.constData(), nodePath(this).constData())) {
+        forwardTo(found);
+        return false;
+    }
+    return true;
 }
 
 void QKVTffNode::announceEdit(int hint, bool notify)
@@ -53,16 +60,9 @@ void QKVTffNode::announceEdit(int hint, bool notify)
 
 void QKVTffNode::remove(QKVTffNodeSelection *selection, int hint, bool notify)
 {
-    if (!aims_somewhere(selection))
+    if (!editRunsHere(selection, &QKVTff::samePathIgnoringLastIndex,
+                      [&](QKVTffNode *target) { target->remove(selection, hint, notify); }))
         return;
-    bool forward = false;
-    QKVTffNode *target = editTarget(selection->nodePath, &QKVTff::samePathIgnoringLastIndex, forward);
-    if (target == nullptr)
-        return;
-    if (forward) {
-        target->remove(selection, hint, notify);
-        return;
-    }
     QKVTffNode *parent = parentNode();
     if (parent == nullptr)
         return;
@@ -73,16 +73,9 @@ void QKVTffNode::remove(QKVTffNodeSelection *selection, int hint, bool notify)
 
 void QKVTffNode::copy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection)
 {
-    if (!aims_somewhere(selection) || clipboard == nullptr)
+    if (clipboard == nullptr || !editRunsHere(selection, &QKVTff::samePathIgnoringLastIndex,
+                                              [&](QKVTffNode *target) { target->copy(clipboard, selection); }))
         return;
-    bool forward = false;
-    QKVTffNode *target = editTarget(selection->nodePath, &QKVTff::samePathIgnoringLastIndex, forward);
-    if (target == nullptr)
-        return;
-    if (forward) {
-        target->copy(clipboard, selection);
-        return;
-    }
     if (!canCopy(clipboard, selection))
         return;
     if (loaded_)
@@ -92,16 +85,10 @@ void QKVTffNode::copy(QKVTClipboard *clipboard, QKVTffNodeSelection *selection)
 
 void QKVTffNode::paste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection, int hint, bool notify)
 {
-    if (!aims_somewhere(selection) || clipboard == nullptr)
+    if (clipboard == nullptr ||
+        !editRunsHere(selection, &QKVTff::samePathIgnoringIndices,
+                      [&](QKVTffNode *target) { target->paste(clipboard, selection, hint, notify); }))
         return;
-    bool forward = false;
-    QKVTffNode *target = editTarget(selection->nodePath, &QKVTff::samePathIgnoringIndices, forward);
-    if (target == nullptr)
-        return;
-    if (forward) {
-        target->paste(clipboard, selection, hint, notify);
-        return;
-    }
     if (!canPaste(clipboard, selection))
         return;
     if (selection->hasRange() && canRemove(clipboard, selection)) {
@@ -119,16 +106,9 @@ void QKVTffNode::paste(QKVTClipboard *clipboard, QKVTffNodeSelection *selection,
 
 void QKVTffNode::grow(QKVTffNodeSelection *selection, int hint, bool notify)
 {
-    if (!aims_somewhere(selection))
+    if (!editRunsHere(selection, &QKVTff::samePathIgnoringLastIndex,
+                      [&](QKVTffNode *target) { target->grow(selection, hint, notify); }))
         return;
-    bool forward = false;
-    QKVTffNode *target = editTarget(selection->nodePath, &QKVTff::samePathIgnoringLastIndex, forward);
-    if (target == nullptr)
-        return;
-    if (forward) {
-        target->grow(selection, hint, notify);
-        return;
-    }
     if (!canGrow(selection))
         return;
     if (loaded_)
@@ -139,16 +119,9 @@ void QKVTffNode::grow(QKVTffNodeSelection *selection, int hint, bool notify)
 
 void QKVTffNode::refresh(QKVTffNodeSelection *selection, int hint, bool notify)
 {
-    if (!aims_somewhere(selection))
+    if (!editRunsHere(selection, &QKVTff::samePathIgnoringLastIndex,
+                      [&](QKVTffNode *target) { target->refresh(selection, hint, notify); }))
         return;
-    bool forward = false;
-    QKVTffNode *target = editTarget(selection->nodePath, &QKVTff::samePathIgnoringLastIndex, forward);
-    if (target == nullptr)
-        return;
-    if (forward) {
-        target->refresh(selection, hint, notify);
-        return;
-    }
     if (loaded_)
         store();
     announceEdit(hint, notify);

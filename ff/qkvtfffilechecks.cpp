@@ -3,34 +3,30 @@
 #include "ff/qkvtff.h"
 
 #include "app/framework/qkvtapplication.h"
+#include "ff/qkvtfffileformat.h"
 
 #include <QFileInfo>
 #include <QObject>
 
 int QKVTff::detectFileFormat(const QString &path)
 {
+    using namespace QKVTffFileFormat;
     if (path.isEmpty())
-        return 0;
+        return NoPath;
     QFileInfo info(path);
     // One level of link is followed.
     if (info.isSymLink())
         info = QFileInfo(info.symLinkTarget());
     if (!info.exists())
-        return 1;
+        return MissingFile;
     if (!info.isFile())
-        return 2;
+        return NotRegularFile;
     const QString suffix = info.suffix().toLower();
-    struct Known {
-        const char *suffix;
-        int code;
-    };
-    static constexpr Known known[] = {{"otf", 9}, {"ttf", 9}, {"ttc", 10}, {"be", 4},
-                                      {"tv", 5},  {"sc", 6},  {"ib", 7},   {"ii", 8}};
-    for (const Known &k : known) {
-        if (suffix == QLatin1String(k.suffix))
-            return k.code;
+    for (const Suffix &known : suffixes) {
+        if (suffix == QLatin1String(known.text))
+            return known.code;
     }
-    return 3;
+    return UnknownSuffix;
 }
 
 bool QKVTff::isFileFormat(const QString &path, int code)
@@ -57,13 +53,13 @@ void QKVTff::reportFileError(const QString &path, int code)
 {
     QString text;
     switch (code) {
-    case 0:
+    case QKVTffFileFormat::NoPath:
         text = QObject::tr("[ERROR] File not specified.");
         break;
-    case 1:
+    case QKVTffFileFormat::MissingFile:
         text = QObject::tr("[ERROR] File \"%1\" does not exist.").arg(path);
         break;
-    case 2:
+    case QKVTffFileFormat::NotRegularFile:
         text = QObject::tr("[ERROR] File \"%1\" is not a regular file.").arg(path);
         break;
     default:

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ff/nestedarray.h"
@@ -110,9 +111,11 @@ signals:
 
 protected:
     void registerChild(const char *name);
-    // Where an edit aimed at `path` runs: this node when `samePath` finds the path to be its own, else
-    // the node the path resolves to (`forward` set), or null when there is none.
-    QKVTffNode *editTarget(const QByteArray &path, bool (*samePath)(const char *, const char *), bool &forward);
+    // Routes an edit along its selection's path: true when `samePath` finds the path to be this node's
+    // own, so the edit runs here. Otherwise false: the edit has been handed through `forwardTo` to the
+    // node the path resolves to, or dropped when the selection has no path or the path names no node.
+    bool editRunsHere(const QKVTffNodeSelection *selection, bool (*samePath)(const char *, const char *),
+                      const std::function<void(QKVTffNode *)> &forwardTo);
     void announceEdit(int hint, bool notify);
     void setLoaded(bool loaded) { loaded_ = loaded; }
 

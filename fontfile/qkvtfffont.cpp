@@ -4,6 +4,7 @@
 
 #include "app/framework/qkvtapplication.h"
 #include "ff/qkvtfffile.h"
+#include "ff/qkvtfffileformat.h"
 
 #include <cmath>
 
@@ -13,9 +14,6 @@ namespace {
 constexpr double default_em = 1000.0;
 // Em size of a font that reports none that can be measured with.
 constexpr double fallback_em = 2048.0;
-// The font formats that can carry the glyph-access interface (be to ii, OpenType, collections).
-constexpr int first_font_format = 4;
-constexpr int last_font_format = 10;
 
 // Indices appear unsigned in the messages, as the font files number them.
 quint32 as_index(int value)
@@ -222,8 +220,7 @@ int QKVTffFont::glyphChanged(int fid, int cid, int incr)
 QKVTffFont *QKVTffFontMetrics::readFontMetrics(QKVTffFile *file, int fontIndex)
 {
     const int format = file != nullptr ? file->fileFormat() : 0;
-    QKVTffFont *font =
-        format >= first_font_format && format <= last_font_format ? dynamic_cast<QKVTffFont *>(file) : nullptr;
+    QKVTffFont *font = QKVTffFileFormat::isGlyphFont(format) ? dynamic_cast<QKVTffFont *>(file) : nullptr;
     if (font == nullptr) {
         *this = QKVTffFontMetrics();
         return nullptr;

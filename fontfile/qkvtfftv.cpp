@@ -3,6 +3,7 @@
 #include "fontfile/qkvtfftv.h"
 
 #include "app/framework/qkvtapplication.h"
+#include "ff/qkvtfffileformat.h"
 #include "fontfile/child_node.h"
 #include "fontfile/qkvtffbezieroutline.h"
 #include "fontfile/qkvtfftorvekoutline.h"
@@ -20,12 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-// File format codes of the node model that are fonts of the glyph data library, and their
-// two-letter codes in the same order (be, tv, sc, ib, ii).
-constexpr int first_font_format = 4;
-constexpr int last_font_format = 8;
-constexpr const char *format_codes[] = {"be", "tv", "sc", "ib", "ii"};
 
 // The library keeps its paths in 255-byte fields; a longer path would open another file.
 constexpr int max_path_bytes = 255;
@@ -99,14 +94,14 @@ int QKVTffTV::openStorage()
 {
     const int code = QKVTff::detectFileFormat(absolutePath_);
     int status = RWB_BAD_FORMAT;
-    if (code < first_font_format || code > last_font_format) {
+    if (!QKVTffFileFormat::isStorageFont(code)) {
         QKVTff::reportFileError(absolutePath_, code);
     } else if (encodedPath_.size() > max_path_bytes) {
         QKVTApplication::message(
             tr("[ERROR] Path of file \"%1\" is longer than %2 bytes.").arg(absolutePath_).arg(max_path_bytes), true);
     } else {
         // The format comes from the file the path leads to, so a link keeps its target's format.
-        const char *format = format_codes[code - first_font_format];
+        const char *format = QKVTffFileFormat::suffixOf(code);
         const int mode = (access() & 2) != 0 ? RWS_OPEN_READ_WRITE : RWS_OPEN_READ_ONLY;
         status = rws_open(font_.get(), encodedPath_.constData(), format, mode);
         if (status == 0) {
@@ -441,8 +436,7 @@ bool QKVTffTV::hasTVFormat(QKVTffNode *node)
 {
     if (node == nullptr)
         return false;
-    const int format = node->fileFormat();
-    return format >= first_font_format && format <= last_font_format;
+    return QKVTffFileFormat::isStorageFont(node->fileFormat());
 }
 
 QKVTffTV *QKVTffTV::fromNode(QKVTffNode *node)

@@ -15,39 +15,16 @@ using namespace glyphlib::block;
 
 namespace {
 
-// Header words of the fields (from 0); texts are two characters a word in memory order.
-constexpr long long word_font_number = 2;
-constexpr long long word_file_name = 3;
-constexpr long long word_font_name = 9;
-constexpr long long word_format_id = 49;
-constexpr long long word_creation_date = 50;
-constexpr long long word_change_date = 53;
-constexpr long long word_font_type = 57;
+// Header words the exchange itself names (from 0); the field tables below give the others.
 constexpr long long word_num_chars = 58;
-constexpr long long word_cap_height = 59;
-constexpr long long word_body_size = 60;
-constexpr long long word_xheight = 61;
-constexpr long long word_base_distance = 62;
-constexpr long long word_line_distance = 63;
-constexpr long long word_stroke_width = 64;
 constexpr long long word_italic_angle = 65;
-constexpr long long word_point_size = 66;
 constexpr long long word_medium_width = 67;
 // The header words the exchange touches.
 constexpr long long header_words = word_medium_width + 1;
-constexpr int file_name_chars = 12;
 constexpr int font_name_chars = 80;
-constexpr int format_id_chars = 2;
 constexpr int date_words = 3;
 // ItalicAngle is kept in tenths of a degree.
 constexpr double angle_scale = 10.0;
-// The values given without a font.
-constexpr int default_font_type = 1;
-constexpr int default_cap_height = 10000;
-constexpr int default_body_size = 15000;
-constexpr int default_xheight = 7500;
-constexpr int default_base_distance = 3750;
-constexpr int default_point_size = 12;
 
 struct header_fields {
     int *font_number;
@@ -69,42 +46,104 @@ struct header_fields {
     int *medium_width;
 };
 
-void put(int *field, int value)
+// Which setting modes write a field: FormatId, the change date and NumChars only with "set all".
+enum class written_by { set, set_all };
+
+bool writes(written_by writer, bool all)
 {
-    if (field != nullptr)
-        *field = value;
+    return all || writer == written_by::set;
 }
+
+// One table per kind of field, read by getting, setting and the defaults alike, so a field's word
+// cannot differ between the directions.
+struct number_field {
+    int *header_fields::*field;
+    long long word;
+    written_by writer;
+    // The value given without a font.
+    int fallback;
+};
+
+constexpr number_field number_fields[] = {
+    {&header_fields::font_number, 2, written_by::set, 0},
+    {&header_fields::font_type, 57, written_by::set, 1},
+    {&header_fields::num_chars, word_num_chars, written_by::set_all, 0},
+    {&header_fields::cap_height, 59, written_by::set, 10000},
+    {&header_fields::body_size, 60, written_by::set, 15000},
+    {&header_fields::x_height, 61, written_by::set, 7500},
+    {&header_fields::base_distance, 62, written_by::set, 3750},
+    {&header_fields::line_distance, 63, written_by::set, 0},
+    {&header_fields::stroke_width, 64, written_by::set, 0},
+    {&header_fields::point_size, 66, written_by::set, 12},
+    {&header_fields::medium_width, word_medium_width, written_by::set, 0},
+};
+
+// Texts are two characters a word in memory order; without a font they are empty.
+struct text_field {
+    char *header_fields::*field;
+    long long word;
+    int chars;
+    written_by writer;
+};
+
+constexpr text_field text_fields[] = {
+    {&header_fields::file_name, 3, 12, written_by::set},
+    {&header_fields::font_name, 9, font_name_chars, written_by::set},
+    {&header_fields::format_id, 49, 2, written_by::set_all},
+};
+
+// Dates are day, month and year, one word each; without a font they are zeros.
+struct date_field {
+    int *header_fields::*field;
+    long long word;
+    written_by writer;
+};
+
+constexpr date_field date_fields[] = {
+    {&header_fields::creation_date, 50, written_by::set},
+    {&header_fields::change_date, 53, written_by::set_all},
+};
+
+// Every field lies inside the words the exchange checks for, and every text fits the copy buffer.
+constexpr bool fields_fit()
+{
+    for (const number_field &n : number_fields) {
+        if (n.word >= header_words)
+            return false;
+    }
+    for (const text_field &t : text_fields) {
+        if (t.chars > font_name_chars || t.word + (t.chars + 1) / 2 > header_words)
+            return false;
+    }
+    for (const date_field &d : date_fields) {
+        if (d.word + date_words > header_words)
+            return false;
+    }
+    return word_italic_angle < header_words;
+}
+static_assert(fields_fit(), "the header fields lie inside the exchanged words");
 
 void defaults(const header_fields &f)
 {
-    put(f.font_number, 0);
-    for (char *text : {f.file_name, f.font_name, f.format_id}) {
-        if (text != nullptr)
-            text[0] = '\0';
+    for (const number_field &n : number_fields) {
+        if (int *target = f.*n.field)
+            *target = n.fallback;
     }
-    for (int *date : {f.creation_date, f.change_date}) {
-        if (date != nullptr)
-            std::fill(date, date + date_words, 0);
+    for (const text_field &t : text_fields) {
+        if (char *target = f.*t.field)
+            target[0] = '\0';
     }
-    put(f.font_type, default_font_type);
-    put(f.num_chars, 0);
-    put(f.cap_height, default_cap_height);
-    put(f.body_size, default_body_size);
-    put(f.x_height, default_xheight);
-    put(f.base_distance, default_base_distance);
-    put(f.line_distance, 0);
-    put(f.stroke_width, 0);
+    for (const date_field &d : date_fields) {
+        if (int *target = f.*d.field)
+            std::fill(target, target + date_words, 0);
+    }
     if (f.italic_angle != nullptr)
         *f.italic_angle = 0.0;
-    put(f.point_size, default_point_size);
-    put(f.medium_width, 0);
 }
 
 // The text fields are bytes in memory order, never swapped: copied, not converted word by word.
 void get_text(word_area w, long long first, int chars, char *target)
 {
-    if (target == nullptr)
-        return;
     std::array<char, font_name_chars> field{};
     std::memcpy(field.data(), w.data + first, static_cast<size_t>(chars));
     trim_blank(field.data(), target, chars);
@@ -112,80 +151,49 @@ void get_text(word_area w, long long first, int chars, char *target)
 
 void set_text(word_area w, long long first, int chars, const char *source)
 {
-    if (source == nullptr)
-        return;
     std::array<char, font_name_chars> field{};
     pad_blank(field.data(), source, chars);
     std::memcpy(w.data + first, field.data(), static_cast<size_t>(chars));
 }
 
-void get_number(word_area w, long long at, int *field)
-{
-    put(field, w.get(at));
-}
-
-void set_number(word_area w, long long at, const int *field)
-{
-    if (field != nullptr)
-        w.set(at, wrap_to_word(*field));
-}
-
-void get_date(word_area w, long long first, int *date)
-{
-    for (int i = 0; date != nullptr && i < date_words; ++i)
-        date[i] = w.get(first + i);
-}
-
-void set_date(word_area w, long long first, const int *date)
-{
-    for (int i = 0; date != nullptr && i < date_words; ++i)
-        w.set(first + i, wrap_to_word(date[i]));
-}
-
 void read_words(word_area w, const header_fields &f)
 {
-    get_number(w, word_font_number, f.font_number);
-    get_text(w, word_file_name, file_name_chars, f.file_name);
-    get_text(w, word_font_name, font_name_chars, f.font_name);
-    get_text(w, word_format_id, format_id_chars, f.format_id);
-    get_date(w, word_creation_date, f.creation_date);
-    get_date(w, word_change_date, f.change_date);
-    get_number(w, word_font_type, f.font_type);
-    get_number(w, word_num_chars, f.num_chars);
-    get_number(w, word_cap_height, f.cap_height);
-    get_number(w, word_body_size, f.body_size);
-    get_number(w, word_xheight, f.x_height);
-    get_number(w, word_base_distance, f.base_distance);
-    get_number(w, word_line_distance, f.line_distance);
-    get_number(w, word_stroke_width, f.stroke_width);
+    for (const number_field &n : number_fields) {
+        if (int *target = f.*n.field)
+            *target = w.get(n.word);
+    }
+    for (const text_field &t : text_fields) {
+        if (char *target = f.*t.field)
+            get_text(w, t.word, t.chars, target);
+    }
+    for (const date_field &d : date_fields) {
+        if (int *target = f.*d.field) {
+            for (int i = 0; i < date_words; ++i)
+                target[i] = w.get(d.word + i);
+        }
+    }
     if (f.italic_angle != nullptr)
         *f.italic_angle = w.get(word_italic_angle) / angle_scale;
-    get_number(w, word_point_size, f.point_size);
-    get_number(w, word_medium_width, f.medium_width);
 }
 
 void write_words(word_area w, const header_fields &f, bool all)
 {
-    set_number(w, word_font_number, f.font_number);
-    set_text(w, word_file_name, file_name_chars, f.file_name);
-    set_text(w, word_font_name, font_name_chars, f.font_name);
-    set_date(w, word_creation_date, f.creation_date);
-    if (all) {
-        set_text(w, word_format_id, format_id_chars, f.format_id);
-        set_date(w, word_change_date, f.change_date);
-        set_number(w, word_num_chars, f.num_chars);
+    for (const number_field &n : number_fields) {
+        if (const int *source = f.*n.field; source != nullptr && writes(n.writer, all))
+            w.set(n.word, wrap_to_word(*source));
     }
-    set_number(w, word_font_type, f.font_type);
-    set_number(w, word_cap_height, f.cap_height);
-    set_number(w, word_body_size, f.body_size);
-    set_number(w, word_xheight, f.x_height);
-    set_number(w, word_base_distance, f.base_distance);
-    set_number(w, word_line_distance, f.line_distance);
-    set_number(w, word_stroke_width, f.stroke_width);
+    for (const text_field &t : text_fields) {
+        if (const char *source = f.*t.field; source != nullptr && writes(t.writer, all))
+            set_text(w, t.word, t.chars, source);
+    }
+    for (const date_field &d : date_fields) {
+        if (const int *source = f.*d.field; source != nullptr && writes(d.writer, all)) {
+            for (int i = 0; i < date_words; ++i)
+                w.set(d.word + i, wrap_to_word(source[i]));
+        }
+    }
     if (f.italic_angle != nullptr)
         w.set(word_italic_angle, wrap_to_word(round_clamped(*f.italic_angle * angle_scale, INT32_MIN, INT32_MAX)));
-    set_number(w, word_point_size, f.point_size);
-    set_number(w, word_medium_width, f.medium_width);
 }
 
 // The exchange on header words: none (no font, or a closed one) gives the defaults on reading.

@@ -3,10 +3,22 @@
 
 namespace {
 
+using C = QKVTffCharColors;
+
+// The built-in schemes ask the font for outline kind 4: the value 2 in the two request bits, which is
+// bit 21 alone.
+constexpr qint32 kind_request_4 = C::AntialiasImageFill;
+
 // Show-flag words of the built-in schemes; stored settings compare against them, so they are exact.
-constexpr qint32 scheme0_flags = 0x20C091;
-constexpr qint32 scheme1_flags = 0xA643AF;
-constexpr qint32 scheme2_flags = 0xA600A3;
+constexpr qint32 scheme0_flags =
+    C::ShowImage | C::ShowCharBox | C::ShowInfoText | C::ShowSideBearingTicks | C::ShowTopBottomTicks | kind_request_4;
+constexpr qint32 scheme1_flags = C::ShowImage | C::ShowOutline | C::ShowPoints | C::ShowPointNumbers |
+                                 C::ShowAdvanceBox | C::ShowInfoText | C::ShowAscender | C::ShowDescender |
+                                 C::ShowSideBearingTicks | C::ShowFilledGlyph | C::AntialiasFilledGlyph |
+                                 kind_request_4 | C::PlaceholderUnderText;
+constexpr qint32 scheme2_flags = C::ShowImage | C::ShowOutline | C::ShowAdvanceBox | C::ShowInfoText |
+                                 C::ShowFilledGlyph | C::AntialiasFilledGlyph | kind_request_4 |
+                                 C::PlaceholderUnderText;
 
 // Scheme 1 lets the outline show through the glyph image.
 constexpr int scheme1_image_alpha = 196;
@@ -17,7 +29,6 @@ void set_base_scheme(QKVTffCharColors &colors)
     const QColor gray(Qt::gray);
     const QColor red(Qt::red);
     const QColor blue(Qt::blue);
-    using C = QKVTffCharColors;
     auto &c = colors.color;
     c[C::DefaultColor] = QColor(Qt::black);
     c[C::ImageColor] = QColor(Qt::black);

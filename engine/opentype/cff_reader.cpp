@@ -2,6 +2,7 @@
 // damaged font ends in a status before any glyph is run.
 #include "engine/opentype/cff_reader.h"
 #include "engine/opentype/cff_operators.h"
+#include "engine/opentype/cff_private_fields.h"
 #include "engine/opentype/cff_standard_strings.h"
 #include "engine/opentype/mem_stream.h"
 #include "engine/opentype/sfnt_directory.h"
@@ -157,6 +158,17 @@ std::vector<double> delta_array(const dict &d, uint16_t op)
     return values;
 }
 
+// A field missing from the DICT, or a number with other than one operand, leaves its value as it is.
+void read_private_field(const dict &d, const cff_private_field &field, cff_private &priv)
+{
+    if (field.array != nullptr)
+        priv.*field.array = delta_array(d, field.op);
+    else if (field.optional != nullptr)
+        optional_number(d, field.op, priv.*field.optional);
+    else if (field.width != nullptr)
+        (void)number(d, field.op, priv.*field.width);
+}
+
 // An offset operand that must lie inside the data.
 bool offset(const dict &d, uint16_t op, std::size_t size, std::size_t &value)
 {
@@ -213,23 +225,8 @@ struct parser {
         dict d;
         if (!parse_dict(bytes, static_cast<std::size_t>(at), static_cast<std::size_t>(size), d))
             return false;
-        priv.blue_values = delta_array(d, dict_blue_values);
-        priv.other_blues = delta_array(d, dict_other_blues);
-        priv.family_blues = delta_array(d, dict_family_blues);
-        priv.family_other_blues = delta_array(d, dict_family_other_blues);
-        priv.stem_snap_h = delta_array(d, dict_stem_snap_h);
-        priv.stem_snap_v = delta_array(d, dict_stem_snap_v);
-        optional_number(d, dict_std_hw, priv.std_hw);
-        optional_number(d, dict_std_vw, priv.std_vw);
-        optional_number(d, dict_blue_scale, priv.blue_scale);
-        optional_number(d, dict_blue_shift, priv.blue_shift);
-        optional_number(d, dict_blue_fuzz, priv.blue_fuzz);
-        optional_number(d, dict_force_bold, priv.force_bold);
-        optional_number(d, dict_language_group, priv.language_group);
-        optional_number(d, dict_expansion_factor, priv.expansion_factor);
-        optional_number(d, dict_initial_random_seed, priv.initial_random_seed);
-        (void)number(d, dict_default_width_x, priv.default_width_x);
-        (void)number(d, dict_nominal_width_x, priv.nominal_width_x);
+        for (const cff_private_field &field : cff_private_fields)
+            read_private_field(d, field, priv);
         subrs = cff_index{};
         if (find(d, dict_subrs) != nullptr) {
             double relative = 0.0;

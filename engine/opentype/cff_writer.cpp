@@ -3,6 +3,7 @@
 // depend on the offsets they hold.
 #include "engine/opentype/cff_writer.h"
 #include "engine/opentype/cff_operators.h"
+#include "engine/opentype/cff_private_fields.h"
 #include "engine/opentype/cff_standard_strings.h"
 #include "engine/opentype/mem_stream.h"
 #include "engine/opentype/type2_charstring.h"
@@ -438,32 +439,23 @@ void put_optional(bytes_t &out, const cff_number &n, uint16_t op)
     put_dict_op(out, op);
 }
 
+void put_private_field(bytes_t &out, const cff_private_field &field, const cff_private &p)
+{
+    if (field.array != nullptr) {
+        put_delta_array(out, p.*field.array, field.op);
+    } else if (field.optional != nullptr) {
+        put_optional(out, p.*field.optional, field.op);
+    } else if (field.width != nullptr && p.*field.width != 0.0) {
+        put_dict_number(out, p.*field.width);
+        put_dict_op(out, field.op);
+    }
+}
+
 bytes_t private_dict(const cff_private &p)
 {
     bytes_t out;
-    put_delta_array(out, p.blue_values, dict_blue_values);
-    put_delta_array(out, p.other_blues, dict_other_blues);
-    put_delta_array(out, p.family_blues, dict_family_blues);
-    put_delta_array(out, p.family_other_blues, dict_family_other_blues);
-    put_optional(out, p.blue_scale, dict_blue_scale);
-    put_optional(out, p.blue_shift, dict_blue_shift);
-    put_optional(out, p.blue_fuzz, dict_blue_fuzz);
-    put_optional(out, p.std_hw, dict_std_hw);
-    put_optional(out, p.std_vw, dict_std_vw);
-    put_delta_array(out, p.stem_snap_h, dict_stem_snap_h);
-    put_delta_array(out, p.stem_snap_v, dict_stem_snap_v);
-    put_optional(out, p.force_bold, dict_force_bold);
-    put_optional(out, p.language_group, dict_language_group);
-    put_optional(out, p.expansion_factor, dict_expansion_factor);
-    put_optional(out, p.initial_random_seed, dict_initial_random_seed);
-    if (p.default_width_x != 0.0) {
-        put_dict_number(out, p.default_width_x);
-        put_dict_op(out, dict_default_width_x);
-    }
-    if (p.nominal_width_x != 0.0) {
-        put_dict_number(out, p.nominal_width_x);
-        put_dict_op(out, dict_nominal_width_x);
-    }
+    for (const cff_private_field &field : cff_private_fields)
+        put_private_field(out, field, p);
     return out;
 }
 

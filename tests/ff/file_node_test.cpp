@@ -2,6 +2,7 @@
 // their messages, the file node's access, changed flag, closing and moving to another path.
 #include "ff/qkvtff.h"
 #include "ff/qkvtfffile.h"
+#include "ff/qkvtfffileformat.h"
 
 #include "capture.h"
 #include "test_tree.h"
@@ -62,6 +63,37 @@ TEST(FileChecks, DetectFileFormat)
         EXPECT_TRUE(QKVTff::isFileFormat(path, c.code));
     }
     EXPECT_EQ(QKVTff::detectFileFormat(QString()), 0);
+}
+
+// The suffix table and the names of the codes are read by the file checks and by the font file; a
+// file named with each suffix, in either case, must come back as the code the table gives it.
+TEST(FileChecks, EverySuffixOfTheTableLeadsToItsCode)
+{
+    using namespace QKVTffFileFormat;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Suffix &suffix : suffixes) {
+        SCOPED_TRACE(suffix.text);
+        const QString lower = make_file(dir, QStringLiteral("a.") + QString::fromLatin1(suffix.text));
+        const QString upper = make_file(dir, QStringLiteral("b.") + QString::fromLatin1(suffix.text).toUpper());
+        EXPECT_EQ(QKVTff::detectFileFormat(lower), suffix.code);
+        EXPECT_EQ(QKVTff::detectFileFormat(upper), suffix.code);
+        EXPECT_TRUE(isGlyphFont(suffix.code));
+    }
+    // Every font code has a suffix, and the first one leads back to it.
+    for (int code = BlockBezier; code <= FontCollection; ++code) {
+        SCOPED_TRACE(code);
+        ASSERT_NE(suffixOf(code), nullptr);
+        EXPECT_EQ(QKVTff::detectFileFormat(make_file(dir, QStringLiteral("c.") + QString::fromLatin1(suffixOf(code)))),
+                  code);
+    }
+    for (int code : {0, 1, 2, 3, 11}) {
+        EXPECT_EQ(suffixOf(code), nullptr) << code;
+        EXPECT_FALSE(isGlyphFont(code)) << code;
+        EXPECT_FALSE(isStorageFont(code)) << code;
+    }
+    EXPECT_FALSE(isStorageFont(OpenType));
+    EXPECT_FALSE(isStorageFont(FontCollection));
 }
 
 TEST(FileChecks, CheckFileAccess)

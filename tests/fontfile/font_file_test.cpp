@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ff/qkvtfffileformat.h"
 #include "ff/qkvtffvalue.h"
 #include "fontfile/qkvtffbezieroutline.h"
 #include "fontfile/qkvtffkvtcharlist.h"
@@ -20,6 +21,7 @@
 #include "glyphlib/font_header_exchange.h"
 #include "tests/ff/capture.h"
 #include "tests/glyphlib/buffer_fixture.h"
+#include "tests/glyphlib/chunk_fixture.h"
 
 namespace {
 
@@ -299,6 +301,32 @@ TEST_F(FontFileTest, LinkedFontIsReadAsItsTarget)
     EXPECT_EQ(QByteArray("KVTTV"), QKVTffTV::formatIdName(font->fontHandle()));
     EXPECT_EQ(12, font->outlineKinds(0));
     EXPECT_EQ(3, font->glyphCount(0));
+}
+
+// The font file opens a glyph data library font with the suffix the format code comes from; a
+// font of every such format must open as that format.
+TEST_F(FontFileTest, EveryStorageFormatOpensAsItsCode)
+{
+    using namespace QKVTffFileFormat;
+    for (int code = BlockBezier; code <= ChunkedTorvek; ++code) {
+        ASSERT_TRUE(isStorageFont(code));
+        const char *suffix = suffixOf(code);
+        ASSERT_NE(nullptr, suffix);
+        SCOPED_TRACE(suffix);
+        const QString name = path(QStringLiteral("empty.") + QString::fromLatin1(suffix));
+        if (code == ChunkedBezier || code == ChunkedTorvek) {
+            make_font(name.toStdString(), 1);
+        } else {
+            std::unique_ptr<rws_font, void (*)(rws_font *)> raw(rws_new(0), [](rws_font *f) { rws_delete(&f); });
+            ASSERT_EQ(0, rws_open(raw.get(), QFile::encodeName(name).constData(), suffix, RWS_OPEN_READ_WRITE_CREATE));
+            ASSERT_EQ(0, rws_close(raw.get()));
+        }
+        auto font = open(name);
+        ASSERT_TRUE(rws_is_open(font->fontHandle()));
+        EXPECT_EQ(code, font->fileFormat());
+        EXPECT_TRUE(QKVTffTV::hasTVFormat(font.get()));
+        EXPECT_EQ(QByteArray("KVT") + QByteArray(suffix).toUpper(), QKVTffTV::formatIdName(font->fontHandle()));
+    }
 }
 
 TEST_F(FontFileTest, OverlongPathIsRefused)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,6 +232,78 @@ TEST_F(FontHandleTest, HeaderFieldsRoundTripThroughTheWords)
     EXPECT_EQ(9, got.num_chars);
     EXPECT_EQ(31, got.change[0]);
     EXPECT_EQ(-123, font->words[65]);
+}
+
+// Every field goes to its own words and comes back from them: reading and writing share one field
+// list, and a field moved or left out of it shows here.
+TEST_F(FontHandleTest, EveryHeaderFieldRoundTripsThroughItsWords)
+{
+    FontPtr font = open("r.be", RWS_OPEN_READ_WRITE_CREATE);
+    ASSERT_TRUE(rws_is_open(font.get()));
+    Header set;
+    set.font_number = 101;
+    std::strcpy(set.file_name, "ABCDEFGHIJKL");
+    std::strcpy(set.font_name, "Round Trip");
+    std::strcpy(set.format_id, "QZ");
+    const int creation[3] = {11, 12, 1913};
+    const int change[3] = {21, 22, 2023};
+    std::copy(creation, creation + 3, set.creation);
+    std::copy(change, change + 3, set.change);
+    set.font_type = 102;
+    set.num_chars = 103;
+    set.cap_height = 104;
+    set.body_size = 105;
+    set.x_height = 106;
+    set.base_distance = 107;
+    set.line_distance = 108;
+    set.stroke_width = 109;
+    set.italic_angle = 11.0;
+    set.point_size = 111;
+    set.medium_width = 112;
+    ASSERT_EQ(0, set.exchange(font.get(), RWS_HEADER_SET_ALL));
+
+    struct Word {
+        size_t at;
+        int16_t value;
+    };
+    const Word words[] = {
+        {2, 101},  {50, 11},  {51, 12},  {52, 1913}, {53, 21},  {54, 22},  {55, 2023}, {57, 102}, {58, 103},
+        {59, 104}, {60, 105}, {61, 106}, {62, 107},  {63, 108}, {64, 109}, {65, 110},  {66, 111}, {67, 112},
+    };
+    for (const Word &w : words)
+        EXPECT_EQ(w.value, font->words[w.at]) << "word " << w.at;
+    EXPECT_EQ(0, std::memcmp(font->words.data() + 3, "ABCDEFGHIJKL", 12));
+    EXPECT_EQ(0, std::memcmp(font->words.data() + 9, "Round Trip  ", 12));
+    EXPECT_EQ(0, std::memcmp(font->words.data() + 49, "QZ", 2));
+
+    Header got;
+    ASSERT_EQ(0, got.exchange(font.get(), RWS_HEADER_GET));
+    EXPECT_EQ(101, got.font_number);
+    EXPECT_STREQ("ABCDEFGHIJKL", got.file_name);
+    EXPECT_STREQ("Round Trip", got.font_name);
+    EXPECT_STREQ("QZ", got.format_id);
+    EXPECT_TRUE(std::equal(creation, creation + 3, got.creation));
+    EXPECT_TRUE(std::equal(change, change + 3, got.change));
+    const int expected[] = {102, 103, 104, 105, 106, 107, 108, 109, 111, 112};
+    const int read[] = {got.font_type,     got.num_chars,     got.cap_height,   got.body_size,  got.x_height,
+                        got.base_distance, got.line_distance, got.stroke_width, got.point_size, got.medium_width};
+    EXPECT_TRUE(std::equal(expected, expected + 10, read));
+    EXPECT_DOUBLE_EQ(11.0, got.italic_angle);
+
+    // The ordinary set leaves exactly FormatId, the change date and NumChars.
+    Header other = set;
+    std::strcpy(other.format_id, "XX");
+    other.change[0] = 1;
+    other.num_chars = 1;
+    other.font_number = 201;
+    other.medium_width = 212;
+    ASSERT_EQ(0, other.exchange(font.get(), RWS_HEADER_SET));
+    ASSERT_EQ(0, got.exchange(font.get(), RWS_HEADER_GET));
+    EXPECT_STREQ("QZ", got.format_id);
+    EXPECT_EQ(21, got.change[0]);
+    EXPECT_EQ(103, got.num_chars);
+    EXPECT_EQ(201, got.font_number);
+    EXPECT_EQ(212, got.medium_width);
 }
 
 TEST_F(FontHandleTest, FormatFromTheFileName)

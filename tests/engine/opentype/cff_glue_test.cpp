@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 using namespace cff_test;
 
@@ -432,6 +433,80 @@ TEST(OTFWriteCFF, PaddingAndRoundTrip)
     std::size_t length = 7;
     EXPECT_EQ(OTFWriteCFF(nullptr, &none, &length, nullptr), 0);
     EXPECT_EQ(length, 7u) << "nothing is written without a handle";
+}
+
+// Every Private DICT field is read into the font's values and written back: the reader and the
+// writer share one field list, and a field missing from either direction shows here.
+TEST(OTFWriteCFF, EveryPrivateFieldRoundTrips)
+{
+    font_spec spec;
+    spec.default_width = 510;
+    spec.nominal_width = 120;
+    spec.glyphs = {{".notdef", "endchar"}, {"box", "0 0 rmoveto 100 0 rlineto 0 100 rlineto endchar"}};
+    // Operators by their numbers, arrays as deltas: each field holds values no other field holds.
+    const std::vector<std::pair<std::vector<double>, int>> entries = {
+        {{-20, 20, 500, 15}, 6}, {{-250, 10}, 7},   {{-21, 21}, 8},    {{-260, 11}, 9}, {{31.5}, 10},
+        {{41.5}, 11},            {{0.0395}, 1209},  {{8}, 1210},       {{2}, 1211},     {{31.5, 4}, 1212},
+        {{41.5, 6}, 1213},       {{1}, 1214},       {{1}, 1217},       {{0.07}, 1218},  {{12345}, 1219},
+    };
+    for (const auto &entry : entries) {
+        const bytes encoded = private_entry(entry.first, entry.second);
+        spec.private_extra.insert(spec.private_extra.end(), encoded.begin(), encoded.end());
+    }
+    open_font font(build_cff(spec));
+    ASSERT_EQ(font.result, 0);
+    const cff_private &read = OTFTopDict(font.get())->fd_array[0].priv;
+    EXPECT_EQ(read.blue_values, (std::vector<double>{-20, 0, 500, 515}));
+    EXPECT_EQ(read.other_blues, (std::vector<double>{-250, -240}));
+    EXPECT_EQ(read.family_blues, (std::vector<double>{-21, 0}));
+    EXPECT_EQ(read.family_other_blues, (std::vector<double>{-260, -249}));
+    EXPECT_EQ(read.stem_snap_h, (std::vector<double>{31.5, 35.5}));
+    EXPECT_EQ(read.stem_snap_v, (std::vector<double>{41.5, 47.5}));
+    struct Number {
+        const char *name;
+        cff_number value;
+        double expected;
+    };
+    const Number numbers[] = {
+        {"StdHW", read.std_hw, 31.5},
+        {"StdVW", read.std_vw, 41.5},
+        {"BlueScale", read.blue_scale, 0.0395},
+        {"BlueShift", read.blue_shift, 8},
+        {"BlueFuzz", read.blue_fuzz, 2},
+        {"ForceBold", read.force_bold, 1},
+        {"LanguageGroup", read.language_group, 1},
+        {"ExpansionFactor", read.expansion_factor, 0.07},
+        {"initialRandomSeed", read.initial_random_seed, 12345},
+    };
+    for (const Number &n : numbers) {
+        EXPECT_TRUE(n.value.present) << n.name;
+        EXPECT_EQ(n.value.value, n.expected) << n.name;
+    }
+    EXPECT_EQ(read.default_width_x, 510);
+    EXPECT_EQ(read.nominal_width_x, 120);
+
+    std::vector<uint8_t> cff;
+    std::size_t length = 0;
+    ASSERT_EQ(OTFWriteCFF(font.get(), &cff, &length, nullptr), 0);
+    open_font again(cff);
+    ASSERT_EQ(again.result, 0);
+    const cff_private &back = OTFTopDict(again.get())->fd_array[0].priv;
+    EXPECT_EQ(back.blue_values, read.blue_values);
+    EXPECT_EQ(back.other_blues, read.other_blues);
+    EXPECT_EQ(back.family_blues, read.family_blues);
+    EXPECT_EQ(back.family_other_blues, read.family_other_blues);
+    EXPECT_EQ(back.stem_snap_h, read.stem_snap_h);
+    EXPECT_EQ(back.stem_snap_v, read.stem_snap_v);
+    const cff_number back_numbers[] = {
+        back.std_hw,     back.std_vw,         back.blue_scale,       back.blue_shift,          back.blue_fuzz,
+        back.force_bold, back.language_group, back.expansion_factor, back.initial_random_seed,
+    };
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        EXPECT_TRUE(back_numbers[i].present) << numbers[i].name;
+        EXPECT_EQ(back_numbers[i].value, numbers[i].expected) << numbers[i].name;
+    }
+    EXPECT_EQ(back.default_width_x, 510);
+    EXPECT_EQ(back.nominal_width_x, 120);
 }
 
 TEST(OTFWriteCFF, FailingGlyphReportsTheReaderText)
