@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <signal.h>
 
 #include "app/framework/qkvtapplication.h"
 #include "app/t1diffwidget.h"
@@ -33,17 +36,45 @@ void loadSplashImage(QPixmap &pixmap)
     pixmap.load(QStringLiteral(":/images/Zendiffo_Orvo.png"));
 }
 
+bool germanLocale()
+{
+    return QLocale().language() == QLocale::German;
+}
+
 QString translationName()
 {
     const QString base = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
-    return base + (QLocale().language() == QLocale::German ? QStringLiteral("_de") : QStringLiteral("_en"));
+    return base + (germanLocale() ? QStringLiteral("_de") : QStringLiteral("_en"));
+}
+
+// Qt's own texts (the file pickers' "Look in", "File name", "Cancel") in the language the program speaks, from
+// the translations that come with Qt; false when there are none, which leaves them in English.
+bool loadQtTranslation(QTranslator &translator)
+{
+    const QLocale language(germanLocale() ? QLocale::German : QLocale::English);
+    return translator.load(language, QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+// A write to a pipe whose reader has gone, or past the file size limit, then fails with an error the writer
+// reports: the default action of these signals would end the program without a word, the dialog with it.
+void ignoreOutputSignals()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    (void)::sigaction(SIGPIPE, &ignore, nullptr);
+    (void)::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 } // namespace
 
 int runT1diff(int &argc, char **argv, const T1diffStartedHook &started)
 {
-    // Declared first so that it outlives the application object: it stays installed until the program ends.
+    ignoreOutputSignals();
+
+    // Declared first so that they outlive the application object: they stay installed until the program ends.
+    std::unique_ptr<QTranslator> qtTranslator;
     std::unique_ptr<QTranslator> translator;
 
     QKVTApplication application(argc, argv);
@@ -53,6 +84,11 @@ int runT1diff(int &argc, char **argv, const T1diffStartedHook &started)
     loadSplashImage(pixmap);
     QSplashScreen splash(pixmap);
     splash.show();
+
+    // Installed first, so that the program's own translation, searched before it, wins wherever both speak.
+    qtTranslator = std::make_unique<QTranslator>();
+    if (loadQtTranslation(*qtTranslator))
+        QCoreApplication::installTranslator(qtTranslator.get());
 
     translator = std::make_unique<QTranslator>();
     // The working directory comes first, so a translation put there still wins; without one there, the program

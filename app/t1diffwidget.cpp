@@ -36,6 +36,7 @@ T1diffWidget::T1diffWidget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , lastDirectory(QStringLiteral("./"))
     , compareEntry_(&CompareT1Fonts)
+    , plotCounts_(&CompareT1FontsPlotCounts)
 {
     setupUi(this);
     m_radio_all_digs->setChecked(true);
@@ -53,9 +54,10 @@ T1diffWidget::T1diffWidget(QWidget *parent, Qt::WindowFlags flags)
 
 T1diffWidget::~T1diffWidget() = default;
 
-void T1diffWidget::setCompareEntry(CompareEntry entry)
+void T1diffWidget::setCompareEntry(CompareEntry entry, PlotCountsEntry plotCounts)
 {
     compareEntry_ = entry ? entry : &CompareT1Fonts;
+    plotCounts_ = entry ? plotCounts : &CompareT1FontsPlotCounts;
 }
 
 void T1diffWidget::OnEnd()
@@ -208,21 +210,45 @@ int T1diffWidget::callEngine(const CompareArguments &arguments) const
 
 void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
 {
-    if (status == CompareReportNotWritten) {
+    switch (status) {
+    case CompareDone:
+    case ComparePlotsNotWritten:
+        QKVTApplication::message(QStringLiteral("[NOTE] Comparison is done: "), true);
+        QKVTApplication::message(QStringLiteral("Created logfile: %1").arg(arguments.reportFile), true);
+        break;
+    case CompareReportNotWritten:
         // Opened, but not all of it reached the file: an earlier report of that name stays as it was.
         QKVTApplication::message(tr("[ERROR] Cannot write output log file \"%1\" !").arg(arguments.reportFile), true);
-        return;
-    }
-    if (status != CompareDone) {
+        break;
+    case CompareReportLost:
+        QKVTApplication::message(tr("[ERROR] Cannot write output log file \"%1\" !").arg(arguments.reportFile), true);
+        QKVTApplication::message(
+            tr("[ERROR] The earlier output log file \"%1\" could not be written back either !").arg(arguments.reportFile),
+            true);
+        break;
+    default:
         // Nothing was written: the engine could not open the report.
         QKVTApplication::message(tr("[ERROR] Cannot open output log file \"%1\" !").arg(arguments.reportFile), true);
-        return;
+        break;
     }
-
-    QKVTApplication::message(QStringLiteral("[NOTE] Comparison is done: "), true);
-    QKVTApplication::message(QStringLiteral("Created logfile: %1").arg(arguments.reportFile), true);
     if (arguments.plotFlag)
+        reportPlotOutcome(arguments, status);
+}
+
+void T1diffWidget::reportPlotOutcome(const CompareArguments &arguments, int status)
+{
+    int written = 0;
+    int notWritten = 0;
+    if (plotCounts_)
+        plotCounts_(&written, &notWritten);
+    // A run with a report announces its plot folder unless plot files were lost and none was created.
+    if (status == CompareDone || (status == ComparePlotsNotWritten && written > 0))
         QKVTApplication::message(QStringLiteral("Created plot files in: %1").arg(arguments.plotDirectoryText), true);
+    if (notWritten > 0)
+        QKVTApplication::message(
+            tr("[ERROR] %n plot file(s) in \"%1\" could not be written !", nullptr, notWritten)
+                .arg(arguments.plotDirectoryText),
+            true);
 }
 
 void T1diffWidget::OnCharacterListChanged()

@@ -24,11 +24,15 @@ public:
                                  const char *const *characterNames, int nameCount, const char *plotDirectory,
                                  T1MessageCallback messageCallback);
 
+    // Where the plot counts of the latest engine call are read.
+    using PlotCountsEntry = void (*)(int *written, int *notWritten);
+
     explicit T1diffWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~T1diffWidget() override;
 
-    // Replaces the engine entry (CompareT1Fonts by default); null restores the default.
-    void setCompareEntry(CompareEntry entry);
+    // Replaces the engine entry (CompareT1Fonts by default) and where its plot counts are read (no plot
+    // counts when null); a null entry restores the engine for both.
+    void setCompareEntry(CompareEntry entry, PlotCountsEntry plotCounts = nullptr);
 
 public slots:
     void OnEnd();
@@ -70,8 +74,10 @@ private:
     bool gatherArguments(CompareArguments &arguments) const;
     int callEngine(const CompareArguments &arguments) const;
     void reportOutcome(const CompareArguments &arguments, int status);
+    void reportPlotOutcome(const CompareArguments &arguments, int status);
 
     QString lastDirectory;
     QString plotDirectory;
     CompareEntry compareEntry_;
+    PlotCountsEntry plotCounts_;
 };

@@ -3,11 +3,21 @@
 // Exits with CompareT1Fonts' result.
 #include "engine/t1diff.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char **argv)
 {
+    // A report or plot named after a pipe whose reader has gone, or one past the file size limit, fails with
+    // result 2 or 3 instead of ending the process with a signal.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    (void)sigaction(SIGPIPE, &ignore, nullptr);
+    (void)sigaction(SIGXFSZ, &ignore, nullptr);
+
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s first-font second-font report [mode [plot-directory [svg [marks]]]]\n",
                      argv[0]);

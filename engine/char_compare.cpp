@@ -9,7 +9,6 @@
 #include "engine/plot_writer.h"
 #include "engine/t1diff.h"
 #include "glyphlib/char_buffer.h"
-#include "glyphlib/file_write_back.h"
 
 #include <cmath>
 #include <cstddef>
@@ -233,23 +232,30 @@ std::string draw_plot(const t1_run_options &o, const t1_char_arrays &a1, const t
 }
 
 // Writes the plot file where its name leads; false when it cannot be opened (the run then ends). A
-// plot that cannot be written is said on the standard error stream, and an earlier plot file of that
-// name stays as it was.
+// plot that cannot be written is said on the standard error stream and in the report, and counted.
 [[nodiscard]] bool write_plot(t1_run &run, const side_view &f, const side_view &s)
 {
     const t1_run_options &o = run.options;
-    std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
-    glyphlib::output_file plot;
-    if (!plot.open(name)) {
+    const std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
+    const t1_plot_file_result result = t1_write_plot_file(name, draw_plot(o, f.a, s.a));
+    switch (result) {
+    case t1_plot_file_result::written:
+        ++run.plots_written;
+        return true;
+    case t1_plot_file_result::not_opened:
+        ++run.plots_not_written;
         std::fprintf(stderr, "plot file %s could not be opened.\n", name.c_str());
         run.report.plot_not_opened(name);
         return false;
+    case t1_plot_file_result::not_written:
+    case t1_plot_file_result::not_written_earlier_left:
+        break;
     }
-    const std::string drawn = draw_plot(o, f.a, s.a);
-    const bool written = !drawn.empty() && std::fwrite(drawn.data(), 1, drawn.size(), plot.file()) == drawn.size() &&
-                         plot.finish();
-    if (!written)
-        std::fprintf(stderr, "plot file %s could not be written.\n", name.c_str());
+    ++run.plots_not_written;
+    const bool earlier_left = result == t1_plot_file_result::not_written_earlier_left;
+    std::fprintf(stderr, "plot file %s could not be written%s\n", name.c_str(),
+                 earlier_left ? "; the file of that name is from an earlier run." : ".");
+    run.report.plot_not_written(name, earlier_left);
     return true;
 }
 

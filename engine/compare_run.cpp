@@ -203,7 +203,23 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
     }
 }
 
+// The plot counts of the latest run, for the caller to ask after it (the run itself returns one
+// status only). The engine is not reentrant; its callers make one call at a time.
+struct plot_counts {
+    int written = 0;
+    int not_written = 0;
+};
+plot_counts latest_plot_counts;
+
 }  // namespace
+
+void CompareT1FontsPlotCounts(int *written, int *notWritten)
+{
+    if (written != nullptr)
+        *written = latest_plot_counts.written;
+    if (notWritten != nullptr)
+        *notWritten = latest_plot_counts.not_written;
+}
 
 int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const char *reportPath, int mode,
                    int plotFlag, int svgFlag, int marksFlag, int listingFlag, const char *const *characterNames,
@@ -211,8 +227,10 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
 {
     (void)messageCallback;  // handed on by the caller; the engine reports into the report file only
     reportPath = text_or_empty(reportPath);
+    latest_plot_counts = plot_counts{};
     bool opened = false;
     bool written = false;
+    bool earlier_lost = false;
     try {
         t1_run run;
         if (!run.report.open(reportPath)) {
@@ -239,7 +257,9 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
             run.report.allocation_error();
         }
         run.report.end_of_report();
+        latest_plot_counts = plot_counts{run.plots_written, run.plots_not_written};
         written = run.report.close();
+        earlier_lost = !written && run.report.earlier_report_lost();
     } catch (const std::exception &) {
         written = false;
     }
@@ -247,9 +267,13 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
         std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
         return CompareReportNotOpened;
     }
+    if (earlier_lost) {
+        std::fprintf(stderr, "logfile %s could not be written, nor the earlier one written back.\n", reportPath);
+        return CompareReportLost;
+    }
     if (!written) {
         std::fprintf(stderr, "logfile %s could not be written.\n", reportPath);
         return CompareReportNotWritten;
     }
-    return CompareDone;
+    return latest_plot_counts.not_written > 0 ? ComparePlotsNotWritten : CompareDone;
 }

@@ -3,7 +3,12 @@
 #include "engine/plot_writer.h"
 
 #include "glyphlib/char_buffer.h"
+#include "glyphlib/file_write_back.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -86,6 +91,16 @@ void ps_square(FILE *file, long long x, long long y, long long half)
     std::fprintf(file, "%lld %lld  L\n", x + half, y - half);
     std::fprintf(file, "%lld %lld  L\n", x - half, y - half);
     std::fputs("closepath stroke \n", file);
+}
+
+// The regular file a name leads to goes; false when one is there and stays.
+bool remove_earlier_plot(const std::string &name)
+{
+    const std::string target = glyphlib::real_path_of(name);
+    struct stat info {};
+    if (target.empty() || ::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    return ::unlink(target.c_str()) == 0 || errno == ENOENT;
 }
 
 int close_file(FILE **file)
@@ -197,4 +212,16 @@ int svg_close(FILE **file)
     if (file == nullptr || *file == nullptr) return 0;
     std::fputs("</svg>\n", *file);
     return close_file(file);
+}
+
+t1_plot_file_result t1_write_plot_file(const std::string &name, const std::string &drawing)
+{
+    glyphlib::output_file plot;
+    if (!plot.open(name))
+        return t1_plot_file_result::not_opened;
+    if (!drawing.empty() && plot.write(drawing.data(), drawing.size()) && plot.finish())
+        return t1_plot_file_result::written;
+    plot.discard();
+    return remove_earlier_plot(name) ? t1_plot_file_result::not_written
+                                     : t1_plot_file_result::not_written_earlier_left;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Half size of the square drawn at a compared point; start points get a second one of
 // t1_plot_inner_mark in PostScript.
@@ -25,3 +26,16 @@ int svg_path(FILE *file, const int16_t *codes, const float *x, const float *y, i
 int svg_marks(FILE *file, const int16_t *codes, const float *x, const float *y, int32_t count,
               const int16_t *ignore, const char *colour);
 int svg_close(FILE **file);
+
+// What became of one plot file.
+enum class t1_plot_file_result {
+    written,
+    not_opened,                // nothing can be written where the name leads
+    not_written,               // opened but not written whole; no file of an earlier run is left there
+    not_written_earlier_left   // the same, but a file of that name from an earlier run could not be removed
+};
+
+// Writes a drawn plot as the file name leads to, in one write. A plot that cannot be written whole
+// does not leave an earlier run's plot under its name, which would look like this run's: that file
+// is removed (a pipe or device written to is left alone).
+t1_plot_file_result t1_write_plot_file(const std::string &name, const std::string &drawing);

@@ -37,42 +37,37 @@ bool t1_report_writer::open(const std::string &path)
     buffer_.reset(new char[report_buffer_bytes]);
     capacity_ = report_buffer_bytes;
     used_ = 0;
-    failed_ = false;
-    file_ = output_.file();
+    open_ = true;
     return true;
 }
 
 bool t1_report_writer::close()
 {
-    if (file_ == nullptr)
+    if (!open_)
         return false;
     flush();
-    file_ = nullptr;
-    bool ok = !failed_;
-    if (ok)
-        ok = output_.finish();
-    else
-        output_.discard();
+    open_ = false;
+    const bool ok = output_.finish();
     buffer_.reset();
     capacity_ = 0;
     return ok;
 }
 
+// A failed write is kept by the output file, which then drops the rest and fails the close.
 void t1_report_writer::flush()
 {
-    if (file_ != nullptr && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_)
-        failed_ = true;
+    if (open_ && used_ > 0)
+        (void)output_.write(buffer_.get(), used_);
     used_ = 0;
 }
 
 void t1_report_writer::text_after_flush(std::string_view piece)
 {
-    if (file_ == nullptr)
+    if (!open_)
         return;
     flush();
     if (piece.size() >= capacity_) {
-        if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
-            failed_ = true;
+        (void)output_.write(piece.data(), piece.size());
         return;
     }
     std::copy(piece.begin(), piece.end(), buffer_.get() + used_);
@@ -87,7 +82,7 @@ void t1_report_writer::number(int64_t value)
 void t1_report_writer::padded(int64_t value, std::size_t width)
 {
     width = std::min(width, max_padding);
-    if (file_ != nullptr && capacity_ - used_ >= width + number_digits) {
+    if (open_ && capacity_ - used_ >= width + number_digits) {
         // Straight into the buffer, then moved to the right end of its field.
         char *field = buffer_.get() + used_;
         char *end = std::to_chars(field, field + number_digits, value).ptr;
@@ -376,6 +371,14 @@ void t1_report_writer::plot_not_opened(std::string_view file)
     text("plot file ");
     text(file);
     text(" could not be opened.\n");
+}
+
+void t1_report_writer::plot_not_written(std::string_view file, bool earlier_left)
+{
+    text("plot file ");
+    text(file);
+    text(earlier_left ? " could not be written; the file of that name is from an earlier run.\n"
+                      : " could not be written.\n");
 }
 
 void t1_report_writer::hints_header() { text("    Comparing Hints ......"); }

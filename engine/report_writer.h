@@ -29,6 +29,9 @@ public:
     // Writes what is buffered and puts the report in its place; false when a write, the close or the
     // rename failed (a report that was to replace an earlier one is dropped then, the earlier stays).
     bool close();
+    // After a close that failed: the report was written in place and the earlier report could not
+    // be written back either.
+    bool earlier_report_lost() const { return output_.earlier_lost(); }
 
     // Run frame.
     void banner(std::string_view first_path, std::string_view second_path, std::string_view report_path,
@@ -72,6 +75,9 @@ public:
     void digs_unique_header(std::string_view name, std::string_view path);
     void unique_dig(int32_t index, std::string_view type, int32_t x, int32_t y);
     void plot_not_opened(std::string_view file);
+    // A plot file that was opened but not written whole; earlier_left when a file of that name from
+    // an earlier run could not be removed.
+    void plot_not_written(std::string_view file, bool earlier_left);
     void hints_header();
     void hints_differ();
     void hints_found(int32_t found, int32_t count, std::string_view name, std::string_view path,
@@ -83,7 +89,7 @@ private:
     // Most pieces fit what is left of the buffer: that path is a copy, inlined into every line.
     void text(std::string_view piece)
     {
-        if (file_ != nullptr && piece.size() <= capacity_ - used_) {
+        if (open_ && piece.size() <= capacity_ - used_) {
             std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
             used_ += piece.size();
             return;
@@ -97,10 +103,8 @@ private:
     void flush();
 
     glyphlib::output_file output_;
-    // The output's stream while the report is open.
-    std::FILE *file_ = nullptr;
+    bool open_ = false;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
-    bool failed_ = false;
 };

@@ -16,13 +16,16 @@ enum CompareMode {
 // Message callback in the form the caller hands on; the engine never calls it.
 typedef int (*T1MessageCallback)(void *context, const char *text);
 
-// What CompareT1Fonts returns.
+// What CompareT1Fonts returns. A report that is not written outranks plot files that are not.
 enum CompareResult {
-    CompareDone = 0,             // the report is written
-    CompareReportNotOpened = 1,  // nothing can be written where the report's name leads: no report
-    CompareReportNotWritten = 2  // opened, but a write, the close or the rename failed: an earlier
-                                 // report is left as it was (unless its folder took no new file
-                                 // and it had to be written in place)
+    CompareDone = 0,              // the report is written, and every plot file asked for
+    CompareReportNotOpened = 1,   // nothing can be written where the report's name leads: no report
+    CompareReportNotWritten = 2,  // opened, but a write, the close or the rename failed: an earlier
+                                  // report is left as it was
+    ComparePlotsNotWritten = 3,   // the report is written, but not every plot file: see
+                                  // CompareT1FontsPlotCounts
+    CompareReportLost = 4         // the report had to be written in place and failed, and the earlier
+                                  // report could not be written back either
 };
 
 // Returns a CompareResult.
@@ -30,6 +33,11 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
                    int mode, int plotFlag, int svgFlag, int marksFlag, int listingFlag,
                    const char *const *characterNames, int nameCount, const char *plotDirectory,
                    T1MessageCallback messageCallback);
+
+// The plot files of the latest CompareT1Fonts call: how many were written, and how many could not
+// be opened or written (a plot file that cannot be opened ends the run, so no later one is tried).
+// Both 0 before the first call and for a run without plots. Either pointer may be null.
+void CompareT1FontsPlotCounts(int *written, int *notWritten);
 
 #ifdef __cplusplus
 }

@@ -4,10 +4,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
+#include <utility>
 #include <set>
 #include <vector>
 
@@ -115,6 +120,61 @@ mode_t process_umask()
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+// Names of extended attributes that are not carried over to a new version: security labels are
+// given by the system's policy for the new file, and file capabilities never travel with content.
+constexpr const char *uncopied_attribute_prefix = "security.";
+
+// The extended attribute names of an open file, each ending in a NUL; empty when it has none or the
+// file system keeps none.
+std::vector<char> attribute_names(int fd)
+{
+    std::vector<char> names;
+    // The list can grow between asking its size and reading it: a few tries, then none.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size <= 0)
+            return {};
+        names.resize(static_cast<size_t>(size));
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            return names;
+        }
+        if (errno != ERANGE)
+            return {};
+    }
+    return {};
+}
+
+// Copies the extended attributes of one open file to another, POSIX ACLs among them (they are the
+// attributes "system.posix_acl_access" and "system.posix_acl_default"). Best effort: an attribute
+// the target's file system or the process's rights refuse is left out, and memory that runs out
+// ends the copy; neither fails a save.
+void copy_extended_attributes(int from, int to) noexcept
+{
+    try {
+        const std::vector<char> names = attribute_names(from);
+        std::vector<char> value;
+        const size_t prefix = std::strlen(uncopied_attribute_prefix);
+        for (size_t at = 0; at < names.size();) {
+            const char *name = names.data() + at;
+            const size_t length = ::strnlen(name, names.size() - at);
+            at += length + 1;
+            if (length == 0 || std::strncmp(name, uncopied_attribute_prefix, prefix) == 0)
+                continue;
+            const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+            if (size < 0)
+                continue;
+            value.resize(static_cast<size_t>(size));
+            const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+            if (got < 0)
+                continue;
+            (void)::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0);
+        }
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 } // namespace
@@ -236,9 +296,12 @@ bool file_replacement::begin(const std::string &real_path, std::FILE *original)
     // Owner and group first: a change of owner may clear mode bits that the mode then sets again.
     const int fd = ::fileno(temp_.get());
     struct stat made {};
-    return ::fstat(fd, &made) == 0 &&
-           ((made.st_uid == info.st_uid && made.st_gid == info.st_gid) || ::fchown(fd, info.st_uid, info.st_gid) == 0) &&
-           ::fchmod(fd, info.st_mode & 07777) == 0;
+    if (::fstat(fd, &made) != 0 ||
+        ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) && ::fchown(fd, info.st_uid, info.st_gid) != 0))
+        return false;
+    // Before the mode: an access ACL sets the permission bits, which the mode then sets as they were.
+    copy_extended_attributes(::fileno(original), fd);
+    return ::fchmod(fd, info.st_mode & 07777) == 0;
 }
 
 bool file_replacement::begin_new(const std::string &path)
@@ -367,10 +430,127 @@ void prepare_output(file_replacement &replacement, const std::string &target)
 
 } // namespace
 
+write_signals_held::write_signals_held()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGXFSZ);
+    blocked_ = ::pthread_sigmask(SIG_BLOCK, &signals, &earlier_mask_) == 0;
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (blocked_ && ::sigpending(&pending) == 0) {
+        pipe_was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        size_was_pending_ = sigismember(&pending, SIGXFSZ) == 1;
+    }
+}
+
+write_signals_held::~write_signals_held()
+{
+    if (!blocked_)
+        return;
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (::sigpending(&pending) == 0) {
+        for (const auto &[signal_number, was_pending] :
+             {std::pair{SIGPIPE, pipe_was_pending_}, std::pair{SIGXFSZ, size_was_pending_}}) {
+            if (was_pending || sigismember(&pending, signal_number) != 1)
+                continue;
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal_number);
+            const timespec no_wait{};
+            while (::sigtimedwait(&one, nullptr, &no_wait) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    (void)::pthread_sigmask(SIG_SETMASK, &earlier_mask_, nullptr);
+}
+
+namespace {
+
+// Writes all of data at the descriptor's position, or at offset when it is not negative.
+[[nodiscard]] bool write_whole(int fd, const char *data, size_t size, off_t offset = -1)
+{
+    while (size > 0) {
+        const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+        if (offset >= 0)
+            offset += n;
+    }
+    return true;
+}
+
+// The whole content of the regular file open (for writing) at fd, read through a second open of the
+// same file; false when the process may not read it, or it changes size while being read.
+[[nodiscard]] bool read_whole(int fd, std::string &content)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (reader < 0)
+        return false;
+    struct stat read_from {};
+    bool ok = ::fstat(reader, &read_from) == 0 && read_from.st_dev == opened.st_dev &&
+              read_from.st_ino == opened.st_ino;
+    try {
+        content.assign(ok ? static_cast<size_t>(read_from.st_size) : 0, '\0');
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    size_t got = 0;
+    while (ok && got < content.size()) {
+        const ssize_t n = ::pread(reader, content.data() + got, content.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            got += static_cast<size_t>(n);
+    }
+    // One byte more would mean the file grew meanwhile: what was read is not all of it.
+    char beyond = 0;
+    ok = ok && ::pread(reader, &beyond, 1, static_cast<off_t>(got)) == 0;
+    ::close(reader);
+    return ok;
+}
+
+// Puts content at the start of the file and cuts the file to its length. Written over the earlier
+// bytes rather than after a truncation, the blocks the file holds are used again, so a full disk
+// fails only the part beyond the earlier length.
+[[nodiscard]] bool overwrite(int fd, const std::string &content)
+{
+    return write_whole(fd, content.data(), content.size(), 0) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+}
+
+} // namespace
+
+output_file::~output_file()
+{
+    close_target();
+}
+
+void output_file::close_target()
+{
+    if (target_fd_ >= 0)
+        ::close(target_fd_);
+    target_fd_ = -1;
+    in_place_ = false;
+    std::string().swap(held_);
+}
+
 bool output_file::open(const std::string &path)
 {
     replacement_.reset();
-    direct_.reset();
+    close_target();
+    failed_ = false;
+    earlier_lost_ = false;
     if (path.empty())
         return false;
     // Neither created nor truncated here: the open only finds what the name leads to and whether the
@@ -388,56 +568,92 @@ bool output_file::open(const std::string &path)
         }
         return true;
     }
-    std::unique_ptr<std::FILE, stdio_closer> stream(::fdopen(fd, "w"));
+    target_fd_ = fd;
     struct stat info {};
-    if (stream == nullptr) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0) {
+        close_target();
         return false;
     }
-    if (::fstat(fd, &info) != 0)
-        return false;
-    if (!S_ISREG(info.st_mode)) {
-        direct_ = std::move(stream);
+    if (!S_ISREG(info.st_mode))
+        return true;
+    // A file with several names is one file: every name must see the new content, which a rename
+    // would give to one name only.
+    if (info.st_nlink > 1) {
+        in_place_ = true;
         return true;
     }
     const std::string target = real_path_of(path);
+    std::unique_ptr<std::FILE, stdio_closer> original(::fdopen(::dup(fd), "w"));
     replacement_.emplace();
     prepare_output(*replacement_, target);
-    if (replacement_->begin(target, stream.get()))
+    if (original != nullptr && replacement_->begin(target, original.get())) {
+        close_target();
         return true;
+    }
     const int refused = errno;
     replacement_.reset();
     // Only a directory closed to new files or an owner that cannot be kept makes the file one to
     // write in place; any other failure (no room, no file handles) would fail that write as well.
-    if ((refused != EACCES && refused != EPERM) || ::ftruncate(fd, 0) != 0)
+    if (original == nullptr || (refused != EACCES && refused != EPERM)) {
+        close_target();
         return false;
-    direct_ = std::move(stream);
+    }
+    in_place_ = true;
     return true;
 }
 
-std::FILE *output_file::file() const
+bool output_file::write(const char *data, std::size_t size)
 {
-    return replacement_ ? replacement_->file() : direct_.get();
+    if (failed_ || size == 0)
+        return !failed_;
+    if (in_place_) {
+        try {
+            held_.append(data, size);
+        } catch (const std::bad_alloc &) {
+            failed_ = true;
+        }
+        return !failed_;
+    }
+    const int fd = replacement_ ? (replacement_->file() != nullptr ? ::fileno(replacement_->file()) : -1) : target_fd_;
+    const write_signals_held held;
+    failed_ = fd < 0 || !write_whole(fd, data, size);
+    return !failed_;
+}
+
+bool output_file::finish_in_place(int fd)
+{
+    std::string earlier;
+    const bool earlier_kept = read_whole(fd, earlier);
+    const write_signals_held held;
+    if (overwrite(fd, held_))
+        return true;
+    earlier_lost_ = !earlier_kept || !overwrite(fd, earlier);
+    return false;
 }
 
 bool output_file::finish()
 {
     if (replacement_) {
-        const bool placed = replacement_->commit() == file_replacement::result::done;
+        const bool placed = !failed_ && replacement_->commit() == file_replacement::result::done;
         // Closes the new file's stream, or removes the temporary file when it was not placed.
         replacement_.reset();
         return placed;
     }
-    if (direct_ == nullptr)
+    if (target_fd_ < 0)
         return false;
-    const bool written = std::fflush(direct_.get()) == 0 && std::ferror(direct_.get()) == 0;
-    return std::fclose(direct_.release()) == 0 && written;
+    const int fd = target_fd_;
+    target_fd_ = -1;
+    bool written = !failed_;
+    if (written && in_place_)
+        written = finish_in_place(fd);
+    close_target();
+    return ::close(fd) == 0 && written;
 }
 
 void output_file::discard()
 {
     replacement_.reset();
-    direct_.reset();
+    close_target();
 }
 
 } // namespace glyphlib

@@ -1,11 +1,14 @@
 // The one way files are rewritten: a complete new version in a temporary file beside the file it
 // replaces, which takes that file's place by a rename only when it is on disk. Both font files
 // replace the file they opened; output files a user names (the comparison's report and plot files)
-// go through output_file, which also writes to what is not a regular file directly.
+// go through output_file, which also writes to what is not a regular file directly and in place
+// what must keep its inode.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -65,7 +68,9 @@ public:
     file_replacement &operator=(const file_replacement &) = delete;
 
     // A new, exclusive temporary file in the directory of real_path with the owner, group and mode
-    // of original (the file open at real_path); false when it cannot be made so. The temporary
+    // of original (the file open at real_path); false when it cannot be made so. The extended
+    // attributes of original (user attributes, POSIX ACLs) come along where the file system takes
+    // them; one that cannot be copied does not fail the begin. The temporary
     // holds the writer's lock from the start, so that it is the locked font once it takes the
     // font's place.
     [[nodiscard]] bool begin(const std::string &real_path, std::FILE *original);
@@ -114,15 +119,36 @@ private:
 // directory, a name ending in "/", "." or "..", or a loop of links.
 std::string real_target_of(const std::string &path);
 
+// While one lives, a write of the calling thread that breaks a pipe or passes the file size limit
+// fails with EPIPE or EFBIG instead of ending the process: SIGPIPE and SIGXFSZ, whose default
+// action kills, are blocked for the thread, and an instance the writes raised is taken back before
+// the earlier signal mask returns. Signals that were pending before stay pending.
+class write_signals_held {
+public:
+    write_signals_held();
+    ~write_signals_held();
+    write_signals_held(const write_signals_held &) = delete;
+    write_signals_held &operator=(const write_signals_held &) = delete;
+
+private:
+    sigset_t earlier_mask_{};
+    bool blocked_ = false;
+    bool pipe_was_pending_ = false;
+    bool size_was_pending_ = false;
+};
+
 // A file a user names as output, written whole. It goes where the name leads, links followed. A
-// regular file, or a name that does not exist yet, is written through a file_replacement, so that a
-// failed write leaves the earlier file as it was; a regular file that cannot be replaced so (its
-// directory takes no new files, or its owner or group could not be kept) is written in place, as
-// any writer would. Anything else (a pipe, a terminal, a device) is written directly. Dropped
-// before finish, a replacement goes and the earlier file stays.
+// regular file with one name, or a name that does not exist yet, is written through a
+// file_replacement, so that a failed write leaves the earlier file as it was. A regular file that
+// must keep its inode (it has more than one name, its directory takes no new files, or its owner or
+// group could not be kept) is written in place: the new content is held in memory until finish,
+// which writes it over the earlier content and, when that fails, writes the earlier content back.
+// Anything else (a pipe, a terminal, a device) is written directly. No write ends the process with
+// a signal. Dropped before finish, a replacement goes and the earlier file stays.
 class output_file {
 public:
     output_file() = default;
+    ~output_file();
     output_file(const output_file &) = delete;
     output_file &operator=(const output_file &) = delete;
 
@@ -130,17 +156,30 @@ public:
     // file it may not write, or a directory that takes no new file for a new name. Opening a pipe
     // waits for its reader, as any writer's open does.
     [[nodiscard]] bool open(const std::string &path);
-    std::FILE *file() const;
-    // Writes out what is buffered and puts the file in its place; false when a write, the close or
-    // the rename failed (a file written through a replacement then stays as it was). Either way the
-    // stream is gone afterwards.
+    // Appends bytes; false once any write has failed (what follows is dropped, and finish fails).
+    bool write(const char *data, std::size_t size);
+    // Puts the file in its place; false when a write, the close or the rename failed (a file written
+    // through a replacement then stays as it was, one written in place gets its earlier content
+    // back). Either way the file is closed afterwards.
     [[nodiscard]] bool finish();
+    // After a finish that failed in place: the earlier content could not be written back either (or
+    // could not be read to keep it), so the file holds neither version whole.
+    bool earlier_lost() const { return earlier_lost_; }
     // Drops what was written without putting it in place.
     void discard();
 
 private:
+    [[nodiscard]] bool finish_in_place(int fd);
+    void close_target();
+
     std::optional<file_replacement> replacement_;
-    std::unique_ptr<std::FILE, stdio_closer> direct_;
+    // A pipe, terminal or device written directly, or a regular file written in place.
+    int target_fd_ = -1;
+    bool in_place_ = false;
+    // In place: the new content, written over the file only when it is complete.
+    std::string held_;
+    bool failed_ = false;
+    bool earlier_lost_ = false;
 };
 
 } // namespace glyphlib

@@ -212,5 +212,16 @@
         <source>[ERROR] Cannot open output log file &quot;%1&quot; !</source>
         <translation>[ERROR] Die Ausgabe-Protokolldatei &quot;%1&quot; kann nicht geöffnet werden !</translation>
     </message>
+    <message>
+        <source>[ERROR] The earlier output log file &quot;%1&quot; could not be written back either !</source>
+        <translation>[ERROR] Auch die frühere Ausgabe-Protokolldatei &quot;%1&quot; konnte nicht zurückgeschrieben werden !</translation>
+    </message>
+    <message numerus="yes">
+        <source>[ERROR] %n plot file(s) in &quot;%1&quot; could not be written !</source>
+        <translation>
+            <numerusform>[ERROR] %n Plotdatei in &quot;%1&quot; konnte nicht geschrieben werden !</numerusform>
+            <numerusform>[ERROR] %n Plotdateien in &quot;%1&quot; konnten nicht geschrieben werden !</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

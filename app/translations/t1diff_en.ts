@@ -212,5 +212,16 @@
         <source>[ERROR] Cannot open output log file &quot;%1&quot; !</source>
         <translation>[ERROR] Cannot open output log file &quot;%1&quot; !</translation>
     </message>
+    <message>
+        <source>[ERROR] The earlier output log file &quot;%1&quot; could not be written back either !</source>
+        <translation>[ERROR] The earlier output log file &quot;%1&quot; could not be written back either !</translation>
+    </message>
+    <message numerus="yes">
+        <source>[ERROR] %n plot file(s) in &quot;%1&quot; could not be written !</source>
+        <translation>
+            <numerusform>[ERROR] %n plot file in &quot;%1&quot; could not be written !</numerusform>
+            <numerusform>[ERROR] %n plot files in &quot;%1&quot; could not be written !</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

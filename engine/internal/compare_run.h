@@ -61,4 +61,7 @@ struct t1_run {
     // (-1 for an empty slot; a power of two of them), where a node-based map took an allocation
     // per name.
     std::vector<int32_t> second_by_name;
+    // Plot files written whole, and those that could not be opened or written.
+    int32_t plots_written = 0;
+    int32_t plots_not_written = 0;
 };

@@ -593,7 +593,9 @@ TEST(CharCompare, PlotDirectoryThatCannotBeOpenedEndsTheRun)
     call.plot_directory = dir.file("missing") + "/";
     std::string expected = "plot file " + dir.file("missing") + "/uc_A.ps could not be opened.\n";
     testing::internal::CaptureStderr();
-    std::string report = run_report(first, second, dir, call);
+    // The plots were not written: the run does not end as a success.
+    EXPECT_EQ(compare(first, second, dir.file("report.txt"), call), ComparePlotsNotWritten);
+    std::string report = read_file(dir.file("report.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     SplitReport split = split_report(report);
     ASSERT_EQ(split.blocks.size(), 1u);
@@ -646,8 +648,9 @@ TEST(CharCompare, PlotFilesGoWhereTheirNamesLead)
 }
 
 // With every write failing (a full disk), each plot says so on the standard error stream and the
-// earlier plots stay as they were; the run goes on and its report fails the same way.
-TEST(CharCompare, PlotsThatCannotBeWrittenLeaveTheEarlierOnes)
+// earlier plots of those names go, so that none looks like this run's; the run goes on and its
+// report fails the same way (an earlier report stays: it is not the run's either way).
+TEST(CharCompare, PlotsThatCannotBeWrittenLeaveNoEarlierOnes)
 {
     TempDir dir;
     const std::string first = built_font("zen_mini_a.pfb");
@@ -674,10 +677,8 @@ TEST(CharCompare, PlotsThatCannotBeWrittenLeaveTheEarlierOnes)
                                                       "plot file " + plots + "/uc_B.ps could not be written.\n"
                                                       "logfile " + report + " could not be written.\n");
     EXPECT_EQ(result, CompareReportNotWritten);
-    EXPECT_EQ(read_file(plots + "/uc_A.ps"), "earlier plot of A");
-    EXPECT_EQ(read_file(plots + "/a.ps"), "earlier plot of a");
     EXPECT_EQ(read_file(report), "earlier report");
-    EXPECT_EQ(entries_of(plots), (std::vector<std::string>{"a.ps", "uc_A.ps"}));
+    EXPECT_TRUE(entries_of(plots).empty());
 }
 
 TEST(CharCompare, HostileGlyphsStayInsideThePlotDirectory)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -569,6 +571,242 @@ TEST(CompareRun, FailuresEndTheReport)
             EXPECT_EQ(rest.substr(rest.size() - c.line.size() - end_line.size()), c.line + end_line) << c.what;
         } else {
             EXPECT_EQ(rest, c.line + end_line) << c.what;
+        }
+    }
+}
+
+namespace {
+
+// The temporary files a writer makes beside its target start with this.
+bool temporary_left(const std::string &directory)
+{
+    for (const std::string &name : names_in(directory)) {
+        if (name.rfind(".zen-tmp-", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A report named after a pipe whose reader takes its first bytes and goes away, as `head -c 1000`
+// does: the run says the report could not be written and returns 2; SIGPIPE, at its default action,
+// does not end the process.
+TEST(CompareRun, ReportInAPipeWhoseReaderLeavesFailsWithoutEndingTheProcess)
+{
+    TempDir dir;
+    const std::string pipe = dir.file("report.pipe");
+    leaving_pipe_reader reader(pipe, 1000);
+    ASSERT_TRUE(reader.made());
+    // A real font's report is longer than a pipe holds.
+    const std::string font = urw_font("NimbusSans-Regular.pfb");
+    int result = 0;
+    stderr_in_pipe messages;
+    {
+        signals_at_default fatal;
+        result = compare(font, font, pipe);
+    }
+    EXPECT_EQ(messages.take(), "logfile " + pipe + " could not be written.\n");
+    EXPECT_EQ(result, CompareReportNotWritten);
+    EXPECT_EQ(reader.taken().rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"report.pipe"});
+}
+
+// A file size limit as `ulimit -f` sets it, with SIGXFSZ at its default action: the run returns 2,
+// the earlier report stays under every name it has, and no temporary file is left. A report that
+// must be written in place (a second name, a folder closed to new files) fails only once the new
+// report is complete, and the earlier one is written back.
+TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
+{
+    const std::string font = urw_font("NimbusSans-Regular.pfb");
+    const struct {
+        const char *what;
+        bool earlier;
+        bool second_name;
+        bool closed_folder;
+    } cases[] = {
+        {"new report", false, false, false},
+        {"earlier report", true, false, false},
+        {"earlier report with a second name", true, true, false},
+        {"earlier report in a closed folder", true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("out"));
+        const std::string report = dir.file("out/report.txt");
+        const std::string old_text = "earlier report\n" + std::string(3000, 'x');
+        std::set<std::string> names;
+        if (c.earlier) {
+            ASSERT_TRUE(write_file(report, old_text));
+            names.insert("report.txt");
+        }
+        if (c.second_name) {
+            ASSERT_EQ(::link(report.c_str(), dir.file("out/second.txt").c_str()), 0);
+            names.insert("second.txt");
+        }
+        const auto run = [&] {
+            if (c.closed_folder) {
+                ASSERT_EQ(::chmod(dir.file("out").c_str(), 0555), 0);
+            }
+            int result = 0;
+            stderr_in_pipe messages;
+            {
+                signals_at_default fatal;
+                raw_file_size_limit limit(8192);
+                ASSERT_TRUE(limit.active());
+                result = compare(font, font, report);
+            }
+            EXPECT_EQ(messages.take(), "logfile " + report + " could not be written.\n");
+            EXPECT_EQ(result, CompareReportNotWritten);
+            EXPECT_EQ(names_in(dir.file("out")), names);
+            for (const std::string &name : names)
+                EXPECT_EQ(read_file(dir.file("out/" + name)), old_text) << name;
+            EXPECT_FALSE(temporary_left(dir.file("out")));
+            ::chmod(dir.file("out").c_str(), 0755);
+        };
+        if (c.closed_folder)
+            run_unprivileged({dir.path()}, run);
+        else
+            run();
+    }
+}
+
+// Written in place and failed, with an earlier report that does not fit under the limit either: the
+// run says that neither report is whole.
+TEST(CompareRun, ReportWhoseEarlierOneCannotBeWrittenBackSaysSo)
+{
+    const std::string font = urw_font("NimbusSans-Regular.pfb");
+    TempDir dir;
+    const std::string report = dir.file("report.txt");
+    ASSERT_TRUE(write_file(report, std::string(20000, 'x')));
+    ASSERT_EQ(::link(report.c_str(), dir.file("second.txt").c_str()), 0);
+    int result = 0;
+    stderr_in_pipe messages;
+    {
+        signals_at_default fatal;
+        raw_file_size_limit limit(8192);
+        ASSERT_TRUE(limit.active());
+        result = compare(font, font, report);
+    }
+    EXPECT_EQ(messages.take(), "logfile " + report + " could not be written, nor the earlier one written back.\n");
+    EXPECT_EQ(result, CompareReportLost);
+}
+
+// A report with a second name (`ln r1.txt r2.txt`) is one file: both names see the new report, and
+// the file keeps both names.
+TEST(CompareRun, HardLinkedReportIsNewUnderEveryName)
+{
+    const std::string font = built_font("zen_mini_a.pfb");
+    TempDir dir;
+    const std::string r1 = dir.file("r1.txt");
+    const std::string r2 = dir.file("r2.txt");
+    ASSERT_TRUE(write_file(r1, std::string(200000, 'x')));
+    ASSERT_EQ(::link(r1.c_str(), r2.c_str()), 0);
+    ASSERT_EQ(compare(font, font, r1), CompareDone);
+    const std::string text = read_file(r1);
+    expect_mini_self_report(text, r1);
+    EXPECT_EQ(read_file(r2), text);
+    struct stat one {};
+    struct stat two {};
+    ASSERT_EQ(::stat(r1.c_str(), &one), 0);
+    ASSERT_EQ(::stat(r2.c_str(), &two), 0);
+    EXPECT_EQ(one.st_ino, two.st_ino);
+    EXPECT_EQ(one.st_nlink, 2u);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"r1.txt", "r2.txt"}));
+}
+
+// A report that replaces an earlier one keeps its extended attributes.
+TEST(CompareRun, ReportKeepsTheExtendedAttributesOfTheEarlierOne)
+{
+    const std::string font = built_font("zen_mini_a.pfb");
+    TempDir dir;
+    const std::string report = dir.file("report.txt");
+    ASSERT_TRUE(write_file(report, "earlier report"));
+    const std::string note = "reviewed";
+    if (::setxattr(report.c_str(), "user.zen.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no user attributes";
+    ASSERT_EQ(compare(font, font, report), CompareDone);
+    expect_mini_self_report(read_file(report), report);
+    char value[64] = {};
+    const ssize_t size = ::getxattr(report.c_str(), "user.zen.note", value, sizeof value);
+    EXPECT_EQ(std::string(value, size < 0 ? 0 : static_cast<size_t>(size)), note);
+}
+
+// Plots on a full disk (a file size limit between the sizes of the plots; the report goes to a pipe,
+// which no such limit reaches): the run returns 3 and counts the plots written and not written; each
+// one not written is said on the standard error stream and in the report, and no plot of an earlier
+// run stays under its name, or, where it cannot be removed (a folder closed to the writer), the
+// report says the file is from an earlier run.
+TEST(CompareRun, PlotsOnAFullDiskAreCountedAndLeaveNoEarlierPlotLookingCurrent)
+{
+    const std::string first = built_font("zen_mini_a.pfb");
+    const std::string second = built_font("zen_mini_b.pfb");
+    // With marks, the plots of "acute" and "A" stay under 2000 bytes; those of "Aacute", "a" and "B"
+    // do not.
+    const std::vector<std::string> plot_names = {"acute.ps", "uc_A.ps", "uc_Aacute.ps", "a.ps", "uc_B.ps"};
+    const std::set<std::string> fitting = {"acute.ps", "uc_A.ps"};
+    for (const bool closed_folder : {false, true}) {
+        SCOPED_TRACE(closed_folder ? "closed plot folder" : "plot folder");
+        TempDir dir;
+        const std::string plots = dir.file("plots");
+        std::filesystem::create_directories(plots);
+        for (const std::string &name : plot_names) {
+            ASSERT_TRUE(write_file(plots + "/" + name, "earlier plot"));
+            ASSERT_EQ(::chmod((plots + "/" + name).c_str(), 0666), 0);
+        }
+        std::filesystem::create_directories(dir.file("out"));
+        const std::string pipe = dir.file("out/report.pipe");
+        fifo_reader reader(pipe, dir.path());
+        ASSERT_TRUE(reader.made());
+        CompareCall call;
+        call.plot = 1;
+        call.marks = 1;
+        call.plot_directory = plots + "/";
+        const std::string reason = closed_folder ? "; the file of that name is from an earlier run." : ".";
+        const auto run = [&] {
+            if (closed_folder) {
+                ASSERT_EQ(::chmod(plots.c_str(), 0555), 0);
+            }
+            int result = 0;
+            int written = -1;
+            int not_written = -1;
+            stderr_in_pipe messages;
+            {
+                signals_at_default fatal;
+                raw_file_size_limit limit(2000);
+                ASSERT_TRUE(limit.active());
+                result = compare(first, second, pipe, call);
+                CompareT1FontsPlotCounts(&written, &not_written);
+            }
+            const std::string said = messages.take();
+            EXPECT_EQ(result, ComparePlotsNotWritten);
+            EXPECT_EQ(written, 2);
+            EXPECT_EQ(not_written, 3);
+            for (const std::string &name : plot_names) {
+                const std::string line = "plot file " + plots + "/" + name + " could not be written" + reason + "\n";
+                const bool fits = fitting.count(name) > 0;
+                EXPECT_EQ(count_of(said, line), fits ? 0u : 1u) << name;
+                const std::string text = file_exists(plots + "/" + name) ? read_file(plots + "/" + name) : "";
+                if (fits) {
+                    EXPECT_EQ(text.rfind("%!", 0), 0u) << name;
+                } else if (closed_folder) {
+                    EXPECT_EQ(text, "earlier plot") << name;
+                } else {
+                    EXPECT_FALSE(file_exists(plots + "/" + name)) << name;
+                }
+            }
+            ::chmod(plots.c_str(), 0755);
+        };
+        if (closed_folder)
+            run_unprivileged({dir.path()}, run);
+        else
+            run();
+        const std::string report = reader.take();
+        EXPECT_EQ(report.substr(report.size() - end_line.size()), end_line);
+        for (const std::string &name : plot_names) {
+            const std::string line = "plot file " + plots + "/" + name + " could not be written" + reason + "\n";
+            EXPECT_EQ(count_of(report, line), fitting.count(name) > 0 ? 0u : 1u) << name;
         }
     }
 }

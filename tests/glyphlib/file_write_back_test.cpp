@@ -1,6 +1,7 @@
 // Output files a user names: where a name leads (links, new names, loops), a regular file replaced
-// only when complete and keeping its mode, owner and group, a pipe written directly, and every way a
-// write can fail leaving the earlier file as it was.
+// only when complete and keeping its mode, owner, group and extended attributes, a file with several
+// names or in a closed folder written in place, a pipe written directly, and every way a write can
+// fail leaving the earlier file as it was, without a signal ending the process.
 #include "glyphlib/file_write_back.h"
 
 #include "tests/support/output_checks.h"
@@ -9,12 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace zen_test;
 namespace fs = std::filesystem;
@@ -45,7 +56,7 @@ mode_t current_umask()
 
 bool write_text(glyphlib::output_file &out, const std::string &text)
 {
-    return out.file() != nullptr && std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
+    return out.write(text.data(), text.size());
 }
 
 std::string real(const std::string &path)
@@ -129,7 +140,6 @@ TEST(OutputFile, DroppedOrFailedWritesLeaveTheEarlierFileOrNothing)
                     EXPECT_FALSE(out.finish());
                 } else {
                     ASSERT_TRUE(write_text(out, std::string(5000, 'n')));
-                    ASSERT_EQ(std::fflush(out.file()), 0);
                     if (how == end::discarded)
                         out.discard();
                 }
@@ -155,7 +165,6 @@ TEST(OutputFile, AnExistingFileIsReplacedWholeKeepingItsMode)
         glyphlib::output_file out;
         ASSERT_TRUE(out.open(name));
         ASSERT_TRUE(write_text(out, "short\n"));
-        ASSERT_EQ(std::fflush(out.file()), 0);
         EXPECT_EQ(read_file(name), std::string(10000, 'o')) << "changed before it is complete";
         ASSERT_TRUE(out.finish());
         EXPECT_EQ(read_file(name), "short\n");
@@ -256,7 +265,7 @@ TEST(OutputFile, NamesThatLeadNowhereWritableAreNotOpened)
                                     dir.file("folder/inside/report.txt"), std::string()}) {
         glyphlib::output_file out;
         EXPECT_FALSE(out.open(name)) << name;
-        EXPECT_EQ(out.file(), nullptr) << name;
+        EXPECT_FALSE(write_text(out, "x")) << name;
         EXPECT_FALSE(out.finish()) << name;
     }
     EXPECT_EQ(names_in(dir.file("folder")), std::set<std::string>{"inside"});
@@ -298,6 +307,254 @@ TEST(OutputFile, AWritableFileInAClosedFolderIsWrittenInPlace)
         EXPECT_EQ(status_of(name).st_mode & 07777, 0640u);
         ::chmod(dir.file("closed").c_str(), 0755);
     });
+}
+
+// Neither signal a failed write can raise is left pending or blocked behind it.
+void expect_no_signal_left()
+{
+    sigset_t pending;
+    sigset_t mask;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+    for (const int signal_number : {SIGPIPE, SIGXFSZ}) {
+        EXPECT_NE(sigismember(&pending, signal_number), 1) << "pending: " << signal_number;
+        EXPECT_NE(sigismember(&mask, signal_number), 1) << "blocked: " << signal_number;
+    }
+}
+
+// `ln old new`: a second name of one file.
+ino_t second_name(const std::string &name, const std::string &other)
+{
+    EXPECT_EQ(::link(name.c_str(), other.c_str()), 0) << std::strerror(errno);
+    return status_of(name).st_ino;
+}
+
+// A write past a file size limit (`ulimit -f`) or into a pipe whose reader left raises a signal
+// whose default action ends the process: here the write fails instead, the earlier file stays as it
+// was under every name, and no temporary file is left.
+TEST(OutputFile, WritesThatWouldEndTheProcessFailInstead)
+{
+    enum class kind { pipe_reader_leaves, limit_new_name, limit_earlier_file, limit_file_with_two_names };
+    const struct {
+        const char *what;
+        kind how;
+    } cases[] = {
+        {"pipe whose reader leaves", kind::pipe_reader_leaves},
+        {"size limit, new name", kind::limit_new_name},
+        {"size limit, earlier file", kind::limit_earlier_file},
+        {"size limit, file with two names", kind::limit_file_with_two_names},
+    };
+    constexpr rlim_t limit_bytes = 4000;
+    const std::string earlier(3000, 'o');
+    const std::string text(300000, 'n');
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directories(dir.file("out"));
+        const std::string name = dir.file("out/report.txt");
+        std::set<std::string> left;
+        if (c.how == kind::limit_earlier_file || c.how == kind::limit_file_with_two_names) {
+            ASSERT_TRUE(write_file(name, earlier));
+            left.insert("report.txt");
+        }
+        if (c.how == kind::limit_file_with_two_names) {
+            second_name(name, dir.file("out/other-name.txt"));
+            left.insert("other-name.txt");
+        }
+        std::optional<leaving_pipe_reader> reader;
+        if (c.how == kind::pipe_reader_leaves) {
+            reader.emplace(name, 1000);
+            ASSERT_TRUE(reader->made());
+            left.insert("report.txt");
+        }
+        bool written = true;
+        {
+            signals_at_default fatal;
+            raw_file_size_limit limit(c.how == kind::pipe_reader_leaves ? RLIM_INFINITY : limit_bytes);
+            ASSERT_TRUE(limit.active());
+            glyphlib::output_file out;
+            ASSERT_TRUE(out.open(name));
+            // The reader leaves after its first bytes; the pipe holds 64 KiB, the text more.
+            written = write_text(out, text);
+            written = out.finish() && written;
+            EXPECT_FALSE(out.earlier_lost());
+        }
+        EXPECT_FALSE(written);
+        expect_no_signal_left();
+        EXPECT_EQ(names_in(dir.file("out")), left);
+        if (reader) {
+            EXPECT_EQ(reader->taken(), std::string(1000, 'n'));
+        } else {
+            for (const std::string &kept : left)
+                EXPECT_EQ(read_file(dir.file("out/" + kept)), earlier) << kept;
+        }
+    }
+}
+
+// A rename would give the new content to one name and leave the other with the old file: a file with
+// several names is written in place, and every name sees the new content.
+TEST(OutputFile, AFileWithSeveralNamesIsWrittenInPlaceForEveryName)
+{
+    for (const size_t new_size : {size_t{10}, size_t{200000}}) {
+        SCOPED_TRACE(new_size);
+        TempDir dir;
+        const std::string name = dir.file("r1.txt");
+        ASSERT_TRUE(write_file(name, std::string(5000, 'o')));
+        ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+        const ino_t inode = second_name(name, dir.file("r2.txt"));
+        const std::string text(new_size, 'n');
+        glyphlib::output_file out;
+        ASSERT_TRUE(out.open(name));
+        ASSERT_TRUE(write_text(out, text));
+        EXPECT_EQ(read_file(name), std::string(5000, 'o')) << "changed before it is complete";
+        ASSERT_TRUE(out.finish());
+        for (const char *each : {"r1.txt", "r2.txt"}) {
+            EXPECT_EQ(read_file(dir.file(each)), text) << each;
+            EXPECT_EQ(status_of(dir.file(each)).st_ino, inode) << each;
+            EXPECT_EQ(status_of(dir.file(each)).st_nlink, 2u) << each;
+        }
+        EXPECT_EQ(status_of(name).st_mode & 07777, 0640u);
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"r1.txt", "r2.txt"}));
+    }
+}
+
+// Written in place, a new content that fails mid-way (here past a file size limit) is replaced by the
+// earlier content again; when even that cannot be written, the output says so.
+TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
+{
+    constexpr rlim_t limit_bytes = 4000;
+    const struct {
+        const char *what;
+        bool closed_folder;  // else: a second name
+        size_t earlier_size;
+        size_t new_size;
+        bool lost;
+    } cases[] = {
+        {"two names, earlier fits", false, 3000, 6000, false},
+        {"two names, earlier past the limit too", false, 6000, 8000, true},
+        {"closed folder, earlier fits", true, 3000, 6000, false},
+        {"closed folder, earlier past the limit too", true, 6000, 8000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directories(dir.file("folder"));
+        const std::string name = dir.file("folder/report.txt");
+        const std::string earlier(c.earlier_size, 'o');
+        ASSERT_TRUE(write_file(name, earlier));
+        std::set<std::string> names{"report.txt"};
+        if (!c.closed_folder) {
+            second_name(name, dir.file("folder/linked.txt"));
+            names.insert("linked.txt");
+        }
+        const ino_t inode = status_of(name).st_ino;
+        const auto attempt = [&] {
+            if (c.closed_folder) {
+                ASSERT_EQ(::chmod(dir.file("folder").c_str(), 0555), 0);
+                ASSERT_NE(::access(dir.file("folder").c_str(), W_OK), 0) << "the folder takes new files after all";
+            }
+            bool finished = true;
+            bool lost = false;
+            {
+                signals_at_default fatal;
+                raw_file_size_limit limit(limit_bytes);
+                ASSERT_TRUE(limit.active());
+                glyphlib::output_file out;
+                ASSERT_TRUE(out.open(name));
+                ASSERT_TRUE(write_text(out, std::string(c.new_size, 'n')));
+                finished = out.finish();
+                lost = out.earlier_lost();
+            }
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(lost, c.lost);
+            if (!c.lost) {
+                EXPECT_EQ(read_file(name), earlier);
+            }
+            EXPECT_EQ(status_of(name).st_ino, inode);
+            EXPECT_EQ(names_in(dir.file("folder")), names);
+            expect_no_signal_left();
+            ::chmod(dir.file("folder").c_str(), 0755);
+        };
+        if (c.closed_folder)
+            run_unprivileged({dir.path()}, attempt);
+        else
+            attempt();
+    }
+}
+
+// The bytes of a POSIX access ACL as the kernel keeps it in "system.posix_acl_access": owner rw-,
+// the given user r--, group r--, mask r--, others ---.
+std::vector<char> access_acl_for(uid_t user)
+{
+    constexpr uint32_t acl_version = 2;
+    constexpr uint32_t undefined_id = 0xFFFFFFFFu;
+    struct entry {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    };
+    const entry entries[] = {{0x01, 6, undefined_id}, {0x02, 4, static_cast<uint32_t>(user)},
+                             {0x04, 4, undefined_id}, {0x10, 4, undefined_id}, {0x20, 0, undefined_id}};
+    std::vector<char> bytes(sizeof acl_version);
+    std::memcpy(bytes.data(), &acl_version, sizeof acl_version);
+    for (const entry &e : entries) {
+        char raw[8];
+        std::memcpy(raw, &e.tag, 2);
+        std::memcpy(raw + 2, &e.permissions, 2);
+        std::memcpy(raw + 4, &e.id, 4);
+        bytes.insert(bytes.end(), raw, raw + sizeof raw);
+    }
+    return bytes;
+}
+
+std::vector<char> attribute_of(const std::string &path, const char *name)
+{
+    std::vector<char> value(4096);
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+    return value;
+}
+
+// A file that takes another's place carries that file's extended attributes: its user attributes and
+// its access ACL, where the file system keeps them. Both the output files and the font files' write-back
+// replace files so.
+TEST(OutputFile, AReplacedFileKeepsItsExtendedAttributes)
+{
+    const std::string note = "kept across saves";
+    for (const bool font : {false, true}) {
+        SCOPED_TRACE(font ? "font written back" : "output file");
+        TempDir dir;
+        const std::string name = dir.file("file.txt");
+        ASSERT_TRUE(write_file(name, "earlier"));
+        if (::setxattr(name.c_str(), "user.zen.note", note.data(), note.size(), 0) != 0)
+            GTEST_SKIP() << "the temporary folder keeps no user attributes: " << std::strerror(errno);
+        const std::vector<char> acl = access_acl_for(nobody().uid);
+        const bool with_acl = ::setxattr(name.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+        const mode_t mode = status_of(name).st_mode & 07777;
+        if (font) {
+            const std::string real = glyphlib::real_path_of(name);
+            std::unique_ptr<std::FILE, glyphlib::stdio_closer> original(std::fopen(name.c_str(), "rb"));
+            ASSERT_NE(original, nullptr);
+            glyphlib::file_replacement replacement;
+            ASSERT_TRUE(replacement.begin(real, original.get()));
+            ASSERT_GE(std::fputs("new", replacement.file()), 0);
+            ASSERT_EQ(replacement.commit(), glyphlib::file_replacement::result::done);
+            original.reset(replacement.release());
+        } else {
+            glyphlib::output_file out;
+            ASSERT_TRUE(out.open(name));
+            ASSERT_TRUE(write_text(out, "new"));
+            ASSERT_TRUE(out.finish());
+        }
+        EXPECT_EQ(read_file(name), "new");
+        const std::vector<char> kept = attribute_of(name, "user.zen.note");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), note);
+        if (with_acl) {
+            EXPECT_EQ(attribute_of(name, "system.posix_acl_access"), acl);
+        }
+        EXPECT_EQ(status_of(name).st_mode & 07777, mode);
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"file.txt"});
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Where an output file ends up and what happens when writing it fails: a file size limit that makes
-// every write beyond it fail, the standard error stream caught where that limit does not reach, and
-// a named pipe read by another thread.
+// every write beyond it fail (with SIGXFSZ ignored, or as `ulimit -f` sets it), the standard error
+// stream caught where that limit does not reach, a named pipe read by another thread (whole, or only
+// its start), and the two signals a failed write can raise at their default action.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -148,6 +150,113 @@ private:
 
     std::string path_;
     std::string keep_;
+    bool made_ = false;
+    std::atomic<bool> done_{false};
+    std::string text_;
+    std::thread reader_;
+};
+
+// While it lives, SIGPIPE and SIGXFSZ have their default action, which ends the process: a writer
+// that lets either reach the process is caught by the test ending. The earlier actions come back at
+// the end.
+class signals_at_default {
+public:
+    signals_at_default()
+    {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &fallback, &old_pipe_);
+        ::sigaction(SIGXFSZ, &fallback, &old_size_);
+    }
+    ~signals_at_default()
+    {
+        ::sigaction(SIGPIPE, &old_pipe_, nullptr);
+        ::sigaction(SIGXFSZ, &old_size_, nullptr);
+    }
+    signals_at_default(const signals_at_default &) = delete;
+    signals_at_default &operator=(const signals_at_default &) = delete;
+
+private:
+    struct sigaction old_pipe_ {};
+    struct sigaction old_size_ {};
+};
+
+// A file size limit as `ulimit -f` sets it: a write beyond it raises SIGXFSZ, whose default action
+// ends the process, unless the writer holds the signal off. The earlier limit comes back at the end.
+class raw_file_size_limit {
+public:
+    explicit raw_file_size_limit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+        rlimit limited = old_limit_;
+        limited.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~raw_file_size_limit() { ::setrlimit(RLIMIT_FSIZE, &old_limit_); }
+    raw_file_size_limit(const raw_file_size_limit &) = delete;
+    raw_file_size_limit &operator=(const raw_file_size_limit &) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit old_limit_ {};
+    bool active_ = false;
+};
+
+// A named pipe at path whose reader, another thread, takes the first `bytes` bytes written to it and
+// goes away, as `head -c` does: later writes find no reader.
+class leaving_pipe_reader {
+public:
+    leaving_pipe_reader(const std::string &path, size_t bytes)
+        : path_(path)
+    {
+        made_ = ::mkfifo(path.c_str(), 0600) == 0;
+        if (made_)
+            reader_ = std::thread([this, bytes] { read_some(bytes); });
+    }
+    // A reader still waiting in its open, because no writer came, is released by one that opens and
+    // closes again.
+    ~leaving_pipe_reader()
+    {
+        if (!reader_.joinable())
+            return;
+        while (!done_) {
+            const int wake = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (wake >= 0)
+                ::close(wake);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        reader_.join();
+    }
+    leaving_pipe_reader(const leaving_pipe_reader &) = delete;
+    leaving_pipe_reader &operator=(const leaving_pipe_reader &) = delete;
+
+    bool made() const { return made_; }
+    // What the reader took, once it has gone.
+    std::string taken()
+    {
+        if (reader_.joinable())
+            reader_.join();
+        return text_;
+    }
+
+private:
+    void read_some(size_t bytes)
+    {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        char chunk[4096];
+        while (fd >= 0 && text_.size() < bytes) {
+            const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, bytes - text_.size()));
+            if (n > 0)
+                text_.append(chunk, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        done_ = true;
+    }
+
+    std::string path_;
     bool made_ = false;
     std::atomic<bool> done_{false};
     std::string text_;

@@ -1,4 +1,5 @@
-// Runs the program's start-up, reports what the dialog shows once the event loop runs, and quits through the
+// Runs the program's start-up, reports what the dialog shows once the event loop runs (with Qt's own texts and
+// what becomes of the signals a failed write raises), and quits through the
 // dialog's Quit button, so a test can check the run from the outside. With T1DIFF_HELPER_SCREENSHOT set to a
 // file name it saves a picture of the screen first, and one more after a click has taken the splash screen away.
 #include <QPixmap>
@@ -7,6 +8,8 @@
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <signal.h>
 
 #include "app/framework/qkvtapplication.h"
 #include "app/t1diffstartup.h"
@@ -36,6 +39,13 @@ void saveScreen(const QString &fileName)
     QGuiApplication::primaryScreen()->grabWindow(0).save(fileName);
 }
 
+QString signalAction(int signalNumber)
+{
+    struct sigaction action {};
+    ::sigaction(signalNumber, nullptr, &action);
+    return action.sa_handler == SIG_IGN ? QStringLiteral("ignored") : QStringLiteral("not ignored");
+}
+
 void reportAndQuit(T1diffWidget &dialog)
 {
     const QString compareText = dialog.m_button_compare->text();
@@ -54,6 +64,13 @@ void reportAndQuit(T1diffWidget &dialog)
                                      .arg(image.devicePixelRatio()),
                                  true);
     }
+    // Qt's own texts, as its file pickers show them.
+    QKVTApplication::message(QStringLiteral("Qt texts: %1|%2")
+                                 .arg(QCoreApplication::translate("QFileDialog", "Look in:"),
+                                      QCoreApplication::translate("QPlatformTheme", "Cancel")),
+                             true);
+    QKVTApplication::message(QStringLiteral("Output signals: %1 %2").arg(signalAction(SIGPIPE), signalAction(SIGXFSZ)),
+                             true);
     dialog.m_button_quit->click();
 }
 

@@ -147,6 +147,36 @@ TEST_F(StartupTest, ShippedGermanTranslationTranslatesTheDialogAndTheNotes)
         << run.lines.first().toStdString();
 }
 
+// Qt's own texts (the file pickers' "Look in", "Cancel") speak the program's language: German from the
+// translations that come with Qt, English otherwise.
+TEST_F(StartupTest, QtsOwnTextsFollowTheProgramsLanguage)
+{
+    const struct {
+        const char *locale;
+        const char *texts;
+    } rows[] = {
+        {"de_DE.UTF-8", "Qt texts: Suchen in:|Abbrechen"},
+        {"en_GB.UTF-8", "Qt texts: Look in:|Cancel"},
+        {"C", "Qt texts: Look in:|Cancel"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.locale);
+        const HelperRun run = runHelper(workDir.path(), QString::fromUtf8(row.locale));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.lines.contains(QString::fromUtf8(row.texts))) << run.lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A write to a pipe whose reader has gone, or past the file size limit, fails instead of ending the program: the
+// start-up ignores both signals.
+TEST_F(StartupTest, SignalsOfFailedWritesAreIgnored)
+{
+    const HelperRun run = runHelper(workDir.path(), QStringLiteral("C"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Output signals: ignored ignored")))
+        << run.lines.join(QLatin1Char('\n')).toStdString();
+}
+
 struct FirstLine {
     bool stillRunning = false;
     QString text;
@@ -206,8 +236,9 @@ TEST_F(StartupTest, TranslationBesideTheProgramServesWhenTheWorkingDirectoryHasN
     for (const PlaceRow &row : rows) {
         SCOPED_TRACE(std::string(row.locale) + (row.inWorkingDirectory ? ", working directory" : ", beside"));
         const QString placed = workDir.filePath(QStringLiteral("t1diff_de.qm"));
-        if (row.inWorkingDirectory && !QFileInfo::exists(placed))
+        if (row.inWorkingDirectory && !QFileInfo::exists(placed)) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(T1DIFF_HELPER_DE_QM), placed));
+        }
         const FirstLine line = firstLineOfProgram(workDir.path(), QString::fromUtf8(row.locale));
         EXPECT_TRUE(line.stillRunning);
         if (row.germanNote)

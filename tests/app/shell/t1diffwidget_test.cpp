@@ -56,6 +56,14 @@ struct EngineCall {
 
 std::vector<EngineCall> engineCalls;
 int engineResult = 0;
+int enginePlotsWritten = 0;
+int enginePlotsNotWritten = 0;
+
+void capturedPlotCounts(int *written, int *notWritten)
+{
+    *written = enginePlotsWritten;
+    *notWritten = enginePlotsNotWritten;
+}
 
 int captureEngine(const char *first, const char *second, const char *report, int mode, int plot, int svg, int marks,
                   int listing, const char *const *names, int count, const char *plotDirectory,
@@ -128,8 +136,10 @@ protected:
         ASSERT_TRUE(tempDir.isValid());
         engineCalls.clear();
         engineResult = 0;
+        enginePlotsWritten = 0;
+        enginePlotsNotWritten = 0;
         dialog = std::make_unique<ScriptedDialog>();
-        dialog->setCompareEntry(&captureEngine);
+        dialog->setCompareEntry(&captureEngine, &capturedPlotCounts);
         app().setLogView(dialog->m_log_edit);
     }
     void TearDown() override
@@ -718,6 +728,140 @@ TEST_F(DialogTest, RealEngineComparesTwoDebianFontsAndWritesThePlots)
     EXPECT_EQ(lines.mid(lines.size() - 3),
               (QStringList{QStringLiteral("[NOTE] Comparison is done: "), QStringLiteral("Created logfile: ") + report,
                            QStringLiteral("Created plot files in: ") + plots + QLatin1Char('/')}));
+}
+
+// What the dialog says after a run with plots: the plot folder only when plot files were created in it, and how
+// many could not be written, in either translation.
+TEST_F(DialogTest, PlotFilesThatCouldNotBeWrittenAreCounted)
+{
+    const QString report = path(QStringLiteral("report.txt"));
+    const QString plots = path(QStringLiteral("plots")) + QLatin1Char('/');
+    const QString done = QStringLiteral("[NOTE] Comparison is done: ");
+    const QString created = QStringLiteral("Created logfile: %1").arg(report);
+    const QString folder = QStringLiteral("Created plot files in: %1").arg(plots);
+    const QString notWritten = QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report);
+    const struct {
+        const char *what;
+        int result;
+        int written;
+        int notWritten;
+        QStringList english;
+        QString germanPlotLine;
+    } rows[] = {
+        {"all written", CompareDone, 5, 0, {done, created, folder}, QString()},
+        {"some not written", ComparePlotsNotWritten, 2, 3,
+         {done, created, folder, QStringLiteral("[ERROR] 3 plot files in \"%1\" could not be written !").arg(plots)},
+         QStringLiteral("[ERROR] 3 Plotdateien in \"%1\" konnten nicht geschrieben werden !").arg(plots)},
+        {"none written", ComparePlotsNotWritten, 0, 1,
+         {done, created, QStringLiteral("[ERROR] 1 plot file in \"%1\" could not be written !").arg(plots)},
+         QStringLiteral("[ERROR] 1 Plotdatei in \"%1\" konnte nicht geschrieben werden !").arg(plots)},
+        {"report not written either", CompareReportNotWritten, 1, 2,
+         {notWritten, QStringLiteral("[ERROR] 2 plot files in \"%1\" could not be written !").arg(plots)},
+         QStringLiteral("[ERROR] 2 Plotdateien in \"%1\" konnten nicht geschrieben werden !").arg(plots)},
+    };
+    const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        fillRequired();
+        dialog->m_check_plot->setChecked(true);
+        dialog->m_lineEdit_plot_output_dir->setText(path(QStringLiteral("plots")));
+        engineResult = row.result;
+        enginePlotsWritten = row.written;
+        enginePlotsNotWritten = row.notWritten;
+        // The program speaks English through its English translation, which gives the plural its forms.
+        QTranslator english;
+        ASSERT_TRUE(english.load(programDir.filePath(QStringLiteral("t1diff_en.qm"))));
+        QCoreApplication::installTranslator(&english);
+        app().setLogView(dialog->m_log_edit);
+        dialog->OnCompare();
+        QCoreApplication::removeTranslator(&english);
+        EXPECT_EQ(logLines(), row.english);
+
+        QTranslator german;
+        ASSERT_TRUE(german.load(programDir.filePath(QStringLiteral("t1diff_de.qm"))));
+        QCoreApplication::installTranslator(&german);
+        app().setLogView(dialog->m_log_edit);
+        dialog->OnCompare();
+        QCoreApplication::removeTranslator(&german);
+        const QStringList lines = logLines();
+        if (row.germanPlotLine.isEmpty()) {
+            EXPECT_TRUE(lines.filter(QStringLiteral("Plotdatei")).isEmpty());
+        } else {
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_EQ(lines.last(), row.germanPlotLine);
+        }
+    }
+}
+
+// A report written in place that failed, and whose earlier content could not be written back either: the dialog
+// says both.
+TEST_F(DialogTest, ReportLostInPlaceSaysTheEarlierOneIsGoneToo)
+{
+    const QString report = path(QStringLiteral("report.txt"));
+    fillRequired();
+    engineResult = CompareReportLost;
+    dialog->OnCompare();
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report),
+                           QStringLiteral("[ERROR] The earlier output log file \"%1\" could not be written back either !")
+                               .arg(report)}));
+}
+
+// The report named after a pipe whose reader takes its first bytes and goes away (`head -c 1000`): the dialog
+// says the report could not be written, and the program, SIGPIPE at its default action, is still here to say it.
+TEST_F(DialogTest, RealEngineWithAPipeWhoseReaderLeavesSaysTheReportCouldNotBeWritten)
+{
+    const QString font = QString::fromStdString(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    ASSERT_TRUE(QFileInfo::exists(font)) << "missing font " << font.toStdString();
+    const QString pipe = path(QStringLiteral("report.pipe"));
+    zen_test::leaving_pipe_reader reader(QFile::encodeName(pipe).toStdString(), 1000);
+    ASSERT_TRUE(reader.made());
+    dialog->setCompareEntry(nullptr);
+    dialog->m_lineEdit_first->setText(font);
+    dialog->m_lineEdit_second->setText(font);
+    dialog->m_lineEdit_outputfile->setText(pipe);
+    {
+        zen_test::signals_at_default fatal;
+        dialog->OnCompare();
+    }
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(pipe)});
+    EXPECT_EQ(reader.taken().size(), 1000u);
+}
+
+// Plots on a full disk (a file size limit smaller than any plot; SIGXFSZ at its default action): the dialog counts
+// the plot files not written and does not announce a plot folder with none created in it.
+TEST_F(DialogTest, RealEngineWithPlotsOnAFullDiskCountsThem)
+{
+    const QString font = QString::fromStdString(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    ASSERT_TRUE(QFileInfo::exists(font)) << "missing font " << font.toStdString();
+    const QString plots = path(QStringLiteral("plots"));
+    ASSERT_TRUE(QDir().mkpath(plots));
+    // The report goes to a pipe, which the limit does not reach.
+    const QString pipe = path(QStringLiteral("report.pipe"));
+    zen_test::fifo_reader reader(QFile::encodeName(pipe).toStdString(), QFile::encodeName(tempDir.path()).toStdString());
+    ASSERT_TRUE(reader.made());
+    dialog->setCompareEntry(nullptr);
+    dialog->m_lineEdit_first->setText(font);
+    dialog->m_lineEdit_second->setText(font);
+    dialog->m_lineEdit_outputfile->setText(pipe);
+    dialog->m_check_plot->setChecked(true);
+    dialog->m_lineEdit_plot_output_dir->setText(plots);
+    dialog->m_edit_single_chars->setText(QStringLiteral("A, a, B"));
+    QTranslator english;
+    ASSERT_TRUE(english.load(QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir().filePath(QStringLiteral("t1diff_en.qm"))));
+    QCoreApplication::installTranslator(&english);
+    {
+        zen_test::signals_at_default fatal;
+        zen_test::raw_file_size_limit limit(100);
+        ASSERT_TRUE(limit.active());
+        dialog->OnCompare();
+    }
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_TRUE(reader.take().size() > 0);
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("[NOTE] Comparison is done: "),
+                                       QStringLiteral("Created logfile: ") + pipe,
+                                       QStringLiteral("[ERROR] 3 plot files in \"%1/\" could not be written !").arg(plots)}));
+    EXPECT_TRUE(QDir(plots).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace
