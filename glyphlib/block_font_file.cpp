@@ -468,11 +468,14 @@ struct stored_record {
             return s;
         if (const int s = write_back_blocks(work->working->file(), words, letter); s != 0)
             return s;
-        if (work->working->commit() != file_replacement::result::done)
+        const file_replacement::result placed = work->working->commit();
+        if (!file_replacement::placed(placed))
             return RWS_BLOCK_WRITE_FAILED;
+        // Once renamed, the copy is the font even when its folder could not be synced: the font
+        // goes on with it, and only the status says that a crash may still bring the old one back.
         original->file.reset(work->working->release());
         work->working.reset();
-        return RWS_BLOCK_OK;
+        return placed == file_replacement::result::done ? RWS_BLOCK_OK : RWS_BLOCK_WRITE_FAILED;
     }
     // A font held whole writes every block it has: the new file starts empty and ends with them.
     file_rewrite rewrite(unit);
@@ -609,11 +612,12 @@ int file_rewrite::commit()
     rws_unit_file *original = rws_unit_open_file(unit_);
     if (original == nullptr || replacement_.file() == nullptr)
         return RWS_BLOCK_WRITE_FAILED;
-    if (replacement_.commit() != file_replacement::result::done)
+    const file_replacement::result placed = replacement_.commit();
+    if (!file_replacement::placed(placed))
         return RWS_BLOCK_WRITE_FAILED;
     // The copy's stream is the file now at the path; the old stream still reads the replaced file.
     original->file.reset(replacement_.release());
-    return RWS_BLOCK_OK;
+    return placed == file_replacement::result::done ? RWS_BLOCK_OK : RWS_BLOCK_WRITE_FAILED;
 }
 
 int working_file(int unit, std::FILE *&file)

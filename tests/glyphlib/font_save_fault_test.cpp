@@ -1022,11 +1022,11 @@ TEST_F(FontSaveFaultTest, AKilledCreatesSecondNameGoesAtTheFontsOwnOpen)
 
 // The rename of a save reaches the disk only with its folder: a folder that cannot be synced makes
 // the save fail, and the font still works (the new file is in place and the next save may succeed).
-TEST_F(FontSaveFaultTest, AFolderThatCannotBeSyncedFailsTheChunkedSave)
+TEST_F(FontSaveFaultTest, AFolderThatCannotBeSyncedFailsTheSave)
 {
-    for (Kind kind : {Kind::chunk_memory, Kind::chunk_file}) {
+    for (Kind kind : {Kind::chunk_memory, Kind::chunk_file, Kind::block_whole, Kind::block_by_block}) {
         SCOPED_TRACE(name_of(kind));
-        const std::string p = path("font.ii");
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
         make(kind, p);
         const Steps steps = save_steps(kind, Op::add, p);
         ASSERT_EQ(0, steps[0]());
