@@ -639,9 +639,9 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
     constexpr int dashed_flags = 0x3F10;
     font.kinds = QKVTffFont::VerticalMetricsKinds;
     line.setFontInfo(&font, 0);
-    // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them; in one of 151
-    // the advance box lies off whole pixels too.
-    for (const int cell : {200, 197, 151}) {
+    // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them; in cells of 151
+    // and 149 the advance box lies off whole pixels too.
+    for (const int cell : {200, 197, 151, 149}) {
         line.clear();
         line.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, dashed_flags, 0, 0, 0, 0, true, QString(),
                          Qt::black);
@@ -663,6 +663,11 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
                 strips.emplace_back(0, offset, size.width(), 3 + offset % 17);
             for (int offset = 1; offset < size.width(); offset += 5)
                 strips.emplace_back(offset, 0, 3 + offset % 13, size.height());
+            // Scrolled to the end: strips that reach past the right and the bottom edge.
+            for (int back = 1; back < 20; ++back) {
+                strips.emplace_back(size.width() - back, 0, 15, size.height());
+                strips.emplace_back(0, size.height() - back, size.width(), 16);
+            }
             for (const QRect &strip : strips) {
                 SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
                                  .arg(strip.x())
