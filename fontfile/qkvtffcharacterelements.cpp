@@ -76,9 +76,10 @@ constexpr double selection_pen_points = 2.0;
 constexpr double small_em_points = 80.0;
 constexpr double large_em_points = 800.0;
 
-// A dashed line cut at the device's edge starts this many device pixels outside it: far more than a
-// rounding error of the painter's transform, far less than the stroker's 64th of a pixel.
-constexpr double cut_outside_pixels = 1.0 / 256.0;
+// A device coordinate this close below a pixel edge counts as on it: a strip painted after scrolling
+// maps the same line through another transform, which may land it a rounding error short of the edge
+// the whole paint has, and the line would move by a pixel.
+constexpr double device_pixel_tolerance = 1.0 / 4096.0;
 // A box edge moved off the device lies this many device pixels outside it: past the half pixel that
 // would still light the first or last pixel row, short of the one pixel where the stroker cuts.
 constexpr double box_outside_pixels = 0.75;
@@ -95,82 +96,125 @@ double text_size(double emPoints, double small, double large)
     return small + (emPoints - small_em_points) * (large - small) / (large_em_points - small_em_points);
 }
 
-// The cosmetic stroker starts a dash pattern afresh where it cuts a line at the device's edge, so a
-// strip painted after scrolling would not continue the dashes already on screen. A dashed line that
-// starts outside the device is cut here instead, at the edge, and its pattern shifted by the length
-// cut off. The stroker counts the pattern in whole device pixels from the pixel the line starts in,
-// so the shift is the distance between that pixel and the edge.
+// The device pixel a coordinate lies in, as the stroker of one-pixel lines picks it.
+double device_pixel(double coordinate)
+{
+    return std::floor(coordinate + device_pixel_tolerance);
+}
+
+// The centre of the device pixel a coordinate lies in: lines drawn there light the same pixels
+// whatever rounding error a strip's transform adds.
+double pixel_centre(double coordinate)
+{
+    return device_pixel(coordinate) + 0.5;
+}
+
+// Whether the painter maps onto its device by scaling and moving only, so that a line along an axis
+// stays on one row or column of device pixels.
+bool axis_preserving(const QPainter *painter)
+{
+    const QTransform toDevice = painter->deviceTransform();
+    return painter->device() != nullptr && toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
+}
+
+// One-pixel lines along an axis, moved to the centres of the device pixels they light. A dashed one
+// is laid out here, pixel by pixel from the pixel it starts in as the stroker counts it, and only
+// its dashes on the device are filled: the stroker would start the pattern afresh where it cuts the
+// line at the device's edge, so that a strip painted after scrolling would not continue the dashes
+// already on screen.
 void draw_anchored_line(QPainter *painter, const QLineF &line)
 {
-    const QPaintDevice *device = painter->device();
+    const QPen pen = painter->pen();
+    if (!pen.isCosmetic() || pen.style() == Qt::NoPen || !axis_preserving(painter)) {
+        painter->drawLine(line);
+        return;
+    }
     const QTransform toDevice = painter->deviceTransform();
-    QPen pen = painter->pen();
-    const bool cosmeticDashes = pen.isCosmetic() && pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen;
-    if (!cosmeticDashes || device == nullptr || !toDevice.isAffine()) {
-        painter->drawLine(line);
-        return;
-    }
+    const QTransform fromDevice = toDevice.inverted();
     const QLineF d = toDevice.map(line);
-    // Along the line's main direction, in device pixels.
     const bool across = std::abs(d.dx()) >= std::abs(d.dy());
-    const double from = across ? d.x1() : d.y1();
-    const double delta = across ? d.dx() : d.dy();
-    const double extent = across ? device->width() : device->height();
-    const double edge = delta > 0.0 ? 0.0 : extent;
-    const bool startsOutside = delta > 0.0 ? from < edge : from > edge;
-    if (delta == 0.0 || !startsOutside) {
+    if (across ? d.dy() != 0.0 : d.dx() != 0.0) {
         painter->drawLine(line);
         return;
     }
-    // The cut is placed a little outside the edge: mapped back through the painter it may land a
-    // rounding error inside, and a line drawn towards the device's start (the origin line, bottom to
-    // top) then starts a 64th of a pixel short in the stroker's fixed point, a dash step early.
-    const double outside = delta > 0.0 ? -cut_outside_pixels : cut_outside_pixels;
-    const double t = (edge + outside - from) / delta;
-    // The line ends before it reaches the device.
-    if (t >= 1.0)
-        return;
-    const QPen original = pen;
-    double shift = pen.dashOffset() + std::abs(std::floor(from) - edge) / std::max(pen.widthF(), 1.0);
-    // Whole periods change nothing; a line far off the device would otherwise overflow the
-    // stroker's fixed-point offset.
+    const QLineF centred(pixel_centre(d.x1()), pixel_centre(d.y1()), pixel_centre(d.x2()), pixel_centre(d.y2()));
     const QList<qreal> dashes = pen.dashPattern();
-    const double period = std::accumulate(dashes.begin(), dashes.end(), 0.0);
-    if (period > 0.0)
-        shift = std::fmod(shift, period);
-    pen.setDashOffset(shift);
-    painter->setPen(pen);
-    painter->drawLine(QLineF(line.pointAt(t), line.p2()));
-    // The next line of the same element starts its pattern afresh.
-    painter->setPen(original);
+    const double unit = std::max(pen.widthF(), 1.0);
+    double period = 0.0;
+    for (const qreal dash : dashes)
+        period += dash * unit;
+    if (pen.style() == Qt::SolidLine || dashes.size() < 2 || !(period > 0.0)) {
+        painter->drawLine(fromDevice.map(centred));
+        return;
+    }
+    // Along the line, in device pixels from its first one.
+    const double first = across ? device_pixel(d.x1()) : device_pixel(d.y1());
+    const double last = across ? device_pixel(d.x2()) : device_pixel(d.y2());
+    const double row = across ? device_pixel(d.y1()) : device_pixel(d.x1());
+    const double step = last >= first ? 1.0 : -1.0;
+    const QPaintDevice *device = painter->device();
+    const double extent = across ? device->width() : device->height();
+    // Only the pixels on the device: steps from the first pixel to the first and last on it.
+    const double low = std::max(0.0, std::min(first, last));
+    const double high = std::min(extent - 1.0, std::max(first, last));
+    if (low > high)
+        return;
+    const double begin = step > 0.0 ? low - first : first - high;
+    const double end = step > 0.0 ? high - first : first - low;
+    const double offset = pen.dashOffset() * unit;
+    const QBrush brush = pen.brush();
+    const auto fill = [&](double from, double to) {
+        // Pixels first + step * from .. first + step * to, both ends included.
+        const double a = first + step * from;
+        const double b = first + step * to;
+        const double lo = std::min(a, b);
+        const double length = std::abs(b - a) + 1.0;
+        const QRectF pixels = across ? QRectF(lo, row, length, 1.0) : QRectF(row, lo, 1.0, length);
+        painter->fillRect(fromDevice.mapRect(pixels), brush);
+    };
+    // Walks the pattern one dash or gap at a time from the period that holds the first pixel on the device.
+    double position = std::floor((begin + offset) / period) * period - offset;
+    while (position <= end) {
+        for (qsizetype i = 0; i < dashes.size() && position <= end; ++i) {
+            const double length = dashes.at(i) * unit;
+            if (i % 2 == 0 && length > 0.0) {
+                // The pixels whose step lies in [position, position + length).
+                const double from = std::max(begin, std::ceil(position));
+                const double to = std::min(end, std::ceil(position + length) - 1.0);
+                if (from <= to)
+                    fill(from, to);
+            }
+            position += length;
+        }
+    }
 }
 
 // The stroker drops a corner pixel of a rectangle whose edges it cuts at the device's edge, so a
 // strip painted after scrolling would lack a corner the whole paint has. Edges beyond the device
 // are moved to just outside it instead, where they stay invisible and uncut; the edges on the
-// device keep their coordinates.
+// device keep their pixels, moved to the centres of the pixels they light.
 void draw_box(QPainter *painter, const QRectF &box)
 {
+    if (!painter->pen().isCosmetic() || !axis_preserving(painter)) {
+        painter->drawRect(box);
+        return;
+    }
     const QPaintDevice *device = painter->device();
     const QTransform toDevice = painter->deviceTransform();
-    if (device == nullptr || toDevice.type() > QTransform::TxScale || !toDevice.isInvertible()) {
-        painter->drawRect(box);
+    const QRectF d = toDevice.mapRect(box.normalized());
+    const double outside = box_outside_pixels;
+    const double width = device->width();
+    const double height = device->height();
+    const QRectF centred(QPointF(pixel_centre(d.left()), pixel_centre(d.top())),
+                         QPointF(pixel_centre(d.right()), pixel_centre(d.bottom())));
+    // Entirely off the device: moved to its edge it would still light a pixel there.
+    if (centred.right() < 0.0 || centred.bottom() < 0.0 || centred.left() > width || centred.top() > height)
         return;
-    }
-    const QRectF deviceArea(-box_outside_pixels, -box_outside_pixels, device->width() + 2.0 * box_outside_pixels,
-                            device->height() + 2.0 * box_outside_pixels);
-    const QRectF area = toDevice.inverted().mapRect(deviceArea);
-    const QRectF normal = box.normalized();
-    if (area.contains(normal) || !area.intersects(normal)) {
-        painter->drawRect(box);
-        return;
-    }
-    // The corners keep their order, so the stroker walks the edges as it does for the whole box.
-    const double left = std::clamp(box.left(), area.left(), area.right());
-    const double right = std::clamp(box.right(), area.left(), area.right());
-    const double top = std::clamp(box.top(), area.top(), area.bottom());
-    const double bottom = std::clamp(box.bottom(), area.top(), area.bottom());
-    painter->drawRect(QRectF(left, top, right - left, bottom - top));
+    const double left = std::clamp(centred.left(), -outside, width + outside);
+    const double right = std::clamp(centred.right(), -outside, width + outside);
+    const double top = std::clamp(centred.top(), -outside, height + outside);
+    const double bottom = std::clamp(centred.bottom(), -outside, height + outside);
+    painter->drawRect(toDevice.inverted().mapRect(QRectF(left, top, right - left, bottom - top)));
 }
 
 } // namespace

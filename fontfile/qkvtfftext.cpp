@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +22,9 @@ namespace {
 
 // Blank view pixels around the glyphs and labels.
 constexpr double content_margin = 3.0;
+// A device coordinate this close to a pixel edge counts as on it: the painter's transform of a
+// strip's corner may land a rounding error short of the edge the whole paint has there.
+constexpr double device_pixel_tolerance = 1.0 / 4096.0;
 // The zoom has no range of its own; past 64 times a pixmap of one glyph cell no longer fits memory,
 // and at 0 every glyph collapses to a point.
 constexpr qint32 min_zoom = 1;
@@ -381,31 +385,40 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
 {
     if (target == nullptr)
         return;
-    const int width = truncated(rect.width());
-    const int height = truncated(rect.height());
     // An empty exposed rectangle would open a painter on a null pixmap.
-    if (width < 1 || height < 1)
+    if (truncated(rect.width()) < 1 || truncated(rect.height()) < 1)
         return;
     // The pixmap has the target's resolution: on a screen scaled by 2 a line is then one device
     // pixel thin and text is rendered at the screen's own size.
     const QPaintDevice *device = target->device();
     const qreal ratio = device != nullptr && device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
-    const double deviceWidth = std::ceil(width * ratio);
-    const double deviceHeight = std::ceil(height * ratio);
-    if (deviceWidth > INT_MAX || deviceHeight > INT_MAX)
+    // The pixmap covers whole device pixels of the target, from the one the rectangle starts in to the
+    // one it ends in: at a fractional ratio the rectangle starts inside a device pixel, and a pixmap
+    // starting there would lay its pixels across the target's, so that a strip painted after
+    // scrolling would not match what a whole paint put there.
+    QRectF deviceRect = QRectF(rect.topLeft() * ratio, rect.size() * ratio);
+    const QTransform toDevice = target->deviceTransform();
+    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
+    if (aligned)
+        deviceRect = toDevice.mapRect(rect);
+    const double left = std::floor(deviceRect.left() + device_pixel_tolerance);
+    const double top = std::floor(deviceRect.top() + device_pixel_tolerance);
+    const double deviceWidth = std::ceil(deviceRect.right() - device_pixel_tolerance) - left;
+    const double deviceHeight = std::ceil(deviceRect.bottom() - device_pixel_tolerance) - top;
+    if (!(deviceWidth >= 1.0 && deviceHeight >= 1.0) || deviceWidth > INT_MAX || deviceHeight > INT_MAX)
         return;
+    const QPointF origin = aligned ? toDevice.inverted().map(QPointF(left, top)) : QPointF(left, top) / ratio;
     QPixmap pixmap(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
     if (pixmap.isNull())
         return;
     pixmap.setDevicePixelRatio(ratio);
     {
         QPainter painter(&pixmap);
-        const QRectF area(0.0, 0.0, rect.width(), rect.height());
-        // At a fractional ratio the pixmap reaches a little past the area; that sliver is background too.
-        painter.fillRect(QRectF(QPointF(0.0, 0.0), pixmap.deviceIndependentSize()),
-                         QBrush(backgroundColor, Qt::SolidPattern));
+        const QRectF area(QPointF(0.0, 0.0), pixmap.deviceIndependentSize());
+        painter.fillRect(area, QBrush(backgroundColor, Qt::SolidPattern));
+        const QRectF placed(origin, area.size());
         for (const Element &e : elements) {
-            QKVTffCharacter *g = prepareCharacter(e, Placement::Paint, rect);
+            QKVTffCharacter *g = prepareCharacter(e, Placement::Paint, placed);
             if (g == nullptr)
                 continue;
             if (e.numberSize1 > 0)
@@ -422,13 +435,13 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
             g->paint(&painter, palette, &pixmap);
         }
         for (const Label &label : labels) {
-            const QRectF r = zoomedLabel(label).rect.translated(-contentRect.x() - rect.x(),
-                                                                -contentRect.y() - rect.y());
+            const QRectF r = zoomedLabel(label).rect.translated(-contentRect.x() - origin.x(),
+                                                                -contentRect.y() - origin.y());
             painter.fillRect(r, QBrush(label_fill, Qt::SolidPattern));
             painter.drawText(r, Qt::AlignCenter, label.text);
         }
     }
-    target->drawPixmap(truncated(rect.x()), truncated(rect.y()), pixmap);
+    target->drawPixmap(origin, pixmap);
 }
 
 double QKVTffText::unzoom(qint32 viewPixels) const

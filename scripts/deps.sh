@@ -19,5 +19,12 @@ zen_install_missing() {
 # libxkbcommon-dev: Qt's Gui package looks for XKB at every find_package and reports it missing on each.
 ZEN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgl-dev libxkbcommon-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools)
-ZEN_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang
+# What the program loads at run time beyond the libraries it links: Qt's own translations of its
+# dialogs.
+ZEN_RUN_PACKAGES=(qt6-translations-l10n)
+# The fuzz targets: clang with its sanitizer and fuzzer runtimes (libclang-rt-dev), which clang only
+# recommends, so an install without recommends lacks them. The runtimes follow clang's default
+# version (libclang-rt-14-dev on Debian 12).
+ZEN_FUZZ_PACKAGES=(clang libclang-rt-dev)
+ZEN_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev "${ZEN_FUZZ_PACKAGES[@]}"
   t1utils fonts-urw-base35 tex-gyre lmodern ghostscript xvfb xauth python3-fonttools fonts-dejavu-core)

@@ -13,6 +13,8 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <cstddef>
+
 QSettings *settingsStore = nullptr;
 
 namespace {
@@ -45,7 +47,11 @@ QSettings *ensureStore(QSettings **store)
 
 QColor schemeColor(const QKVTffCharColors &colors, unsigned index)
 {
-    return colors.color[index < QKVTffCharColors::colorCount ? index : QKVTffCharColors::DefaultColor];
+    // A colour number past the scheme's falls back to the default colour.
+    std::size_t slot = QKVTffCharColors::DefaultColor;
+    if (index < QKVTffCharColors::colorCount)
+        slot = index;
+    return colors.color[slot];
 }
 
 } // namespace

@@ -85,15 +85,24 @@ bool drawn_near(const QImage &image, int x, int y, const QColor &background)
     return false;
 }
 
-// Device pixels of the strip that differ between two paints.
+// Device pixels of the strip that differ between two paints of the same size; a strip that reaches
+// past the images is compared where it lies on them.
 int differing_pixels(const QImage &a, const QImage &b, const QRect &strip)
 {
+    const QRect inside = strip & a.rect() & b.rect();
     int count = 0;
-    for (int y = strip.top(); y <= strip.bottom(); ++y)
-        for (int x = strip.left(); x <= strip.right(); ++x)
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
                 ++count;
     return count;
+}
+
+// The device pixels a paint of a widget rectangle touches: at a fractional ratio those along its
+// edges are shared with the neighbouring strips, and the paint must leave them as the whole paint has them.
+QRect touched_device_pixels(const QRect &strip, qreal ratio)
+{
+    return QRectF(QPointF(strip.topLeft()) * ratio, QSizeF(strip.size()) * ratio).toAlignedRect();
 }
 
 // The smallest rectangle around the pixels of a colour inside an area.
@@ -630,13 +639,15 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
     constexpr int dashed_flags = 0x3F10;
     font.kinds = QKVTffFont::VerticalMetricsKinds;
     line.setFontInfo(&font, 0);
-    // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them.
-    for (const int cell : {200, 197}) {
+    // A cell of 200 pixels puts the lines on whole pixels, one of 197 between them; in cells of 151
+    // and 149 the advance box lies off whole pixels too.
+    for (const int cell : {200, 197, 151, 149}) {
         line.clear();
         line.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, dashed_flags, 0, 0, 0, 0, true, QString(),
                          Qt::black);
         const QSize size = line.contentRect.size().toSize();
-        for (const qreal ratio : {1.0, 2.0}) {
+        // At the fractional ratios strips start on half device pixels.
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
             SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(ratio).toStdString());
             const QImage whole = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
             // Strips as scrolling exposes them, across and down, with odd offsets and widths.
@@ -652,6 +663,11 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
                 strips.emplace_back(0, offset, size.width(), 3 + offset % 17);
             for (int offset = 1; offset < size.width(); offset += 5)
                 strips.emplace_back(offset, 0, 3 + offset % 13, size.height());
+            // Scrolled to the end: strips that reach past the right and the bottom edge.
+            for (int back = 1; back < 20; ++back) {
+                strips.emplace_back(size.width() - back, 0, 15, size.height());
+                strips.emplace_back(0, size.height() - back, size.width(), 16);
+            }
             for (const QRect &strip : strips) {
                 SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
                                  .arg(strip.x())
@@ -660,8 +676,7 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
                                  .arg(strip.height())
                                  .toStdString());
                 const QImage part = painted(line, QRectF(strip), size, ratio);
-                const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
-                EXPECT_EQ(differing_pixels(whole, part, device), 0);
+                EXPECT_EQ(differing_pixels(whole, part, touched_device_pixels(strip, ratio)), 0);
             }
         }
     }

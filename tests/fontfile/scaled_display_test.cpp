@@ -95,10 +95,9 @@ TEST_F(ScaledDisplay, PointSymbolsStayOnWholePixels)
 
 TEST_F(ScaledDisplay, ScrolledInStripsMatchTheWholePicture)
 {
-    // Image, outline and the dashed metric lines. Without the box and the point symbols: Qt's stroker
-    // drops the far corner pixel of a rectangle cut at the device's left edge.
+    // Image, outline, the character box and the dashed metric lines; without the point symbols.
     QKVTffText::Element e = widget.elements.front();
-    e.showFlags = 0x3F03;
+    e.showFlags = 0x3F13;
     widget.replaceElement(0, e);
     const QImage whole = renderedWhole();
     for (int step = 1; step < 8; ++step) {

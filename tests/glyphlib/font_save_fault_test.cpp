@@ -690,8 +690,9 @@ TEST_F(FontSaveFaultTest, OnlyLeftoversOfDeadWritersOfThisUserAreRemoved)
     for (const std::string &f : {stale, locked, foreign})
         write_bytes(f, Bytes(400, 1));
     const bool root = geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(0, chown(foreign.c_str(), 65534, 65534));
+    }
     // A writer in another pid namespace: its process id means nothing here, its lock does.
     int ready[2];
     ASSERT_EQ(0, pipe(ready));
@@ -741,14 +742,16 @@ TEST_F(FontSaveFaultTest, AThousandReplacementsOfOneCharacterLeaveTheFontAtMostT
             const std::vector<TestPoint> pts = ring(20 + (i * 37) % 90, i);
             if (chunked(kind)) {
                 ASSERT_EQ(0, write_char(chunk.get(), 66, pts)) << i;
-                if (i % 100 == 99)
+                if (i % 100 == 99) {
                     ASSERT_EQ(0, dispatch(3, chunk, p)) << i;
+                }
             } else {
                 BufferPtr b = make_buffer(pts, 600, 20);
                 rwb_set_metrics(b.get(), 66, 600, 20);
                 ASSERT_EQ(0, rwbs_write(block.get(), b.get())) << i;
-                if (i % 100 == 99)
+                if (i % 100 == 99) {
                     ASSERT_EQ(0, rws_flush(block.get())) << i;
+                }
             }
         }
         if (chunked(kind)) {
