@@ -1,7 +1,7 @@
 // The character the font-file benchmarks write: records of about 300 bytes, as in a text font.
 #pragma once
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cmath>
 #include <cstdint>

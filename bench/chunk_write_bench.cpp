@@ -2,9 +2,9 @@
 // data in memory, with the handles' memory size (the font moves to the file on the way) and on the
 // file throughout; 1,000 and 8,000 characters show how the time grows with the font.
 #include "bench/bench_glyph.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/chunk_char_access.h"
-#include "glyphlib/chunk_font_file.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/chunkfile/chunk_char_access.h"
+#include "glyphlib/chunkfile/chunk_font_file.h"
 
 #include <benchmark/benchmark.h>
 

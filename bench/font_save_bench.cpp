@@ -5,12 +5,12 @@
 // writes) show how the time grows with the font: eight times the characters should take at most ten
 // times the time.
 #include "bench/bench_glyph.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/char_transfer.h"
-#include "glyphlib/chunk_char_access.h"
-#include "glyphlib/chunk_font_file.h"
-#include "glyphlib/font_handle.h"
-#include "glyphlib/font_units.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/handles/char_transfer.h"
+#include "glyphlib/chunkfile/chunk_char_access.h"
+#include "glyphlib/chunkfile/chunk_font_file.h"
+#include "glyphlib/handles/font_handle.h"
+#include "glyphlib/handles/font_units.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // grows with the contour: a quadratic label change and a quadratic insertion (both go through the
 // cubic form and rebuild the whole outline), and moving every anchor of a smooth cubic contour.
 // Each iteration starts from a fresh copy of the outline; the copy is linear in the contour too.
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <benchmark/benchmark.h>
 

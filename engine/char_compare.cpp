@@ -5,10 +5,10 @@
 #include "engine/internal/compare_run.h"
 
 #include "engine/digitization_match.h"
-#include "glyphlib/geometry.h"
+#include "glyphlib/buffer/geometry.h"
 #include "engine/plot_writer.h"
 #include "engine/t1diff.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,11 +2,11 @@
 // per comparison mode, and the matching of points and hints between the two characters.
 #include "engine/digitization_match.h"
 
-#include "glyphlib/contour_table.h"
-#include "glyphlib/geometry.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/buffer/geometry.h"
 #include "glyphlib/numeric.h"
 #include "engine/t1diff.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // the marks at compared points, and each format's prolog and trailer.
 #include "engine/plot_writer.h"
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/file_write_back.h"
 
 #include <sys/stat.h>

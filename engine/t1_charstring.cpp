@@ -1,7 +1,7 @@
 // Type 1 charstring decoder: one state record, one loop that reads numbers and operators, one switch
 // that runs the operators that draw outlines and carry hints.
 #include "engine/t1_charstring.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/numeric.h"
 
 #include <algorithm>

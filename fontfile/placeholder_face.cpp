@@ -2,7 +2,7 @@
 // closed by a point that repeats its start.
 #include "fontfile/placeholder_face.h"
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <array>
 

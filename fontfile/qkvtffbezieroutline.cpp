@@ -4,7 +4,7 @@
 
 #include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffviewtransform.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cmath>
 

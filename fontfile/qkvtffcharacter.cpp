@@ -8,7 +8,7 @@
 #include "fontfile/placeholder_face.h"
 #include "fontfile/qkvtffbezieroutline.h"
 #include "fontfile/qkvtfffont.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QImage>
 #include <QObject>

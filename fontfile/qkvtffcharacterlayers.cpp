@@ -7,8 +7,8 @@
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
 #include "fontfile/qkvtfftorvekoutline.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/numeric.h"
 
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 #include "fontfile/qkvtffkvtcharheader.h"
 
 #include "ff/qkvtffvalue.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/char_header.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/buffer/char_header.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "fontfile/qkvtffkvtcontourlist.h"
 #include "fontfile/qkvtffkvtpointlist.h"
 #include "fontfile/qkvtfftv.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cstring>
 

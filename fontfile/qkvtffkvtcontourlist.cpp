@@ -3,8 +3,8 @@
 #include "fontfile/qkvtffkvtcontourlist.h"
 
 #include "ff/qkvtffvalue.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "fontfile/qkvtffkvtfontheader.h"
 
 #include "ff/qkvtffvalue.h"
-#include "glyphlib/font_handle.h"
-#include "glyphlib/font_header_exchange.h"
+#include "glyphlib/handles/font_handle.h"
+#include "glyphlib/handles/font_header_exchange.h"
 
 #include <cmath>
 

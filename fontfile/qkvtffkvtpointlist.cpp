@@ -3,7 +3,7 @@
 #include "fontfile/qkvtffkvtpointlist.h"
 
 #include "ff/qkvtffvalue.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffviewtransform.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/outline_transform.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/buffer/outline_transform.h"
 
 #include <QPointF>
 #include <QRectF>

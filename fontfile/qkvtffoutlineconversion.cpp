@@ -2,8 +2,8 @@
 #include "fontfile/qkvtffoutline.h"
 
 #include "app/framework/qkvtapplication.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/quadratic_conversion.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/conversion/quadratic_conversion.h"
 
 void QKVTffOutline::updateQuadraticBezierData()
 {

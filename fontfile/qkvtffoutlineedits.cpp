@@ -4,8 +4,8 @@
 
 #include "app/framework/qkvtapplication.h"
 #include "ff/qkvtff.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QPointF>
 #include <QTransform>

@@ -3,8 +3,8 @@
 #include "fontfile/qkvtffoutline.h"
 
 #include "fontfile/qkvtffviewtransform.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QPainter>
 #include <QPointF>

@@ -2,7 +2,7 @@
 // byte length. Fields sit at unaligned offsets, so every one is copied as bytes.
 #include "fontfile/qkvtffoutline.h"
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cstring>
 #include <limits>

@@ -5,9 +5,9 @@
 #include "app/framework/qkvtapplication.h"
 #include "app/framework/qkvtffcharcolors.h"
 #include "fontfile/qkvtffviewtransform.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/tangent_report.h"
-#include "glyphlib/torvek_to_bezier.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/conversion/tangent_report.h"
+#include "glyphlib/conversion/torvek_to_bezier.h"
 
 #include <QLineF>
 #include <QPainter>

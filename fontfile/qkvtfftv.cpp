@@ -8,12 +8,12 @@
 #include "fontfile/qkvtffbezieroutline.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "fontfile/qkvtfftvmainnode.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/char_header.h"
-#include "glyphlib/char_transfer.h"
-#include "glyphlib/font_handle.h"
-#include "glyphlib/font_header_exchange.h"
-#include "glyphlib/font_units.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/buffer/char_header.h"
+#include "glyphlib/handles/char_transfer.h"
+#include "glyphlib/handles/font_handle.h"
+#include "glyphlib/handles/font_header_exchange.h"
+#include "glyphlib/handles/font_units.h"
 
 #include <QRegularExpression>
 

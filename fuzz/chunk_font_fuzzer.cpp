@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_harness.h"
-#include "glyphlib/chunk_char_access.h"
-#include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_font_file.h"
-#include "glyphlib/chunk_record_model.h"
+#include "glyphlib/chunkfile/chunk_char_access.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/chunkfile/chunk_font_file.h"
+#include "glyphlib/chunkfile/chunk_record_model.h"
 
 namespace {
 

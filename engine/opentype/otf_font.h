@@ -7,7 +7,7 @@
 #include "engine/opentype/cff_reader.h"
 #include "engine/opentype/cff_writer.h"
 #include "engine/opentype/mem_stream.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // OpenType/CFF glyph access: glyph selection and identity, outlines into character buffers, stem
 // lists and the font-wide values the Type 1 comparison compares.
 #include "engine/opentype/otf_font.h"
-#include "glyphlib/outline_builder.h"
+#include "glyphlib/buffer/outline_builder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // files and their names, and fonts built to hurt.
 #include "engine/char_compare.h"
 #include "engine/t1diff.h"
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 #include "tests/support/output_checks.h"
 
 #include <gtest/gtest.h>

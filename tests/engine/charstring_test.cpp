@@ -3,7 +3,7 @@
 #include "engine/t1_charstring.h"
 #include "engine/t1_font_reader.h"
 
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 #include "engine/t1_font_loader.h"
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"

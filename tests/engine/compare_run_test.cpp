@@ -1,6 +1,6 @@
 // Whole comparison runs: the report frame (banner, font-wide values, counts, one block per selected
 // character, second-font-only list, end line) and every way a run can end early.
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include "engine/t1diff.h"
 #include "tests/support/output_checks.h"

@@ -1,5 +1,5 @@
 // Comparison calls and report checks of the engine tests.
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include "engine/t1diff.h"
 

@@ -1,5 +1,5 @@
 // Reading font files into memory and joining PFB segments.
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 #include "engine/t1_font_loader.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Font-wide value readers: integer arrays behind a key, the FontMatrix, text searches and the stems
 // of Subrs entries.
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_font_values.h"
 

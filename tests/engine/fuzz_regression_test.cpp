@@ -10,7 +10,7 @@
 #include "engine/t1diff.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/write_guard.h"
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

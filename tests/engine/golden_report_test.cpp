@@ -1,6 +1,6 @@
 // Reports of one real font pair in every mode, with and without the listings, byte for byte
 // against the reports kept in tests/data/golden (paths and date written there as placeholders).
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

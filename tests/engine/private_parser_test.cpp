@@ -1,6 +1,6 @@
 // Decrypting the eexec part and indexing Subrs and CharStrings, checked against t1disasm's reading
 // of real fonts and against hand-made fonts for the damaged and unusual cases.
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 #include "engine/t1_font_loader.h"
 #include "engine/t1_private_parser.h"
 

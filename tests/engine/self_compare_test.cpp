@@ -2,7 +2,7 @@
 // " identical." in the report. One case per package and mode, so that CTest runs them side by side:
 // the 92 lmodern fonts in one mode take close to a minute with the sanitizers.
 #include "engine/t1diff.h"
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "app/framework/qkvtclipboard.h"
 
-#include "capture.h"
+#include "tests/ff/capture.h"
 #include "tests/ff/nested_fixture.h"
 
 #include <QSignalSpy>

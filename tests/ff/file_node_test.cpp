@@ -4,8 +4,8 @@
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtfffileformat.h"
 
-#include "capture.h"
-#include "test_tree.h"
+#include "tests/ff/capture.h"
+#include "tests/ff/test_tree.h"
 #include "tests/support/unprivileged.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // one is installed, and the display name built from application, file, path and description.
 #include "ff/qkvtffnodedictionary.h"
 
-#include "test_tree.h"
+#include "tests/ff/test_tree.h"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,8 @@
 #include "ff/qkvtffvalue.h"
 #include "ff/qkvtffxnode.h"
 
-#include "capture.h"
-#include "test_tree.h"
+#include "tests/ff/capture.h"
+#include "tests/ff/test_tree.h"
 
 #include <QSignalSpy>
 

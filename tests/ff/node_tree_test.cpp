@@ -8,8 +8,8 @@
 
 #include "app/framework/qkvtclipboard.h"
 
-#include "capture.h"
-#include "test_tree.h"
+#include "tests/ff/capture.h"
+#include "tests/ff/test_tree.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 // The test file tree: loads its nodes from a TestData record and writes item values back into it.
-#include "test_tree.h"
+#include "tests/ff/test_tree.h"
 
 #include "ff/kvtnode.h"
 #include "ff/qkvtffvalue.h"

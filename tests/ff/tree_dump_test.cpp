@@ -2,7 +2,7 @@
 // lists left deselected, and the note that dumpToFile appends.
 #include "ff/qkvtfflist.h"
 
-#include "test_tree.h"
+#include "tests/ff/test_tree.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "ff/qkvtffvalue.h"
 #include "ff/qkvtffvaluemediator.h"
 
-#include "capture.h"
+#include "tests/ff/capture.h"
 
 #include <QLineEdit>
 #include <QPointer>

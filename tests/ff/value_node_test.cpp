@@ -7,8 +7,8 @@
 #include "ff/qkvtffvalidator.h"
 #include "ff/qkvtffvalue.h"
 
-#include "capture.h"
-#include "test_tree.h"
+#include "tests/ff/capture.h"
+#include "tests/ff/test_tree.h"
 
 #include <QSignalSpy>
 

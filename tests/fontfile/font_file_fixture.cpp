@@ -1,9 +1,9 @@
 // Builds the fixture fonts through the library's font handles and transfers.
 #include "tests/fontfile/font_file_fixture.h"
 
-#include "glyphlib/char_transfer.h"
-#include "glyphlib/font_handle.h"
-#include "glyphlib/font_header_exchange.h"
+#include "glyphlib/handles/char_transfer.h"
+#include "glyphlib/handles/font_handle.h"
+#include "glyphlib/handles/font_header_exchange.h"
 #include "tests/glyphlib/chunk_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Glyph-access interface defaults: a font without glyphs, metrics from the em size, messages for the
 // operations that would change a font, and the cast by interface name from a font-file object.
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
 #include "fontfile/qkvtfffont.h"
 

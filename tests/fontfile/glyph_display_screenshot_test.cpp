@@ -1,6 +1,6 @@
 // Screenshots of the glyph display on a real X server (Xvfb through the xcb platform): what the scroll
 // area shows on screen, read back from the server, not from the widget's own rendering.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftextscrollarea.h"

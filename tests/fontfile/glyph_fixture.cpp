@@ -1,7 +1,7 @@
 // The stub font of the glyph object tests.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,7 @@
 
 #include "ff/qkvtfffile.h"
 #include "fontfile/qkvtfffont.h"
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
 #include <map>
 #include <string>

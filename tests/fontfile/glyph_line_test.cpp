@@ -2,7 +2,7 @@
 // objects, and picking and dragging points over overlapping glyphs. The square glyphs 65 and 66
 // (100..400 by 0..500, side bearings 10 and 20, em 1000) in a 200-pixel cell at (50, 300) have their
 // point (100, 500) at line pixel (52, 200).
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftext.h"

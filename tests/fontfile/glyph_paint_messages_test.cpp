@@ -1,6 +1,6 @@
 // Messages while a glyph paints: under the program's application object they reach only the log
 // file and the standard stream during a paint, and every sink again afterwards.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtffcharacter.h"

@@ -1,11 +1,11 @@
 // Glyph painting: element pens, brushes and fonts, the paint frame, the character box with metric
 // lines and ticks, outline and point layers, texts, image compositing, rendered offscreen at 96 dpi.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "fontfile/qkvtffundostore.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 #include "tests/support/qt_test_main.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Glyph placement in a cell and a rectangle, point and metric-line hits, point moves and the glyph's
 // device rectangles. The square glyph 65 (100..400 by 0..500, side bearings 10 and 20) is placed with
 // an em of 200 pixels: device x = 0.2 X + 32, device y = 300 - 0.2 Y.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 

@@ -1,10 +1,10 @@
 // Glyph object: placeholder face, binding to a font, glyph states, outline and image caches, labels,
 // colours and show flags, write-back and revert.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QImage>
 #include <QPainter>

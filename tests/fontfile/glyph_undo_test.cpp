@@ -1,11 +1,11 @@
 // Glyph undo records: entries of the outline and the glyph version per code, brought back into the
 // outline and the font, or the glyph reverted when the entry is the font's first version.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "fontfile/qkvtffundostore.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Outline edits through the glyph data library: the selection goes out as flags and comes back from
 // the library, the advance width stays and the side bearing follows XMin, failures are reported, and
 // scopes or outlines that do not allow an edit leave everything alone.
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
 #include "fontfile/qkvtfftorvekoutline.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QTransform>
 

@@ -1,7 +1,7 @@
 // Readable outline fixtures, the test view and message capture.
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Outline selections: picking in device coordinates, the scope's widening into points and contours,
 // the library's flag forms, selection bounds and drawing, and the undo byte form with its checks.
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // Outline model: construction and clones, contour ranges, hit tests, single point moves with the
 // Bezier handle rules, painter paths with their warnings, and the matrix and polygon helpers.
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
 #include "ff/qkvtff.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QPainterPath>
 #include <QPolygon>

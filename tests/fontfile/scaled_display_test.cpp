@@ -1,7 +1,7 @@
 // The glyph display on a screen scaled by 2, offscreen: the widget paints at the screen's
 // resolution, point symbols stay on whole pixels, and strips exposed by scrolling continue the
 // dashes of the full picture.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftextwidget.h"

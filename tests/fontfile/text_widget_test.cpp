@@ -1,6 +1,6 @@
 // The glyph display widget and its scroll area: meta-object order, size, palette, mouse signals in
 // widget pixels, the font file's lifetime, scroll bars and the view centre, and painting.
-#include "glyph_fixture.h"
+#include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftextscrollarea.h"

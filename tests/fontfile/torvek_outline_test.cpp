@@ -1,10 +1,10 @@
 // Torvek outlines: the drawing buffer holds the cubic Bezier conversion of the digitization, clones
 // convert anew, and every digitized point is drawn as a symbol in the colour of its code.
-#include "outline_fixture.h"
+#include "tests/fontfile/outline_fixture.h"
 
 #include "app/framework/qkvtffcharcolors.h"
 #include "fontfile/qkvtfftorvekoutline.h"
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QImage>
 #include <QPainter>

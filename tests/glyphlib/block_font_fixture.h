@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "glyphlib/block_directory.h"
-#include "glyphlib/block_font_file.h"
-#include "glyphlib/block_record_access.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/font_units.h"
+#include "glyphlib/blockfile/block_directory.h"
+#include "glyphlib/blockfile/block_font_file.h"
+#include "glyphlib/blockfile/block_record_access.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/handles/font_units.h"
 #include "tests/glyphlib/buffer_fixture.h"
 
 namespace block_test {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 struct TestPoint {
     int16_t code;

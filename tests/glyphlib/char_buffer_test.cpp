@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "glyphlib/buffer_contours.h"
-#include "buffer_fixture.h"
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/contour_table.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/buffer/contour_table.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "buffer_fixture.h"
-#include "glyphlib/char_header.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/char_header.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <sstream>
 
-#include "chunk_fixture.h"
-#include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_header.h"
-#include "glyphlib/font_handle.h"
-#include "glyphlib/font_header_exchange.h"
-#include "glyphlib/font_units.h"
+#include "tests/glyphlib/chunk_fixture.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/chunkfile/chunk_header.h"
+#include "glyphlib/handles/font_handle.h"
+#include "glyphlib/handles/font_header_exchange.h"
+#include "glyphlib/handles/font_units.h"
 
 namespace {
 

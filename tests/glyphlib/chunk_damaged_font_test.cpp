@@ -6,9 +6,9 @@
 #include <functional>
 #include <map>
 
-#include "chunk_fixture.h"
-#include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_record_model.h"
+#include "tests/glyphlib/chunk_fixture.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/chunkfile/chunk_record_model.h"
 
 namespace {
 

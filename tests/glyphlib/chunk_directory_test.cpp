@@ -8,8 +8,8 @@
 #include <ctime>
 #include <optional>
 
-#include "chunk_fixture.h"
-#include "glyphlib/chunk_directory.h"
+#include "tests/glyphlib/chunk_fixture.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
 
 namespace {
 

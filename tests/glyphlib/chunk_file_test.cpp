@@ -12,10 +12,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "chunk_fixture.h"
-#include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_flush.h"
-#include "glyphlib/chunk_header.h"
+#include "tests/glyphlib/chunk_fixture.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/chunkfile/chunk_flush.h"
+#include "glyphlib/chunkfile/chunk_header.h"
 
 // A rename that fails on request, to show that a failed rewrite leaves the original untouched.
 static bool g_fail_rename = false;

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "buffer_fixture.h"
-#include "glyphlib/chunk_char_access.h"
-#include "glyphlib/chunk_font_file.h"
-#include "glyphlib/chunk_header.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/chunkfile/chunk_char_access.h"
+#include "glyphlib/chunkfile/chunk_font_file.h"
+#include "glyphlib/chunkfile/chunk_header.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <limits>
 
-#include "chunk_fixture.h"
-#include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_header.h"
-#include "glyphlib/chunk_record.h"
-#include "glyphlib/chunk_record_model.h"
+#include "tests/glyphlib/chunk_fixture.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/chunkfile/chunk_header.h"
+#include "glyphlib/chunkfile/chunk_record.h"
+#include "glyphlib/chunkfile/chunk_record_model.h"
 
 namespace {
 

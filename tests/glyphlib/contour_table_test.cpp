@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "glyphlib/contour_table.h"
+#include "glyphlib/buffer/contour_table.h"
 #include "tests/support/point_list.h"
 
 namespace {

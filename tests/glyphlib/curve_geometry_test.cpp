@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "glyphlib/conic_fit.h"
-#include "glyphlib/contour_table.h"
-#include "glyphlib/curve_run_geometry.h"
-#include "glyphlib/curve_smoothing.h"
-#include "glyphlib/digitization_cleanup.h"
+#include "glyphlib/conversion/conic_fit.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/conversion/curve_run_geometry.h"
+#include "glyphlib/conversion/curve_smoothing.h"
+#include "glyphlib/conversion/digitization_cleanup.h"
 #include "tests/support/point_list.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "glyphlib/contour_table.h"
-#include "glyphlib/digitization_cleanup.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/conversion/digitization_cleanup.h"
 #include "tests/support/point_list.h"
 
 namespace {

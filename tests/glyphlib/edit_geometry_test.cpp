@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "glyphlib/char_buffer.h"
-#include "glyphlib/contour_table.h"
-#include "glyphlib/edit_geometry.h"
+#include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/buffer/edit_geometry.h"
 
 namespace {
 

@@ -26,13 +26,13 @@
 #include <set>
 #include <sstream>
 
-#include "chunk_fixture.h"
-#include "glyphlib/block_font_file.h"
-#include "glyphlib/char_transfer.h"
-#include "glyphlib/chunk_directory.h"
-#include "glyphlib/chunk_header.h"
-#include "glyphlib/font_handle.h"
-#include "glyphlib/font_units.h"
+#include "tests/glyphlib/chunk_fixture.h"
+#include "glyphlib/blockfile/block_font_file.h"
+#include "glyphlib/handles/char_transfer.h"
+#include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/chunkfile/chunk_header.h"
+#include "glyphlib/handles/font_handle.h"
+#include "glyphlib/handles/font_units.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "glyphlib/geometry.h"
+#include "glyphlib/buffer/geometry.h"
 #include "tests/support/point_list.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "glyphlib/buffer_contours.h"
-#include "buffer_fixture.h"
-#include "glyphlib/outline_builder.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/outline_builder.h"
 
 namespace {
 

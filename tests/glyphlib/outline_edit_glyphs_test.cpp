@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "buffer_fixture.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/outline_edits.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/edits/outline_edits.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "buffer_fixture.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/contour_table.h"
-#include "glyphlib/cubic_fit.h"
-#include "glyphlib/edit_geometry.h"
-#include "glyphlib/outline_edits.h"
-#include "glyphlib/quadratic_edits.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/conversion/cubic_fit.h"
+#include "glyphlib/buffer/edit_geometry.h"
+#include "glyphlib/edits/outline_edits.h"
+#include "glyphlib/edits/quadratic_edits.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "buffer_fixture.h"
-#include "glyphlib/outline_transform.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/outline_transform.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "buffer_fixture.h"
-#include "glyphlib/contour_table.h"
-#include "glyphlib/digitization.h"
-#include "glyphlib/quadratic_conversion.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/conversion/digitization.h"
+#include "glyphlib/conversion/quadratic_conversion.h"
 #include "tests/support/point_list.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "glyphlib/outline_record_codecs.h"
-#include "glyphlib/sc_record_codec.h"
+#include "glyphlib/blockfile/outline_record_codecs.h"
+#include "glyphlib/blockfile/sc_record_codec.h"
 #include "tests/glyphlib/block_font_fixture.h"
 
 using namespace block_test;

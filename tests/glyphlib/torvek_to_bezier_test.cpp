@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "buffer_fixture.h"
-#include "glyphlib/buffer_contours.h"
-#include "glyphlib/conic_fit.h"
-#include "glyphlib/contour_table.h"
-#include "glyphlib/digitization.h"
-#include "glyphlib/quadratic_conversion.h"
-#include "glyphlib/soft_anchors.h"
-#include "glyphlib/tangent_report.h"
-#include "glyphlib/torvek_to_bezier.h"
+#include "tests/glyphlib/buffer_fixture.h"
+#include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/conversion/conic_fit.h"
+#include "glyphlib/buffer/contour_table.h"
+#include "glyphlib/conversion/digitization.h"
+#include "glyphlib/conversion/quadratic_conversion.h"
+#include "glyphlib/conversion/soft_anchors.h"
+#include "glyphlib/conversion/tangent_report.h"
+#include "glyphlib/conversion/torvek_to_bezier.h"
 
 namespace {
 

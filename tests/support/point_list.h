@@ -2,7 +2,7 @@
 // coordinate arrays.
 #pragma once
 
-#include "glyphlib/char_buffer.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
 // Log view: the line model of insertText, whole-line scroll ranges, the step-by-step search with its
 // messages and signals, clicks, the red match, and the text export with its remembered directory.
 #include "app/framework/qkvtlogview.h"
-#include "settings_fixture.h"
+#include "tests/app/framework/settings_fixture.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // Messenger window: its form and title, the controls wired to its log view, and its geometry kept under
 // "/display/messenger" across deactivation, new windows and activate().
 #include "app/framework/qkvtmessenger.h"
-#include "settings_fixture.h"
+#include "tests/app/framework/settings_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // Settings helpers: the store is created lazily under the program's names, values round-trip, and the
 // window, geometry, splitter and colour helpers keep exactly their keys.
-#include "settings_fixture.h"
+#include "tests/app/framework/settings_fixture.h"
 
 #include "app/framework/qkvtffcharcolors.h"
 

@@ -1,6 +1,6 @@
 // Type 2 charstring interpreter: every operator form as a trace of the glyph callbacks, and the
 // limits of the format (argument stack, subroutine depth, stems, mask bytes, work budget).
-#include "cff_test_support.h"
+#include "tests/engine/opentype/cff_test_support.h"
 #include "engine/opentype/type2_charstring.h"
 
 #include <gtest/gtest.h>

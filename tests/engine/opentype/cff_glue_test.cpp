@@ -1,7 +1,7 @@
 // OpenType/CFF font handle and glyph access on small assembled CFF fonts: streams, open results,
 // selection and glyph identity (name-keyed and CID-keyed), outlines with their point codes, stems,
 // font-wide values and the bare CFF written back.
-#include "cff_test_support.h"
+#include "tests/engine/opentype/cff_test_support.h"
 #include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>

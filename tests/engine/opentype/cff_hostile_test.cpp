@@ -1,7 +1,7 @@
 // Hostile CFF input: broken headers, INDEXes, DICTs, charsets, FDSelects and sfnt directories
 // end in OTFOpen's result 4; truncated and mutated fonts never read outside their bytes (the
 // sanitizers watch), and whatever opens can be read glyph by glyph and written back.
-#include "cff_test_support.h"
+#include "tests/engine/opentype/cff_test_support.h"
 #include "tests/support/fixture_paths.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/opentype/otf_font.h"
-#include "glyphlib/outline_builder.h"
+#include "glyphlib/buffer/outline_builder.h"
 
 #include <gtest/gtest.h>
 

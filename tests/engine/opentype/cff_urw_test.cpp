@@ -1,7 +1,7 @@
 // Every OpenType font of fonts-urw-base35 (and three of lmodern) through the OpenType/CFF component: each glyph's outline
 // and width against fontTools, its stems, the font-wide values against the Private DICT, and a bare
 // CFF written, read back by the component and by fontTools, with every outline unchanged.
-#include "cff_test_support.h"
+#include "tests/engine/opentype/cff_test_support.h"
 #include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
