@@ -27,12 +27,24 @@ function(zen_check_call_chain target)
     "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL zen_check_call_chain_now ${target} ${ARGN})")
 endfunction()
 
+# A line names every library of the subsystems (ZEN_SUBSYSTEMS) that the target may not link, so
+# that a library it does not link today cannot join its closure unnoticed: a library neither in the
+# closure nor named stops the configuration.
 function(zen_check_call_chain_now target)
   zen_link_closure(${target} closure)
   foreach(forbidden ${ARGN})
     if(forbidden IN_LIST closure)
       message(FATAL_ERROR "${target} links ${forbidden}, which lies above it in the call chain")
     endif()
+  endforeach()
+  foreach(subsystem ${ZEN_SUBSYSTEMS})
+    zen_folder_libraries(${PROJECT_SOURCE_DIR}/${subsystem} libraries)
+    foreach(library ${libraries})
+      if(NOT library IN_LIST closure AND NOT library IN_LIST ARGN)
+        message(FATAL_ERROR "the zen_check_call_chain line of ${target} does not name ${library}, which "
+                            "${target} does not link: name it, or link it if the chain allows")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

@@ -1,11 +1,13 @@
 # Fails when a library's file includes a project header of a library that is not the file's own and
 # not in its link closure, so a header-only include cannot cross the call chain where a link would be
 # refused, and when a project include is not spelled from the project root ("engine/t1_status.h", not
-# "../engine/t1_status.h" or "t1_status.h"), as the code conventions ask. Each include is followed to
-# the file it reaches (cmake/ZenIncludeResolve.cmake), the <header> elements of forms included. A file
-# belongs to the library that lists it among its sources, else to the library with the longest folder
-# prefix (a nested library, engine/opentype under engine/, keeps its own files); a folder that holds
-# several libraries and a file none lists lends the file to all of them.
+# "../engine/t1_status.h" or "t1_status.h"), as the code conventions ask, in the libraries and in the
+# tests, fuzz targets and benchmarks alike. An include through a macro is refused: no check can follow
+# it. Each include is followed to the file it reaches (cmake/ZenIncludeResolve.cmake), the <header>
+# elements of forms included. A file belongs to the library that lists it among its sources, else to
+# the library with the longest folder prefix (a nested library, engine/opentype under engine/, keeps
+# its own files); a folder that holds several libraries and a file none lists lends the file to all
+# of them.
 # Run as a script: cmake -DZEN_ROOT=<tree> -DZEN_LAYERS=<layer map> -P ZenLayerIncludes.cmake
 # The layer map is what zen_write_layer_map (cmake/ZenCallChain.cmake) writes.
 cmake_minimum_required(VERSION 3.22)
@@ -43,17 +45,19 @@ function(owners path out)
   endif()
 endfunction()
 
-set(candidates)
 set(library_dirs)
 foreach(library ${ZEN_LAYER_LIBRARIES})
-  set(dir ${ZEN_LAYER_DIR_${library}})
-  list(APPEND library_dirs ${dir})
-  file(GLOB_RECURSE found RELATIVE ${ZEN_ROOT} ${ZEN_ROOT}/${dir}/*.h ${ZEN_ROOT}/${dir}/*.hpp
-    ${ZEN_ROOT}/${dir}/*.cpp ${ZEN_ROOT}/${dir}/*.cc ${ZEN_ROOT}/${dir}/*.ui)
-  list(APPEND candidates ${found})
+  list(APPEND library_dirs ${ZEN_LAYER_DIR_${library}})
 endforeach()
-list(REMOVE_DUPLICATES candidates)
 list(REMOVE_DUPLICATES library_dirs)
+# Every C++ file and form of the tree: the libraries' for both rules, the tests', fuzz targets' and
+# benchmarks' for the spelling from the root. Build trees and the version control's files are no sources.
+set(patterns)
+foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
+  list(APPEND patterns ${ZEN_ROOT}/${kind})
+endforeach()
+file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${patterns})
+list(FILTER candidates EXCLUDE REGEX "^(build[^/]*|\\.git)/")
 list(SORT candidates)
 
 set(offences)
@@ -70,11 +74,16 @@ foreach(file ${candidates})
     if(path STREQUAL "-")
       continue()
     endif()
+    if(path STREQUAL "?")
+      list(APPEND offences "${file}: ${directive} (an include through a macro cannot be followed: name the header)")
+      continue()
+    endif()
     if(NOT name STREQUAL path)
       list(APPEND offences "${file}: ${directive} (name it from the project root: ${path})")
     endif()
     owners(${path} included)
-    if(NOT included)
+    # Only a library's files have a place in the call chain.
+    if(NOT included OR NOT includers)
       continue()
     endif()
     set(allowed FALSE)

@@ -1,11 +1,12 @@
-# Fails when a file outside a library's folder includes one of the library's internal headers
-# (<library folder>/internal/...), so those headers can change without a look beyond the library,
-# and when a public header (one not under an internal/ folder) includes an internal header, which
-# would hand it on to every file that includes the public one. Each include is followed to the file it
-# reaches (cmake/ZenIncludeResolve.cmake), so "internal/x.h" beside a public header and
-# "../../glyphlib/internal/x.h" count as well as the spelling from the project root; the <header>
-# elements of forms count too. A file's library is the one with the longest folder prefix, so a nested
-# library (engine/opentype under engine/) is outside its parent.
+# Fails when a file outside a library's folder includes one of the library's internal headers (those
+# under an internal/ folder of the library: <library>/internal/ or <library>/<concern>/internal/), so
+# those headers can change without a look beyond the library, and when a public header (one not under
+# an internal/ folder) includes an internal header, which would hand it on to every file that includes
+# the public one. Each include is followed to the file it reaches (cmake/ZenIncludeResolve.cmake), so
+# "internal/x.h" beside a public header and "../../glyphlib/internal/x.h" count as well as the
+# spelling from the project root; the <header> elements of forms count too. A file's library is the
+# one with the longest folder prefix, so a nested library (engine/opentype under engine/) is outside
+# its parent.
 # Run as a script:
 #   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype -P ZenPrivateHeaders.cmake
 # ZEN_LIBRARIES holds the library folders.
@@ -32,8 +33,11 @@ function(library_of path out)
 endfunction()
 
 # Every C++ file and form of the tree; build trees and the version control's own files are no sources.
-file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${ZEN_ROOT}/*.h ${ZEN_ROOT}/*.hpp ${ZEN_ROOT}/*.cpp ${ZEN_ROOT}/*.cc
-  ${ZEN_ROOT}/*.ui)
+set(patterns)
+foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
+  list(APPEND patterns ${ZEN_ROOT}/${kind})
+endforeach()
+file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${patterns})
 list(SORT candidates)
 set(offences)
 set(checked 0)
@@ -44,7 +48,7 @@ foreach(file ${candidates})
   math(EXPR checked "${checked} + 1")
   library_of(${file} own)
   set(public_header FALSE)
-  if(file MATCHES "\\.(h|hpp)$" AND NOT file MATCHES "(^|/)internal/")
+  if(file MATCHES "\\.(h|hh|hpp|hxx|inl|ipp)$" AND NOT file MATCHES "(^|/)internal/")
     set(public_header TRUE)
   endif()
   # An include that reaches an internal header names "internal" unless it comes from inside that folder.
@@ -54,7 +58,7 @@ foreach(file ${candidates})
     list(GET paths ${index} path)
     math(EXPR index "${index} + 1")
     library_of(${path} owner)
-    if(owner STREQUAL "" OR NOT path MATCHES "^${owner}/internal/")
+    if(owner STREQUAL "" OR NOT path MATCHES "^${owner}/(.+/)?internal/")
       continue()
     endif()
     if(NOT own STREQUAL owner)
