@@ -21,11 +21,13 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRect>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,120 @@ int blend(int colour, int background, int a)
     return colour * a / full_coverage + background * (full_coverage - a) / full_coverage;
 }
 
+// A device coordinate this close below a pixel edge counts as on it: a strip painted after scrolling
+// maps the same image through another transform, which may land it a rounding error short.
+constexpr double device_pixel_tolerance = 1.0 / 4096.0;
+
+// The stroker of one-pixel lines cuts device coordinates to 64ths of a pixel, so a point a rounding
+// error short of a 64th, or of a pixel's edge, lands in the pixel before it. Through a transform of
+// whole numbers no rounding error arises; through a fractional one, a strip painted after scrolling
+// maps the outline with other rounding errors than the whole paint. There the points are moved to a
+// quarter past a 64th, where neither cutting nor rounding to 64ths turns a rounding error into
+// another pixel.
+class outline_snap {
+public:
+    explicit outline_snap(const QPainter *painter)
+        : toDevice(painter->deviceTransform())
+        , active(painter->device() != nullptr && toDevice.type() <= QTransform::TxScale && toDevice.isInvertible()
+                 && !(whole(toDevice.m11()) && whole(toDevice.m22()) && whole(toDevice.dx()) && whole(toDevice.dy())))
+    {
+        if (active)
+            fromDevice = toDevice.inverted();
+    }
+    QPointF operator()(const QPointF &p) const
+    {
+        if (!active)
+            return p;
+        const QPointF d = toDevice.map(p);
+        return fromDevice.map(QPointF(settled(d.x()), settled(d.y())));
+    }
+
+private:
+    static bool whole(double v) { return v == std::floor(v); }
+    static double settled(double v)
+    {
+        constexpr double steps = 64.0;
+        return (std::floor(v * steps + steps * device_pixel_tolerance) + 0.25) / steps;
+    }
+    QTransform toDevice;
+    QTransform fromDevice;
+    bool active;
+};
+
+// The blended colour of a coverage over what lies under it, or premultiplied over nothing.
+QRgb blended_pixel(const QColor &colour, int opacity, int coverage, QRgb under, bool overBackground)
+{
+    const int a = coverage * opacity / full_coverage;
+    if (overBackground)
+        return qRgba(blend(colour.red(), qRed(under), a), blend(colour.green(), qGreen(under), a),
+                     blend(colour.blue(), qBlue(under), a), full_coverage);
+    return qRgba(colour.red() * a / full_coverage, colour.green() * a / full_coverage,
+                 colour.blue() * a / full_coverage, a);
+}
+
+// The image pixel each of count device pixels samples, from the image's first device pixel on, at
+// ratio device pixels to an image pixel: the one under the device pixel's centre.
+std::vector<int> sampled_pixels(int first, int count, double ratio)
+{
+    std::vector<int> sampled(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        sampled[static_cast<std::size_t>(k)] = static_cast<int>(std::floor((first + k + 0.5) / ratio));
+    return sampled;
+}
+
+// The glyph image laid on the device pixels of a painter that scales and moves only: it starts on the
+// device pixel nearest to its position and each device pixel takes the image pixel under its centre,
+// counted from that first pixel. A strip painted after scrolling lies a whole number of device
+// pixels from the whole paint, so it lays every image pixel on the same device pixels; the painter's
+// own scaling of an image at a fractional ratio would place its edges by the position's rounding
+// error. False when the painter turns or shears, or the background is not its device.
+bool draw_on_device_pixels(QPainter *painter, const QColor &colour, int opacity, const QPointF &position,
+                           const QImage &glyph, QPixmap *background)
+{
+    const QPaintDevice *device = painter->device();
+    const QTransform toDevice = painter->deviceTransform();
+    const bool overBackground = background != nullptr && !background->isNull();
+    if (device == nullptr || toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0.0)
+        || !(toDevice.m22() > 0.0) || (overBackground && static_cast<const QPaintDevice *>(background) != device))
+        return false;
+    const double ratioX = toDevice.m11();
+    const double ratioY = toDevice.m22();
+    const QPointF start = toDevice.map(position);
+    const double startX = std::floor(start.x() + 0.5 + device_pixel_tolerance);
+    const double startY = std::floor(start.y() + 0.5 + device_pixel_tolerance);
+    // The device pixels whose centres lie on the image, cut to the device.
+    const double endX = startX + std::ceil(glyph.width() * ratioX - 0.5);
+    const double endY = startY + std::ceil(glyph.height() * ratioY - 0.5);
+    const double left = std::max(startX, 0.0);
+    const double top = std::max(startY, 0.0);
+    const double right = std::min(endX, static_cast<double>(device->width()));
+    const double bottom = std::min(endY, static_cast<double>(device->height()));
+    if (!(left < right) || !(top < bottom))
+        return true;
+    const QRect area(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                     static_cast<int>(bottom - top));
+    const std::vector<int> columns = sampled_pixels(static_cast<int>(left - startX), area.width(), ratioX);
+    const std::vector<int> rows = sampled_pixels(static_cast<int>(top - startY), area.height(), ratioY);
+
+    QImage work(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (overBackground)
+        work = background->copy(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (work.size() != area.size())
+        return true;
+    for (int y = 0; y < area.height(); ++y) {
+        const int row = std::min(rows[static_cast<std::size_t>(y)], glyph.height() - 1);
+        const uchar *coverage = glyph.constScanLine(row);
+        auto *out = reinterpret_cast<QRgb *>(work.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const int column = std::min(columns[static_cast<std::size_t>(x)], glyph.width() - 1);
+            out[x] = blended_pixel(colour, opacity, coverage[column], out[x], overBackground);
+        }
+    }
+    // One image pixel to one device pixel: the painter's rounding of the target's corners cannot move it.
+    painter->drawImage(toDevice.inverted().mapRect(QRectF(area)), work, QRectF(work.rect()));
+    return true;
+}
+
 } // namespace
 
 void QKVTffCharacter::drawOutline(QPainter *painter)
@@ -102,12 +218,13 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
                 QObject::tr("[WARNING] Invalid sequence of bezier points in glyph %1.").arg(code), true);
     };
 
+    const outline_snap snap(painter);
     QPointF c;
     QPointF p1;
     QPointF p2;
     int k = 0;
     for (int i = 0; i < p.count; ++i) {
-        const QPointF q = toDevice(p.x[i], p.y[i]);
+        const QPointF q = snap(toDevice(p.x[i], p.y[i]));
         switch (p.codes[i]) {
         case RWB_START:
             // A contour is not closed back to its start here: its closing point repeats the start.
@@ -436,6 +553,9 @@ void QKVTffCharacter::drawGlyphImage(QPainter *painter, QColor colour, int alpha
     // Fonts hand over what they have: only an 8-bit coverage image is read, one byte a pixel.
     if (painter == nullptr || glyph == nullptr || glyph->isNull() || glyph->depth() != 8)
         return;
+    const int opacity = std::clamp(alpha, 0, full_coverage);
+    if (draw_on_device_pixels(painter, colour, opacity, position, *glyph, background))
+        return;
     const int x0 = pixel(position.x());
     const int y0 = pixel(position.y());
     const QRect r(x0, y0, glyph->width(), glyph->height());
@@ -469,23 +589,13 @@ void QKVTffCharacter::drawGlyphImage(QPainter *painter, QColor colour, int alpha
         return;
     }
 
-    const int opacity = std::clamp(alpha, 0, full_coverage);
-    const int red = colour.red();
-    const int green = colour.green();
-    const int blue = colour.blue();
     for (int row = area.top(); row <= area.bottom(); ++row) {
         // Both rows lie inside their images: area is inside r, and work has area's size.
         const uchar *coverage = glyph->constScanLine(row - y0);
         auto *out = reinterpret_cast<QRgb *>(work.scanLine(row - area.top()));
         for (int column = area.left(); column <= area.right(); ++column) {
-            const int s = coverage[column - x0];
-            const int a = s * opacity / full_coverage;
             QRgb &target = out[column - area.left()];
-            if (overBackground)
-                target = qRgba(blend(red, qRed(target), a), blend(green, qGreen(target), a),
-                               blend(blue, qBlue(target), a), full_coverage);
-            else
-                target = qRgba(red * a / full_coverage, green * a / full_coverage, blue * a / full_coverage, a);
+            target = blended_pixel(colour, opacity, coverage[column - x0], target, overBackground);
         }
     }
     painter->drawImage(area.topLeft(), work);

@@ -8,6 +8,8 @@
 #include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
@@ -48,6 +50,53 @@ double rounded(double value)
 int truncated(double value)
 {
     return static_cast<int>(glyphlib::trunc_clamped(value, INT_MIN, INT_MAX));
+}
+
+// A label drawn into an image of its own that starts on a whole device pixel of the pixmap, then laid
+// on it pixel for pixel. Text drawn straight onto the pixmap would be placed through the pixmap's
+// offset in the line, which a strip painted after scrolling has other rounding errors in; the image
+// sees only the label's place within a device pixel, kept to 256ths, the same in every paint.
+void draw_label(QPainter *painter, const QRectF &rect, const QString &text)
+{
+    const QTransform toDevice = painter->deviceTransform();
+    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible() && toDevice.m11() > 0.0
+                         && toDevice.m11() == toDevice.m22();
+    const QRectF d = toDevice.mapRect(rect);
+    const double startX = std::floor(d.left() + device_pixel_tolerance);
+    const double startY = std::floor(d.top() + device_pixel_tolerance);
+    if (!aligned || std::abs(startX) > INT_MAX / 2 || std::abs(startY) > INT_MAX / 2) {
+        painter->fillRect(rect, QBrush(label_fill, Qt::SolidPattern));
+        painter->drawText(rect, Qt::AlignCenter, text);
+        return;
+    }
+    const double ratio = toDevice.m11();
+    constexpr double steps = 256.0;
+    const QPointF inside(std::round((d.left() - startX) * steps) / steps / ratio,
+                         std::round((d.top() - startY) * steps) / steps / ratio);
+    // The text may reach past the label.
+    const QRectF label(inside, rect.size());
+    const QRectF reach =
+        QFontMetricsF(painter->font(), painter->device()).boundingRect(label, Qt::AlignCenter, text).united(label);
+    const QPointF shift(std::min(0.0, std::floor(reach.left() * ratio)),
+                        std::min(0.0, std::floor(reach.top() * ratio)));
+    const QSize size(static_cast<int>(std::ceil(reach.right() * ratio - shift.x())),
+                     static_cast<int>(std::ceil(reach.bottom() * ratio - shift.y())));
+    const QRectF target(QPointF(startX, startY) + shift, QSizeF(size));
+    const QPaintDevice *device = painter->device();
+    if (size.isEmpty() || size.width() > (1 << 15) || size.height() > (1 << 15) || device == nullptr
+        || !target.intersects(QRectF(0.0, 0.0, device->width(), device->height())))
+        return;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    {
+        QPainter labelPainter(&image);
+        labelPainter.setFont(painter->font());
+        const QRectF placed = label.translated(-shift / ratio);
+        labelPainter.fillRect(placed, QBrush(label_fill, Qt::SolidPattern));
+        labelPainter.drawText(placed, Qt::AlignCenter, text);
+    }
+    painter->drawImage(toDevice.inverted().mapRect(target), image, QRectF(image.rect()));
 }
 
 QColor next_sample_colour(const QColor &c)
@@ -389,17 +438,22 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
     if (truncated(rect.width()) < 1 || truncated(rect.height()) < 1)
         return;
     // The pixmap has the target's resolution: on a screen scaled by 2 a line is then one device
-    // pixel thin and text is rendered at the screen's own size.
+    // pixel thin and text is rendered at the screen's own size. The resolution is the painter's own
+    // scale where it has one: a widget rendered into an image paints through the widget's painter,
+    // whose device is still the widget on its screen while the pixels are the image's.
     const QPaintDevice *device = target->device();
-    const qreal ratio = device != nullptr && device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
+    const QTransform toDevice = target->deviceTransform();
+    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
+    const bool evenScale = aligned && toDevice.m11() > 0.0 && toDevice.m11() == toDevice.m22();
+    qreal ratio = device != nullptr && device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
+    if (evenScale)
+        ratio = toDevice.m11();
     // The pixmap covers whole device pixels of the target, from the one the rectangle starts in to the
     // one it ends in: at a fractional ratio the rectangle starts inside a device pixel, and a pixmap
     // starting there would lay its pixels across the target's, so that a strip painted after
     // scrolling would not match what a whole paint put there.
     QRectF deviceRect = QRectF(rect.topLeft() * ratio, rect.size() * ratio);
-    const QTransform toDevice = target->deviceTransform();
-    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
-    if (aligned)
+    if (evenScale)
         deviceRect = toDevice.mapRect(rect);
     const double left = std::floor(deviceRect.left() + device_pixel_tolerance);
     const double top = std::floor(deviceRect.top() + device_pixel_tolerance);
@@ -407,7 +461,7 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
     const double deviceHeight = std::ceil(deviceRect.bottom() - device_pixel_tolerance) - top;
     if (!(deviceWidth >= 1.0 && deviceHeight >= 1.0) || deviceWidth > INT_MAX || deviceHeight > INT_MAX)
         return;
-    const QPointF origin = aligned ? toDevice.inverted().map(QPointF(left, top)) : QPointF(left, top) / ratio;
+    const QPointF origin = evenScale ? toDevice.inverted().map(QPointF(left, top)) : QPointF(left, top) / ratio;
     QPixmap pixmap(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
     if (pixmap.isNull())
         return;
@@ -437,8 +491,7 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
         for (const Label &label : labels) {
             const QRectF r = zoomedLabel(label).rect.translated(-contentRect.x() - origin.x(),
                                                                 -contentRect.y() - origin.y());
-            painter.fillRect(r, QBrush(label_fill, Qt::SolidPattern));
-            painter.drawText(r, Qt::AlignCenter, label.text);
+            draw_label(&painter, r, label.text);
         }
     }
     target->drawPixmap(origin, pixmap);

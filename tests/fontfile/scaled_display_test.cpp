@@ -1,6 +1,6 @@
 // The glyph display on a screen scaled by 2, offscreen: the widget paints at the screen's
-// resolution, point symbols stay on whole pixels, and strips exposed by scrolling continue the
-// dashes of the full picture.
+// resolution, point symbols stay on whole pixels, and strips exposed by scrolling match the full
+// picture, on the screen and rendered into images of other, fractional, resolutions.
 #include "tests/fontfile/glyph_fixture.h"
 
 #include "fontfile/qkvtffcharacter.h"
@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,30 @@ struct ScaledDisplay : ::testing::Test {
     StubFont font;
     QKVTffTextWidget widget;
 };
+
+// Every glyph comes with an image of coverages varying from pixel to pixel, so that a strip whose
+// image pixels are laid over other device pixels than in the whole picture shows it.
+struct PatternImageFont : StubFont {
+    QImage *glyphImage(int, int, int, int, double, double, int, double *xOffset, double *yOffset) override
+    {
+        auto *image = new QImage(37, 41, QImage::Format_Grayscale8);
+        for (int y = 0; y < image->height(); ++y)
+            for (int x = 0; x < image->width(); ++x)
+                image->scanLine(y)[x] = static_cast<uchar>((x * 53 + y * 29) % 256);
+        *xOffset = 0.0;
+        *yOffset = 0.0;
+        return image;
+    }
+};
+
+// The device pixels inside a widget rectangle: at a fractional ratio those along its edges are
+// shared with the neighbouring rectangles, and the widget's clip decides which of them it paints.
+QRect covered_device_pixels(const QRect &rect, qreal ratio)
+{
+    const QRectF d(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+    return QRect(QPoint(static_cast<int>(std::ceil(d.left())), static_cast<int>(std::ceil(d.top()))),
+                 QPoint(static_cast<int>(std::floor(d.right())) - 1, static_cast<int>(std::floor(d.bottom())) - 1));
+}
 
 QRect colour_bounds(const QImage &image, QRgb colour, const QRect &area)
 {
@@ -93,25 +120,70 @@ TEST_F(ScaledDisplay, PointSymbolsStayOnWholePixels)
     EXPECT_EQ(colour_bounds(image, anchor, box.adjusted(1, 1, -1, -1)), QRect());
 }
 
-TEST_F(ScaledDisplay, ScrolledInStripsMatchTheWholePicture)
+TEST(ScaledDisplayStrips, ScrolledInStripsMatchTheWholePicture)
 {
-    // Image, outline, the character box and the dashed metric lines; without the point symbols.
-    QKVTffText::Element e = widget.elements.front();
-    e.showFlags = 0x3F13;
-    widget.replaceElement(0, e);
-    const QImage whole = renderedWhole();
-    for (int step = 1; step < 8; ++step) {
-        const QRect across(5 + 27 * step, 0, 9 + step, widget.height());
-        const QRect down(0, 3 + 31 * step, widget.width(), 7 + step);
-        for (const QRect &strip : {across, down}) {
-            SCOPED_TRACE(QStringLiteral("strip at (%1, %2)").arg(strip.x()).arg(strip.y()).toStdString());
-            const QImage part = rendered(strip);
-            const QRect device(strip.topLeft() * ratio, strip.size() * ratio);
-            int differing = 0;
-            for (int y = device.top(); y <= device.bottom(); ++y)
-                for (int x = device.left(); x <= device.right(); ++x)
-                    differing += part.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
-            EXPECT_EQ(differing, 0);
+    // Image, outline, the character box and the dashed metric lines, with and without a glyph image;
+    // without the point symbols.
+    constexpr int strip_flags = 0x3F13;
+    StubFont outlineOnly;
+    PatternImageFont withImage;
+    for (StubFont *font : {&outlineOnly, static_cast<StubFont *>(&withImage)}) {
+        font->kinds = 0x1;
+        font->addGlyph(65, "S100,0 A100,500 A400,500 A400,0 A100,0");
+        // A cell of 200 pixels puts the box on whole pixels, one of 151 off them.
+        for (const int cell : {200, 151}) {
+            QKVTffTextWidget widget;
+            widget.setFontInfo(font);
+            widget.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, strip_flags, 0, 0, 0, 0, true, QString(),
+                               Qt::black);
+            widget.appendLabel(QStringLiteral("Agx"), QRectF(260, 150, 80, 40));
+            const QSize size = widget.size();
+            // The screen's ratio, an unscaled image, and images of fractional ratios whose strips start
+            // inside device pixels.
+            for (const qreal imageRatio : {2.0, 1.0, 1.25, 1.5}) {
+                SCOPED_TRACE(QStringLiteral("image %1, cell %2, ratio %3")
+                                 .arg(font == &withImage)
+                                 .arg(cell)
+                                 .arg(imageRatio)
+                                 .toStdString());
+                const auto render = [&widget, imageRatio](const QRect &rect) {
+                    QImage image((QSizeF(widget.size()) * imageRatio).toSize(), QImage::Format_ARGB32);
+                    image.setDevicePixelRatio(imageRatio);
+                    image.fill(Qt::blue);
+                    widget.render(&image, rect.topLeft(), QRegion(rect), QWidget::DrawChildren);
+                    return image;
+                };
+                const QImage whole = render(widget.rect());
+                std::vector<QRect> strips;
+                for (int step = 1; step < 8; ++step) {
+                    strips.emplace_back(5 + 27 * step, 0, 9 + step, size.height());
+                    strips.emplace_back(0, 3 + 31 * step, size.width(), 7 + step);
+                }
+                // Scroll positions one after another, and strips reaching past the far edges.
+                for (int offset = 1; offset < size.height(); offset += 7)
+                    strips.emplace_back(0, offset, size.width(), 3 + offset % 11);
+                for (int offset = 2; offset < size.width(); offset += 9)
+                    strips.emplace_back(offset, 0, 3 + offset % 7, size.height());
+                for (int back = 1; back < 12; back += 3) {
+                    strips.emplace_back(size.width() - back, 0, 15, size.height());
+                    strips.emplace_back(0, size.height() - back, size.width(), 16);
+                }
+                for (const QRect &strip : strips) {
+                    SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
+                                     .arg(strip.x())
+                                     .arg(strip.y())
+                                     .arg(strip.width())
+                                     .arg(strip.height())
+                                     .toStdString());
+                    const QImage part = render(strip);
+                    const QRect inside = covered_device_pixels(strip, imageRatio) & whole.rect();
+                    int differing = 0;
+                    for (int y = inside.top(); y <= inside.bottom(); ++y)
+                        for (int x = inside.left(); x <= inside.right(); ++x)
+                            differing += part.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+                    EXPECT_EQ(differing, 0);
+                }
+            }
         }
     }
 }
