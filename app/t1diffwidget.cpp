@@ -217,14 +217,14 @@ void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
         QKVTApplication::message(QStringLiteral("Created logfile: %1").arg(arguments.reportFile), true);
         break;
     case CompareReportNotWritten:
-        // Opened, but not all of it reached the file: an earlier report of that name stays as it was.
-        QKVTApplication::message(tr("[ERROR] Cannot write output log file \"%1\" !").arg(arguments.reportFile), true);
-        break;
     case CompareReportLost:
+        // Opened, but not all of it reached the file: an earlier report of that name stays as it was,
+        // unless it could not be written back either.
         QKVTApplication::message(tr("[ERROR] Cannot write output log file \"%1\" !").arg(arguments.reportFile), true);
-        QKVTApplication::message(
-            tr("[ERROR] The earlier output log file \"%1\" could not be written back either !").arg(arguments.reportFile),
-            true);
+        if (status == CompareReportLost)
+            QKVTApplication::message(tr("[ERROR] The earlier output log file \"%1\" could not be written back either !")
+                                         .arg(arguments.reportFile),
+                                     true);
         break;
     default:
         // Nothing was written: the engine could not open the report.

@@ -45,6 +45,16 @@ void shift_array(std::vector<T> &v, int count, int position, int &n)
     }
 }
 
+// Moves the codes and coordinates as shift_array does; the number of codes moved, negated for a removal.
+int shift_points(rwb_buffer *b, int position, int n)
+{
+    int moved = n, moved_x = n, moved_y = n;
+    shift_array(b->codes, b->count, position, moved);
+    shift_array(b->x, b->count, position, moved_x);
+    shift_array(b->y, b->count, position, moved_y);
+    return moved;
+}
+
 // The selection's own count: contours in mode 32, points in mode 16.
 void shift_selection(rwb_buffer *b, int count, int position, int n)
 {
@@ -90,9 +100,10 @@ const int32_t *selection_in_mode(const rwb_buffer *b, uint32_t mode)
     return (b->flags & RWB_SELECTION_MASK) == mode && !b->selection.empty() ? b->selection.data() : nullptr;
 }
 
+// The edits take the flags writable; the test is the one above.
 int32_t *selection_in_mode(rwb_buffer *b, uint32_t mode)
 {
-    return (b->flags & RWB_SELECTION_MASK) == mode && !b->selection.empty() ? b->selection.data() : nullptr;
+    return const_cast<int32_t *>(selection_in_mode(static_cast<const rwb_buffer *>(b), mode));
 }
 
 // The arrays ready for an outline edit, with a contour table that describes the points. false
@@ -191,22 +202,10 @@ int rwb_insert_points(rwb_buffer *buffer, int position, int n)
         const int room = make_room(buffer, n);
         if (room != RWB_OK)
             return set_status(buffer, room);
-        for (std::vector<int16_t> *v : {&buffer->codes}) {
-            int k = n;
-            shift_array(*v, buffer->count, position, k);
-        }
-        for (std::vector<float> *v : {&buffer->x, &buffer->y}) {
-            int k = n;
-            shift_array(*v, buffer->count, position, k);
-        }
+        shift_points(buffer, position, n);
         buffer->count += n;
     } else if (n < 0 && position < buffer->count) {
-        int k = n;
-        shift_array(buffer->codes, buffer->count, position, k);
-        int kx = n, ky = n;
-        shift_array(buffer->x, buffer->count, position, kx);
-        shift_array(buffer->y, buffer->count, position, ky);
-        buffer->count += k;
+        buffer->count += shift_points(buffer, position, n);
     }
     return set_status(buffer, RWB_OK);
 }

@@ -3,6 +3,7 @@
 // (100..400 by 0..500, side bearings 10 and 20, em 1000) in a 200-pixel cell at (50, 300) have their
 // point (100, 500) at line pixel (52, 200).
 #include "tests/fontfile/glyph_fixture.h"
+#include "tests/fontfile/scroll_strips.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftext.h"
@@ -83,19 +84,6 @@ bool drawn_near(const QImage &image, int x, int y, const QColor &background)
             if (image.pixelColor(x + dx, y + dy) != background)
                 return true;
     return false;
-}
-
-// Device pixels of the strip that differ between two paints of the same size; a strip that reaches
-// past the images is compared where it lies on them.
-int differing_pixels(const QImage &a, const QImage &b, const QRect &strip)
-{
-    const QRect inside = strip & a.rect() & b.rect();
-    int count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                ++count;
-    return count;
 }
 
 // The device pixels a paint of a widget rectangle touches: at a fractional ratio those along its
@@ -650,31 +638,13 @@ TEST_F(LineOverFont, ScrolledInStripsContinueTheDashesOfTheMetricLines)
         for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
             SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(ratio).toStdString());
             const QImage whole = painted(line, QRectF(QPointF(0, 0), size), size, ratio);
-            // Strips as scrolling exposes them, across and down, with odd offsets and widths.
-            std::vector<QRect> strips;
-            for (int step = 1; step < 8; ++step) {
-                strips.emplace_back(7 + 23 * step, 0, 13 + step, size.height());
-                strips.emplace_back(0, 5 + 29 * step, size.width(), 11 + step);
-            }
-            // Scroll positions one after another: the origin line runs bottom to top, so a strip
-            // down cuts it where it starts, at a different pixel for each offset; strips across
-            // cut the box beside its corners.
-            for (int offset = 1; offset < size.height(); offset += 2)
-                strips.emplace_back(0, offset, size.width(), 3 + offset % 17);
-            for (int offset = 1; offset < size.width(); offset += 5)
-                strips.emplace_back(offset, 0, 3 + offset % 13, size.height());
-            // Scrolled to the end: strips that reach past the right and the bottom edge.
-            for (int back = 1; back < 20; ++back) {
-                strips.emplace_back(size.width() - back, 0, 15, size.height());
-                strips.emplace_back(0, size.height() - back, size.width(), 16);
-            }
+            // Strips as scrolling exposes them, across and down, with odd offsets and widths. Scroll
+            // positions one after another: the origin line runs bottom to top, so a strip down cuts it
+            // where it starts, at a different pixel for each offset; strips across cut the box beside
+            // its corners. Scrolled to the end, strips reach past the right and the bottom edge.
+            const std::vector<QRect> strips = scroll_strips(size, {7, 23, 13, 5, 29, 11, 1, 2, 17, 1, 5, 13, 1, 20});
             for (const QRect &strip : strips) {
-                SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
-                                 .arg(strip.x())
-                                 .arg(strip.y())
-                                 .arg(strip.width())
-                                 .arg(strip.height())
-                                 .toStdString());
+                SCOPED_TRACE(strip_name(strip));
                 const QImage part = painted(line, QRectF(strip), size, ratio);
                 EXPECT_EQ(differing_pixels(whole, part, touched_device_pixels(strip, ratio)), 0);
             }

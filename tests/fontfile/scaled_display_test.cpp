@@ -2,6 +2,7 @@
 // resolution, point symbols stay on whole pixels, and strips exposed by scrolling match the full
 // picture, on the screen and rendered into images of other, fractional, resolutions.
 #include "tests/fontfile/glyph_fixture.h"
+#include "tests/fontfile/scroll_strips.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfftextwidget.h"
@@ -154,34 +155,13 @@ TEST(ScaledDisplayStrips, ScrolledInStripsMatchTheWholePicture)
                     return image;
                 };
                 const QImage whole = render(widget.rect());
-                std::vector<QRect> strips;
-                for (int step = 1; step < 8; ++step) {
-                    strips.emplace_back(5 + 27 * step, 0, 9 + step, size.height());
-                    strips.emplace_back(0, 3 + 31 * step, size.width(), 7 + step);
-                }
                 // Scroll positions one after another, and strips reaching past the far edges.
-                for (int offset = 1; offset < size.height(); offset += 7)
-                    strips.emplace_back(0, offset, size.width(), 3 + offset % 11);
-                for (int offset = 2; offset < size.width(); offset += 9)
-                    strips.emplace_back(offset, 0, 3 + offset % 7, size.height());
-                for (int back = 1; back < 12; back += 3) {
-                    strips.emplace_back(size.width() - back, 0, 15, size.height());
-                    strips.emplace_back(0, size.height() - back, size.width(), 16);
-                }
+                const std::vector<QRect> strips =
+                    scroll_strips(size, {5, 27, 9, 3, 31, 7, 1, 7, 11, 2, 9, 7, 3, 12});
                 for (const QRect &strip : strips) {
-                    SCOPED_TRACE(QStringLiteral("strip (%1, %2, %3, %4)")
-                                     .arg(strip.x())
-                                     .arg(strip.y())
-                                     .arg(strip.width())
-                                     .arg(strip.height())
-                                     .toStdString());
+                    SCOPED_TRACE(strip_name(strip));
                     const QImage part = render(strip);
-                    const QRect inside = covered_device_pixels(strip, imageRatio) & whole.rect();
-                    int differing = 0;
-                    for (int y = inside.top(); y <= inside.bottom(); ++y)
-                        for (int x = inside.left(); x <= inside.right(); ++x)
-                            differing += part.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
-                    EXPECT_EQ(differing, 0);
+                    EXPECT_EQ(differing_pixels(whole, part, covered_device_pixels(strip, imageRatio)), 0);
                 }
             }
         }

@@ -24,7 +24,7 @@ BufferPtr kind_buffer(const std::vector<TestPoint> &points, int kind, double wid
     return b;
 }
 
-void select_points(rwb_buffer *b, std::initializer_list<int> points, int mode = RWB_SELECT_POINTS)
+void select_points(rwb_buffer *b, const std::vector<int> &points, int mode = RWB_SELECT_POINTS)
 {
     std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b)), 0);
     for (int p : points)
@@ -212,10 +212,7 @@ TEST(RemovePoints, CubicMergesAndLines)
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(c.in, RWB_KIND_BE);
-        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
-        for (int p : c.selected)
-            flags[static_cast<size_t>(p)] = 1;
-        ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+        select_points(b.get(), c.selected);
         EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
         EXPECT_EQ(c.out, points_of(b.get())) << c.name;
         expect_table_matches(b.get());
@@ -681,10 +678,10 @@ TEST(RemovePoints, QuadraticContourWithoutAnAnchorGoes)
     for (const Case &c : cases) {
         for (const bool before : {true, false}) {
             BufferPtr b = kind_buffer(before ? c.in + square : square + c.in, RWB_KIND_QQ);
-            std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
-            for (int i : c.selected)
-                flags[static_cast<size_t>(i + (before ? 0 : static_cast<int>(square.size())))] = 1;
-            ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+            std::vector<int> selected = c.selected;
+            for (int &i : selected)
+                i += before ? 0 : static_cast<int>(square.size());
+            select_points(b.get(), selected);
             EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
             EXPECT_EQ(square, points_of(b.get())) << c.name << (before ? ", before" : ", after") << " a square";
             EXPECT_EQ(1, rwb_num_contours(b.get())) << c.name;
@@ -926,10 +923,7 @@ TEST(RemovePoints, QuadraticStartRestartsAtTheLastAnchor)
     };
     for (const Case &c : cases) {
         BufferPtr b = kind_buffer(ring, RWB_KIND_QQ);
-        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
-        for (int i : c.selected)
-            flags[static_cast<size_t>(i)] = 1;
-        ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+        select_points(b.get(), c.selected);
         EXPECT_EQ(0, rwb_remove_selected_points(b.get())) << c.name;
         EXPECT_EQ(c.out, points_of(b.get())) << c.name;
         expect_table_matches(b.get());
