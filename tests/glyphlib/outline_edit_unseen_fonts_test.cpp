@@ -432,8 +432,9 @@ void edit_point(const Edit &e, size_t i)
                     return rwb_shift_selected_points(buf, move_dx, move_dy);
                 // The single-point anchor move leaves the contour table to the caller's header update.
                 const int status = rwb_shift_selected_anchors(buf, move_dx, move_dy);
-                if (status == 0)
+                if (status == 0) {
                     EXPECT_EQ(0, rwb_update_header(buf, 0, 1)) << what;
+                }
                 return status;
             },
             failed);
@@ -524,9 +525,9 @@ TEST_P(UnseenFontEdits, EveryEditAtEveryPoint)
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, UnseenFontEdits,
-    ::testing::Values(FontCase{ZEN_DEJAVU_DIR "/DejaVuSerif-Italic.ttf", RWB_KIND_QQ, 40},
-                      FontCase{ZEN_DEJAVU_DIR "/DejaVuSansMono-Bold.ttf", RWB_KIND_QQ, 40},
-                      FontCase{ZEN_URW_OTF_DIR "/C059-Roman.otf", RWB_KIND_BE, 10},
-                      FontCase{ZEN_URW_OTF_DIR "/P052-Bold.otf", RWB_KIND_BE, 10}));
+    ::testing::Values(FontCase{ZEN_DEJAVU_DIR "/DejaVuSerif-Italic.ttf", RWB_KIND_QQ, 90},
+                      FontCase{ZEN_DEJAVU_DIR "/DejaVuSansMono-Bold.ttf", RWB_KIND_QQ, 90},
+                      FontCase{ZEN_URW_OTF_DIR "/C059-Roman.otf", RWB_KIND_BE, 40},
+                      FontCase{ZEN_URW_OTF_DIR "/P052-Bold.otf", RWB_KIND_BE, 40}));
 
 } // namespace
