@@ -474,6 +474,35 @@ void edit_point(const Edit &e, size_t i)
         ++f.failures;
 }
 
+// Every plain anchor of a quadratic contour but its start removed at once: nothing holds the contour
+// then, so it goes whole, and the other contours stay as they were.
+void remove_every_anchor(const Edit &e, size_t contour)
+{
+    const Span span = spans_of(e.points)[contour];
+    BufferPtr b = selected_buffer(e.points, e.kind, -1);
+    std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+    bool any = false;
+    for (size_t k = 1; k + 1 < span.size; ++k) {
+        if (e.points[span.begin + k].code == RWB_ANCHOR) {
+            flags[span.begin + k] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    ASSERT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS));
+    ++e.figures.removals;
+    const std::string what = e.glyph.name + " contour " + std::to_string(contour) + " without its anchors";
+    bool failed = false;
+    const std::vector<TestPoint> out = run_edit(e, what, b.get(), rwb_remove_selected_points, failed);
+    if (rwb_num_points(b.get()) > 0 && out.empty())
+        return; // refused, and checked unchanged
+    EXPECT_EQ(spans_of(e.points).size() - 1, contours_of(out).size()) << what << ": contour kept";
+    EXPECT_EQ("", others_fault(e.points, out, contour)) << what;
+    if (failed)
+        ++e.figures.failures;
+}
+
 struct FontCase {
     const char *font;
     int kind;
@@ -504,6 +533,10 @@ void sweep(const FontCase &fc, Figures &total)
                 edit_point(e, i);
                 if (f.failures > 20)
                     FAIL() << fc.font << ": too many failures";
+            }
+            if (fc.kind == RWB_KIND_QQ) {
+                for (size_t c = 0; c < spans_of(points).size(); ++c)
+                    remove_every_anchor(e, c);
             }
         }
     }
