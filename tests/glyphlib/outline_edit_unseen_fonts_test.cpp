@@ -1,6 +1,7 @@
 // Every outline edit at every point of glyphs of fonts no other edit test reads: the removal of the
 // point alone, a label change at it, an insertion beside it, the point move and the anchor move, on
-// cubic outlines with their smooth anchors marked soft too. An edit changes only what it must: every
+// cubic outlines with their smooth anchors marked soft too, which the moves keep smooth. An edit
+// changes only what it must: every
 // point it has no reason to touch keeps its place, the contour table describes the points, and a
 // refused edit leaves the buffer as it was. By default a sample of each font's glyphs is edited;
 // ZEN_EDIT_SWEEP_ALL=1 in the environment edits every glyph. Each font's figures are printed. Label
@@ -143,6 +144,23 @@ std::vector<TestPoint> with_soft_anchors(std::vector<TestPoint> points)
         }
     }
     return points;
+}
+
+// A soft anchor between two controls whose controls no longer run in one line through it.
+std::string soft_anchor_bent(const std::vector<TestPoint> &points)
+{
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        const TestPoint &a = points[i - 1], &p = points[i], &c = points[i + 1];
+        if (p.code != RWB_SOFT_ANCHOR || a.code != RWB_CONTROL || c.code != RWB_CONTROL)
+            continue;
+        const float ux = p.x - a.x, uy = p.y - a.y, vx = c.x - p.x, vy = c.y - p.y;
+        const float lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        if (lu < 1 || lv < 1)
+            continue;
+        if (std::fabs(ux * vy - uy * vx) > 1e-2f * lu * lv || ux * vx + uy * vy <= 0)
+            return "soft anchor " + std::to_string(i) + " bent";
+    }
+    return "";
 }
 
 struct Snapshot {
@@ -444,6 +462,9 @@ void edit_point(const Edit &e, size_t i)
             fail(what, "point count changed");
             continue;
         }
+        const std::string bent = soft_anchor_bent(out);
+        if (!bent.empty())
+            fail(what, bent);
         for (size_t g = 0; g < in.size() && !failed; ++g) {
             if (out[g].code != in[g].code) {
                 fail(what, "point " + std::to_string(g) + " changed its code");
