@@ -1,11 +1,11 @@
 // Every outline edit at every point of glyphs of fonts no other edit test reads: the removal of the
 // point alone, a label change at it, an insertion beside it, the point move and the anchor move, on
 // cubic outlines with their smooth anchors marked soft too, which the moves keep smooth. An edit
-// changes only what it must: every
-// point it has no reason to touch keeps its place, the contour table describes the points, and a
-// refused edit leaves the buffer as it was. By default a sample of each font's glyphs is edited;
-// ZEN_EDIT_SWEEP_ALL=1 in the environment edits every glyph. Each font's figures are printed. Label
-// changes and insertions run on arrays cut to the glyph's points too.
+// changes only what it must: every point it has no reason to touch keeps its place, the contour
+// table describes the points, and a refused edit leaves the buffer as it was. By default a sample of
+// each font's glyphs is edited; ZEN_EDIT_SWEEP_ALL=1 in the environment edits every glyph. Each
+// font's figures are printed. Label changes and insertions run on arrays cut to the glyph's points
+// too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
