@@ -530,7 +530,7 @@ struct FontCase {
     int sample; // every sample-th glyph when not sweeping all
 };
 
-void sweep(const FontCase &fc, Figures &total)
+void sweep(const FontCase &fc)
 {
     const std::vector<Glyph> glyphs = read_all_glyphs(fc.font);
     ASSERT_GT(glyphs.size(), 100u) << fc.font << ": fontTools read too few glyphs";
@@ -565,7 +565,6 @@ void sweep(const FontCase &fc, Figures &total)
                 "%ld anchor moves, %ld refused, %ld points with failures\n",
                 fc.font, f.glyphs, f.points, f.removals, f.labels, f.insertions, f.point_moves, f.anchor_moves,
                 f.refused, f.failures);
-    total.removals += f.removals;
     EXPECT_GT(f.removals, 0) << fc.font;
 }
 
@@ -573,8 +572,7 @@ class UnseenFontEdits : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(UnseenFontEdits, EveryEditAtEveryPoint)
 {
-    Figures total;
-    sweep(GetParam(), total);
+    sweep(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
