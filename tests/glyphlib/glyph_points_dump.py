@@ -5,6 +5,7 @@
 # points implied (controls in a row) and start at their first on-curve point. Output lines:
 #   glyph <name>
 #   p <code> <x> <y>
+# In place of names, --all reads every glyph of the font.
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.pens.recordingPen import DecomposingRecordingPen
@@ -58,7 +59,8 @@ def main():
     font = TTFont(sys.argv[1])
     read = quadratic_points if 'glyf' in font else cubic_points
     lines = []
-    for name in sys.argv[2:]:
+    names = font.getGlyphOrder() if sys.argv[2:] == ['--all'] else sys.argv[2:]
+    for name in names:
         lines.append('glyph ' + name)
         for code, x, y in read(font, name):
             lines.append('p %d %r %r' % (code, float(x), float(y)))
