@@ -618,7 +618,7 @@ TEST(CompareRun, ReportInAPipeWhoseReaderLeavesFailsWithoutEndingTheProcess)
 // report is complete, and the earlier one is written back.
 TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
 {
-    const std::string font = urw_font("NimbusSans-Regular.pfb");
+    const std::string urw = urw_font("NimbusSans-Regular.pfb");
     const struct {
         const char *what;
         bool earlier;
@@ -633,6 +633,9 @@ TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
+        // In the folder handed to the unprivileged user, who may not reach the font's own folder.
+        const std::string font = dir.file("font.pfb");
+        std::filesystem::copy_file(urw, font);
         std::filesystem::create_directories(dir.file("out"));
         const std::string report = dir.file("out/report.txt");
         const std::string old_text = "earlier report\n" + std::string(3000, 'x');
@@ -740,8 +743,8 @@ TEST(CompareRun, ReportKeepsTheExtendedAttributesOfTheEarlierOne)
 // report says the file is from an earlier run.
 TEST(CompareRun, PlotsOnAFullDiskAreCountedAndLeaveNoEarlierPlotLookingCurrent)
 {
-    const std::string first = built_font("zen_mini_a.pfb");
-    const std::string second = built_font("zen_mini_b.pfb");
+    const std::string first_built = built_font("zen_mini_a.pfb");
+    const std::string second_built = built_font("zen_mini_b.pfb");
     // With marks, the plots of "acute" and "A" stay under 2000 bytes; those of "Aacute", "a" and "B"
     // do not.
     const std::vector<std::string> plot_names = {"acute.ps", "uc_A.ps", "uc_Aacute.ps", "a.ps", "uc_B.ps"};
@@ -749,6 +752,12 @@ TEST(CompareRun, PlotsOnAFullDiskAreCountedAndLeaveNoEarlierPlotLookingCurrent)
     for (const bool closed_folder : {false, true}) {
         SCOPED_TRACE(closed_folder ? "closed plot folder" : "plot folder");
         TempDir dir;
+        // The fonts go into the folder handed to the unprivileged user, who may not reach the build
+        // tree (a checkout in a folder closed to others).
+        const std::string first = dir.file("first.pfb");
+        const std::string second = dir.file("second.pfb");
+        std::filesystem::copy_file(first_built, first);
+        std::filesystem::copy_file(second_built, second);
         const std::string plots = dir.file("plots");
         std::filesystem::create_directories(plots);
         for (const std::string &name : plot_names) {
