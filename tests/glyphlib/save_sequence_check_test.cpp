@@ -2,8 +2,9 @@
 // memory, with every ending (close; flush and close; two flushes; a flush, more changes and the
 // close), through the font handles, on chunked fonts of both byte orders and both key widths in
 // each memory mode and on tv and be block fonts held whole and block by block. After the close a
-// read-only open must find exactly what the calls that returned 0 promised, no number listed twice,
-// no temporary left. A sample of the sequences then runs with every file-changing call failing once
+// read-only open must find exactly what the calls that returned 0 promised (every change of a font
+// worked on in the file; what the flushes wrote of one held in memory, or of a block font, whose
+// close writes nothing), no number listed twice, no temporary left. A sample of the sequences then runs with every file-changing call failing once
 // and a kill at every call: the font is the old or the new one and a failure never reports 0.
 #include <gtest/gtest.h>
 
