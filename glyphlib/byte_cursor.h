@@ -28,7 +28,6 @@ public:
     size_t size() const { return size_; }
     size_t position() const { return position_; }
     size_t remaining() const { return size_ - position_; }
-    bool at_end() const { return position_ >= size_; }
     bool has(size_t n) const { return n <= remaining(); }
 
     // Moves to an absolute position; refuses positions behind the end.
@@ -53,11 +52,8 @@ public:
         value = data_[position_++];
         return true;
     }
-    // Sequential unsigned reads in little- (le) or big-endian (be) order; the position moves on success.
-    [[nodiscard]] bool read_u16le(uint16_t &value) { return read_sequential(2, false, value); }
-    [[nodiscard]] bool read_u16be(uint16_t &value) { return read_sequential(2, true, value); }
+    // Sequential little-endian read (the PFB segment lengths); the position moves on success.
     [[nodiscard]] bool read_u32le(uint32_t &value) { return read_sequential(4, false, value); }
-    [[nodiscard]] bool read_u32be(uint32_t &value) { return read_sequential(4, true, value); }
 
     // Absolute unsigned reads and writes in either byte order, independent of the position.
     [[nodiscard]] bool get_u16le(size_t index, uint16_t &value) const { return get_ordered(index, 2, false, value); }

@@ -6,7 +6,6 @@
 // killed writers and the growth of fonts replaced over and over.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -27,6 +26,7 @@
 #include <sstream>
 
 #include "tests/glyphlib/chunk_fixture.h"
+#include "tests/glyphlib/file_call_faults.h"
 #include "glyphlib/blockfile/block_font_file.h"
 #include "glyphlib/handles/char_transfer.h"
 #include "glyphlib/chunkfile/chunk_directory.h"
@@ -35,130 +35,6 @@
 #include "glyphlib/handles/font_units.h"
 
 namespace {
-
-// What the armed child does at its Nth file-changing call: nothing, fail it once, or die; or, with
-// a file size limit, every write the system makes past that size fails (a full disk), whichever
-// library call handed the bytes over.
-enum class Fault { none, fail, kill, full };
-Fault g_fault = Fault::none;
-long g_at = 0;
-long g_calls = 0;
-int g_errno = EIO;
-constexpr int kKilledExit = 200;
-
-template <typename F>
-F real(const char *name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-// True when the call must fail; never returns when the child is to die here.
-bool fault_here(FILE *file = nullptr)
-{
-    if (g_fault == Fault::none || file == stdout || file == stderr)
-        return false;
-    if (++g_calls != g_at)
-        return false;
-    if (g_fault == Fault::kill) {
-        // Dies with what the earlier calls handed to the system, as a killed process leaves it.
-        _exit(kKilledExit);
-    }
-    errno = g_errno;
-    return true;
-}
-
-} // namespace
-
-extern "C" size_t fwrite(const void *bytes, size_t size, size_t count, FILE *file)
-{
-    static auto f = real<size_t (*)(const void *, size_t, size_t, FILE *)>("fwrite");
-    if (fault_here(file))
-        return 0;
-    return f(bytes, size, count, file);
-}
-
-extern "C" int fflush(FILE *file)
-{
-    static auto f = real<int (*)(FILE *)>("fflush");
-    if (file != nullptr && fault_here(file))
-        return EOF;
-    return f(file);
-}
-
-// Syncing decides what survives a power cut, not what a failed call or a killed process leaves;
-// the real one is skipped for speed.
-bool g_fail_folder_sync = false;
-
-extern "C" int fsync(int fd)
-{
-    struct stat info {};
-    if (g_fail_folder_sync && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        errno = EIO;
-        return -1;
-    }
-    return fault_here() ? -1 : 0;
-}
-
-extern "C" int rename(const char *from, const char *to)
-{
-    static auto f = real<int (*)(const char *, const char *)>("rename");
-    if (fault_here())
-        return -1;
-    return f(from, to);
-}
-
-// Dies where a create removes the temporary name it has just linked the new font from.
-bool g_kill_at_temporary_unlink = false;
-
-extern "C" int unlink(const char *name)
-{
-    static auto f = real<int (*)(const char *)>("unlink");
-    if (g_kill_at_temporary_unlink && std::strstr(name, ".zen-tmp-") != nullptr)
-        _exit(kKilledExit);
-    return f(name);
-}
-
-extern "C" int link(const char *from, const char *to)
-{
-    static auto f = real<int (*)(const char *, const char *)>("link");
-    if (fault_here())
-        return -1;
-    return f(from, to);
-}
-
-extern "C" int mkostemp(char *name, int flags)
-{
-    static auto f = real<int (*)(char *, int)>("mkostemp");
-    if (fault_here())
-        return -1;
-    return f(name, flags);
-}
-
-extern "C" int fchmod(int fd, mode_t mode)
-{
-    static auto f = real<int (*)(int, mode_t)>("fchmod");
-    if (fault_here())
-        return -1;
-    return f(fd, mode);
-}
-
-namespace {
-
-struct FontDeleter {
-    void operator()(rws_font *f) const { rws_delete(&f); }
-};
-using FontPtr = std::unique_ptr<rws_font, FontDeleter>;
-
-// A character with a single contour of n points, so that records differ in size.
-std::vector<TestPoint> ring(int n, int variant)
-{
-    std::vector<TestPoint> pts;
-    for (int i = 0; i < n; ++i)
-        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
-                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
-    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
-    return pts;
-}
 
 // What a font holds, read through a read-only handle: every character's number and points in
 // directory order sorted by number, numbers listed twice and unreadable characters marked.

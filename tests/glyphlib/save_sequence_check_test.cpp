@@ -8,7 +8,6 @@
 // and a kill at every call: the font is the old or the new one and a failure never reports 0.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include <sstream>
 
 #include "tests/glyphlib/chunk_fixture.h"
+#include "tests/glyphlib/file_call_faults.h"
 #include "glyphlib/chunkfile/chunk_directory.h"
 #include "glyphlib/chunkfile/chunk_font_file.h"
 #include "glyphlib/handles/char_transfer.h"
@@ -34,105 +34,6 @@
 #include "glyphlib/status_codes.h"
 
 namespace {
-
-// The Nth file-changing call fails once or kills the process.
-enum class Fault { none, fail, kill };
-Fault g_fault = Fault::none;
-long g_at = 0;
-long g_calls = 0;
-int g_errno = EIO;
-constexpr int kKilledExit = 200;
-
-template <typename F>
-F real(const char *name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-bool fault_here(FILE *file = nullptr)
-{
-    if (g_fault == Fault::none || file == stdout || file == stderr)
-        return false;
-    if (++g_calls != g_at)
-        return false;
-    if (g_fault == Fault::kill)
-        _exit(kKilledExit);
-    errno = g_errno;
-    return true;
-}
-
-} // namespace
-
-extern "C" size_t fwrite(const void *bytes, size_t size, size_t count, FILE *file)
-{
-    static auto f = real<size_t (*)(const void *, size_t, size_t, FILE *)>("fwrite");
-    if (fault_here(file))
-        return 0;
-    return f(bytes, size, count, file);
-}
-
-extern "C" int fflush(FILE *file)
-{
-    static auto f = real<int (*)(FILE *)>("fflush");
-    if (file != nullptr && fault_here(file))
-        return EOF;
-    return f(file);
-}
-
-// The real sync decides only what survives a power cut; skipped for speed.
-extern "C" int fsync(int)
-{
-    return fault_here() ? -1 : 0;
-}
-
-extern "C" int rename(const char *from, const char *to)
-{
-    static auto f = real<int (*)(const char *, const char *)>("rename");
-    if (fault_here())
-        return -1;
-    return f(from, to);
-}
-
-extern "C" int link(const char *from, const char *to)
-{
-    static auto f = real<int (*)(const char *, const char *)>("link");
-    if (fault_here())
-        return -1;
-    return f(from, to);
-}
-
-extern "C" int mkostemp(char *name, int flags)
-{
-    static auto f = real<int (*)(char *, int)>("mkostemp");
-    if (fault_here())
-        return -1;
-    return f(name, flags);
-}
-
-extern "C" int fchmod(int fd, mode_t mode)
-{
-    static auto f = real<int (*)(int, mode_t)>("fchmod");
-    if (fault_here())
-        return -1;
-    return f(fd, mode);
-}
-
-namespace {
-
-struct FontDeleter {
-    void operator()(rws_font *f) const { rws_delete(&f); }
-};
-using FontPtr = std::unique_ptr<rws_font, FontDeleter>;
-
-std::vector<TestPoint> ring(int n, int variant)
-{
-    std::vector<TestPoint> pts;
-    for (int i = 0; i < n; ++i)
-        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
-                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
-    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
-    return pts;
-}
 
 // What a font holds, as a read-only handle finds it.
 struct Held {
