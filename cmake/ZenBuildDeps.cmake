@@ -5,8 +5,8 @@
 # splice, the digraph "%:include", "#import", "#include_next", macros, a file of any extension
 # included on the way (a .def table), a symlink to another library's header. Every file is taken by
 # its real path, symlinks resolved, and belongs to a library by the layer map (zen_layer_owners below).
-# A file the build generated belongs to the target whose <target>_autogen folder holds it, else to the
-# library of the folder it mirrors in the build tree. Files outside the project (the system's, Qt's)
+# A file the build generated belongs to the target whose <target>_autogen or CMakeFiles/<target>.dir
+# folder holds it, else to the library of the folder it mirrors in the build tree. Files outside the project (the system's, Qt's)
 # are not looked at. Objects of tests, fuzz targets and benchmarks may read any project file.
 # Run after the build, as a script:
 #   cmake -DZEN_ROOT=<tree> -DZEN_BUILD=<build dir> -DZEN_LAYERS=<layer map> -DZEN_NINJA=<ninja>
@@ -107,9 +107,15 @@ function(owner_of path out_owners out_shown out_named)
   if(build_head STREQUAL "${build}/")
     string(SUBSTRING "${real}" ${build_length} -1 relative)
     set(owners)
+    set(generator_target "")
     if(relative MATCHES "(^|/)([^/]+)_autogen/")
-      if(CMAKE_MATCH_2 IN_LIST ZEN_LAYER_LIBRARIES)
-        set(owners ${CMAKE_MATCH_2})
+      set(generator_target ${CMAKE_MATCH_2})
+    elseif(relative MATCHES "(^|/)CMakeFiles/([^/]+)\\.dir/")
+      set(generator_target ${CMAKE_MATCH_2})
+    endif()
+    if(generator_target)
+      if(generator_target IN_LIST ZEN_LAYER_LIBRARIES)
+        set(owners ${generator_target})
       endif()
     else()
       zen_layer_owners("${relative}" owners)
