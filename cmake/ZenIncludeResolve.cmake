@@ -1,5 +1,5 @@
 # Reads a file's includes and finds the file each one reaches, for the include checks
-# (ZenLayerIncludes.cmake, ZenPrivateHeaders.cmake), so that a relative spelling ("../engine/x.h",
+# (ZenIncludeSpelling.cmake, ZenPrivateHeaders.cmake), so that a relative spelling ("../engine/x.h",
 # "./engine/x.h", "opentype/x.h" from engine/, "internal/x.h") cannot slip past them. An include is
 # found as the compiler finds it: a quoted name first beside the including file, then in the include
 # directory every library shares, the project root; a name in angle brackets only there. A name that
@@ -7,11 +7,13 @@
 # hold no headers). A form's <header> elements are what its generated ui_ header includes; they are
 # read as quoted includes of the form's folder. Comments count as the compiler counts them: a
 # directive behind a block comment ("/* x */ #include ...") is still one, and a comment after it
-# changes nothing. An include through a macro ("#include HEADER") reaches no file the check could
-# follow: its path is "?", for the checks to refuse.
+# changes nothing. Every spelling of the directive counts: "#include", "#include_next", "#import",
+# the digraph "%:include", and one split by line splices. An include through a macro ("#include
+# HEADER") reaches no file the check could follow: its path is "?", for the checks to refuse. What the
+# compiler reads in the end, symlinks resolved, is the build dependency check's (ZenBuildDeps.cmake).
 
 # The C++ files and forms the include checks read, as GLOB patterns to put behind a folder.
-set(ZEN_INCLUDE_CHECK_KINDS *.h *.hh *.hpp *.hxx *.inl *.ipp *.c *.cc *.cpp *.cxx *.ui)
+set(ZEN_INCLUDE_CHECK_KINDS *.h *.hh *.hpp *.hxx *.inl *.ipp *.def *.c *.cc *.cpp *.cxx *.ui)
 
 # line without its block comments; a comment closed here but opened on an earlier line (or before a
 # semicolon that split the line) goes from the line's start.
@@ -53,7 +55,10 @@ function(zen_file_includes root file library_dirs filter out_directives out_name
   if(file MATCHES "\\.ui$")
     file(STRINGS ${root}/${file} lines REGEX "<header[^>]*>[^<]*${filter}[^<]*</header>")
   else()
-    file(STRINGS ${root}/${file} lines REGEX "include")
+    # Line splices go first, as in the compiler, so a directive split over lines is one line again.
+    file(READ ${root}/${file} content)
+    string(REGEX REPLACE "\\\\\r?\n" "" content "${content}")
+    string(REGEX MATCHALL "[^\n]*(include|import)[^\n]*" lines "${content}")
   endif()
   get_filename_component(folder "${file}" DIRECTORY)
   foreach(line ${lines})
@@ -67,21 +72,29 @@ function(zen_file_includes root file library_dirs filter out_directives out_name
       endforeach()
     else()
       zen_strip_block_comments("${line}" line)
-      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">|]*[\">]")
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)([\">]).*" "\\1|\\2|\\3" parts "${line}")
+      set(directive_head "^[ \t]*(#|%:)[ \t]*(include_next|include|import)")
+      if(line MATCHES "${directive_head}[ \t]*[\"<][^\">|]*[\">]")
+        string(REGEX REPLACE "${directive_head}[ \t]*([\"<])([^\">]*)([\">]).*" "\\1|\\2|\\3|\\4|\\5"
+          parts "${line}")
         string(REPLACE "|" ";" parts "${parts}")
-        list(GET parts 0 open)
-        list(GET parts 1 text)
-        list(GET parts 2 close)
+        list(GET parts 0 hash)
+        list(GET parts 1 keyword)
+        list(GET parts 2 open)
+        list(GET parts 3 text)
+        list(GET parts 4 close)
         if(open STREQUAL "\"")
           set(kind quoted)
         else()
           set(kind angle)
         endif()
-        set(found "${kind}|${text}|#include ${open}${text}${close}")
-      elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]+[A-Za-z_]")
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+([A-Za-z_][A-Za-z0-9_]*).*" "\\1" text "${line}")
-        set(found "macro|${text}|#include ${text}")
+        set(found "${kind}|${text}|${hash}${keyword} ${open}${text}${close}")
+      elseif(line MATCHES "${directive_head}[ \t]+[A-Za-z_]")
+        string(REGEX REPLACE "${directive_head}[ \t]+([A-Za-z_][A-Za-z0-9_]*).*" "\\1|\\2|\\3" parts "${line}")
+        string(REPLACE "|" ";" parts "${parts}")
+        list(GET parts 0 hash)
+        list(GET parts 1 keyword)
+        list(GET parts 2 text)
+        set(found "macro|${text}|${hash}${keyword} ${text}")
       else()
         # A line that only mentions includes, or the rest of a line that a semicolon split off.
         continue()
