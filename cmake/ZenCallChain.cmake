@@ -67,9 +67,8 @@ function(zen_folder_libraries folder out)
 endfunction()
 
 # Writes the layer map the include checks read (cmake/ZenBuildDeps.cmake, cmake/ZenIncludeSpelling.cmake):
-# for every library of
-# the given subsystem folders its folder, the sources it lists and the libraries it may include (its
-# own link closure), all relative to the project root. Sets ZEN_LIBRARY_DIRS to the libraries'
+# for every library of the given subsystem folders its folder, the sources it lists and the libraries
+# it may include (its own link closure), all relative to the project root. Sets ZEN_LIBRARY_DIRS to the libraries'
 # folders. Called once every subsystem is added, so every closure is complete.
 function(zen_write_layer_map file)
   set(libraries)
