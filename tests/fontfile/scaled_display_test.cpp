@@ -208,7 +208,8 @@ TEST(ScaledDisplayStrips, ScrolledInStripsMatchTheWholePicture)
 TEST(ScaledDisplayStrips, ScrolledInStripsKeepThePointSymbolsAndControlLines)
 {
     // Point symbols and auxiliary points, with and without control lines; every symbol kind off whole
-    // pixels in a cell of 151, on them in one of 200.
+    // pixels in a cell of 151, on them in one of 200. At the fractional ratios a strip starts inside a
+    // logical pixel, so symbols rounded from its corner would move by a device pixel.
     constexpr int point_flags = QKVTffCharColors::ShowPoints | QKVTffCharColors::ShowAuxPoints;
     for (const int kinds : {int(QKVTffFont::PointSymbolKinds), int(QKVTffFont::PointHandleKinds)}) {
         StubFont font;
@@ -235,25 +236,6 @@ TEST(ScaledDisplayStrips, ScrolledInStripsKeepThePointSymbolsAndControlLines)
                 EXPECT_EQ(d.pixels, 0) << "first in " << d.first;
             }
         }
-    }
-}
-
-TEST(ScaledDisplayStrips, PointSymbolsLieOnTheDisplaysDevicePixelsAtFractionalRatios)
-{
-    // Strips start inside a logical pixel at 1.25: a symbol rounded from the strip's corner moves by a
-    // device pixel. A strip starting at every logical column across the anchor at (100, 500).
-    StubFont font;
-    font.kinds = QKVTffFont::PointSymbolKinds;
-    font.addGlyph(65, "S103,7 A100,500 A397,11");
-    QKVTffTextWidget widget;
-    widget.setFontInfo(&font);
-    widget.appendGlyph(65, 200, 200, 50, 300, 0, 0, 0, 0, 192, QKVTffCharColors::ShowPoints, 0, 0, 0, 0, true,
-                       QString(), Qt::black);
-    const QImage whole = rendered_at(widget, widget.rect(), 1.25);
-    for (int x = 40; x < 60; ++x) {
-        const QRect strip(x, 0, 7, widget.height());
-        SCOPED_TRACE(strip_name(strip));
-        EXPECT_EQ(differing_pixels(whole, rendered_at(widget, strip, 1.25), covered_device_pixels(strip, 1.25)), 0);
     }
 }
 
