@@ -27,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -89,6 +90,16 @@ int blend(int colour, int background, int a)
 // A device coordinate this close below a pixel edge counts as on it: a strip painted after scrolling
 // maps the same image through another transform, which may land it a rounding error short.
 constexpr double device_pixel_tolerance = 1.0 / 4096.0;
+// The one-pixel stroker lights a pixel next to a shape's coordinates at most; a mask reaching this
+// far around a shape holds all it lights.
+constexpr double uncut_margin = 2.0;
+// A shape stroked whole into a mask may cover at most this many device pixels of bounding box (4 MiB
+// of mask); a larger one, seen only at very high zoom, is stroked on the device and cut where it leaves.
+constexpr long long uncut_mask_pixels = 1LL << 22;
+// Shapes laid on whole device pixels are stroked a quarter of a 64th past them: the stroker rounds
+// to 64ths, so the whole pixel is what it sees, and a rounding error of the way back through the
+// painter's transform cannot turn it into the 64th before.
+constexpr double grid_settle = 0.25 / 64.0;
 
 // The stroker of one-pixel lines cuts device coordinates to 64ths of a pixel, so a point a rounding
 // error short of a 64th, or of a pixel's edge, lands in the pixel before it. Through a transform of
@@ -125,6 +136,152 @@ private:
     QTransform fromDevice;
     bool active;
 };
+
+// A painter that maps onto its device by scaling and moving only, with a pen one device pixel thin:
+// there point symbols, control lines and outline segments are laid on the device's own pixels. The
+// pixmap of a strip starts on a whole device pixel of the display, so rounding there is rounding on
+// the display's grid; rounding in painter units would round from the strip's corner, which at a
+// fractional device pixel ratio lies off whole painter units.
+class device_grid {
+public:
+    explicit device_grid(const QPainter *painter)
+        : toDevice(painter->deviceTransform())
+        , device(painter->device())
+        , active(device != nullptr && toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0.0
+                 && toDevice.m22() > 0.0 && painter->pen().isCosmetic() && painter->pen().style() == Qt::SolidLine
+                 && !painter->testRenderHint(QPainter::Antialiasing))
+    {
+        if (active)
+            fromDevice = toDevice.inverted();
+    }
+    bool isActive() const { return active; }
+    QPointF map(const QPointF &p) const { return toDevice.map(p); }
+    QPointF toPainter(const QPointF &d) const { return fromDevice.map(d); }
+    // The device point nearest to p, halves upwards: on the display every device coordinate is
+    // positive, so this is away from zero there, and the same in every strip.
+    QPoint nearest(const QPointF &p) const
+    {
+        const QPointF d = toDevice.map(p);
+        return QPoint(nearest_whole(d.x()), nearest_whole(d.y()));
+    }
+    // A length in painter units as whole device pixels along x and y, halves upwards.
+    QPoint length(int units) const
+    {
+        return QPoint(nearest_whole(units * toDevice.m11()), nearest_whole(units * toDevice.m22()));
+    }
+    // Fills the device pixels from..to, both corners included.
+    void fillPixels(QPainter *painter, const QPoint &from, const QPoint &to) const
+    {
+        const QRectF pixels(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                            QPointF(std::max(from.x(), to.x()) + 1.0, std::max(from.y(), to.y()) + 1.0));
+        const QRectF onDevice = pixels & QRectF(0.0, 0.0, device->width(), device->height());
+        if (!onDevice.isEmpty())
+            painter->fillRect(fromDevice.mapRect(onDevice), painter->pen().brush());
+    }
+    // Strokes a shape given in device coordinates, the painter's pen one device pixel thin. Qt's
+    // one-pixel stroker starts a line afresh where the device's edge cuts it, from a start point
+    // rounded to 64ths of a pixel, so next to the edge of a strip's pixmap it lights other pixels than
+    // the whole paint, which has no edge there. A shape reaching past the device is therefore stroked
+    // whole into a mask of its own, moved by whole pixels, and its pixels on the device filled. A
+    // shape given on whole pixels goes through the mask wherever it lies (exact), where no way back
+    // through the painter's transform can move its coordinates off them.
+    void stroke(QPainter *painter, const QRectF &deviceBounds, const std::function<void(QPainter &)> &draw,
+                bool exact = false) const;
+
+private:
+    static int nearest_whole(double v)
+    {
+        return static_cast<int>(std::clamp(std::floor(v + 0.5 + device_pixel_tolerance),
+                                           static_cast<double>(-device_coordinate_limit),
+                                           static_cast<double>(device_coordinate_limit)));
+    }
+    QTransform toDevice;
+    QTransform fromDevice;
+    const QPaintDevice *device;
+    bool active;
+};
+
+void device_grid::stroke(QPainter *painter, const QRectF &deviceBounds, const std::function<void(QPainter &)> &draw,
+                         bool exact) const
+{
+    const QRectF deviceArea(0.0, 0.0, device->width(), device->height());
+    // The stroker lights pixels up to one beyond the shape's coordinates.
+    const QRectF reach = deviceBounds.adjusted(-uncut_margin, -uncut_margin, uncut_margin, uncut_margin);
+    if (!reach.intersects(deviceArea))
+        return;
+    const QRect mask = reach.toAlignedRect();
+    if ((deviceArea.contains(reach) && !exact)
+        || static_cast<long long>(mask.width()) * mask.height() > uncut_mask_pixels) {
+        QPainter &onDevice = *painter;
+        onDevice.save();
+        onDevice.setTransform(fromDevice, true);
+        draw(onDevice);
+        onDevice.restore();
+        return;
+    }
+    QImage lit(mask.size(), QImage::Format_Alpha8);
+    if (lit.isNull())
+        return;
+    lit.fill(0);
+    {
+        QPainter maskPainter(&lit);
+        maskPainter.setPen(QPen(QBrush(Qt::black), 0.0));
+        maskPainter.setBrush(Qt::NoBrush);
+        // Whole pixels only: the stroker sees the same 64ths as on the device.
+        maskPainter.translate(-mask.left(), -mask.top());
+        draw(maskPainter);
+    }
+    const QRect visible = mask & deviceArea.toAlignedRect();
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const uchar *row = lit.constScanLine(y - mask.top());
+        int x = visible.left();
+        while (x <= visible.right()) {
+            if (row[x - mask.left()] == 0) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x <= visible.right() && row[x - mask.left()] != 0)
+                ++x;
+            fillPixels(painter, QPoint(first, y), QPoint(x - 1, y));
+        }
+    }
+}
+
+// A point symbol around the device point c, e device pixels from its centre to its edges along x and
+// y: squares and the cross filled pixel by pixel, the circle stroked on whole pixels as the integer
+// shapes are where painter units are device pixels.
+void draw_grid_symbol(QPainter *painter, const device_grid &grid, const QPoint &c, const QPoint &e, int kind)
+{
+    const auto square = [painter, &grid, &c](const QPoint &half) {
+        const QPoint topLeft = c - half;
+        const QPoint bottomRight = c + half;
+        grid.fillPixels(painter, topLeft, QPoint(bottomRight.x(), topLeft.y()));
+        grid.fillPixels(painter, QPoint(topLeft.x(), bottomRight.y()), bottomRight);
+        grid.fillPixels(painter, topLeft, QPoint(topLeft.x(), bottomRight.y()));
+        grid.fillPixels(painter, QPoint(bottomRight.x(), topLeft.y()), bottomRight);
+    };
+    const auto circle = [painter, &grid, &c, &e] {
+        const QRect box(c - e, QSize(2 * e.x(), 2 * e.y()));
+        grid.stroke(painter, QRectF(box), [&box](QPainter &p) { p.drawEllipse(box); }, true);
+    };
+    switch (kind) {
+    case RWB_START:
+        square(2 * e);
+        break;
+    case kind_aux_point:
+        grid.fillPixels(painter, QPoint(c.x() - 2 * e.x(), c.y()), QPoint(c.x() + 2 * e.x(), c.y()));
+        grid.fillPixels(painter, QPoint(c.x(), c.y() - 2 * e.y()), QPoint(c.x(), c.y() + 2 * e.y()));
+        circle();
+        break;
+    case RWB_CONTROL:
+        circle();
+        break;
+    default:
+        square(e);
+        break;
+    }
+}
 
 // The blended colour of a coverage over what lies under it, or premultiplied over nothing.
 QRgb blended_pixel(const QColor &colour, int opacity, int coverage, QRgb under, bool overBackground)
@@ -219,12 +376,37 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
     };
 
     const outline_snap snap(painter);
+    // On a device grid the points are in device coordinates and every segment is stroked uncut.
+    const device_grid grid(painter);
+    const auto strokeCubic = [painter, &grid](const QPointF &from, const QPointF &c1, const QPointF &c2,
+                                              const QPointF &to) {
+        QPainterPath segment;
+        segment.moveTo(from);
+        segment.cubicTo(c1, c2, to);
+        if (!grid.isActive()) {
+            painter->strokePath(segment, painter->pen());
+            return;
+        }
+        grid.stroke(painter, segment.controlPointRect(), [&segment](QPainter &onto) {
+            onto.strokePath(segment, onto.pen());
+        });
+    };
+    const auto strokeLine = [painter, &grid](const QPointF &from, const QPointF &to) {
+        if (!grid.isActive()) {
+            painter->drawLine(QLineF(from, to));
+            return;
+        }
+        grid.stroke(painter, QRectF(from, to).normalized(), [&from, &to](QPainter &onto) {
+            onto.drawLine(QLineF(from, to));
+        });
+    };
     QPointF c;
     QPointF p1;
     QPointF p2;
     int k = 0;
     for (int i = 0; i < p.count; ++i) {
-        const QPointF q = snap(toDevice(p.x[i], p.y[i]));
+        const QPointF snapped = snap(toDevice(p.x[i], p.y[i]));
+        const QPointF q = grid.isActive() ? grid.map(snapped) : snapped;
         switch (p.codes[i]) {
         case RWB_START:
             // A contour is not closed back to its start here: its closing point repeats the start.
@@ -234,14 +416,11 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
         case RWB_ANCHOR:
         case RWB_SOFT_ANCHOR:
             if (k == 2) {
-                QPainterPath segment;
-                segment.moveTo(c);
-                segment.cubicTo(p1, p2, q);
-                painter->strokePath(segment, painter->pen());
+                strokeCubic(c, p1, p2, q);
                 c = q;
                 k = 0;
             } else if (k == 0) {
-                painter->drawLine(QLineF(c, q));
+                strokeLine(c, q);
                 c = q;
             } else {
                 invalidSequence();
@@ -357,6 +536,11 @@ void QKVTffCharacter::drawSymbol(QPainter *painter, double x, double y, int kind
     if (whole_pixels(view)) {
         // Painter units are device pixels: small symbols stay crisp on whole pixels.
         const int e = pixel(2.0 * m);
+        const device_grid grid(painter);
+        if (grid.isActive()) {
+            draw_grid_symbol(painter, grid, grid.nearest(q), grid.length(e), kind);
+            return;
+        }
         const int qx = pixel(q.x());
         const int qy = pixel(q.y());
         switch (kind) {
@@ -432,10 +616,19 @@ void QKVTffCharacter::drawLine(QPainter *painter, double x1, double y1, double x
         return;
     const QPointF a = toDevice(x1, y1);
     const QPointF b = toDevice(x2, y2);
-    if (whole_pixels(view))
-        painter->drawLine(QLine(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y())));
-    else
+    if (!whole_pixels(view)) {
         painter->drawLine(QLineF(a, b));
+        return;
+    }
+    const device_grid grid(painter);
+    if (!grid.isActive()) {
+        painter->drawLine(QLine(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y())));
+        return;
+    }
+    const QPointF from = QPointF(grid.nearest(a)) + QPointF(grid_settle, grid_settle);
+    const QPointF to = QPointF(grid.nearest(b)) + QPointF(grid_settle, grid_settle);
+    grid.stroke(painter, QRectF(from, to).normalized(),
+                [&from, &to](QPainter &p) { p.drawLine(QLineF(from, to)); });
 }
 
 void QKVTffCharacter::drawPointNumbers(QPainter *painter)
@@ -461,7 +654,15 @@ void QKVTffCharacter::drawPointNumbers(QPainter *painter)
 
 void QKVTffCharacter::drawNumber(double x, double y, int number)
 {
-    view.drawText(toDevice(x, y), QString::number(number));
+    QPointF at = toDevice(x, y);
+    // Text starts where the painter rounds its point to device pixels, from the strip's corner; a
+    // start on a whole pixel of the display is the same in every strip.
+    if (view.painter != nullptr && whole_pixels(view)) {
+        const device_grid grid(view.painter);
+        if (grid.isActive())
+            at = grid.toPainter(QPointF(grid.nearest(at)) + QPointF(grid_settle, grid_settle));
+    }
+    view.drawText(at, QString::number(number));
 }
 
 void QKVTffCharacter::drawAuxPointSymbols(QPainter *painter)

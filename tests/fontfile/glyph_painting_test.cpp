@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -473,22 +474,81 @@ TEST_F(Painting, PointLayerWarnsInLowerCaseOncePerOutline)
     EXPECT_EQ(paintMessages(), "");
 }
 
-TEST_F(Painting, WholePixelSymbolsRoundHalvesAwayFromZero)
+TEST_F(Painting, WholePixelSymbolsRoundHalvesAwayFromZeroOnTheDevice)
 {
-    // Outside a paint the device sizes are set by hand: 96 dpi, symbolSize 2/3, so e = 1.
+    // Outside a paint the device sizes are set by hand: 96 dpi, symbolSize 2/3, so e = 1. The painter
+    // is moved by (10, 10): a symbol is centred on the device pixel nearest to its point, halves away
+    // from zero on the device whatever side of the painter's origin the point lies on, so that a strip
+    // whose origin lies elsewhere puts it on the same pixel.
+    struct Case {
+        double fontX, fontY;
+        int centre;
+    };
+    // Font (-125, 925) lies at painter (-2.5, -2.5), device (7.5, 7.5); font (-75, 875) at device (12.5, 12.5).
+    const Case cases[] = {{-125.0, 925.0, 8}, {-75.0, 875.0, 13}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.centre);
+        screenSizes(glyph.view);
+        glyph.view.symbolSize = 2.0 / 3.0;
+        QImage image = canvas();
+        QPainter painter(&image);
+        painter.translate(10, 10);
+        painter.setPen(QPen(QBrush(Qt::black), 0));
+        glyph.drawSymbol(&painter, c.fontX, c.fontY, 13);
+        painter.end();
+        // The 2 by 2 square's outline: the pixels one away from the centre, the centre free.
+        EXPECT_TRUE(same(image.pixelColor(c.centre - 1, c.centre - 1), Qt::black));
+        EXPECT_TRUE(same(image.pixelColor(c.centre + 1, c.centre + 1), Qt::black));
+        EXPECT_TRUE(same(image.pixelColor(c.centre, c.centre), Qt::white));
+        EXPECT_EQ(countColour(image, Qt::black), 8);
+    }
+}
+
+TEST_F(Painting, WholePixelSymbolsKeepTheirShapes)
+{
+    // Laid on device pixels, every symbol kind lights the pixels of the integer shapes around the
+    // nearest whole pixel: font (304, 496) lies at (40.4, 40.4), centre (40, 40); symbolSize 4/3, e = 3.
     screenSizes(glyph.view);
-    glyph.view.symbolSize = 2.0 / 3.0;
-    QImage image = canvas();
-    QPainter painter(&image);
-    painter.translate(10, 10);
-    painter.setPen(QPen(QBrush(Qt::black), 0));
-    // Font (-125, 925) lies at (-2.5, -2.5): the centre is (-3, -3), the square (-4, -4, 2, 2).
-    glyph.drawSymbol(&painter, -125.0, 925.0, 13);
-    painter.end();
-    EXPECT_TRUE(same(image.pixelColor(6, 6), Qt::black));
-    EXPECT_TRUE(same(image.pixelColor(8, 8), Qt::black));
-    EXPECT_TRUE(same(image.pixelColor(7, 7), Qt::white));
-    EXPECT_TRUE(same(image.pixelColor(9, 9), Qt::white));
+    glyph.view.symbolSize = 4.0 / 3.0;
+    const int e = 3;
+    const QPoint q(40, 40);
+    const auto square = [&q](QPainter &p, int half) {
+        p.drawRect(QRect(q.x() - half, q.y() - half, 2 * half, 2 * half));
+    };
+    const auto circle = [&q, e](QPainter &p) { p.drawEllipse(QRect(q.x() - e, q.y() - e, 2 * e, 2 * e)); };
+    struct Case {
+        int kind;
+        std::function<void(QPainter &)> expected;
+    };
+    const Case cases[] = {
+        {12, [&](QPainter &p) { square(p, 2 * e); }},
+        {13, [&](QPainter &p) { square(p, e); }},
+        {15, [&](QPainter &p) { square(p, e); }},
+        {14, circle},
+        {101,
+         [&](QPainter &p) {
+             p.drawLine(QLine(q.x() - 2 * e, q.y(), q.x() + 2 * e, q.y()));
+             p.drawLine(QLine(q.x(), q.y() - 2 * e, q.x(), q.y() + 2 * e));
+             circle(p);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QImage drawn = canvas();
+        QImage expected = canvas();
+        {
+            QPainter painter(&drawn);
+            painter.setPen(QPen(QBrush(Qt::black), 0));
+            glyph.drawSymbol(&painter, 304.0, 496.0, c.kind);
+        }
+        {
+            QPainter painter(&expected);
+            painter.setPen(QPen(QBrush(Qt::black), 0));
+            c.expected(painter);
+        }
+        EXPECT_EQ(drawn, expected);
+        EXPECT_GT(countNotWhite(drawn), 0);
+    }
 }
 
 TEST_F(Painting, SymbolsKeepFractionsOnScaledPainters)

@@ -1,10 +1,12 @@
 // The glyph display on a screen scaled by 2, offscreen: the widget paints at the screen's
 // resolution, point symbols stay on whole pixels, and strips exposed by scrolling match the full
-// picture, on the screen and rendered into images of other, fractional, resolutions.
+// picture, on the screen and rendered into images of other, fractional, resolutions: images, boxes,
+// labels, point symbols with their control lines, and the steps of one-pixel diagonal outlines.
 #include "tests/fontfile/glyph_fixture.h"
 #include "tests/fontfile/scroll_strips.h"
 
 #include "fontfile/qkvtffcharacter.h"
+#include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtfftextwidget.h"
 
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,40 @@ QRect colour_bounds(const QImage &image, QRgb colour, const QRect &area)
         for (int x = area.left(); x <= area.right(); ++x)
             if (image.pixel(x, y) == colour)
                 found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// The widget rendered through a paint event of the rectangle, in its place in an image of the ratio.
+QImage rendered_at(QKVTffTextWidget &widget, const QRect &rect, qreal imageRatio)
+{
+    QImage image((QSizeF(widget.size()) * imageRatio).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(imageRatio);
+    image.fill(Qt::blue);
+    widget.render(&image, rect.topLeft(), QRegion(rect), QWidget::DrawChildren);
+    return image;
+}
+
+// Device pixels, over all strips of the pattern and the extra ones, in which a strip's paint differs
+// from the whole picture, and the first strip that differs.
+struct StripDifferences {
+    int pixels = 0;
+    std::string first;
+};
+
+StripDifferences strip_differences(QKVTffTextWidget &widget, qreal imageRatio, const StripPattern &pattern,
+                                   const std::vector<QRect> &extra = {})
+{
+    const QImage whole = rendered_at(widget, widget.rect(), imageRatio);
+    std::vector<QRect> strips = scroll_strips(widget.size(), pattern);
+    strips.insert(strips.end(), extra.begin(), extra.end());
+    StripDifferences found;
+    for (const QRect &strip : strips) {
+        const int n =
+            differing_pixels(whole, rendered_at(widget, strip, imageRatio), covered_device_pixels(strip, imageRatio));
+        if (n > 0 && found.pixels == 0)
+            found.first = strip_name(strip);
+        found.pixels += n;
+    }
     return found;
 }
 
@@ -163,6 +200,66 @@ TEST(ScaledDisplayStrips, ScrolledInStripsMatchTheWholePicture)
                     const QImage part = render(strip);
                     EXPECT_EQ(differing_pixels(whole, part, covered_device_pixels(strip, imageRatio)), 0);
                 }
+            }
+        }
+    }
+}
+
+TEST(ScaledDisplayStrips, ScrolledInStripsKeepThePointSymbolsAndControlLines)
+{
+    // Point symbols and auxiliary points, with and without control lines; every symbol kind off whole
+    // pixels in a cell of 151, on them in one of 200. At the fractional ratios a strip starts inside a
+    // logical pixel, so symbols rounded from its corner would move by a device pixel.
+    constexpr int point_flags = QKVTffCharColors::ShowPoints | QKVTffCharColors::ShowAuxPoints;
+    for (const int kinds : {int(QKVTffFont::PointSymbolKinds), int(QKVTffFont::PointHandleKinds)}) {
+        StubFont font;
+        font.kinds = kinds;
+        // An open contour: its start keeps the square start symbol.
+        font.addGlyph(65, "S103,7 A103,507 C187,641 C319,633 T401,507 A397,11");
+        for (const int cell : {200, 151}) {
+            QKVTffTextWidget widget;
+            widget.setFontInfo(&font);
+            widget.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, point_flags, 0, 0, 0, 0, true, QString(),
+                               Qt::black);
+            widget.addAuxPoint(65, 251, 253, 7, 0);
+            widget.addAuxPoint(65, 333, 97, 8, 0);
+            for (const qreal imageRatio : {2.0, 1.0, 1.25, 1.5}) {
+                SCOPED_TRACE(QStringLiteral("kinds %1, cell %2, ratio %3")
+                                 .arg(kinds)
+                                 .arg(cell)
+                                 .arg(imageRatio)
+                                 .toStdString());
+                // Strips every few pixels across and down cut each symbol at each of its pixels.
+                const StripDifferences d =
+                    strip_differences(widget, imageRatio, {5, 27, 9, 3, 31, 7, 1, 3, 5, 1, 3, 5, 3, 12},
+                                      {QRect(129, 0, 7, widget.height())});
+                EXPECT_EQ(d.pixels, 0) << "first in " << d.first;
+            }
+        }
+    }
+}
+
+TEST(ScaledDisplayStrips, ScrolledInStripsKeepTheStepsOfDiagonalOutlines)
+{
+    // One-pixel outlines at shallow, steep and even slopes and a cubic: where a strip's edge cuts them
+    // their steps stay where the whole picture has them.
+    const char *const outlines[] = {"S250,0 A500,250 A250,500 A0,250 A250,0", "S0,0 A500,130 A470,500 A0,0",
+                                    "S20,10 C90,480 420,530 480,20 A20,10"};
+    for (const char *outline : outlines) {
+        StubFont font;
+        font.kinds = QKVTffFont::PointSymbolKinds;
+        font.addGlyph(65, outline);
+        for (const int cell : {200, 151}) {
+            QKVTffTextWidget widget;
+            widget.setFontInfo(&font);
+            widget.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, QKVTffCharColors::ShowOutline, 0, 0, 0, 0,
+                               true, QString(), Qt::black);
+            for (const qreal imageRatio : {2.0, 1.0, 1.25, 1.5}) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1, cell %2, ratio %3").arg(outline).arg(cell).arg(imageRatio).toStdString());
+                const StripDifferences d =
+                    strip_differences(widget, imageRatio, {7, 23, 13, 5, 29, 11, 1, 2, 17, 1, 5, 13, 1, 20});
+                EXPECT_EQ(d.pixels, 0) << "first in " << d.first;
             }
         }
     }
