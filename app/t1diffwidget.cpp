@@ -244,6 +244,10 @@ void T1diffWidget::reportPlotOutcome(const CompareArguments &arguments, int stat
     // A run with a report announces its plot folder unless plot files were lost and none was created.
     if (status == CompareDone || (status == ComparePlotsNotWritten && written > 0))
         QKVTApplication::message(QStringLiteral("Created plot files in: %1").arg(arguments.plotDirectoryText), true);
+    // A report that failed at its end leaves the plot files the run wrote before: they are there all the same.
+    if (status == CompareReportNotWritten || status == CompareReportLost)
+        QKVTApplication::message(
+            tr("[NOTE] %n plot file(s) created in \"%1\".", nullptr, written).arg(arguments.plotDirectoryText), true);
     if (notWritten > 0)
         QKVTApplication::message(
             tr("[ERROR] %n plot file(s) in \"%1\" could not be written !", nullptr, notWritten)

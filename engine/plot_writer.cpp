@@ -93,14 +93,16 @@ void ps_square(FILE *file, long long x, long long y, long long half)
     std::fputs("closepath stroke \n", file);
 }
 
-// The regular file a name leads to goes; false when one is there and stays.
-bool remove_earlier_plot(const std::string &name)
+// What a plot that was not written leaves under its name: the regular file the name leads to goes.
+t1_plot_file_result remove_earlier_plot(const std::string &name)
 {
     const std::string target = glyphlib::real_path_of(name);
     struct stat info {};
     if (target.empty() || ::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return true;
-    return ::unlink(target.c_str()) == 0 || errno == ENOENT;
+        return t1_plot_file_result::not_written;
+    if (::unlink(target.c_str()) == 0)
+        return t1_plot_file_result::not_written_earlier_removed;
+    return errno == ENOENT ? t1_plot_file_result::not_written : t1_plot_file_result::not_written_earlier_left;
 }
 
 int close_file(FILE **file)
@@ -222,6 +224,20 @@ t1_plot_file_result t1_write_plot_file(const std::string &name, const std::strin
     if (!drawing.empty() && plot.write(drawing.data(), drawing.size()) && plot.finish())
         return t1_plot_file_result::written;
     plot.discard();
-    return remove_earlier_plot(name) ? t1_plot_file_result::not_written
-                                     : t1_plot_file_result::not_written_earlier_left;
+    return remove_earlier_plot(name);
+}
+
+const char *t1_plot_not_written_reason(t1_plot_file_result result)
+{
+    switch (result) {
+    case t1_plot_file_result::not_written_earlier_left:
+        return " could not be written; the file of that name is from an earlier run.";
+    case t1_plot_file_result::not_written_earlier_removed:
+        return " could not be written; the file of that name from an earlier run was removed.";
+    case t1_plot_file_result::written:
+    case t1_plot_file_result::not_opened:
+    case t1_plot_file_result::not_written:
+        break;
+    }
+    return " could not be written.";
 }

@@ -30,12 +30,17 @@ int svg_close(FILE **file);
 // What became of one plot file.
 enum class t1_plot_file_result {
     written,
-    not_opened,                // nothing can be written where the name leads
-    not_written,               // opened but not written whole; no file of an earlier run is left there
-    not_written_earlier_left   // the same, but a file of that name from an earlier run could not be removed
+    not_opened,                 // nothing can be written where the name leads
+    not_written,                // opened but not written whole; no file of that name was there before
+    not_written_earlier_left,   // the same, but a file of that name from an earlier run could not be removed
+    not_written_earlier_removed // the same, and the file of that name from an earlier run was removed
 };
 
 // Writes a drawn plot as the file name leads to, in one write. A plot that cannot be written whole
 // does not leave an earlier run's plot under its name, which would look like this run's: that file
-// is removed (a pipe or device written to is left alone).
+// is removed (a pipe or device written to is left alone), and the result says so.
 t1_plot_file_result t1_write_plot_file(const std::string &name, const std::string &drawing);
+
+// How the lines that say a plot file was not written end, after "plot file <name>": " could not be
+// written" and what became of a file of that name from an earlier run, with the closing full stop.
+const char *t1_plot_not_written_reason(t1_plot_file_result result);

@@ -373,12 +373,18 @@ void t1_report_writer::plot_not_opened(std::string_view file)
     text(" could not be opened.\n");
 }
 
-void t1_report_writer::plot_not_written(std::string_view file, bool earlier_left)
+void t1_report_writer::plot_not_written(std::string_view file, t1_plot_file_result result)
 {
     text("plot file ");
     text(file);
-    text(earlier_left ? " could not be written; the file of that name is from an earlier run.\n"
-                      : " could not be written.\n");
+    text(t1_plot_not_written_reason(result));
+    text("\n");
+}
+
+void t1_report_writer::plot_not_written(std::string_view file, bool earlier_left)
+{
+    plot_not_written(file, earlier_left ? t1_plot_file_result::not_written_earlier_left
+                                        : t1_plot_file_result::not_written);
 }
 
 void t1_report_writer::hints_header() { text("    Comparing Hints ......"); }

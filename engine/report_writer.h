@@ -3,6 +3,7 @@
 // library: where the report's name leads, a regular file replaced only when the report is complete.
 #pragma once
 
+#include "engine/plot_writer.h"
 #include "glyphlib/file_write_back.h"
 
 #include <cstddef>
@@ -75,8 +76,10 @@ public:
     void digs_unique_header(std::string_view name, std::string_view path);
     void unique_dig(int32_t index, std::string_view type, int32_t x, int32_t y);
     void plot_not_opened(std::string_view file);
-    // A plot file that was opened but not written whole; earlier_left when a file of that name from
-    // an earlier run could not be removed.
+    // A plot file that was opened but not written whole, with what became of a file of that name
+    // from an earlier run (result is one of the not_written kinds).
+    void plot_not_written(std::string_view file, t1_plot_file_result result);
+    // The same, told only whether a file of that name from an earlier run could not be removed.
     void plot_not_written(std::string_view file, bool earlier_left);
     void hints_header();
     void hints_differ();

@@ -24,8 +24,8 @@ enum CompareResult {
                                   // report is left as it was
     ComparePlotsNotWritten = 3,   // the report is written, but not every plot file: see
                                   // CompareT1FontsPlotCounts
-    CompareReportLost = 4         // the report had to be written in place and failed, and the earlier
-                                  // report could not be written back either
+    CompareReportLost = 4         // the report had to be written in place and failed after changing
+                                  // the earlier report, whose bytes could not be written back
 };
 
 // Returns a CompareResult.

@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -469,8 +470,9 @@ write_signals_held::~write_signals_held()
 
 namespace {
 
-// Writes all of data at the descriptor's position, or at offset when it is not negative.
-[[nodiscard]] bool write_whole(int fd, const char *data, size_t size, off_t offset = -1)
+// Writes all of data at the descriptor's position, or at offset when it is not negative. When done
+// is given, it counts the bytes that reached the file, also when a later write failed.
+[[nodiscard]] bool write_whole(int fd, const char *data, size_t size, off_t offset = -1, size_t *done = nullptr)
 {
     while (size > 0) {
         const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
@@ -482,6 +484,8 @@ namespace {
         size -= static_cast<size_t>(n);
         if (offset >= 0)
             offset += n;
+        if (done != nullptr)
+            *done += static_cast<size_t>(n);
     }
     return true;
 }
@@ -521,12 +525,21 @@ namespace {
     return ok;
 }
 
-// Puts content at the start of the file and cuts the file to its length. Written over the earlier
-// bytes rather than after a truncation, the blocks the file holds are used again, so a full disk
-// fails only the part beyond the earlier length.
-[[nodiscard]] bool overwrite(int fd, const std::string &content)
+// Puts content at the start of the file and cuts the file to its length; written counts the bytes of
+// content that reached the file. Written over the earlier bytes rather than after a truncation, the
+// blocks the file holds are used again, so a full disk fails only the part beyond the earlier length.
+[[nodiscard]] bool overwrite(int fd, const std::string &content, size_t &written)
 {
-    return write_whole(fd, content.data(), content.size(), 0) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+    written = 0;
+    return write_whole(fd, content.data(), content.size(), 0, &written) &&
+           ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+}
+
+// Whether the regular file open at fd holds exactly content.
+[[nodiscard]] bool holds(int fd, const std::string &content)
+{
+    std::string now;
+    return read_whole(fd, now) && now == content;
 }
 
 } // namespace
@@ -622,12 +635,32 @@ bool output_file::write(const char *data, std::size_t size)
 
 bool output_file::finish_in_place(int fd)
 {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        return false;
+    const auto earlier_size = static_cast<size_t>(before.st_size);
     std::string earlier;
     const bool earlier_kept = read_whole(fd, earlier);
     const write_signals_held held;
-    if (overwrite(fd, held_))
+    size_t written = 0;
+    if (overwrite(fd, held_, written))
         return true;
-    earlier_lost_ = !earlier_kept || !overwrite(fd, earlier);
+    // A failed overwrite stops before its truncation: it changed the bytes it wrote, and the length
+    // only where it wrote past the earlier end. Bytes equal to the earlier ones changed nothing.
+    const bool touched = written > earlier_size ||
+                         (written > 0 && (!earlier_kept || held_.compare(0, written, earlier, 0, written) != 0));
+    if (!touched)
+        return false;
+    if (!earlier_kept) {
+        earlier_lost_ = true;
+        return false;
+    }
+    // Only what the overwrite reached is written back: the earlier report may be longer than a file
+    // size limit now allows, and its untouched rest is still in place.
+    const size_t reached = std::min(written, earlier.size());
+    const bool written_back = write_whole(fd, earlier.data(), reached, 0) &&
+                              (written <= earlier.size() || ::ftruncate(fd, static_cast<off_t>(earlier.size())) == 0);
+    earlier_lost_ = !written_back && !holds(fd, earlier);
     return false;
 }
 

@@ -162,8 +162,9 @@ public:
     // through a replacement then stays as it was, one written in place gets its earlier content
     // back). Either way the file is closed afterwards.
     [[nodiscard]] bool finish();
-    // After a finish that failed in place: the earlier content could not be written back either (or
-    // could not be read to keep it), so the file holds neither version whole.
+    // After a finish that failed in place: the failed write changed the earlier content, and it could
+    // not be written back (or could not be read to keep it), so the file holds neither version whole.
+    // False when the file holds its earlier bytes, untouched or written back.
     bool earlier_lost() const { return earlier_lost_; }
     // Drops what was written without putting it in place.
     void discard();

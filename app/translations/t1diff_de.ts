@@ -223,5 +223,12 @@
             <numerusform>[ERROR] %n Plotdateien in &quot;%1&quot; konnten nicht geschrieben werden !</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>[NOTE] %n plot file(s) created in &quot;%1&quot;.</source>
+        <translation>
+            <numerusform>[NOTE] %n Plotdatei in &quot;%1&quot; erzeugt.</numerusform>
+            <numerusform>[NOTE] %n Plotdateien in &quot;%1&quot; erzeugt.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

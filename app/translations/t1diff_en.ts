@@ -223,5 +223,12 @@
             <numerusform>[ERROR] %n plot files in &quot;%1&quot; could not be written !</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>[NOTE] %n plot file(s) created in &quot;%1&quot;.</source>
+        <translation>
+            <numerusform>[NOTE] %n plot file created in &quot;%1&quot;.</numerusform>
+            <numerusform>[NOTE] %n plot files created in &quot;%1&quot;.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

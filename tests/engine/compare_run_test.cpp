@@ -675,25 +675,76 @@ TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
     }
 }
 
-// Written in place and failed, with an earlier report that does not fit under the limit either: the
-// run says that neither report is whole.
-TEST(CompareRun, ReportWhoseEarlierOneCannotBeWrittenBackSaysSo)
+// Written in place and failed (a second name, a folder closed to new files), with an earlier report
+// longer than the limit now allows: the failed write reached only the bytes below the limit, which
+// are written back, so the run returns 2 and every name holds the earlier report byte for byte. Only
+// a report the run may write but not read, whose bytes the failed write changed, is lost: 4.
+TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
 {
-    const std::string font = urw_font("NimbusSans-Regular.pfb");
-    TempDir dir;
-    const std::string report = dir.file("report.txt");
-    ASSERT_TRUE(write_file(report, std::string(20000, 'x')));
-    ASSERT_EQ(::link(report.c_str(), dir.file("second.txt").c_str()), 0);
-    int result = 0;
-    stderr_in_pipe messages;
-    {
-        signals_at_default fatal;
-        raw_file_size_limit limit(8192);
-        ASSERT_TRUE(limit.active());
-        result = compare(font, font, report);
+    const std::string urw = urw_font("NimbusSans-Regular.pfb");
+    const std::string earlier_text = std::string(20000, 'x');
+    const struct {
+        const char *what;
+        bool second_name;
+        bool closed_folder;
+        bool readable;
+        int result;
+    } cases[] = {
+        {"second name", true, false, true, CompareReportNotWritten},
+        {"closed folder", false, true, true, CompareReportNotWritten},
+        {"second name, closed folder", true, true, true, CompareReportNotWritten},
+        {"second name, write-only report", true, false, false, CompareReportLost},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string font = dir.file("font.pfb");
+        std::filesystem::copy_file(urw, font);
+        std::filesystem::create_directories(dir.file("out"));
+        const std::string report = dir.file("out/report.txt");
+        ASSERT_TRUE(write_file(report, earlier_text));
+        std::set<std::string> names{"report.txt"};
+        if (c.second_name) {
+            ASSERT_EQ(::link(report.c_str(), dir.file("out/second.txt").c_str()), 0);
+            names.insert("second.txt");
+        }
+        const auto run = [&] {
+            if (c.closed_folder) {
+                ASSERT_EQ(::chmod(dir.file("out").c_str(), 0555), 0);
+            }
+            if (!c.readable) {
+                ASSERT_EQ(::chmod(report.c_str(), 0200), 0);
+            }
+            int result = 0;
+            stderr_in_pipe messages;
+            {
+                signals_at_default fatal;
+                raw_file_size_limit limit(8192);
+                ASSERT_TRUE(limit.active());
+                result = compare(font, font, report);
+            }
+            EXPECT_EQ(messages.take(), "logfile " + report +
+                                           (c.result == CompareReportLost
+                                                ? " could not be written, nor the earlier one written back.\n"
+                                                : " could not be written.\n"));
+            EXPECT_EQ(result, c.result);
+            ::chmod(dir.file("out").c_str(), 0755);
+        };
+        if (c.closed_folder || !c.readable)
+            run_unprivileged({dir.path()}, run);
+        else
+            run();
+        ::chmod(report.c_str(), 0644);
+        EXPECT_EQ(names_in(dir.file("out")), names);
+        for (const std::string &name : names) {
+            const std::string text = read_file(dir.file("out/" + name));
+            if (c.result == CompareReportLost)
+                EXPECT_EQ(text.rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u) << name;
+            else
+                EXPECT_EQ(text, earlier_text) << name;
+        }
+        EXPECT_FALSE(temporary_left(dir.file("out")));
     }
-    EXPECT_EQ(messages.take(), "logfile " + report + " could not be written, nor the earlier one written back.\n");
-    EXPECT_EQ(result, CompareReportLost);
 }
 
 // A report with a second name (`ln r1.txt r2.txt`) is one file: both names see the new report, and

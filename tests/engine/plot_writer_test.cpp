@@ -1,7 +1,15 @@
-// Plot writers: exact bytes of outlines, marks, prolog and trailer; a whole PostScript plot renders.
+// Plot writers: exact bytes of outlines, marks, prolog and trailer; a whole PostScript plot renders;
+// a plot file that cannot be written says what became of an earlier file of its name.
 #include "engine/plot_writer.h"
 
+#include "tests/support/output_checks.h"
+#include "tests/support/test_files.h"
+#include "tests/support/unprivileged.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +208,95 @@ TEST_F(plot_file, GhostscriptRendersAPlotWithMarks)
     ps_close(&file_, 1);
     const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + path_ + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A plot that does not fit under a file size limit (SIGXFSZ at its default action) is not written, and
+// no earlier plot of its name stays to look like this run's: the result says whether there was one
+// and whether it was removed. A second name of the earlier plot keeps it; a folder closed to the
+// writer keeps it under its own name too.
+TEST(plot_file_result, PlotThatCannotBeWrittenSaysWhatBecameOfTheEarlierOne)
+{
+    constexpr rlim_t limit_bytes = 2000;
+    const std::string earlier = "earlier plot";
+    enum class before { nothing, plot, plot_with_second_name, plot_in_closed_folder };
+    const struct {
+        const char *what;
+        before there;
+        size_t size;
+        t1_plot_file_result result;
+    } cases[] = {
+        {"fits, new name", before::nothing, 1000, t1_plot_file_result::written},
+        {"fits, earlier plot", before::plot, 1000, t1_plot_file_result::written},
+        {"too large, new name", before::nothing, 5000, t1_plot_file_result::not_written},
+        {"too large, earlier plot", before::plot, 5000, t1_plot_file_result::not_written_earlier_removed},
+        {"too large, earlier plot with a second name", before::plot_with_second_name, 5000,
+         t1_plot_file_result::not_written_earlier_removed},
+        {"too large, earlier plot in a closed folder", before::plot_in_closed_folder, 5000,
+         t1_plot_file_result::not_written_earlier_left},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        zen_test::TempDir dir;
+        const std::string plots = dir.file("plots");
+        ASSERT_EQ(::mkdir(plots.c_str(), 0755), 0);
+        const std::string name = plots + "/uc_A.ps";
+        if (c.there != before::nothing) {
+            ASSERT_TRUE(zen_test::write_file(name, earlier));
+            ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+        }
+        if (c.there == before::plot_with_second_name) {
+            ASSERT_EQ(::link(name.c_str(), dir.file("kept.ps").c_str()), 0);
+        }
+        const std::string drawing = "%!\n" + std::string(c.size, 'p');
+        const auto attempt = [&] {
+            if (c.there == before::plot_in_closed_folder) {
+                ASSERT_EQ(::chmod(plots.c_str(), 0555), 0);
+            }
+            t1_plot_file_result result = t1_plot_file_result::not_opened;
+            {
+                zen_test::signals_at_default fatal;
+                zen_test::raw_file_size_limit limit(limit_bytes);
+                ASSERT_TRUE(limit.active());
+                result = t1_write_plot_file(name, drawing);
+            }
+            EXPECT_EQ(static_cast<int>(result), static_cast<int>(c.result));
+            ::chmod(plots.c_str(), 0755);
+        };
+        if (c.there == before::plot_in_closed_folder)
+            zen_test::run_unprivileged({dir.path()}, attempt);
+        else
+            attempt();
+        switch (c.result) {
+        case t1_plot_file_result::written:
+            EXPECT_EQ(zen_test::read_file(name), drawing);
+            break;
+        case t1_plot_file_result::not_written_earlier_left:
+            EXPECT_EQ(zen_test::read_file(name), earlier);
+            break;
+        default:
+            EXPECT_FALSE(zen_test::file_exists(name));
+            break;
+        }
+        if (c.there == before::plot_with_second_name) {
+            EXPECT_EQ(zen_test::read_file(dir.file("kept.ps")), earlier);
+        }
+    }
+}
+
+TEST(plot_file_result, EachWayOfNotWritingEndsItsLineSo)
+{
+    const struct {
+        t1_plot_file_result result;
+        const char *ending;
+    } cases[] = {
+        {t1_plot_file_result::not_written, " could not be written."},
+        {t1_plot_file_result::not_written_earlier_left,
+         " could not be written; the file of that name is from an earlier run."},
+        {t1_plot_file_result::not_written_earlier_removed,
+         " could not be written; the file of that name from an earlier run was removed."},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(t1_plot_not_written_reason(c.result), c.ending) << static_cast<int>(c.result);
 }
 
 }  // namespace

@@ -418,22 +418,39 @@ TEST(OutputFile, AFileWithSeveralNamesIsWrittenInPlaceForEveryName)
     }
 }
 
-// Written in place, a new content that fails mid-way (here past a file size limit) is replaced by the
-// earlier content again; when even that cannot be written, the output says so.
+// Written in place, a new content that fails mid-way (here past a file size limit) leaves the earlier
+// content under every name: the bytes it reached are written back, the rest was never touched, even
+// where the earlier content is longer than the limit now allows. The earlier content is lost only
+// when the failed write changed it and it could not be kept: a file the writer may write but not read.
 TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
 {
     constexpr rlim_t limit_bytes = 4000;
+    enum class place { second_name, closed_folder };
     const struct {
         const char *what;
-        bool closed_folder;  // else: a second name
+        place where;
         size_t earlier_size;
-        size_t new_size;
+        std::string new_text;
+        bool readable;
+        rlim_t limit;
         bool lost;
     } cases[] = {
-        {"two names, earlier fits", false, 3000, 6000, false},
-        {"two names, earlier past the limit too", false, 6000, 8000, true},
-        {"closed folder, earlier fits", true, 3000, 6000, false},
-        {"closed folder, earlier past the limit too", true, 6000, 8000, true},
+        {"two names, earlier fits", place::second_name, 3000, std::string(6000, 'n'), true, limit_bytes, false},
+        {"two names, earlier past the limit too", place::second_name, 6000, std::string(8000, 'n'), true,
+         limit_bytes, false},
+        {"closed folder, earlier fits", place::closed_folder, 3000, std::string(6000, 'n'), true, limit_bytes,
+         false},
+        {"closed folder, earlier past the limit too", place::closed_folder, 6000, std::string(8000, 'n'), true,
+         limit_bytes, false},
+        {"new text the same as the earlier up to the limit", place::second_name, 6000,
+         std::string(5000, 'o') + std::string(3000, 'n'), true, limit_bytes, false},
+        {"new text the same as the earlier, shorter, past the limit", place::second_name, 6000,
+         std::string(4500, 'o'), true, limit_bytes, false},
+        {"unreadable, nothing written", place::second_name, 6000, std::string(8000, 'n'), false, 0, false},
+        {"unreadable, other bytes written", place::second_name, 6000, std::string(8000, 'n'), false, limit_bytes,
+         true},
+        {"unreadable and shorter than the limit, other bytes written", place::second_name, 3000,
+         std::string(8000, 'n'), false, limit_bytes, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,42 +460,50 @@ TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
         const std::string earlier(c.earlier_size, 'o');
         ASSERT_TRUE(write_file(name, earlier));
         std::set<std::string> names{"report.txt"};
-        if (!c.closed_folder) {
+        if (c.where == place::second_name) {
             second_name(name, dir.file("folder/linked.txt"));
             names.insert("linked.txt");
         }
         const ino_t inode = status_of(name).st_ino;
         const auto attempt = [&] {
-            if (c.closed_folder) {
+            if (c.where == place::closed_folder) {
                 ASSERT_EQ(::chmod(dir.file("folder").c_str(), 0555), 0);
                 ASSERT_NE(::access(dir.file("folder").c_str(), W_OK), 0) << "the folder takes new files after all";
+            }
+            if (!c.readable) {
+                ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
+                ASSERT_NE(::access(name.c_str(), R_OK), 0) << "the file can be read after all";
             }
             bool finished = true;
             bool lost = false;
             {
                 signals_at_default fatal;
-                raw_file_size_limit limit(limit_bytes);
+                raw_file_size_limit limit(c.limit);
                 ASSERT_TRUE(limit.active());
                 glyphlib::output_file out;
                 ASSERT_TRUE(out.open(name));
-                ASSERT_TRUE(write_text(out, std::string(c.new_size, 'n')));
+                ASSERT_TRUE(write_text(out, c.new_text));
                 finished = out.finish();
                 lost = out.earlier_lost();
             }
             EXPECT_FALSE(finished);
             EXPECT_EQ(lost, c.lost);
-            if (!c.lost) {
-                EXPECT_EQ(read_file(name), earlier);
-            }
-            EXPECT_EQ(status_of(name).st_ino, inode);
-            EXPECT_EQ(names_in(dir.file("folder")), names);
             expect_no_signal_left();
             ::chmod(dir.file("folder").c_str(), 0755);
         };
-        if (c.closed_folder)
+        if (c.where == place::closed_folder || !c.readable)
             run_unprivileged({dir.path()}, attempt);
         else
             attempt();
+        ::chmod(name.c_str(), 0644);
+        for (const std::string &each : names) {
+            if (c.lost)
+                EXPECT_NE(read_file(dir.file("folder/" + each)), earlier) << each;
+            else
+                EXPECT_EQ(read_file(dir.file("folder/" + each)), earlier) << each;
+        }
+        EXPECT_EQ(status_of(name).st_ino, inode);
+        EXPECT_EQ(names_in(dir.file("folder")), names);
     }
 }
 

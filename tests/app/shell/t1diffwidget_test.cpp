@@ -730,8 +730,8 @@ TEST_F(DialogTest, RealEngineComparesTwoDebianFontsAndWritesThePlots)
                            QStringLiteral("Created plot files in: ") + plots + QLatin1Char('/')}));
 }
 
-// What the dialog says after a run with plots: the plot folder only when plot files were created in it, and how
-// many could not be written, in either translation.
+// What the dialog says after a run with plots: the plot folder only when plot files were created in it, how
+// many were created when the report failed, and how many could not be written, in either translation.
 TEST_F(DialogTest, PlotFilesThatCouldNotBeWrittenAreCounted)
 {
     const QString report = path(QStringLiteral("report.txt"));
@@ -740,6 +740,8 @@ TEST_F(DialogTest, PlotFilesThatCouldNotBeWrittenAreCounted)
     const QString created = QStringLiteral("Created logfile: %1").arg(report);
     const QString folder = QStringLiteral("Created plot files in: %1").arg(plots);
     const QString notWritten = QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report);
+    const QString lost =
+        QStringLiteral("[ERROR] The earlier output log file \"%1\" could not be written back either !").arg(report);
     const struct {
         const char *what;
         int result;
@@ -756,8 +758,18 @@ TEST_F(DialogTest, PlotFilesThatCouldNotBeWrittenAreCounted)
          {done, created, QStringLiteral("[ERROR] 1 plot file in \"%1\" could not be written !").arg(plots)},
          QStringLiteral("[ERROR] 1 Plotdatei in \"%1\" konnte nicht geschrieben werden !").arg(plots)},
         {"report not written either", CompareReportNotWritten, 1, 2,
-         {notWritten, QStringLiteral("[ERROR] 2 plot files in \"%1\" could not be written !").arg(plots)},
+         {notWritten, QStringLiteral("[NOTE] 1 plot file created in \"%1\".").arg(plots),
+          QStringLiteral("[ERROR] 2 plot files in \"%1\" could not be written !").arg(plots)},
          QStringLiteral("[ERROR] 2 Plotdateien in \"%1\" konnten nicht geschrieben werden !").arg(plots)},
+        {"report not written, every plot written", CompareReportNotWritten, 854, 0,
+         {notWritten, QStringLiteral("[NOTE] 854 plot files created in \"%1\".").arg(plots)},
+         QStringLiteral("[NOTE] 854 Plotdateien in \"%1\" erzeugt.").arg(plots)},
+        {"report not written, no plot either", CompareReportNotWritten, 0, 0,
+         {notWritten, QStringLiteral("[NOTE] 0 plot files created in \"%1\".").arg(plots)},
+         QStringLiteral("[NOTE] 0 Plotdateien in \"%1\" erzeugt.").arg(plots)},
+        {"report lost, plots written", CompareReportLost, 1, 0,
+         {notWritten, lost, QStringLiteral("[NOTE] 1 plot file created in \"%1\".").arg(plots)},
+         QStringLiteral("[NOTE] 1 Plotdatei in \"%1\" erzeugt.").arg(plots)},
     };
     const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
     for (const auto &row : rows) {
@@ -826,6 +838,38 @@ TEST_F(DialogTest, RealEngineWithAPipeWhoseReaderLeavesSaysTheReportCouldNotBeWr
     }
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(pipe)});
     EXPECT_EQ(reader.taken().size(), 1000u);
+}
+
+// A report that fails after the plot files were written (a file size limit above every plot of the font but
+// below its report): the dialog says the report could not be written, and how many plot files were created.
+TEST_F(DialogTest, RealEngineWhoseReportFailsSaysHowManyPlotFilesItCreated)
+{
+    const QString font = QString::fromStdString(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    ASSERT_TRUE(QFileInfo::exists(font)) << "missing font " << font.toStdString();
+    const QString plots = path(QStringLiteral("plots"));
+    ASSERT_TRUE(QDir().mkpath(plots));
+    const QString report = path(QStringLiteral("report.txt"));
+    dialog->setCompareEntry(nullptr);
+    dialog->m_lineEdit_first->setText(font);
+    dialog->m_lineEdit_second->setText(font);
+    dialog->m_lineEdit_outputfile->setText(report);
+    dialog->m_check_plot->setChecked(true);
+    dialog->m_lineEdit_plot_output_dir->setText(plots);
+    QTranslator english;
+    ASSERT_TRUE(english.load(QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir().filePath(QStringLiteral("t1diff_en.qm"))));
+    QCoreApplication::installTranslator(&english);
+    {
+        zen_test::signals_at_default fatal;
+        zen_test::raw_file_size_limit limit(65536);
+        ASSERT_TRUE(limit.active());
+        dialog->OnCompare();
+    }
+    QCoreApplication::removeTranslator(&english);
+    const int created = static_cast<int>(QDir(plots).entryList(QDir::Files | QDir::Hidden).size());
+    EXPECT_GT(created, 100);
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report),
+                                       QStringLiteral("[NOTE] %1 plot files created in \"%2/\".").arg(created).arg(plots)}));
+    EXPECT_FALSE(QFileInfo::exists(report));
 }
 
 // Plots on a full disk (a file size limit smaller than any plot; SIGXFSZ at its default action): the dialog counts
