@@ -249,13 +249,12 @@ std::string draw_plot(const t1_run_options &o, const t1_char_arrays &a1, const t
         return false;
     case t1_plot_file_result::not_written:
     case t1_plot_file_result::not_written_earlier_left:
+    case t1_plot_file_result::not_written_earlier_removed:
         break;
     }
     ++run.plots_not_written;
-    const bool earlier_left = result == t1_plot_file_result::not_written_earlier_left;
-    std::fprintf(stderr, "plot file %s could not be written%s\n", name.c_str(),
-                 earlier_left ? "; the file of that name is from an earlier run." : ".");
-    run.report.plot_not_written(name, earlier_left);
+    std::fprintf(stderr, "plot file %s%s\n", name.c_str(), t1_plot_not_written_reason(result));
+    run.report.plot_not_written(name, result);
     return true;
 }
 

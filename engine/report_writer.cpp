@@ -381,12 +381,6 @@ void t1_report_writer::plot_not_written(std::string_view file, t1_plot_file_resu
     text("\n");
 }
 
-void t1_report_writer::plot_not_written(std::string_view file, bool earlier_left)
-{
-    plot_not_written(file, earlier_left ? t1_plot_file_result::not_written_earlier_left
-                                        : t1_plot_file_result::not_written);
-}
-
 void t1_report_writer::hints_header() { text("    Comparing Hints ......"); }
 
 void t1_report_writer::hints_differ() { text("\n        Differences in hints:\n"); }

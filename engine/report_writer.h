@@ -79,8 +79,6 @@ public:
     // A plot file that was opened but not written whole, with what became of a file of that name
     // from an earlier run (result is one of the not_written kinds).
     void plot_not_written(std::string_view file, t1_plot_file_result result);
-    // The same, told only whether a file of that name from an earlier run could not be removed.
-    void plot_not_written(std::string_view file, bool earlier_left);
     void hints_header();
     void hints_differ();
     void hints_found(int32_t found, int32_t count, std::string_view name, std::string_view path,

@@ -790,8 +790,8 @@ TEST(CompareRun, ReportKeepsTheExtendedAttributesOfTheEarlierOne)
 // Plots on a full disk (a file size limit between the sizes of the plots; the report goes to a pipe,
 // which no such limit reaches): the run returns 3 and counts the plots written and not written; each
 // one not written is said on the standard error stream and in the report, and no plot of an earlier
-// run stays under its name, or, where it cannot be removed (a folder closed to the writer), the
-// report says the file is from an earlier run.
+// run stays under its name: the line says it was removed, or, where it cannot be removed (a folder
+// closed to the writer), that the file is from an earlier run.
 TEST(CompareRun, PlotsOnAFullDiskAreCountedAndLeaveNoEarlierPlotLookingCurrent)
 {
     const std::string first_built = built_font("zen_mini_a.pfb");
@@ -823,7 +823,8 @@ TEST(CompareRun, PlotsOnAFullDiskAreCountedAndLeaveNoEarlierPlotLookingCurrent)
         call.plot = 1;
         call.marks = 1;
         call.plot_directory = plots + "/";
-        const std::string reason = closed_folder ? "; the file of that name is from an earlier run." : ".";
+        const std::string reason = closed_folder ? "; the file of that name is from an earlier run."
+                                                 : "; the file of that name from an earlier run was removed.";
         const auto run = [&] {
             if (closed_folder) {
                 ASSERT_EQ(::chmod(plots.c_str(), 0555), 0);
