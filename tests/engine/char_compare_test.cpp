@@ -648,7 +648,7 @@ TEST(CharCompare, PlotFilesGoWhereTheirNamesLead)
 }
 
 // With every write failing (a full disk), each plot says so on the standard error stream and the
-// earlier plots of those names go, so that none looks like this run's; the run goes on and its
+// earlier plots of those names go, so that none looks like this run's, and say that they went; the run goes on and its
 // report fails the same way (an earlier report stays: it is not the run's either way).
 TEST(CharCompare, PlotsThatCannotBeWrittenLeaveNoEarlierOnes)
 {
@@ -672,8 +672,9 @@ TEST(CharCompare, PlotsThatCannotBeWrittenLeaveNoEarlierOnes)
         ASSERT_TRUE(limit.active());
         result = compare(first, second, report, call);
     }
-    EXPECT_EQ(messages.take(), "plot file " + plots + "/uc_A.ps could not be written.\n"
-                                                      "plot file " + plots + "/a.ps could not be written.\n"
+    const std::string removed = " could not be written; the file of that name from an earlier run was removed.\n";
+    EXPECT_EQ(messages.take(), "plot file " + plots + "/uc_A.ps" + removed +
+                                                      "plot file " + plots + "/a.ps" + removed +
                                                       "plot file " + plots + "/uc_B.ps could not be written.\n"
                                                       "logfile " + report + " could not be written.\n");
     EXPECT_EQ(result, CompareReportNotWritten);
