@@ -45,6 +45,9 @@ constexpr int64_t pair_base = 2048;
 constexpr double max_stored = 32767.0;
 // Starting values of the box the re-check forms from the points.
 constexpr float box_start = 1000000.0f;
+// The character number this interface hands over is an int: stored numbers from here up have no
+// place in it.
+constexpr uint32_t first_beyond_int = uint32_t{std::numeric_limits<int>::max()} + 1;
 
 int64_t read_pair(const int16_t *words)
 {
@@ -163,8 +166,15 @@ void hold_points_in_box(float *header, const float *x, const float *y, size_t n)
     case 1:
     case 2:
     case 7: {
+        // A walk gives back only numbers an int carries, so that each one, fed back, goes on from
+        // where it stands: numbers from 2^31 up (a negative int) end a walk upwards, and a walk
+        // downwards from a negative number starts below them.
+        if (mode == 7)
+            key = std::min(key, first_beyond_int);
         if (const int st = chunk_read_stored(font, mode, key); st != CHUNK_OK)
             return st;
+        if (mode == 2 && key >= first_beyond_int)
+            return CHUNK_NOT_FOUND;
         number = static_cast<int>(key);
         if (const int st = TVtoII(font, header, contours, contour_capacity, x, y, codes, point_capacity);
             st != CHUNK_OK)
@@ -182,6 +192,12 @@ void hold_points_in_box(float *header, const float *x, const float *y, size_t n)
             return CHUNK_EXISTS;
         if (read_only)
             return CHUNK_READ_ONLY;
+        // A character under a number no walk gives back (0, a negative int) could be found by
+        // number only; an appended one must come back as a positive int.
+        if ((mode == 3 || mode == 4) && number <= 0)
+            return CHUNK_NO_NUMBER;
+        if (mode == 5 && chunk_dir_highest(font) >= first_beyond_int - 1)
+            return CHUNK_NO_NUMBER;
         if (const int st =
                 chunk_record_from_tv(font, key, header, contours, x, y, codes, contour_capacity, point_capacity);
             st != CHUNK_OK)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -15,4 +16,10 @@
 struct chunk_dir_index {
     std::set<std::pair<uint32_t, uint32_t>> by_number;
     bool built = false;
+    // The stretches of a working copy's data chunk that no entry names (records replaced or
+    // deleted since the copy was made), start to end: a record written there overwrites nothing the
+    // font holds, so replacements reuse them instead of lengthening the copy. Built from the
+    // directory when first needed, kept by the saves and deletes, dropped with the index.
+    std::map<uint64_t, uint64_t> free_ranges;
+    bool free_built = false;
 };

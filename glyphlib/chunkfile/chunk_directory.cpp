@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "glyphlib/chunkfile/chunk_flush.h"
 #include "glyphlib/chunkfile/chunk_header.h"
@@ -34,10 +37,17 @@ uint32_t entries(const chunk_font &font)
 
 using numbered = std::pair<uint32_t, uint32_t>; // character number, entry index
 
+void drop_free(const chunk_font &font)
+{
+    font.dir_index.free_ranges.clear();
+    font.dir_index.free_built = false;
+}
+
 void drop_index(const chunk_font &font)
 {
     font.dir_index.by_number.clear();
     font.dir_index.built = false;
+    drop_free(font);
 }
 
 // The index in step with the directory; false when memory for it cannot be had, and the lookups
@@ -88,6 +98,125 @@ void index_insert(const chunk_font &font, uint32_t key, uint32_t index)
 {
     uint32_t key = 0;
     return chunk_dir_entry(font, pair.second, key, slot) && key == pair.first;
+}
+
+// --- stretches of a working copy that no entry names -------------------------------------------
+
+// Records go into such stretches in the memory area and in a working copy, whose bytes reach the
+// font at a flush, but not when a damaged table lets records share bytes: a replaced record's bytes
+// may be another's too.
+bool reuses_gaps(const chunk_font &font)
+{
+    return (font.memory != 0 || font.working != nullptr) && !font.shared_records;
+}
+
+// The stretches in step with the directory; false when they may not be used or cannot be had.
+[[nodiscard]] bool free_ready(const chunk_font &font)
+{
+    chunk_dir_index &index = font.dir_index;
+    if (index.free_built)
+        return true;
+    if (!reuses_gaps(font))
+        return false;
+    try {
+        std::vector<std::pair<uint64_t, uint64_t>> named;
+        for (uint32_t i = 0; i < entries(font); ++i) {
+            uint32_t key = 0;
+            dir_slot s;
+            if (chunk_dir_entry(font, i, key, s) && s.length > 0)
+                named.emplace_back(s.offset, uint64_t{s.offset} + s.length);
+        }
+        std::sort(named.begin(), named.end());
+        index.free_ranges.clear();
+        const uint64_t end = font.chunks[CHUNK_TVDT].length;
+        uint64_t at = 0;
+        for (const auto &r : named) {
+            if (std::min(r.first, end) > at)
+                index.free_ranges.emplace(at, std::min(r.first, end));
+            at = std::max(at, r.second);
+        }
+        if (at < end)
+            index.free_ranges.emplace(at, end);
+        index.free_built = true;
+        return true;
+    } catch (const std::bad_alloc &) {
+        drop_free(font);
+        return false;
+    }
+}
+
+// A stretch a record left, joined to its neighbours.
+void free_add(const chunk_font &font, uint64_t from, uint64_t to)
+{
+    if (!font.dir_index.free_built || from >= to)
+        return;
+    auto &ranges = font.dir_index.free_ranges;
+    try {
+        auto next = ranges.lower_bound(from);
+        if (next != ranges.begin()) {
+            const auto before = std::prev(next);
+            if (before->second >= from) {
+                from = before->first;
+                to = std::max(to, before->second);
+                ranges.erase(before);
+            }
+        }
+        while (next != ranges.end() && next->first <= to) {
+            to = std::max(to, next->second);
+            next = ranges.erase(next);
+        }
+        ranges.emplace(from, to);
+    } catch (const std::bad_alloc &) {
+        drop_free(font);
+    }
+}
+
+// A stretch a record now fills.
+void free_take(const chunk_font &font, uint64_t from, uint64_t to)
+{
+    if (!font.dir_index.free_built || from >= to)
+        return;
+    auto &ranges = font.dir_index.free_ranges;
+    try {
+        auto it = ranges.upper_bound(from);
+        if (it != ranges.begin())
+            --it;
+        while (it != ranges.end() && it->first < to) {
+            const uint64_t start = it->first, end = it->second;
+            if (end <= from) {
+                ++it;
+                continue;
+            }
+            it = ranges.erase(it);
+            if (start < from)
+                ranges.emplace(start, from);
+            if (end > to)
+                ranges.emplace(to, end);
+        }
+    } catch (const std::bad_alloc &) {
+        drop_free(font);
+    }
+}
+
+// The first stretch that holds the record; else the stretch at the end of the data, which the record
+// may outgrow, so that a record replaced by ever longer ones grows where it lies as the last record
+// of a font held in memory does. False when the record goes behind the data.
+[[nodiscard]] bool free_place(const chunk_font &font, uint64_t length, uint32_t &offset)
+{
+    if (!free_ready(font))
+        return false;
+    const auto &ranges = font.dir_index.free_ranges;
+    for (const auto &r : ranges) {
+        if (r.second - r.first >= length) {
+            offset = static_cast<uint32_t>(r.first);
+            return true;
+        }
+    }
+    if (!ranges.empty() && ranges.rbegin()->second == font.chunks[CHUNK_TVDT].length) {
+        offset = static_cast<uint32_t>(ranges.rbegin()->first);
+        return true;
+    }
+    return false;
 }
 
 // The scans from the first entry, for a font whose index cannot be built.
@@ -163,6 +292,13 @@ uint32_t scan_highest(const chunk_font &font)
     return ok && store32(font, dir, at + w, offset) && store32(font, dir, at + w + 4, length);
 }
 
+// The numbers a walk through the directory can reach: the next number above 0 is never 0, and no
+// next number is 4294967295. A character stored under either could be read by number only.
+constexpr bool walk_reaches(uint32_t number)
+{
+    return number != 0 && number != std::numeric_limits<uint32_t>::max();
+}
+
 uint64_t record_length(const chunk_font &font)
 {
     uint64_t n = 0;
@@ -193,6 +329,10 @@ uint64_t record_length(const chunk_font &font)
     const uint32_t data_length = font.chunks[CHUNK_TVDT].length;
     dir_slot found;
     fresh = mode == 5 || GetActIIChar(font, number, found) != CHUNK_OK;
+    // A character found by number only is not added; one a font brought along may still be
+    // replaced (the re-check of its box does).
+    if (fresh && !walk_reaches(number))
+        return CHUNK_NO_NUMBER;
     if (fresh) {
         slot.index = static_cast<uint32_t>(std::max(font.char_count, 0));
         slot.offset = data_length;
@@ -208,6 +348,12 @@ uint64_t record_length(const chunk_font &font)
         if (!fits || font.memory == 0 || font.shared_records)
             slot.offset = data_length;
     }
+    // A record bound for the end of the data (in a working copy every one, so that a failed write
+    // never overwrites a record an entry names) takes a stretch that replaced and deleted records
+    // left instead, which keeps the data within a small factor of the font however often its
+    // characters are replaced.
+    if (slot.offset == data_length && reuses_gaps(font))
+        (void)free_place(font, length, slot.offset);
     if (uint64_t{slot.offset} + length > max_u32 ||
         uint64_t{font.chunks[CHUNK_TVDT].offset} + slot.offset + length > max_u32)
         return CHUNK_SHORT_WRITE;
@@ -242,8 +388,9 @@ uint64_t record_length(const chunk_font &font)
             at += p.size();
         }
     } else {
-        // Into the working copy, behind its data; the entry names the record only once its bytes
-        // have left the stream's buffer, so that a failed write changes nothing the font holds.
+        // Into the working copy, behind its data or where no entry names a record; the entry names
+        // the record only once its bytes have left the stream's buffer, so that a failed write
+        // changes nothing the font holds.
         std::FILE *file = data_file(font);
         uint64_t at = uint64_t{data.offset} + slot.offset;
         int st = CHUNK_OK;
@@ -255,7 +402,7 @@ uint64_t record_length(const chunk_font &font)
         if (st == CHUNK_OK && std::fflush(file) != 0)
             st = CHUNK_SHORT_WRITE;
         if (st != CHUNK_OK) {
-            // The bytes lie behind the data, where nothing reads them; the stream is ready again.
+            // The bytes lie where nothing reads them; the stream is ready again.
             std::clearerr(file);
             return st;
         }
@@ -268,6 +415,10 @@ uint64_t record_length(const chunk_font &font)
     const bool replaced = chunk_dir_entry(font, slot.index, old_key, old_slot);
     if (!set_entry(font, slot.index, head.key, slot.offset, slot.length))
         return CHUNK_NO_MEMORY;
+    // The old record's bytes first: one replaced where it lay leaves only the part behind the new.
+    if (replaced)
+        free_add(font, old_slot.offset, uint64_t{old_slot.offset} + old_slot.length);
+    free_take(font, slot.offset, uint64_t{slot.offset} + slot.length);
     if (replaced) {
         uint32_t key = 0;
         dir_slot s;
@@ -416,6 +567,7 @@ uint64_t record_length(const chunk_font &font)
     std::copy_n(dir.image.begin() + static_cast<std::ptrdiff_t>(size * last), size,
                 dir.image.begin() + static_cast<std::ptrdiff_t>(size * slot.index));
     index_erase(font, deleted_key, slot.index);
+    free_add(font, slot.offset, uint64_t{slot.offset} + slot.length);
     if (slot.index != last) {
         index_erase(font, last_key, last);
         index_insert(font, last_key, slot.index);
@@ -585,6 +737,7 @@ int chunk_move_record(chunk_font &font, const dir_slot &slot, uint32_t new_offse
         return st;
     uint32_t key = 0;
     dir_slot s;
+    drop_free(font);
     if (!chunk_dir_entry(font, slot.index, key, s) || !set_entry(font, slot.index, key, new_offset, s.length))
         return CHUNK_BAD_RECORD;
     const size_t at = size_t{slot.index} * entry_size(font) + font.key_width;

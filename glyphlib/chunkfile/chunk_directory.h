@@ -38,7 +38,8 @@ dir_slot chunk_dir_lowest(const chunk_font &font);
 // it and 7 the previous one below it, given back in number.
 [[nodiscard]] int chunk_read_stored(chunk_font &font, int mode, uint32_t &number);
 // Stores the write parts: mode 3 replace or add, 4 add (19 when it exists), 5 append under the
-// highest number plus 1, given back in number. A font held in memory keeps the record there; a font
+// highest number plus 1, given back in number. A new character under a number no walk reaches (0,
+// 4294967295) and, with 2-byte keys, any number above 65535 give 62. A font held in memory keeps the record there; a font
 // worked on in the file writes it into its working copy. Neither touches the font on disk, which
 // changes only at a flush (or, for a working copy, at the close); a failed save changes nothing.
 [[nodiscard]] int SaveIIChar(chunk_font &font, int mode, uint32_t &number);

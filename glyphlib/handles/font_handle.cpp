@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 
@@ -448,7 +449,9 @@ int rws_chunk_char_number(rws_font *font, int index)
         return -1;
     uint32_t key = 0;
     dir_slot slot;
-    if (!chunk_dir_entry(*font->chunk, static_cast<uint32_t>(index), key, slot))
+    // A stored number from 2^31 up has no int: the entry has no number here, as walks pass it over.
+    if (!chunk_dir_entry(*font->chunk, static_cast<uint32_t>(index), key, slot) ||
+        key > static_cast<uint32_t>(std::numeric_limits<int>::max()))
         return -1;
     return static_cast<int>(key);
 }

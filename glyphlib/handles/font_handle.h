@@ -59,6 +59,8 @@ bool rws_is_ii(const rws_font *font);
 int rws_num_chars(rws_font *font);
 // -1 when closed, for a number <= 0, or when the number is not in the font.
 int rws_char_index(rws_font *font, int number);
+// -1 when closed, for an index outside the directory, or when the stored number is 2^31 or more
+// (no int holds it, and walks through the characters pass it over).
 int rws_char_number(rws_font *font, int index);
 int rws_chunk_char_index(rws_font *font, int number);
 int rws_chunk_char_number(rws_font *font, int index);

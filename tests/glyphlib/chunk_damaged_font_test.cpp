@@ -206,45 +206,6 @@ TEST_F(ChunkTest, FinfBytesBehindAnEntryWithABadLengthAreKeptThroughSaves)
     }
 }
 
-// The same little-endian font with 2-byte keys: FDBL key width 2 and record heads of 26 bytes, the
-// chunks laid out anew from offset 112 in table order.
-Bytes with_two_byte_keys(const Bytes &four)
-{
-    std::vector<Bytes> chunks;
-    for (size_t k = 1; k <= 8; ++k) {
-        const uint32_t at = le32(four, offset_word(k));
-        chunks.emplace_back(four.begin() + at, four.begin() + at + le32(four, offset_word(k) + 4));
-    }
-    put_le16(chunks[0], 2, 2);
-    put_le16(chunks[0], 6, 26);
-    const uint32_t count = le32(chunks[1], 128);
-    Bytes dir, data;
-    for (uint32_t i = 0; i < count; ++i) {
-        const entry e = entry_at(four, i);
-        const size_t from = le32(four, offset_word(8)) + e.offset;
-        Bytes record(6, 0);
-        put_le16(record, 0, static_cast<uint16_t>(e.key));
-        put_le32(record, 2, e.length - 2);
-        record.insert(record.end(), four.begin() + from + 8, four.begin() + from + e.length);
-        Bytes slot(10, 0);
-        put_le16(slot, 0, static_cast<uint16_t>(e.key));
-        put_le32(slot, 2, static_cast<uint32_t>(data.size()));
-        put_le32(slot, 6, e.length - 2);
-        dir = dir + slot;
-        data = data + record;
-    }
-    chunks[6] = dir;
-    chunks[7] = data;
-    Bytes out(four.begin(), four.begin() + 112);
-    for (size_t k = 1; k <= 8; ++k) {
-        put_le32(out, offset_word(k), static_cast<uint32_t>(out.size()));
-        put_le32(out, offset_word(k) + 4, static_cast<uint32_t>(chunks[k - 1].size()));
-        out = out + chunks[k - 1];
-    }
-    put_le32(out, 8, static_cast<uint32_t>(out.size()));
-    return out;
-}
-
 TEST_F(ChunkTest, EntryLeadingToAnotherCharactersRecordReadsAsDamagedWithTwoByteKeys)
 {
     const std::string ref = path("ref.ii");

@@ -131,9 +131,16 @@ TEST_F(ChunkTest, LookupsAgreeWithAScanThroughSavesDeletesFlushesAndReopening)
         expect_lookups_as_scanned(*font, "after the writes");
         ASSERT_EQ(0, dispatch(3, font, ""));
         expect_lookups_as_scanned(*font, "after a flush");
-        // The numbers above 4294967293 that the ends of the lookups treat apart.
-        for (int64_t n : {4294967294ll, 4294967295ll})
-            ASSERT_EQ(0, write_char(font.get(), static_cast<int>(static_cast<uint32_t>(n)), glyph_points(0)));
+        // The numbers above 4294967293 that the ends of the lookups treat apart, added in the layer
+        // (a negative int through the buffer arrays is refused); 4294967295, which no walk reaches,
+        // is not added.
+        for (int64_t n : {4294967294ll, 4294967295ll}) {
+            BufferPtr b = make_buffer(glyph_points(0), 500, 10);
+            int filler = 1;
+            (void)char_access(8, font.get(), filler, b.get()); // fills the write parts
+            uint32_t key = static_cast<uint32_t>(n);
+            ASSERT_EQ(n == 4294967295ll ? CHUNK_NO_NUMBER : 0, SaveIIChar(*font, 3, key));
+        }
         expect_lookups_as_scanned(*font, "with the highest numbers");
         close_font(font);
         for (int mode : {1, 4}) {

@@ -199,6 +199,63 @@ inline void make_font(const std::string &path, int chars, uint32_t memory = kHan
     close_font(font, chars > 0);
 }
 
+// The same little-endian font with 2-byte keys (each the low 16 bits of the 4-byte one): FDBL key
+// width 2 and record heads of 26 bytes, the chunks laid out anew from offset 112 in table order.
+inline Bytes with_two_byte_keys(const Bytes &four)
+{
+    std::vector<Bytes> chunks;
+    for (size_t k = 1; k <= 8; ++k) {
+        const uint32_t at = le32(four, offset_word(k));
+        chunks.emplace_back(four.begin() + at, four.begin() + at + le32(four, offset_word(k) + 4));
+    }
+    put_le16(chunks[0], 2, 2);
+    put_le16(chunks[0], 6, 26);
+    const uint32_t count = le32(chunks[1], 128);
+    const uint32_t dir_at = le32(four, offset_word(7)), data_at = le32(four, offset_word(8));
+    Bytes dir, data;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t key = le32(four, dir_at + 12 * i), offset = le32(four, dir_at + 12 * i + 4),
+                       length = le32(four, dir_at + 12 * i + 8);
+        const size_t from = data_at + offset;
+        Bytes record(6, 0);
+        put_le16(record, 0, static_cast<uint16_t>(key));
+        put_le32(record, 2, length - 2);
+        record.insert(record.end(), four.begin() + from + 8, four.begin() + from + length);
+        Bytes slot(10, 0);
+        put_le16(slot, 0, static_cast<uint16_t>(key));
+        put_le32(slot, 2, static_cast<uint32_t>(data.size()));
+        put_le32(slot, 6, length - 2);
+        dir.insert(dir.end(), slot.begin(), slot.end());
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    chunks[6] = dir;
+    chunks[7] = data;
+    Bytes out(four.begin(), four.begin() + 112);
+    for (size_t k = 1; k <= 8; ++k) {
+        put_le32(out, offset_word(k), static_cast<uint32_t>(out.size()));
+        put_le32(out, offset_word(k) + 4, static_cast<uint32_t>(chunks[k - 1].size()));
+        out.insert(out.end(), chunks[k - 1].begin(), chunks[k - 1].end());
+    }
+    put_le32(out, 8, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+// A font made by this library whose characters carry the given numbers, as a font from elsewhere
+// may: made with numbers 65.., then each directory key and record key set byte by byte (numbers
+// this library refuses to add among them), with 2-byte keys when asked (each number's low 16 bits).
+inline Bytes font_with_keys(const std::string &scratch, const std::vector<uint32_t> &keys, bool two_byte_keys)
+{
+    make_font(scratch, static_cast<int>(keys.size()));
+    Bytes b = read_bytes(scratch);
+    unlink(scratch.c_str());
+    const uint32_t dir = le32(b, offset_word(7)), data = le32(b, offset_word(8));
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        put_le32(b, dir + 12 * i, keys[i]);
+        put_le32(b, data + le32(b, dir + 12 * i + 4), keys[i]);
+    }
+    return two_byte_keys ? with_two_byte_keys(b) : b;
+}
+
 // --- Big-endian twin: the same font with every multi-byte value swapped, built byte by byte. ---
 
 inline void swap16(Bytes &b, size_t at)

@@ -43,11 +43,11 @@ std::vector<uint32_t> walk(chunk_font &font)
 
 TEST_F(ChunkTest, DirectoryLookupsFindNeighboursAndStopAtTheEnds)
 {
+    // Numbers 0 and 4294967295 come from elsewhere: this library adds neither.
     const std::string p = path("dir.ii");
-    std::unique_ptr<chunk_font> font = open_font(p, 2);
+    write_bytes(p, font_with_keys(path("scratch.ii"), {10, 3, 7, 0, 4294967295u}, false));
+    std::unique_ptr<chunk_font> font = open_font(p, 1);
     ASSERT_NE(nullptr, font);
-    for (int n : {10, 3, 7, 0, -1}) // -1 is 4294967295 as a 32-bit key
-        ASSERT_EQ(0, write_char(font.get(), n, glyph_points(1))) << n;
     EXPECT_EQ((std::vector<uint32_t>{3, 7, 10}), walk(*font)) << "4294967295 is never a next number";
     struct Case {
         uint32_t from;
