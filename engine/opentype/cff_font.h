@@ -88,9 +88,9 @@ struct cff_font_dict {
     cff_private priv;
 };
 
-// The Top dictionary with what the glue and the writer use. The numbers a font may leave out start
-// at the defaults of the Top DICT field table (cff_top_fields.h), which the constructor sets, so
-// that a record nobody filled is the one the writer leaves those numbers out of.
+// The Top dictionary with what the glue and the writer use. The constructor sets the numbers that
+// have a default to the defaults of the Top DICT field table (cff_top_fields.h), so that a record
+// nobody filled is one the writer leaves those numbers out of.
 struct cff_top_dict {
     cff_top_dict();
 
@@ -98,18 +98,18 @@ struct cff_top_dict {
     std::array<double, 4> font_bbox{};
     std::array<double, 6> font_matrix = cff_default_font_matrix;
     bool has_font_matrix = false;
-    double is_fixed_pitch;
-    double italic_angle;
-    double underline_position;
-    double underline_thickness;
-    double paint_type;
-    double stroke_width;
+    double is_fixed_pitch{};
+    double italic_angle{};
+    double underline_position{};
+    double underline_thickness{};
+    double paint_type{};
+    double stroke_width{};
     cff_number unique_id;
     bool cid = false;
     double cid_supplement = 0.0;
-    double cid_font_version;
-    double cid_font_revision;
-    double cid_count;
+    double cid_font_version{};
+    double cid_font_revision{};
+    double cid_count{};
     cff_number uid_base;
     int32_t num_glyphs = 0;
     std::vector<cff_font_dict> fd_array;
