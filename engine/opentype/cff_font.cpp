@@ -1,6 +1,7 @@
 // Defaults of the CFF records and the metrics callbacks, which measure a glyph's advance and the
 // bounds of its outline while the reader runs it.
 #include "engine/opentype/cff_font.h"
+#include "engine/opentype/cff_top_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,13 @@ glyph_callbacks make_metrics_callbacks()
 }
 
 }  // namespace
+
+cff_top_dict::cff_top_dict()
+{
+    for (const cff_top_field &field : cff_top_fields)
+        if (field.kind == cff_top_kind::number || field.kind == cff_top_kind::number_always)
+            this->*field.number = field.default_value;
+}
 
 void absfont_init_top_dict(cff_top_dict &top) { top = cff_top_dict{}; }
 

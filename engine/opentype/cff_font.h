@@ -76,33 +76,40 @@ struct cff_private {
     double nominal_width_x = 0.0;
 };
 
+// The FontMatrix of a dictionary that gives none: 1000 units to the em.
+constexpr std::array<double, 6> cff_default_font_matrix{0.001, 0.0, 0.0, 0.001, 0.0, 0.0};
+
 // One font dictionary: the font's own Private values for a name-keyed font, one entry of the
 // FDArray for a CID-keyed one.
 struct cff_font_dict {
     cff_string font_name;
-    std::array<double, 6> font_matrix{0.001, 0.0, 0.0, 0.001, 0.0, 0.0};
+    std::array<double, 6> font_matrix = cff_default_font_matrix;
     bool has_font_matrix = false;
     cff_private priv;
 };
 
-// The Top dictionary with what the glue and the writer use.
+// The Top dictionary with what the glue and the writer use. The constructor sets the numbers that
+// have a default to the defaults of the Top DICT field table (cff_top_fields.h), so that a record
+// nobody filled is one the writer leaves those numbers out of.
 struct cff_top_dict {
+    cff_top_dict();
+
     std::array<cff_string, cff_top_string_count> strings;
     std::array<double, 4> font_bbox{};
-    std::array<double, 6> font_matrix{0.001, 0.0, 0.0, 0.001, 0.0, 0.0};
+    std::array<double, 6> font_matrix = cff_default_font_matrix;
     bool has_font_matrix = false;
-    double is_fixed_pitch = 0.0;
-    double italic_angle = 0.0;
-    double underline_position = -100.0;
-    double underline_thickness = 50.0;
-    double paint_type = 0.0;
-    double stroke_width = 0.0;
+    double is_fixed_pitch{};
+    double italic_angle{};
+    double underline_position{};
+    double underline_thickness{};
+    double paint_type{};
+    double stroke_width{};
     cff_number unique_id;
     bool cid = false;
     double cid_supplement = 0.0;
-    double cid_font_version = 0.0;
-    double cid_font_revision = 0.0;
-    double cid_count = 8720.0;
+    double cid_font_version{};
+    double cid_font_revision{};
+    double cid_count{};
     cff_number uid_base;
     int32_t num_glyphs = 0;
     std::vector<cff_font_dict> fd_array;

@@ -4,12 +4,14 @@
 #include "engine/opentype/cff_operators.h"
 #include "engine/opentype/cff_private_fields.h"
 #include "engine/opentype/cff_standard_strings.h"
+#include "engine/opentype/cff_top_fields.h"
 #include "engine/opentype/mem_stream.h"
 #include "engine/opentype/sfnt_directory.h"
 #include "engine/opentype/type2_charstring.h"
 #include "glyphlib/byte_cursor.h"
 #include "glyphlib/standard_encoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -252,49 +254,56 @@ struct parser {
         return true;
     }
 
-    [[nodiscard]] bool read_top(const dict &d)
+    [[nodiscard]] bool read_ros(const dict_entry &ros, double &supplement) const
     {
         cff_top_dict &top = reader.top;
-        static constexpr std::pair<uint16_t, cff_top_string> texts[] = {
-            {dict_version, cff_str_version},       {dict_notice, cff_str_notice},
-            {dict_copyright, cff_str_copyright},   {dict_full_name, cff_str_full_name},
-            {dict_family_name, cff_str_family_name}, {dict_weight, cff_str_weight},
-            {dict_postscript, cff_str_postscript}, {dict_base_font_name, cff_str_base_font_name},
-        };
-        for (const auto &[op, index] : texts)
-            if (!dict_string(d, op, top.strings[index]))
-                return false;
-        if (const dict_entry *e = find(d, dict_font_bbox)) {
-            if (e->operands.size() != 4)
-                return false;
-            for (std::size_t i = 0; i < 4; ++i)
-                top.font_bbox[i] = e->operands[i];
-        }
-        if (!read_font_matrix(d, top.font_matrix, top.has_font_matrix))
+        if (ros.operands.size() != 3 || !string_of(ros.operands[0], top.strings[cff_str_registry]) ||
+            !string_of(ros.operands[1], top.strings[cff_str_ordering]))
             return false;
-        (void)number(d, dict_is_fixed_pitch, top.is_fixed_pitch);
-        (void)number(d, dict_italic_angle, top.italic_angle);
-        (void)number(d, dict_underline_position, top.underline_position);
-        (void)number(d, dict_underline_thickness, top.underline_thickness);
-        (void)number(d, dict_paint_type, top.paint_type);
-        (void)number(d, dict_stroke_width, top.stroke_width);
-        optional_number(d, dict_unique_id, top.unique_id);
+        top.cid = true;
+        supplement = ros.operands[2];
+        return true;
+    }
+
+    // A field missing from the DICT, or a number with other than one operand, leaves its value as it
+    // is; a text, ROS, FontBBox or FontMatrix of the wrong form is damage.
+    [[nodiscard]] bool read_top_field(const dict &d, const cff_top_field &field)
+    {
+        cff_top_dict &top = reader.top;
+        const dict_entry *e = find(d, field.op);
+        if (e == nullptr || (field.cid_only && !top.cid))
+            return true;
+        switch (field.kind) {
+        case cff_top_kind::ros:
+            return read_ros(*e, top.*field.number);
+        case cff_top_kind::text:
+            return dict_string(d, field.op, top.strings[field.text]);
+        case cff_top_kind::number:
+        case cff_top_kind::number_always:
+            (void)number(d, field.op, top.*field.number);
+            return true;
+        case cff_top_kind::optional:
+            optional_number(d, field.op, top.*field.optional);
+            return true;
+        case cff_top_kind::bbox:
+            if (e->operands.size() != (top.*field.bbox).size())
+                return false;
+            std::copy(e->operands.begin(), e->operands.end(), (top.*field.bbox).begin());
+            return true;
+        case cff_top_kind::matrix:
+            return read_font_matrix(d, top.*field.matrix, top.*field.matrix_given);
+        }
+        return false;
+    }
+
+    [[nodiscard]] bool read_top(const dict &d)
+    {
+        for (const cff_top_field &field : cff_top_fields)
+            if (!read_top_field(d, field))
+                return false;
         double type = charstring_type2;
         (void)number(d, dict_charstring_type, type);
-        if (type != charstring_type2)
-            return false;
-        if (const dict_entry *ros = find(d, dict_ros)) {
-            if (ros->operands.size() != 3 || !string_of(ros->operands[0], top.strings[cff_str_registry]) ||
-                !string_of(ros->operands[1], top.strings[cff_str_ordering]))
-                return false;
-            top.cid = true;
-            top.cid_supplement = ros->operands[2];
-            (void)number(d, dict_cid_font_version, top.cid_font_version);
-            (void)number(d, dict_cid_font_revision, top.cid_font_revision);
-            (void)number(d, dict_cid_count, top.cid_count);
-            optional_number(d, dict_uid_base, top.uid_base);
-        }
-        return true;
+        return type == charstring_type2;
     }
 
     [[nodiscard]] bool read_font_dicts(const dict &top_dict)

@@ -5,6 +5,7 @@
 #include "engine/opentype/cff_operators.h"
 #include "engine/opentype/cff_private_fields.h"
 #include "engine/opentype/cff_standard_strings.h"
+#include "engine/opentype/cff_top_fields.h"
 #include "engine/opentype/mem_stream.h"
 #include "engine/opentype/type2_charstring.h"
 
@@ -468,22 +469,22 @@ struct layout {
     std::vector<std::size_t> privates;
 };
 
-[[nodiscard]] bool top_dict(const cff_top_dict &top, string_table &strings, const layout &at,
-                            const std::vector<bytes_t> &privates, bytes_t &out)
+void put_dict_numbers(bytes_t &out, const double *values, std::size_t count, uint16_t op)
 {
-    out.clear();
-    auto put_string = [&](cff_top_string which, uint16_t op) {
-        const cff_string &s = top.strings[which];
-        if (!s.present)
-            return true;
-        uint16_t id = 0;
-        if (!strings.sid(s.text, id))
-            return false;
-        put_dict_int(out, id);
-        put_dict_op(out, op);
+    for (std::size_t i = 0; i < count; ++i)
+        put_dict_number(out, values[i]);
+    put_dict_op(out, op);
+}
+
+[[nodiscard]] bool put_top_field(bytes_t &out, const cff_top_field &field, const cff_top_dict &top,
+                                 string_table &strings)
+{
+    if (field.cid_only && !top.cid)
         return true;
-    };
-    if (top.cid) {
+    switch (field.kind) {
+    case cff_top_kind::ros: {
+        if (!top.cid)
+            return true;
         uint16_t registry = 0;
         uint16_t ordering = 0;
         if (!strings.sid(top.strings[cff_str_registry].text, registry) ||
@@ -491,41 +492,49 @@ struct layout {
             return false;
         put_dict_int(out, registry);
         put_dict_int(out, ordering);
-        put_dict_number(out, top.cid_supplement);
-        put_dict_op(out, dict_ros);
+        put_dict_numbers(out, &(top.*field.number), 1, field.op);
+        return true;
     }
-    if (!put_string(cff_str_version, dict_version) || !put_string(cff_str_notice, dict_notice) ||
-        !put_string(cff_str_copyright, dict_copyright) || !put_string(cff_str_full_name, dict_full_name) ||
-        !put_string(cff_str_family_name, dict_family_name) || !put_string(cff_str_weight, dict_weight) ||
-        !put_string(cff_str_postscript, dict_postscript) || !put_string(cff_str_base_font_name, dict_base_font_name))
-        return false;
-    auto put_if = [&](double v, double def, uint16_t op) {
-        if (v == def)
-            return;
-        put_dict_number(out, v);
-        put_dict_op(out, op);
-    };
-    put_if(top.is_fixed_pitch, 0.0, dict_is_fixed_pitch);
-    put_if(top.italic_angle, 0.0, dict_italic_angle);
-    put_if(top.underline_position, -100.0, dict_underline_position);
-    put_if(top.underline_thickness, 50.0, dict_underline_thickness);
-    put_if(top.paint_type, 0.0, dict_paint_type);
-    if (top.has_font_matrix) {
-        for (double v : top.font_matrix)
-            put_dict_number(out, v);
-        put_dict_op(out, dict_font_matrix);
+    case cff_top_kind::text: {
+        const cff_string &s = top.strings[field.text];
+        if (!s.present)
+            return true;
+        uint16_t id = 0;
+        if (!strings.sid(s.text, id))
+            return false;
+        put_dict_int(out, id);
+        put_dict_op(out, field.op);
+        return true;
     }
-    put_optional(out, top.unique_id, dict_unique_id);
-    for (double v : top.font_bbox)
-        put_dict_number(out, v);
-    put_dict_op(out, dict_font_bbox);
-    put_if(top.stroke_width, 0.0, dict_stroke_width);
+    case cff_top_kind::number:
+        if (top.*field.number != field.default_value)
+            put_dict_numbers(out, &(top.*field.number), 1, field.op);
+        return true;
+    case cff_top_kind::number_always:
+        put_dict_numbers(out, &(top.*field.number), 1, field.op);
+        return true;
+    case cff_top_kind::optional:
+        put_optional(out, top.*field.optional, field.op);
+        return true;
+    case cff_top_kind::bbox:
+        put_dict_numbers(out, (top.*field.bbox).data(), (top.*field.bbox).size(), field.op);
+        return true;
+    case cff_top_kind::matrix:
+        if (top.*field.matrix_given)
+            put_dict_numbers(out, (top.*field.matrix).data(), (top.*field.matrix).size(), field.op);
+        return true;
+    }
+    return false;
+}
+
+[[nodiscard]] bool top_dict(const cff_top_dict &top, string_table &strings, const layout &at,
+                            const std::vector<bytes_t> &privates, bytes_t &out)
+{
+    out.clear();
+    for (const cff_top_field &field : cff_top_fields)
+        if (!put_top_field(out, field, top, strings))
+            return false;
     if (top.cid) {
-        put_if(top.cid_font_version, 0.0, dict_cid_font_version);
-        put_if(top.cid_font_revision, 0.0, dict_cid_font_revision);
-        put_dict_number(out, top.cid_count);
-        put_dict_op(out, dict_cid_count);
-        put_optional(out, top.uid_base, dict_uid_base);
         put_dict_offset(out, at.fd_array);
         put_dict_op(out, dict_fd_array);
         put_dict_offset(out, at.fd_select);
@@ -554,11 +563,8 @@ struct layout {
         put_dict_int(out, id);
         put_dict_op(out, dict_font_name);
     }
-    if (fd.has_font_matrix) {
-        for (double v : fd.font_matrix)
-            put_dict_number(out, v);
-        put_dict_op(out, dict_font_matrix);
-    }
+    if (fd.has_font_matrix)
+        put_dict_numbers(out, fd.font_matrix.data(), fd.font_matrix.size(), dict_font_matrix);
     put_dict_offset(out, private_size);
     put_dict_offset(out, private_at);
     put_dict_op(out, dict_private);

@@ -509,6 +509,147 @@ TEST(OTFWriteCFF, EveryPrivateFieldRoundTrips)
     EXPECT_EQ(back.nominal_width_x, 120);
 }
 
+// A Top DICT entry with integer operands (string ids, counts).
+bytes top_entry(std::initializer_list<int32_t> operands, int op)
+{
+    bytes out;
+    for (int32_t v : operands)
+        dict_int(out, v);
+    dict_op(out, op);
+    return out;
+}
+
+bytes joined(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const bytes &part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// Every Top DICT field is read as fontTools reads it (a field left out at fontTools' default) and
+// written back with the same values, stating none at its default except the two always written;
+// a font stating every default writes the same bytes as one that leaves them out. The reader, the
+// writer and a fresh record share one field table, and a field or default wrong in any shows here.
+TEST(OTFWriteCFF, EveryTopFieldRoundTrips)
+{
+    // Texts by standard string ids, numbers off their defaults, fractions as reals.
+    const bytes texts = joined({top_entry({1}, 0), top_entry({2}, 1), top_entry({3}, 1200), top_entry({4}, 2),
+                                top_entry({5}, 3), top_entry({6}, 4), top_entry({7}, 1221), top_entry({8}, 1222)});
+    const bytes numbers = joined({top_entry({1}, 1201), private_entry({-12.5}, 1202), top_entry({-120}, 1203),
+                                  private_entry({60.5}, 1204), top_entry({2}, 1205), top_entry({77}, 1208),
+                                  top_entry({4000123}, 13), private_entry({0.0005, 0, 0.0002, 0.0005, 0, 0}, 1207)});
+    const bytes cid_numbers = joined({private_entry({1.5}, 1231), top_entry({3}, 1232), top_entry({9000}, 1234),
+                                      top_entry({4000000}, 1235)});
+    const bytes defaults = joined({top_entry({0}, 1201), top_entry({0}, 1202), top_entry({-100}, 1203),
+                                   top_entry({50}, 1204), top_entry({0}, 1205), top_entry({0}, 1208),
+                                   top_entry({2}, 1206)});
+    const bytes cid_defaults = joined({top_entry({0}, 1231), top_entry({0}, 1232), top_entry({8720}, 1234)});
+    struct Case {
+        const char *name;
+        bool cid;
+        bytes top;
+        int supplement;
+        bool only_defaults;  // writes the bytes the font without these entries writes
+    };
+    const Case cases[] = {
+        {"name-keyed, every field given", false, joined({texts, numbers}), 0, false},
+        {"name-keyed, every default stated", false, defaults, 0, true},
+        {"name-keyed, CID fields ignored", false, cid_numbers, 0, true},
+        {"CID-keyed, every field given", true, joined({texts, numbers, cid_numbers}), 6, false},
+        {"CID-keyed, every default stated", true, joined({defaults, cid_defaults}), 0, true},
+    };
+    zen_test::TempDir dir;
+    for (const Case &c : cases) {
+        font_spec spec = c.cid ? cid_keyed_font() : name_keyed_font();
+        const bytes plain = build_cff(spec);
+        spec.top_extra = c.top;
+        spec.supplement = c.supplement;
+        const bytes data = build_cff(spec);
+        ASSERT_TRUE(write_bytes(dir.file("given.cff"), data));
+        const oracle_font given = run_oracle(dir.file("given.cff"));
+        ASSERT_TRUE(given.ok) << c.name;
+        open_font font(data);
+        ASSERT_EQ(font.result, 0) << c.name;
+        expect_same_top(top_values_of(*OTFTopDict(font.get())), given.top, c.name);
+
+        std::vector<uint8_t> cff;
+        std::size_t length = 0;
+        ASSERT_EQ(OTFWriteCFF(font.get(), &cff, &length, nullptr), 0) << c.name;
+        open_font again(cff);
+        ASSERT_EQ(again.result, 0) << c.name;
+        expect_same_top(top_values_of(*OTFTopDict(again.get())), given.top, std::string(c.name) + " (written)");
+        ASSERT_TRUE(write_bytes(dir.file("written.cff"), cff));
+        const oracle_font written = run_oracle(dir.file("written.cff"));
+        ASSERT_TRUE(written.ok) << c.name;
+        expect_same_top(written.top, given.top, std::string(c.name) + " (written, fontTools)");
+        EXPECT_EQ(stated_defaults_not_always_written(written), std::vector<std::string>{}) << c.name;
+
+        open_font without(plain);
+        std::vector<uint8_t> plain_cff;
+        ASSERT_EQ(OTFWriteCFF(without.get(), &plain_cff, &length, nullptr), 0) << c.name;
+        EXPECT_EQ(cff == plain_cff, c.only_defaults) << c.name;
+    }
+
+    // The values themselves, so that the case above cannot pass on a font whose fields all fell
+    // back to their defaults.
+    font_spec spec = cid_keyed_font();
+    spec.top_extra = joined({texts, numbers, cid_numbers});
+    spec.supplement = 6;
+    open_font font(build_cff(spec));
+    ASSERT_EQ(font.result, 0);
+    const top_values read = top_values_of(*OTFTopDict(font.get()));
+    const std::map<std::string, std::vector<double>> expected_numbers = {
+        {"isFixedPitch", {1}},         {"ItalicAngle", {-12.5}},      {"UnderlinePosition", {-120}},
+        {"UnderlineThickness", {60.5}}, {"PaintType", {2}},            {"StrokeWidth", {77}},
+        {"UniqueID", {4000123}},       {"FontBBox", {-10, -20, 1000, 900}},
+        {"FontMatrix", {0.0005, 0, 0.0002, 0.0005, 0, 0}},             {"Supplement", {6}},
+        {"CIDFontVersion", {1.5}},     {"CIDFontRevision", {3}},      {"CIDCount", {9000}},
+        {"UIDBase", {4000000}},
+    };
+    const std::map<std::string, std::string> expected_texts = {
+        {"version", "space"},      {"Notice", "exclam"},  {"Copyright", "quotedbl"},    {"FullName", "numbersign"},
+        {"FamilyName", "dollar"},  {"Weight", "percent"}, {"PostScript", "ampersand"}, {"BaseFontName", "quoteright"},
+        {"Registry", "Adobe"},     {"Ordering", "Identity"},
+    };
+    EXPECT_EQ(read.numbers, expected_numbers);
+    EXPECT_EQ(read.texts, expected_texts);
+}
+
+// One reader reads two fonts: the second, which leaves UnderlinePosition and UnderlineThickness out,
+// has their defaults, not the values the first gave.
+TEST(OTFWriteCFF, ReaderStartsEachFontFromTheDefaults)
+{
+    font_spec spec = name_keyed_font();
+    spec.top_extra = joined({top_entry({-120}, 1203), top_entry({60}, 1204)});
+    const bytes given = build_cff(spec);
+    const bytes plain = build_cff(name_keyed_font());
+    const mem_callbacks memory{nullptr, OTFMemManage};
+    stream_callbacks streams;
+    MemStream source;
+    std::unique_ptr<cffread_ctx> reader;
+    streams.open = [](stream_callbacks *cb, int, std::size_t) { return static_cast<MemStream *>(cb->direct_ctx); };
+    streams.read = [](stream_callbacks *, MemStream *s, const uint8_t **out) {
+        *out = s->source;
+        return s->length;
+    };
+    streams.status = [](stream_callbacks *, MemStream *) { return 2; };
+    streams.close = [](stream_callbacks *, MemStream *) { return 0; };
+    streams.direct_ctx = &source;
+    reader = cffread_new(memory, streams);
+    ASSERT_TRUE(reader);
+    const cff_top_dict *top = nullptr;
+    MemStreamInit(&source, given.data(), given.size());
+    ASSERT_EQ(cffread_begin_font(*reader, 0, 0, &top), cff_ok);
+    EXPECT_EQ(top->underline_position, -120);
+    EXPECT_EQ(top->underline_thickness, 60);
+    MemStreamInit(&source, plain.data(), plain.size());
+    ASSERT_EQ(cffread_begin_font(*reader, 0, 0, &top), cff_ok);
+    EXPECT_EQ(top->underline_position, -100);
+    EXPECT_EQ(top->underline_thickness, 50);
+    cffread_free(reader);
+}
+
 TEST(OTFWriteCFF, FailingGlyphReportsTheReaderText)
 {
     font_spec spec = name_keyed_font();

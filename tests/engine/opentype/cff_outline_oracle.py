@@ -7,6 +7,9 @@
 #   s <h|v> <edge0> <edge1>      (the stems the charstring declares, in order)
 #   b <xmin> <ymin> <xmax> <ymax>  (exact bounds of the outline; left out for an empty glyph)
 #   value <key> <numbers...>
+#   topn <key> <numbers...>       (a Top DICT number or array, the default when the font leaves it out)
+#   tops <key> <text>             (a Top DICT text, left out when the font has none)
+#   topstated <key>               (a Top DICT field the font states at its default)
 import sys
 from fontTools.cffLib import CFFFontSet
 from fontTools.misc.psCharStrings import T2OutlineExtractor
@@ -97,6 +100,37 @@ def points(recording):
     return out
 
 
+TOP_TEXTS = ('version', 'Notice', 'Copyright', 'FullName', 'FamilyName', 'Weight', 'PostScript', 'BaseFontName')
+TOP_NUMBERS = ('isFixedPitch', 'ItalicAngle', 'UnderlinePosition', 'UnderlineThickness', 'PaintType',
+               'StrokeWidth', 'UniqueID', 'FontBBox', 'FontMatrix')
+CID_NUMBERS = ('CIDFontVersion', 'CIDFontRevision', 'CIDCount', 'UIDBase')
+
+
+def top_values(top, lines):
+    # fontTools gives a field the font leaves out its default, and None when it has none.
+    def number(key):
+        v = getattr(top, key, None)
+        if v is not None:
+            values = v if isinstance(v, (list, tuple)) else [v]
+            lines.append(' '.join(['topn', key] + [repr(float(x)) for x in values]))
+    ros = getattr(top, 'ROS', None)
+    for key in TOP_TEXTS:
+        v = getattr(top, key, None)
+        if v is not None:
+            lines.append('tops %s %s' % (key, v))
+    for key in TOP_NUMBERS:
+        number(key)
+    if ros is not None:
+        lines.append('tops Registry %s' % ros[0])
+        lines.append('tops Ordering %s' % ros[1])
+        lines.append('topn Supplement %r' % float(ros[2]))
+        for key in CID_NUMBERS:
+            number(key)
+    for key, v in top.rawDict.items():
+        if key in top.defaults and v == top.defaults[key]:
+            lines.append('topstated %s' % key)
+
+
 def main():
     cff = load(sys.argv[1])
     top = cff.topDictIndex[0]
@@ -124,7 +158,9 @@ def main():
     for key in ('StdHW', 'StdVW'):
         v = getattr(private, key, None)
         value(key, [] if v is None else [v])
-    sys.stdout.write('\n'.join(lines) + '\n')
+    top_values(top, lines)
+    # CFF texts are bytes, which fontTools decodes as Latin-1: the same bytes go out.
+    sys.stdout.buffer.write(('\n'.join(lines) + '\n').encode('latin-1'))
 
 
 main()

@@ -65,10 +65,18 @@ struct glyph {
     std::array<double, 4> bounds{};
 };
 
+// Top DICT values under fontTools' names: numbers and arrays, and texts.
+struct top_values {
+    std::map<std::string, std::vector<double>> numbers;
+    std::map<std::string, std::string> texts;
+};
+
 struct oracle_font {
     bool ok = false;
     std::vector<glyph> glyphs;
     std::map<std::string, std::vector<double>> values;
+    top_values top;                       // with the defaults of the fields the font leaves out
+    std::vector<std::string> top_stated;  // fields the font states at their defaults
 };
 
 // The fontTools dump of a font file (OpenType or bare CFF).
@@ -111,6 +119,23 @@ inline oracle_font run_oracle(const std::string &path)
             std::vector<double> &list = direction == "v" ? font.glyphs.back().v_stems : font.glyphs.back().h_stems;
             list.push_back(e0);
             list.push_back(e1);
+        } else if (kind == "topn") {
+            std::string key;
+            in >> key;
+            std::vector<double> &v = font.top.numbers[key];
+            double d = 0.0;
+            while (in >> d)
+                v.push_back(d);
+        } else if (kind == "tops") {
+            std::string key;
+            std::string text;
+            in >> key;
+            std::getline(in, text);
+            font.top.texts[key] = text.empty() ? text : text.substr(1);
+        } else if (kind == "topstated") {
+            std::string key;
+            in >> key;
+            font.top_stated.push_back(key);
         } else if (kind == "value") {
             std::string key;
             in >> key;
@@ -121,6 +146,58 @@ inline oracle_font run_oracle(const std::string &path)
         }
     }
     return font;
+}
+
+// A Top dictionary record's values under the names the oracle prints, each named here rather than
+// found through the component's field table, so that a field the table puts in the wrong place shows.
+inline top_values top_values_of(const cff_top_dict &top)
+{
+    top_values out;
+    const std::pair<const char *, cff_top_string> texts[] = {
+        {"version", cff_str_version},   {"Notice", cff_str_notice},         {"Copyright", cff_str_copyright},
+        {"FullName", cff_str_full_name}, {"FamilyName", cff_str_family_name}, {"Weight", cff_str_weight},
+        {"PostScript", cff_str_postscript}, {"BaseFontName", cff_str_base_font_name},
+    };
+    for (const auto &[key, index] : texts)
+        if (top.strings[index].present)
+            out.texts[key] = top.strings[index].text;
+    out.numbers["isFixedPitch"] = {top.is_fixed_pitch};
+    out.numbers["ItalicAngle"] = {top.italic_angle};
+    out.numbers["UnderlinePosition"] = {top.underline_position};
+    out.numbers["UnderlineThickness"] = {top.underline_thickness};
+    out.numbers["PaintType"] = {top.paint_type};
+    out.numbers["StrokeWidth"] = {top.stroke_width};
+    if (top.unique_id.present)
+        out.numbers["UniqueID"] = {top.unique_id.value};
+    out.numbers["FontBBox"] = std::vector<double>(top.font_bbox.begin(), top.font_bbox.end());
+    out.numbers["FontMatrix"] = std::vector<double>(top.font_matrix.begin(), top.font_matrix.end());
+    if (top.cid) {
+        out.texts["Registry"] = top.strings[cff_str_registry].text;
+        out.texts["Ordering"] = top.strings[cff_str_ordering].text;
+        out.numbers["Supplement"] = {top.cid_supplement};
+        out.numbers["CIDFontVersion"] = {top.cid_font_version};
+        out.numbers["CIDFontRevision"] = {top.cid_font_revision};
+        out.numbers["CIDCount"] = {top.cid_count};
+        if (top.uid_base.present)
+            out.numbers["UIDBase"] = {top.uid_base.value};
+    }
+    return out;
+}
+
+inline void expect_same_top(const top_values &ours, const top_values &expected, const std::string &label)
+{
+    EXPECT_EQ(ours.numbers, expected.numbers) << label;
+    EXPECT_EQ(ours.texts, expected.texts) << label;
+}
+
+// The fields a written font states at their defaults: FontBBox and CIDCount are always written.
+inline std::vector<std::string> stated_defaults_not_always_written(const oracle_font &font)
+{
+    std::vector<std::string> out;
+    for (const std::string &key : font.top_stated)
+        if (key != "FontBBox" && key != "CIDCount")
+            out.push_back(key);
+    return out;
 }
 
 // A glyph read through the component into a fresh buffer; the status of the run in status.
@@ -281,6 +358,7 @@ struct font_spec {
     bytes private_extra;               // more Private DICT entries, already encoded
     int default_width = 0;
     int nominal_width = 0;
+    int supplement = 0;                // CID-keyed: the Supplement of the ROS
 };
 
 inline bytes build_cff(const font_spec &spec)
@@ -335,7 +413,7 @@ inline bytes build_cff(const font_spec &spec)
         if (spec.cid) {
             dict_int(t, registry);
             dict_int(t, ordering);
-            dict_int(t, 0);
+            dict_int(t, spec.supplement);
             dict_op(t, 1230);
         }
         for (int v : {-10, -20, 1000, 900})

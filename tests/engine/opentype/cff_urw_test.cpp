@@ -1,6 +1,7 @@
 // Every OpenType font of fonts-urw-base35 (and three of lmodern) through the OpenType/CFF component: each glyph's outline
-// and width against fontTools, its stems, the font-wide values against the Private DICT, and a bare
-// CFF written, read back by the component and by fontTools, with every outline unchanged.
+// and width against fontTools, its stems, the font-wide values against the Private DICT, the Top DICT
+// against fontTools, and a bare CFF written, read back by the component and by fontTools, with every
+// outline and Top DICT value unchanged.
 #include "tests/engine/opentype/cff_test_support.h"
 #include "tests/engine/engine_test_support.h"
 
@@ -85,6 +86,9 @@ TEST_P(UrwOtf, GlyphsStemsValuesAndBareCffRoundTrip)
             EXPECT_EQ(values[i], static_cast<int32_t>(std::trunc(expected[i]))) << path << " " << key << " " << i;
     }
 
+    // Top DICT: every field as fontTools reads it, with its default where the font leaves it out.
+    expect_same_top(top_values_of(*OTFTopDict(handle.get())), oracle.top, path);
+
     // Bare CFF: length a multiple of 4, read back by the component and by fontTools with every
     // glyph as it was.
     std::vector<uint8_t> cff;
@@ -123,6 +127,11 @@ TEST_P(UrwOtf, GlyphsStemsValuesAndBareCffRoundTrip)
         EXPECT_EQ(again.glyphs[gid].v_stems, oracle.glyphs[gid].v_stems) << oracle.glyphs[gid].name;
     }
     EXPECT_EQ(again.values, oracle.values) << path;
+    // The written Top DICT holds the same values and states none at its default beyond the two
+    // always written, by fontTools' own defaults.
+    expect_same_top(top_values_of(*OTFTopDict(reopened.get())), oracle.top, path + " (written)");
+    expect_same_top(again.top, oracle.top, path + " (written, fontTools)");
+    EXPECT_EQ(stated_defaults_not_always_written(again), std::vector<std::string>{}) << path;
 
     OTFClose(&reopened);
     OTFClose(&handle);
