@@ -378,13 +378,17 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
     return result;
 }
 
-// Brings the soft anchors the move touched back onto one tangent; one whose controls travelled
-// with it by the same offset kept its tangent and is left as it is.
+// Brings the soft anchors the move touched back onto one tangent: each that moved, and each beside a
+// point that moved (a control of its curve, or the far end of its line, whose direction is its
+// tangent then). One whose neighbours travelled with it by the same offset kept its tangent and is
+// left as it is. The closing point stands for the start: a start beside a moved point is soft when
+// its closing point is.
 void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move &done, const int32_t *moved)
 {
     const int first = done.first - 1, last = done.last - 1;
     if (last - first < 2)
         return;
+    auto soft = [&](int i) { return codes[i == first ? last : i] == RWB_SOFT_ANCHOR; };
     auto offset_x = [&](int i) { return x[i] - done.old_x[static_cast<size_t>(i - first)]; };
     auto offset_y = [&](int i) { return y[i] - done.old_y[static_cast<size_t>(i - first)]; };
     auto realign = [&](int s) {
@@ -403,14 +407,12 @@ void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move 
             continue;
         const int prev = j == first ? last - 1 : j - 1;
         const int next = j == last ? first + 1 : j + 1;
-        if (codes[j] == RWB_SOFT_ANCHOR)
+        if (soft(j))
             realign(j);
-        if (codes[j] == RWB_CONTROL) {
-            if (codes[next] == RWB_SOFT_ANCHOR)
-                realign(next);
-            if (codes[prev] == RWB_SOFT_ANCHOR)
-                realign(prev);
-        }
+        if (soft(next))
+            realign(next);
+        if (soft(prev))
+            realign(prev);
     }
 }
 
