@@ -484,16 +484,23 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
     const OneBased<float> xs(x, last);
     const OneBased<float> ys(y, last);
     const float angle = std::atan2(f.uy, f.ux);
-    const float d1 = angle_difference(f.a1, angle);
-    const float d2 = angle_difference(f.a2, angle);
+    // A control comes closer by the cosine of its turn onto the tangent. One turned by more than a
+    // right angle (the line on the anchor's other side swung round, a move longer than the line)
+    // would land behind the anchor in a cusp: it goes onto the tangent at its distance instead.
+    auto closer = [](float turn) {
+        const float k = std::cos(turn);
+        return k > 0.0f ? k : 1.0f;
+    };
+    const float k1 = closer(angle_difference(f.a1, angle));
+    const float k2 = closer(angle_difference(f.a2, angle));
     c[f.s] = RWB_SOFT_ANCHOR;
     if (f.control_before) {
-        xs[f.prev] = xs[f.s] - std::cos(d1) * f.b * f.ux;
-        ys[f.prev] = ys[f.s] - std::cos(d1) * f.b * f.uy;
+        xs[f.prev] = xs[f.s] - k1 * f.b * f.ux;
+        ys[f.prev] = ys[f.s] - k1 * f.b * f.uy;
     }
     if (f.control_after) {
-        xs[f.next] = xs[f.s] + std::cos(d2) * f.e * f.ux;
-        ys[f.next] = ys[f.s] + std::cos(d2) * f.e * f.uy;
+        xs[f.next] = xs[f.s] + k2 * f.e * f.ux;
+        ys[f.next] = ys[f.s] + k2 * f.e * f.uy;
     }
 }
 

@@ -85,7 +85,8 @@ TEST(SoftStart, SinglePointAnchorMoveKeepsTheStartSmooth)
     }
 }
 
-// Contours whose start is soft, with curves or a line on either side of it.
+// Contours whose start is soft, with curves or a line on either side of it, and one whose soft
+// anchor ends a line shorter than the move.
 struct Contour {
     std::string name;
     std::vector<TestPoint> points;
@@ -138,6 +139,15 @@ const std::vector<Contour> kSoftStarts = {
       {RWB_CONTROL, -100, 45},
       {RWB_CONTROL, -55, 0},
       {RWB_SOFT_ANCHOR, 0, 0}}},
+    // A soft anchor at the end of a line shorter than the move, which swings the line round.
+    {"short line",
+     {{RWB_START, 0, 0},
+      {RWB_ANCHOR, 100, 0},
+      {RWB_ANCHOR, 100, 50},
+      {RWB_SOFT_ANCHOR, 96, 50},
+      {RWB_CONTROL, 40, 50},
+      {RWB_CONTROL, 0, 40},
+      {RWB_ANCHOR, 0, 0}}},
 };
 
 // A contour before the one under test, so that its start is no longer the buffer's first point.
