@@ -378,13 +378,17 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
     return result;
 }
 
-// Brings the soft anchors the move touched back onto one tangent; one whose controls travelled
-// with it by the same offset kept its tangent and is left as it is.
+// Brings the soft anchors the move touched back onto one tangent: each that moved, and each beside a
+// point that moved (a control of its curve, or the far end of its line, whose direction is its
+// tangent then). One whose neighbours travelled with it by the same offset kept its tangent and is
+// left as it is. The closing point stands for the start: a start beside a moved point is soft when
+// its closing point is.
 void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move &done, const int32_t *moved)
 {
     const int first = done.first - 1, last = done.last - 1;
     if (last - first < 2)
         return;
+    auto soft = [&](int i) { return codes[i == first ? last : i] == RWB_SOFT_ANCHOR; };
     auto offset_x = [&](int i) { return x[i] - done.old_x[static_cast<size_t>(i - first)]; };
     auto offset_y = [&](int i) { return y[i] - done.old_y[static_cast<size_t>(i - first)]; };
     auto realign = [&](int s) {
@@ -403,14 +407,12 @@ void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move 
             continue;
         const int prev = j == first ? last - 1 : j - 1;
         const int next = j == last ? first + 1 : j + 1;
-        if (codes[j] == RWB_SOFT_ANCHOR)
+        if (soft(j))
             realign(j);
-        if (codes[j] == RWB_CONTROL) {
-            if (codes[next] == RWB_SOFT_ANCHOR)
-                realign(next);
-            if (codes[prev] == RWB_SOFT_ANCHOR)
-                realign(prev);
-        }
+        if (soft(next))
+            realign(next);
+        if (soft(prev))
+            realign(prev);
     }
 }
 
@@ -482,16 +484,23 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
     const OneBased<float> xs(x, last);
     const OneBased<float> ys(y, last);
     const float angle = std::atan2(f.uy, f.ux);
-    const float d1 = angle_difference(f.a1, angle);
-    const float d2 = angle_difference(f.a2, angle);
+    // A control comes closer by the cosine of its turn onto the tangent. One turned by more than a
+    // right angle (the line on the anchor's other side swung round, a move longer than the line)
+    // would land behind the anchor in a cusp: it goes onto the tangent at its distance instead.
+    auto closer = [](float turn) {
+        const float k = std::cos(turn);
+        return k > 0.0f ? k : 1.0f;
+    };
+    const float k1 = closer(angle_difference(f.a1, angle));
+    const float k2 = closer(angle_difference(f.a2, angle));
     c[f.s] = RWB_SOFT_ANCHOR;
     if (f.control_before) {
-        xs[f.prev] = xs[f.s] - std::cos(d1) * f.b * f.ux;
-        ys[f.prev] = ys[f.s] - std::cos(d1) * f.b * f.uy;
+        xs[f.prev] = xs[f.s] - k1 * f.b * f.ux;
+        ys[f.prev] = ys[f.s] - k1 * f.b * f.uy;
     }
     if (f.control_after) {
-        xs[f.next] = xs[f.s] + std::cos(d2) * f.e * f.ux;
-        ys[f.next] = ys[f.s] + std::cos(d2) * f.e * f.uy;
+        xs[f.next] = xs[f.s] + k2 * f.e * f.ux;
+        ys[f.next] = ys[f.s] + k2 * f.e * f.uy;
     }
 }
 

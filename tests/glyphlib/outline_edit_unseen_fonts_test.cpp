@@ -1,6 +1,7 @@
 // Every outline edit at every point of glyphs of fonts no other edit test reads: the removal of the
-// point alone, a label change at it, an insertion beside it, the point move and the anchor move, on
-// cubic outlines with their smooth anchors marked soft too, which the moves keep smooth. An edit
+// point alone, a label change at it, an insertion beside it, the point move and the anchor move, of
+// the point alone and with its contour's start, on cubic outlines with their smooth anchors marked
+// soft too (the closing point standing for the start among them), which the moves keep smooth. An edit
 // changes only what it must: every point it has no reason to touch keeps its place, the contour
 // table describes the points, and a refused edit leaves the buffer as it was. By default a sample of
 // each font's glyphs is edited; ZEN_EDIT_SWEEP_ALL=1 in the environment edits every glyph. Each
@@ -123,42 +124,76 @@ std::string contour_fault(const Contour &c, int kind)
     return "";
 }
 
-// The cubic glyph with every anchor whose controls on both sides run in one line marked soft.
+// The neighbours of point k of a contour's ring (k = 1 .. ring, the closing point last): the point
+// after the closing point is the one after the start, which the closing point stands for.
+std::pair<size_t, size_t> ring_neighbours(const Span &s, size_t k)
+{
+    const size_t ring = s.size - 1;
+    return {s.begin + k - 1, s.begin + (k == ring ? 1 : k + 1)};
+}
+
+bool closed(const std::vector<TestPoint> &points, const Span &s)
+{
+    const TestPoint &a = points[s.begin], &z = points[s.begin + s.size - 1];
+    return s.size > 1 && a.x == z.x && a.y == z.y;
+}
+
+// The turn at p from the direction arriving from a to the one leaving for c, as the sine and
+// cosine of its angle scaled by the two legs; false when a leg is too short to give a direction.
+bool turn_at(const TestPoint &a, const TestPoint &p, const TestPoint &c, float &cross, float &dot, float &legs)
+{
+    const float ux = p.x - a.x, uy = p.y - a.y, vx = c.x - p.x, vy = c.y - p.y;
+    const float lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu < 1 || lv < 1)
+        return false;
+    cross = std::fabs(ux * vy - uy * vx);
+    dot = ux * vx + uy * vy;
+    legs = lu * lv;
+    return true;
+}
+
+// The cubic glyph with its smooth anchors marked soft: every anchor with a control on at least one
+// side (a line on the other side gives its own direction) through which the outline runs on in one
+// line, the closing point of a closed contour among them, standing for its start.
 std::vector<TestPoint> with_soft_anchors(std::vector<TestPoint> points)
 {
     for (const Span &s : spans_of(points)) {
         const size_t ring = s.size - 1;
         if (ring < 3)
             continue;
-        for (size_t k = 1; k < ring; ++k) {
-            const TestPoint &a = points[s.begin + k - 1], &c = points[s.begin + k + 1];
+        for (size_t k = 1; k <= ring; ++k) {
+            if (k == ring && !closed(points, s))
+                continue;
+            const auto [before, after] = ring_neighbours(s, k);
+            const TestPoint &a = points[before], &c = points[after];
             TestPoint &p = points[s.begin + k];
-            if (p.code != RWB_ANCHOR || a.code != RWB_CONTROL || c.code != RWB_CONTROL)
+            if (p.code != RWB_ANCHOR || (a.code != RWB_CONTROL && c.code != RWB_CONTROL))
                 continue;
-            const float ux = p.x - a.x, uy = p.y - a.y, vx = c.x - p.x, vy = c.y - p.y;
-            const float lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-            if (lu < 1 || lv < 1)
-                continue;
-            if (std::fabs(ux * vy - uy * vx) <= 1e-3f * lu * lv && ux * vx + uy * vy > 0)
+            float cross = 0, dot = 0, legs = 0;
+            if (turn_at(a, p, c, cross, dot, legs) && cross <= 1e-3f * legs && dot > 0)
                 p.code = RWB_SOFT_ANCHOR;
         }
     }
     return points;
 }
 
-// A soft anchor between two controls whose controls no longer run in one line through it.
+// A soft anchor with a control on at least one side whose two sides no longer run in one line
+// through it; the closing point of a closed contour turns towards the point after the start.
 std::string soft_anchor_bent(const std::vector<TestPoint> &points)
 {
-    for (size_t i = 1; i + 1 < points.size(); ++i) {
-        const TestPoint &a = points[i - 1], &p = points[i], &c = points[i + 1];
-        if (p.code != RWB_SOFT_ANCHOR || a.code != RWB_CONTROL || c.code != RWB_CONTROL)
-            continue;
-        const float ux = p.x - a.x, uy = p.y - a.y, vx = c.x - p.x, vy = c.y - p.y;
-        const float lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-        if (lu < 1 || lv < 1)
-            continue;
-        if (std::fabs(ux * vy - uy * vx) > 1e-2f * lu * lv || ux * vx + uy * vy <= 0)
-            return "soft anchor " + std::to_string(i) + " bent";
+    for (const Span &s : spans_of(points)) {
+        const size_t ring = s.size - 1;
+        for (size_t k = 1; k <= ring && ring >= 2; ++k) {
+            if (k == ring && !closed(points, s))
+                continue;
+            const auto [before, after] = ring_neighbours(s, k);
+            const TestPoint &a = points[before], &p = points[s.begin + k], &c = points[after];
+            if (p.code != RWB_SOFT_ANCHOR || (a.code != RWB_CONTROL && c.code != RWB_CONTROL))
+                continue;
+            float cross = 0, dot = 0, legs = 0;
+            if (turn_at(a, p, c, cross, dot, legs) && (cross > 1e-2f * legs || dot <= 0))
+                return "soft anchor " + std::to_string(s.begin + k) + " bent";
+        }
     }
     return "";
 }
@@ -322,6 +357,11 @@ std::vector<TestPoint> run_edit(const Edit &e, const std::string &what, rwb_buff
 
 constexpr float move_dx = 7.25f, move_dy = -4.5f;
 
+bool travelled(const TestPoint &before, const TestPoint &after)
+{
+    return std::fabs(after.x - before.x - move_dx) <= 1e-3f && std::fabs(after.y - before.y - move_dy) <= 1e-3f;
+}
+
 // The same edit on arrays cut to the glyph's points: the buffer grows them first and makes the edit
 // a roomy buffer makes.
 template <typename Run>
@@ -336,6 +376,28 @@ void same_on_full_arrays(const Edit &e, const std::string &what, Run run, const 
         ADD_FAILURE() << what << ": arrays cut to the points give another result";
         failed = true;
     }
+}
+
+// The point at place r of a contour's ring (0 the start, which its closing point stands for).
+const TestPoint &ring_point(const std::vector<TestPoint> &points, const Span &s, size_t r)
+{
+    const size_t ring = s.size - 1;
+    r %= ring;
+    return points[s.begin + (r == 0 ? ring : r)];
+}
+
+// Whether the point at place k of the ring has a soft anchor beside it with a line on its far side.
+bool beside_soft_line(const std::vector<TestPoint> &points, const Span &s, size_t k)
+{
+    const size_t ring = s.size - 1;
+    if (ring < 3)
+        return false;
+    for (const size_t step : {size_t{1}, ring - 1}) {
+        const TestPoint &soft = ring_point(points, s, k + step), &far = ring_point(points, s, k + 2 * step);
+        if (soft.code == RWB_SOFT_ANCHOR && far.code != RWB_CONTROL)
+            return true;
+    }
+    return false;
 }
 
 void edit_point(const Edit &e, size_t i)
@@ -474,9 +536,10 @@ void edit_point(const Edit &e, size_t i)
             const bool mine = g >= span.begin && g < span.begin + span.size;
             const size_t gk = mine ? (g + 1 == span.begin + span.size ? 0 : g - span.begin) : 0;
             if (mine && gk == k) {
-                // A control moved by the anchor move may be turned onto a soft anchor's tangent.
-                const bool exact = !anchors || on_curve(in[g].code);
-                if (exact && (std::fabs(out[g].x - in[g].x - move_dx) > 1e-3f || std::fabs(out[g].y - in[g].y - move_dy) > 1e-3f))
+                // A control moved by the anchor move may be turned onto a soft anchor's tangent, one
+                // moved by the point move onto the line on a soft anchor's other side.
+                const bool exact = on_curve(in[g].code) || (!anchors && !beside_soft_line(in, span, k));
+                if (exact && !travelled(in[g], out[g]))
                     fail(what, "point " + std::to_string(g) + " did not travel by the offset");
                 continue;
             }
@@ -489,6 +552,34 @@ void edit_point(const Edit &e, size_t i)
                 continue;
             fail(what, "point " + std::to_string(g) + " moved from " + std::to_string(in[g].x) + "," +
                            std::to_string(in[g].y) + " to " + std::to_string(out[g].x) + "," + std::to_string(out[g].y));
+        }
+    }
+    if (k != 0) {   // The point and its contour's start moved as anchors at once.
+        ++f.anchor_moves;
+        const std::string what = at + " anchor move with the start";
+        BufferPtr b = selected_buffer(in, e.kind, -1);
+        std::vector<int32_t> flags(static_cast<size_t>(rwb_capacity(b.get())), 0);
+        flags[i] = 1;
+        flags[span.begin] = 1;
+        EXPECT_EQ(0, rwb_set_selection(b.get(), flags.data(), RWB_SELECT_POINTS)) << what;
+        const std::vector<TestPoint> out = run_edit(
+            e, what, b.get(), [&](rwb_buffer *buf) { return rwb_shift_selected_anchors(buf, move_dx, move_dy); },
+            failed);
+        if (!out.empty() && out.size() == in.size()) {
+            std::string fault = soft_anchor_bent(out);
+            if (fault.empty())
+                fault = others_fault(in, out, contour);
+            for (size_t g = 0; g < in.size() && fault.empty(); ++g)
+                if (out[g].code != in[g].code)
+                    fault = "point " + std::to_string(g) + " changed its code";
+            for (const size_t g : {span.begin, i}) {
+                if (fault.empty() && on_curve(in[g].code) && !travelled(in[g], out[g]))
+                    fault = "point " + std::to_string(g) + " did not travel by the offset";
+            }
+            if (!fault.empty())
+                fail(what, fault);
+        } else if (!out.empty()) {
+            fail(what, "point count changed");
         }
     }
     if (failed)
