@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <map>
+#include <ostream>
 #include <utility>
 
 #include "tests/glyphlib/block_font_fixture.h"
@@ -283,6 +284,11 @@ struct mutation_group {
     size_t first;
     size_t last; // inclusive; past the header area means up to its end
 };
+
+void PrintTo(const mutation_group &group, std::ostream *out)
+{
+    *out << group.name;
+}
 
 class HeaderMutation : public ::testing::TestWithParam<mutation_group> {};
 
