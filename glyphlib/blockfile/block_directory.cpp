@@ -15,8 +15,6 @@ using namespace glyphlib::block;
 
 namespace {
 
-// NumChars is the third word of section 2.
-constexpr long long num_chars_in_section2 = 2;
 // Shifts move by at most one block.
 constexpr int max_shift = block_words;
 // Blocks are 16-bit words.
@@ -200,12 +198,6 @@ long long find_entry(word_area w, const header_geometry &g, int number)
     return -1;
 }
 
-long long num_chars_word(word_area w, const header_geometry &g)
-{
-    const long long at = 1 + w.uget(word_section1) + num_chars_in_section2;
-    return at < g.d ? at : -1;
-}
-
 void set_lengths(word_area w, const header_geometry &g, long long nw)
 {
     w.set(word_header_length, wrap_to_word(nw));
@@ -327,7 +319,7 @@ void report(const entry &e, int &number, int &block, int &offset)
     switch (operation) {
     case RWS_DIR_FIND: {
         if (!number_valid(key))
-            return RWS_BLOCK_CAPACITY;
+            return RWS_BLOCK_NOT_FOUND;
         const long long k = find_entry(w, g, key);
         if (k < 0)
             return RWS_BLOCK_NOT_FOUND;

@@ -24,8 +24,9 @@ constexpr int RWS_DIR_NEW_NUMBER = 11;   // max(number, largest present) + 1
 constexpr int RWS_DIR_BELOW_ALL = -33000;
 
 // One directory operation on the header area in words (capacity words). Status 0, 17 (no room,
-// no number left, number outside 0..65534), 18 (not found, empty directory) or 3 (the header
-// area in memory is damaged). Returns the status.
+// no number left, entering a number outside 0..65534), 18 (not found, empty directory, looking up
+// or deleting a number outside 0..65534) or 3 (the header area in memory is damaged). Returns the
+// status.
 int rws_block_directory(int operation, int &number, int &block, int &offset, int16_t *words, int capacity,
                         int delta, int &status);
 

@@ -129,6 +129,73 @@ void swap_range(word_area w, long long first, long long last)
     }
 }
 
+// Reads the words of a file in file order, holding one block at a time.
+class block_cursor {
+public:
+    block_cursor(std::FILE *file, char letter) : file_(file), letter_(letter) {}
+    [[nodiscard]] bool get(long long index, int16_t &value)
+    {
+        const long long block = index / block_words + 1;
+        if (block != block_) {
+            block_ = 0;
+            if (index < 0 || block > INT32_MAX ||
+                read_blocks(file_, static_cast<int>(block), block_words, word_area(words_.data(), block_words), 0,
+                            letter_) != 0)
+                return false;
+            block_ = block;
+        }
+        value = words_[static_cast<size_t>(index % block_words)];
+        return true;
+    }
+
+private:
+    std::FILE *file_;
+    char letter_;
+    long long block_ = 0;
+    std::array<int16_t, block_words> words_{};
+};
+
+// What a font must pass to be opened for writing, beyond what a reader needs. A save puts its record
+// behind the stored end and a write-back keeps the file only up to it, so every listed record must
+// lie before the end and the file must hold the data up to it. A font opened only for reading reads
+// what is intact.
+[[nodiscard]] int check_for_writing(std::FILE *file, word_area words, const header_geometry &g, char letter)
+{
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || st.st_size < 0 ||
+        static_cast<unsigned long long>(st.st_size) < static_cast<unsigned long long>(g.end_index() + 1) * 2)
+        return RWS_BLOCK_READ_FAILED;
+    std::vector<long long> starts;
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        const int block = words.get(e + 1);
+        const int offset = words.get(e + 2);
+        if (block < 1 || offset < 1 || offset > block_words)
+            return RWS_BLOCK_READ_FAILED;
+        const long long at = word_index(block, offset);
+        if (at < g.nw || at > g.end_index())
+            return RWS_BLOCK_READ_FAILED;
+        starts.push_back(at);
+    }
+    // A record whose length words disagree with its sections is damaged wherever the end lies; one
+    // that is whole and runs past the end would be overwritten by the next save.
+    std::sort(starts.begin(), starts.end());
+    block_cursor in(file, letter);
+    for (long long at : starts) {
+        int16_t high = 0, low = 0;
+        if (!in.get(at, high) || !in.get(at + 1, low))
+            continue;
+        const long long length =
+            static_cast<long long>(static_cast<uint16_t>(high)) * block_words + static_cast<uint16_t>(low);
+        if (at + length - 1 <= g.end_index())
+            continue;
+        record_layout r;
+        if (layout_of([&](long long i, int16_t &value) { return in.get(at + i, value); }, length, r))
+            return RWS_BLOCK_READ_FAILED;
+    }
+    return RWS_BLOCK_OK;
+}
+
 [[nodiscard]] int open_font(int mode, int unit, const std::string &path, word_area words, char &letter)
 {
     if (path.empty() || path.size() > RWS_BLOCK_MAX_PATH || !file_exists(path))
@@ -202,24 +269,14 @@ void swap_range(word_area w, long long first, long long last)
         }
     }
 
-    // Every entry must name a position between the header area and the end of the data. Opened only
-    // for reading, a font that does not reads all the same: the characters whose records lie
+    // Opened only for reading, a damaged font reads all the same: the characters whose records lie
     // elsewhere read as damaged, the others as they are. A font open for writing must pass, so that
-    // no save can lose what such an entry leads to.
+    // no save can lose what the directory leads to.
     header_geometry g;
     if (!read_geometry(words, g))
         return RWS_BLOCK_READ_FAILED;
-    for (long long k = 0; writable && k < g.entries; ++k) {
-        const long long e = entry_at(g, k);
-        const int block = words.get(e + 1);
-        const int offset = words.get(e + 2);
-        if (block < 1 || offset < 1 || offset > block_words)
-            return RWS_BLOCK_READ_FAILED;
-        const long long at = word_index(block, offset);
-        if (at < g.nw || at > g.end_index())
-            return RWS_BLOCK_READ_FAILED;
-    }
-    return RWS_BLOCK_OK;
+    mend_num_chars(words, g);
+    return writable ? check_for_writing(file, words, g, letter) : RWS_BLOCK_OK;
 }
 
 [[nodiscard]] int create_font(int unit, const std::string &path, char &letter)
@@ -261,32 +318,6 @@ void compact_when_gaps_outgrow(word_area words)
     int status = 0;
     (void)rws_block_compact(words.data, static_cast<int>(std::min<size_t>(words.size, INT32_MAX)), status);
 }
-
-// Reads the words of a file in file order, holding one block at a time.
-class block_cursor {
-public:
-    block_cursor(std::FILE *file, char letter) : file_(file), letter_(letter) {}
-    [[nodiscard]] bool get(long long index, int16_t &value)
-    {
-        const long long block = index / block_words + 1;
-        if (block != block_) {
-            block_ = 0;
-            if (index < 0 || block > INT32_MAX ||
-                read_blocks(file_, static_cast<int>(block), block_words, word_area(words_.data(), block_words), 0,
-                            letter_) != 0)
-                return false;
-            block_ = block;
-        }
-        value = words_[static_cast<size_t>(index % block_words)];
-        return true;
-    }
-
-private:
-    std::FILE *file_;
-    char letter_;
-    long long block_ = 0;
-    std::array<int16_t, block_words> words_{};
-};
 
 // Writes the words of a new file in rising order, one block at a time; words passed over are 0.
 class block_sink {
@@ -526,6 +557,7 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
     header_geometry g;
     if (words.size < static_cast<size_t>(min_capacity) || !read_geometry(words, g))
         return RWS_BLOCK_READ_FAILED;
+    mend_num_chars(words, g);
     int day = 0, month = 0, year = 0;
     today_date(day, month, year);
     words.set(word_change_day, wrap_to_word(day));

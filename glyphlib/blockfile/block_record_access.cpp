@@ -22,9 +22,6 @@ using namespace glyphlib::block;
 
 namespace {
 
-// Section b counts at least its length word; the arrays at least their two length words.
-constexpr long long min_section_b = 1;
-constexpr long long min_array = 2;
 // Record words 5 and 7 (next number, character type) are not compared for tv and sc fonts.
 constexpr long long next_word = 4;
 constexpr long long type_word = 6;
@@ -85,24 +82,15 @@ record_op record_op_of(std::string_view keyword)
 }
 
 // Section lengths of the record at rec (L words), each checked before the next one is read.
-struct record_layout {
-    long long la = 0, lb = 0, lc = 0, lp = 0;
-    long long header_words() const { return 2 + la + lb; }
-};
 template <typename T>
 [[nodiscard]] bool read_layout(words_of<T> w, long long rec, long long length, record_layout &r)
 {
-    r.la = w.get(rec + 2);
-    if (r.la < min_section_a || 2 + r.la >= length)
-        return false;
-    r.lb = w.get(rec + 2 + r.la);
-    if (r.lb < min_section_b || 2 + r.la + r.lb + 1 >= length)
-        return false;
-    r.lc = read_pair(w, rec + 2 + r.la + r.lb);
-    if (r.lc < min_array || r.header_words() + r.lc + 1 >= length)
-        return false;
-    r.lp = read_pair(w, rec + r.header_words() + r.lc);
-    return r.lp >= min_array && r.header_words() + r.lc + r.lp == length;
+    return layout_of(
+        [&](long long i, int16_t &value) {
+            value = w.get(rec + i);
+            return true;
+        },
+        length, r);
 }
 
 // The file a block-by-block font reads from (its working copy once it has one); null when the unit
@@ -358,21 +346,35 @@ private:
     return RWS_BLOCK_OK;
 }
 
+// Whether one entry only lists a position at or behind `at`: a damaged directory may list a second
+// character's record there (the same record, or one inside it), which a record written in place
+// would overwrite.
+bool alone_from(word_area w, const header_geometry &g, long long at)
+{
+    long long listed = 0;
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        if (word_index(w.get(e + 1), w.get(e + 2)) >= at)
+            ++listed;
+    }
+    return listed == 1;
+}
+
 // The record the caller's header values and arrays describe.
 [[nodiscard]] int record_of(header_view h, const_word_area a1, const_word_area a2, record_layout &r, long long &length)
 {
     r.la = h.whole(RWB_H_SECTION1);
-    if (r.la < min_section_a || r.la + 2 >= RWB_HEADER_VALUES)
+    if (r.la < stored_min_section_a || r.la + 2 >= RWB_HEADER_VALUES)
         return RWS_BLOCK_READ_FAILED;
     r.lb = h.whole(r.la + 2);
-    if (r.lb < min_section_b || r.header_words() > RWB_HEADER_VALUES)
+    if (r.lb < stored_min_section_b || r.header_words() > RWB_HEADER_VALUES)
         return RWS_BLOCK_CAPACITY;
     r.lc = read_pair(a1, 0);
     r.lp = read_pair(a2, 0);
-    if (!a1.holds(0, std::max(r.lc, min_array)) || !a2.holds(0, std::max(r.lp, min_array)))
+    if (!a1.holds(0, std::max(r.lc, stored_min_array)) || !a2.holds(0, std::max(r.lp, stored_min_array)))
         return RWS_BLOCK_CAPACITY;
     length = block_words * h.whole(RWB_H_LENGTH_HI) + h.whole(RWB_H_LENGTH_LO);
-    if (r.lc < min_array || r.lp < min_array || length < min_record_words ||
+    if (r.lc < stored_min_array || r.lp < stored_min_array || length < min_record_words ||
         length != r.header_words() + r.lc + r.lp)
         return RWS_BLOCK_READ_FAILED;
     return RWS_BLOCK_OK;
@@ -396,8 +398,9 @@ private:
         if (const int s = directory(RWS_DIR_NEW_NUMBER, record_number, block, offset, w); s != 0)
             return s;
     }
+    // A number outside 0..65534 names no character the font can hold; stored, it would land on another.
     if (!number_valid(record_number))
-        return RWS_BLOCK_CAPACITY;
+        return RWS_BLOCK_NOT_FOUND;
     int probe = record_number;
     const int found = directory(RWS_DIR_FIND, probe, block, offset, w);
     if (found != RWS_BLOCK_OK && found != RWS_BLOCK_NOT_FOUND)
@@ -429,7 +432,7 @@ private:
         long long stored = 0;
         const long long old_place = word_index(block, offset);
         if (stored_length(unit, w, letter, block, offset, stored) == 0 && old_place >= g.nw &&
-            old_place + stored == place)
+            old_place + stored == place && alone_from(w, g, old_place))
             place = old_place;
     }
     if (!is_block_mode(letter) && !w.holds(place, length)) {
@@ -485,7 +488,7 @@ private:
 [[nodiscard]] int delete_record(int unit, int number, char &letter, word_area w)
 {
     if (!number_valid(number))
-        return RWS_BLOCK_CAPACITY;
+        return RWS_BLOCK_NOT_FOUND;
     record_change change(unit, letter, w);
     if (const int s = change.begin(); s != 0)
         return s;
@@ -505,7 +508,7 @@ private:
     record_op op = record_op_of(keyword);
     if (op == record_op::other) {
         if (!number_valid(number))
-            return RWS_BLOCK_CAPACITY;
+            return RWS_BLOCK_NOT_FOUND;
         int probe = number, block = 0, offset = 0;
         const int s = directory(RWS_DIR_FIND, probe, block, offset, w);
         if (s != RWS_BLOCK_OK && s != RWS_BLOCK_NOT_FOUND)
@@ -515,7 +518,7 @@ private:
     switch (op) {
     case record_op::read:
         if (!number_valid(number))
-            return RWS_BLOCK_CAPACITY;
+            return RWS_BLOCK_NOT_FOUND;
         return read_record(op, unit, number, letter, w, h, a1, a2);
     case record_op::next:
     case record_op::prev:

@@ -53,12 +53,14 @@ TEST_F(directory_fixture, LargeNumbersAreStoredNegativeAndFoundAgain)
     int number = 65534, block = 0, offset = 0;
     ASSERT_EQ(op(RWS_DIR_FIND, number, block, offset), 0);
     EXPECT_EQ(offset, 1100);
-    // Numbers outside 0..65534 would land on another character.
-    for (int bad : {-1, 65535, 98303}) {
+    // Numbers outside 0..65534 would land on another character: none is entered, none is there.
+    for (int bad : {-1, 65535, 65536, 98303}) {
         int n = bad;
         EXPECT_EQ(op(RWS_DIR_ENTER, n, block, offset), RWS_BLOCK_CAPACITY) << bad;
         n = bad;
-        EXPECT_EQ(op(RWS_DIR_FIND, n, block, offset), RWS_BLOCK_CAPACITY) << bad;
+        EXPECT_EQ(op(RWS_DIR_FIND, n, block, offset), RWS_BLOCK_NOT_FOUND) << bad;
+        n = bad;
+        EXPECT_EQ(op(RWS_DIR_DELETE, n, block, offset), RWS_BLOCK_NOT_FOUND) << bad;
     }
     EXPECT_EQ(words[58], 2);
 }

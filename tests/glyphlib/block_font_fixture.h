@@ -169,6 +169,26 @@ struct font {
     }
 };
 
+// What a character reads as: its status and, when it reads, its metrics and points.
+struct character_reading {
+    int status = 0;
+    std::vector<double> values;
+    bool operator==(const character_reading &o) const { return status == o.status && values == o.values; }
+};
+
+inline character_reading reading_of(font &f, int number)
+{
+    BufferPtr back = make_buffer();
+    character_reading r;
+    r.status = f.read(number, back.get());
+    if (r.status == 0) {
+        r.values = {back->width, back->lsb, static_cast<double>(back->count)};
+        for (int i = 0; i < back->count; ++i)
+            r.values.insert(r.values.end(), {static_cast<double>(back->codes[i]), back->x[i], back->y[i]});
+    }
+    return r;
+}
+
 // A small outline: a square of side `size` at (x0, y0) with a curve along its top.
 inline BufferPtr glyph(float x0, float y0, float size, double width = 600, double lsb = 0)
 {

@@ -146,7 +146,7 @@ TEST(Records, KeywordsNewAppAndTheNumberRange)
     ASSERT_EQ(f.read(301, back.get()), 0);
     EXPECT_EQ(back->header[RWB_H_KVTNUMBER], 301);
     for (int bad : {-1, 65535, 70000})
-        EXPECT_EQ(f.write(bad, g.get()), RWS_BLOCK_CAPACITY) << bad;
+        EXPECT_EQ(f.write(bad, g.get()), RWS_BLOCK_NOT_FOUND) << bad;
     // Mixed case is no keyword: the record layer reads a present number instead of writing it.
     number = 300;
     EXPECT_EQ(f.access("Write", number, g.get()), 0);
@@ -334,26 +334,6 @@ TEST(Records, ShortMemorySwitchesToBlockByBlock)
     EXPECT_EQ(back->count, 1000);
 }
 
-// What a character reads as: its status and, when it reads, its metrics and points.
-struct character_reading {
-    int status = 0;
-    std::vector<double> values;
-    bool operator==(const character_reading &o) const { return status == o.status && values == o.values; }
-};
-
-character_reading reading_of(font &f, int number)
-{
-    BufferPtr back = make_buffer();
-    character_reading r;
-    r.status = f.read(number, back.get());
-    if (r.status == 0) {
-        r.values = {back->width, back->lsb, static_cast<double>(back->count)};
-        for (int i = 0; i < back->count; ++i)
-            r.values.insert(r.values.end(), {static_cast<double>(back->codes[i]), back->x[i], back->y[i]});
-    }
-    return r;
-}
-
 // Compaction moves records down in file order. A damaged directory whose records overlap or
 // share words must not let it copy one record over another still to be moved: every character
 // that read before compaction (by a write-back with many gaps, or by a write that finds memory
@@ -512,7 +492,9 @@ TEST(DamagedFiles, OpenAndReadGiveStatuses)
         {"section_beyond_block_1", set_word(bytes, 56, 3000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"end_block_0", set_word(bytes, 70, 0), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"end_offset_2049", set_word(bytes, 71, 2049), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
-        {"end_in_block_3", set_word(bytes, 70, 3), RWS_BLOCK_READ_FAILED, 0, 0},
+        // Block by block only the header area is read, but a save would go behind an end the file
+        // does not reach: refused for writing (read-only opens are tried elsewhere).
+        {"end_in_block_3", set_word(bytes, 70, 3), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"entry_offset_0", set_word(bytes, 74, 0), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"entry_behind_the_end", set_word(bytes, 74, 2000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"entry_in_the_header", set_word(bytes, 74, 10), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},

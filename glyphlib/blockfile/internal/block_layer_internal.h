@@ -149,6 +149,56 @@ inline long long entry_at(const header_geometry &g, long long k)
     return g.d + static_cast<long long>(directory_head) + static_cast<long long>(entry_words) * k;
 }
 
+// NumChars is the third word of section 2; -1 when section 2 is too short to hold it.
+constexpr long long num_chars_in_section2 = 2;
+template <typename T>
+long long num_chars_word(words_of<T> w, const header_geometry &g)
+{
+    const long long at = 1 + w.uget(word_section1) + num_chars_in_section2;
+    return at < g.d ? at : -1;
+}
+// NumChars only repeats the directory's count, which every change of the directory keeps, but a
+// font header written whole from values read earlier (or a damaged file) can bring another count:
+// the directory's is taken, at the open and at every write-back, so none other reaches a caller or
+// the disk.
+inline void mend_num_chars(word_area w, const header_geometry &g)
+{
+    if (const long long at = num_chars_word(w, g); at >= 0)
+        w.set(at, wrap_to_word(g.entries));
+}
+
+// A stored record's sections: L = 2 + La + Lb + Lc + Lp. Section a counts its length word and the
+// number, section b at least its length word, each array at least its two length words.
+constexpr long long stored_min_section_a = 2;
+constexpr long long stored_min_section_b = 1;
+constexpr long long stored_min_array = 2;
+struct record_layout {
+    long long la = 0, lb = 0, lc = 0, lp = 0;
+    long long header_words() const { return 2 + la + lb; }
+};
+// The sections of a record of `length` words, each length checked before the next one is read;
+// get(i, value) reads word i of the record (from 0) and may fail. False when a length disagrees.
+template <typename Get>
+[[nodiscard]] bool layout_of(Get get, long long length, record_layout &r)
+{
+    int16_t value = 0, low = 0;
+    if (!get(2, value))
+        return false;
+    r.la = value;
+    if (r.la < stored_min_section_a || 2 + r.la >= length || !get(2 + r.la, value))
+        return false;
+    r.lb = value;
+    if (r.lb < stored_min_section_b || r.header_words() + 1 >= length || !get(r.header_words(), value) ||
+        !get(r.header_words() + 1, low))
+        return false;
+    r.lc = static_cast<long long>(static_cast<uint16_t>(value)) * block_words + static_cast<uint16_t>(low);
+    if (r.lc < stored_min_array || r.header_words() + r.lc + 1 >= length ||
+        !get(r.header_words() + r.lc, value) || !get(r.header_words() + r.lc + 1, low))
+        return false;
+    r.lp = static_cast<long long>(static_cast<uint16_t>(value)) * block_words + static_cast<uint16_t>(low);
+    return r.lp >= stored_min_array && r.header_words() + r.lc + r.lp == length;
+}
+
 // Replaced and deleted records stay in the data area as gaps until a compaction takes them out. A
 // write-back compacts once the gaps outgrow half the records, so that a font stays within one and a
 // half times its records, whatever is replaced how often. The first block of gaps is never counted:
