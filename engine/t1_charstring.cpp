@@ -369,19 +369,19 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
 }
 
 // Marks slot as entered in this character and says whether it had been before.
-t1_code enter_subr(t1_decoder &d, int32_t slot)
+bool entered_before(t1_decoder &d, int32_t slot)
 {
     if (d.entered_subrs.empty()) {
         try {
             d.entered_subrs.assign(static_cast<std::size_t>(subr_slots(d.font)), false);
         } catch (const std::exception &) {
-            return t1_code::repeated_subr;
+            return true;
         }
     }
     const auto k = static_cast<std::size_t>(slot);
-    if (slot < 0 || k >= d.entered_subrs.size() || d.entered_subrs[k]) return t1_code::repeated_subr;
+    if (slot < 0 || k >= d.entered_subrs.size() || d.entered_subrs[k]) return true;
     d.entered_subrs[k] = true;
-    return t1_code::first_subr;
+    return false;
 }
 
 [[nodiscard]] int16_t callsubr(t1_decoder &d)
@@ -411,7 +411,7 @@ t1_code enter_subr(t1_decoder &d, int32_t slot)
     d.returns[static_cast<std::size_t>(d.depth)] = d.cursor;
     ++d.depth;
     const t1_subr &subr = d.font.subrs[static_cast<std::size_t>(slot)];
-    d.cursor = t1_cursor{subr.data, 1, subr.length, enter_subr(d, slot)};
+    d.cursor = t1_cursor{subr.data, 1, subr.length, true, entered_before(d, slot)};
     return 0;
 }
 
@@ -527,8 +527,12 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     if (base == nullptr || accent == nullptr) return t1_status_seac;
     d.composite = d.cursor;
     d.composite_running = true;
-    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
-    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
+    // A seac may run again once its composite has ended (from a Subr called over and over): its
+    // parts are then code run before, with the budget of repeated Subrs.
+    const bool again = d.composed_before;
+    d.composed_before = true;
+    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0, false, again};
+    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0, false, again};
     d.accent_pending = true;
     // The accent is placed at adx from the composite's current point; its own asb is not used.
     d.accent_x = wrap16_exact(adx + d.x);
@@ -626,7 +630,7 @@ void note_written_hints(t1_hint_output &hints)
 {
     // Only a Subr has a caller: a base or accent that returns would resume the Subr that holds
     // its seac in the middle of the composite.
-    if (d.depth <= 0 || d.cursor.code == t1_code::charstring) return t1_status_return_underflow;
+    if (d.depth <= 0 || !d.cursor.subr) return t1_status_return_underflow;
     --d.depth;
     d.cursor = d.returns[static_cast<std::size_t>(d.depth)];
     return 0;
@@ -671,8 +675,8 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
 [[nodiscard]] int16_t run(t1_decoder &d)
 {
     int16_t status = 0;
-    // Tokens run once (bounded by the font's size) and tokens run again in a Subr entered before,
-    // whose budget grows with the first.
+    // Tokens run once (bounded by the font's size) and tokens of code run again, whose budget
+    // grows with the first.
     int64_t once = 0;
     int64_t again = 0;
     while (status == 0) {
@@ -682,11 +686,11 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
             // own charstring, and the base or accent of a composite, end the decoding by ending.
             // What the cursor runs decides, not the depth: hsbw in a Subr empties the return
             // stack, and the end of that Subr is then a return without a caller.
-            if (d.cursor.code == t1_code::charstring) break;
+            if (!d.cursor.subr) break;
             status = return_to_caller(d);
             continue;
         }
-        if (d.cursor.code != t1_code::repeated_subr) {
+        if (!d.cursor.repeated) {
             ++once;
         } else if (++again > t1_repeat_work_budget + t1_repeat_work_scale * once) {
             status = t1_status_work_budget;

@@ -30,13 +30,13 @@ constexpr int t1_operand_capacity = 256;
 // Nested Subrs calls; the format allows 10, some fonts use a few more.
 constexpr int t1_return_stack_size = 20;
 // Only code that runs again can make a character's work outgrow its font: a charstring, the base
-// and accent of a seac and a Subr entered for the first time run each byte at most once (nothing
-// jumps back), so what they run is bounded by the font's own size and has no budget. Tokens run
-// in a Subr the character has entered before may reach t1_repeat_work_budget plus
-// t1_repeat_work_scale times the tokens run once: a Subr call tree (each Subr calling the next
-// twice) then ends within milliseconds, while a glyph that calls each Subr of its outline up to
-// five times is never cut short. The most any of 236 installed fonts runs in Subrs for one
-// character is 1502 tokens, first entries included.
+// and accent of its first seac and a Subr entered for the first time run each byte at most once
+// (nothing jumps back), so what they run is bounded by the font's own size and has no budget.
+// Tokens run in a Subr the character has entered before, or in the parts of a second seac, may
+// reach t1_repeat_work_budget plus t1_repeat_work_scale times the tokens run once: a Subr call
+// tree (each Subr calling the next twice) then ends within milliseconds, while a glyph that calls
+// each Subr of its outline up to five times is never cut short. The most any of 236 installed
+// fonts runs in Subrs for one character is 1502 tokens, first entries included.
 constexpr int32_t t1_repeat_work_budget = 16384;
 constexpr int32_t t1_repeat_work_scale = 4;
 // First fill index of the counter-control argument arrays; the arrays fill downward from it.
@@ -78,16 +78,15 @@ struct t1_hint_output {
 // Returns 0, or t1_status_hint_alloc when memory runs out.
 [[nodiscard]] int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity);
 
-// What a cursor runs: a charstring of the character (its own, or the base or accent of a seac),
-// a Subr the character enters for the first time, or one it has entered before.
-enum class t1_code : uint8_t { charstring, first_subr, repeated_subr };
-
-// Where the decoder reads: data, the 1-based position of the next byte, the length, and what it is.
+// Where the decoder reads: data, the 1-based position of the next byte, the length, and what it
+// runs: a charstring of the character (its own, or the base or accent of a seac) or a Subr, and
+// whether the character has run that code before.
 struct t1_cursor {
     const uint8_t *data = nullptr;
     int32_t position = 1;
     int32_t length = 0;
-    t1_code code = t1_code::charstring;
+    bool subr = false;      // a Subr goes back to its caller at its end; a charstring ends there
+    bool repeated = false;  // a Subr entered before, or the parts of a character's second seac
 };
 
 // One charstring token: a number, or an operator code (0-31, or 32 + the byte after an escape).
@@ -156,6 +155,7 @@ struct t1_decoder {
     // Accented character: the composite's cursor (a Subr may hold the seac) is saved while base
     // and accent run.
     bool composite_running = false;
+    bool composed_before = false;  // a seac has run its parts in this character already
     t1_cursor composite;
     bool accent_pending = false;
     t1_cursor accent;

@@ -847,6 +847,14 @@ TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
     subr(46, "1 0 rlineto");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(outcome(glyph("tree", -1, "0 500 hsbw 0 0 rmoveto 30 callsubr endchar")).status, t1_status_work_budget);
+    // The same tree with a seac as its leaf: a base of 15,000 tokens runs once freely, and again
+    // as code run before.
+    std::string moves = "20 600 hsbw";
+    for (int i = 0; i < 5000; ++i) moves += " 1 1 rmoveto";
+    glyphs_[0] = {"A", 65, assemble(moves + " endchar")};
+    subrs_.pop_back();
+    subr(46, "30 100 80 65 194 seac");
+    EXPECT_EQ(outcome(glyph("composites", -1, "0 500 hsbw 30 callsubr endchar")).status, t1_status_work_budget);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
