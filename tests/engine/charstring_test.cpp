@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -425,7 +426,7 @@ TEST_F(decoder, CallsubrIntoAnEmptySlotFails)
 }
 
 // One operator run on a fresh record after "0 500 hsbw 10 10 rmoveto", with the operands given (a0
-// first) and the count given (the number of operands when -1): what it leaves behind.
+// first) and the count given (the number of operands when none is): what it leaves behind.
 struct op_outcome {
     int16_t status = 0;
     std::vector<pt> points;
@@ -491,22 +492,22 @@ protected:
         glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto endchar");
         build();
     }
-    op_outcome op(int32_t code, const std::vector<double> &operands, int32_t count = -1)
+    op_outcome op(int32_t code, const std::vector<double> &operands, std::optional<int32_t> count = std::nullopt)
     {
         t1_init_char_header(header_);
         t1_decoder d(font_, header_, hints_, stem_table_, t1_flex_on, t1_hint_replacement);
         static const uint8_t caller[] = {14};
         d.cursor = t1_cursor{caller, 1, 1};
-        const auto run_one = [&d](int32_t c, const std::vector<double> &values, int32_t n) {
+        const auto run_one = [&d](int32_t c, const std::vector<double> &values, std::optional<int32_t> n) {
             t1_clear_args(d.operands);
             std::copy(values.begin(), values.end(), d.operands.begin());
-            d.operand_count = n < 0 ? static_cast<int32_t>(values.size()) : n;
+            d.operand_count = n.value_or(static_cast<int32_t>(values.size()));
             return t1_charstring_op(d, c);
         };
         op_outcome out;
         // Hint replacement complains on the standard output about Subrs numbers it has no stems of.
         testing::internal::CaptureStdout();
-        const int16_t start = run_one(13, {0, 500}, -1) | run_one(21, {10, 10}, -1);
+        const int16_t start = run_one(13, {0, 500}, std::nullopt) | run_one(21, {10, 10}, std::nullopt);
         const int32_t hints_before = hints_.count;
         out.status = run_one(code, operands, count);
         testing::internal::GetCapturedStdout();
