@@ -127,8 +127,9 @@ int16_t stored16(double value)
 }
 
 // The one way to an operand. Operators count back from the top ("count - 2"), so a short stack
-// asks for negative positions, and a caller of t1_charstring_op sets the count itself: a position
-// outside the operands pushed, or outside the stack, gives nullptr.
+// asks for negative positions: a position outside the operands pushed, or outside the stack, gives
+// nullptr. The count is within the stack (t1_charstring_op clamps a caller's count once), so
+// counting back from it cannot overflow.
 template <typename Decoder>
 auto operand_at(Decoder &d, int32_t i) -> decltype(&d.operands[0])
 {
@@ -367,6 +368,22 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return &font.charstrings[static_cast<std::size_t>(index)];
 }
 
+// Marks slot as entered in this character and says whether it had been before.
+bool entered_before(t1_decoder &d, int32_t slot)
+{
+    if (d.entered_subrs.empty()) {
+        try {
+            d.entered_subrs.assign(static_cast<std::size_t>(subr_slots(d.font)), false);
+        } catch (const std::exception &) {
+            return true;
+        }
+    }
+    const auto k = static_cast<std::size_t>(slot);
+    if (slot < 0 || k >= d.entered_subrs.size() || d.entered_subrs[k]) return true;
+    d.entered_subrs[k] = true;
+    return false;
+}
+
 [[nodiscard]] int16_t callsubr(t1_decoder &d)
 {
     int32_t number = arg(d, 0);
@@ -394,7 +411,7 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     d.returns[static_cast<std::size_t>(d.depth)] = d.cursor;
     ++d.depth;
     const t1_subr &subr = d.font.subrs[static_cast<std::size_t>(slot)];
-    d.cursor = t1_cursor{subr.data, 1, subr.length};
+    d.cursor = t1_cursor{subr.data, 1, subr.length, true, entered_before(d, slot)};
     return 0;
 }
 
@@ -510,9 +527,12 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     if (base == nullptr || accent == nullptr) return t1_status_seac;
     d.composite = d.cursor;
     d.composite_running = true;
-    d.composite_depth = d.depth;
-    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
-    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
+    // A seac may run again once its composite has ended (from a Subr called over and over): its
+    // parts are then code run before, with the budget of repeated Subrs.
+    const bool again = d.composed_before;
+    d.composed_before = true;
+    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0, false, again};
+    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0, false, again};
     d.accent_pending = true;
     // The accent is placed at adx from the composite's current point; its own asb is not used.
     d.accent_x = wrap16_exact(adx + d.x);
@@ -532,7 +552,6 @@ void endchar(t1_decoder &d)
     } else {
         d.cursor = d.composite;
         d.composite_running = false;
-        d.composite_depth = 0;
         d.accent_x = 0;
         d.accent_y = 0;
         publish_counts(d);
@@ -609,7 +628,9 @@ void note_written_hints(t1_hint_output &hints)
 
 [[nodiscard]] int16_t return_to_caller(t1_decoder &d)
 {
-    if (d.depth <= 0) return t1_status_return_underflow;
+    // Only a Subr has a caller: a base or accent that returns would resume the Subr that holds
+    // its seac in the middle of the composite.
+    if (d.depth <= 0 || !d.cursor.subr) return t1_status_return_underflow;
     --d.depth;
     d.cursor = d.returns[static_cast<std::size_t>(d.depth)];
     return 0;
@@ -654,23 +675,24 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
 [[nodiscard]] int16_t run(t1_decoder &d)
 {
     int16_t status = 0;
-    // A character's own bytes run once each; code that many characters share is what can run over
-    // and over, so it has a budget of its own. Neither depends on the other characters. Only an
-    // operator can enter or leave shared code, so numbers need no look at the call state.
-    int32_t work = 0;
-    int32_t shared_work = 0;
-    bool shared = false;
+    // Tokens run once (bounded by the font's size) and tokens of code run again, whose budget
+    // grows with the first.
+    int64_t once = 0;
+    int64_t again = 0;
     while (status == 0) {
         if (d.cursor.position > d.cursor.length) {
             // A Subr that runs off its end goes back to its caller as if it ended in return:
             // ending the whole character there lost its outline without a word. The character's
             // own charstring, and the base or accent of a composite, end the decoding by ending.
-            if (d.depth <= d.composite_depth) break;
+            // What the cursor runs decides, not the depth: hsbw in a Subr empties the return
+            // stack, and the end of that Subr is then a return without a caller.
+            if (!d.cursor.subr) break;
             status = return_to_caller(d);
-            shared = d.depth > 0 || d.composite_running;
             continue;
         }
-        if (++work > t1_work_budget || (shared && ++shared_work > t1_shared_work_budget)) {
+        if (!d.cursor.repeated) {
+            ++once;
+        } else if (++again > t1_repeat_work_budget + t1_repeat_work_scale * once) {
             status = t1_status_work_budget;
             break;
         }
@@ -691,7 +713,6 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
             t1_clear_args(d.operands);
             d.operand_count = 0;
         }
-        shared = d.depth > 0 || d.composite_running;
     }
     return status;
 }
@@ -749,6 +770,8 @@ t1_decoder::t1_decoder(t1_font &font, t1_char_header &header, t1_hint_output &hi
 
 int16_t t1_charstring_op(t1_decoder &decoder, int32_t op)
 {
+    // A caller sets the count itself: one beyond the stack is the full stack, one below zero none.
+    decoder.operand_count = std::clamp(decoder.operand_count, 0, t1_operand_capacity);
     return run_operator(decoder, op);
 }
 

@@ -29,15 +29,16 @@ constexpr int32_t t1_hint_capacity = 10000;
 constexpr int t1_operand_capacity = 256;
 // Nested Subrs calls; the format allows 10, some fonts use a few more.
 constexpr int t1_return_stack_size = 20;
-// Bytes a character may execute, Subrs included: far above any real glyph (the largest of 265
-// installed fonts takes 2118) and room for a full point store, low enough that a Subr calling
-// itself over and over ends in milliseconds.
-constexpr int32_t t1_work_budget = 200000;
-// Of those, bytes a character may execute inside Subrs and the base and accent of a seac: the code
-// that many glyphs share and that calls can repeat. The most any of 236 installed fonts runs there
-// for one character is 1502; ten times that leaves room for Subrs holding whole outlines and keeps
-// a font whose every glyph runs a Subr call tree to a fraction of a second per thousand glyphs.
-constexpr int32_t t1_shared_work_budget = 16384;
+// Only code that runs again can make a character's work outgrow its font: a charstring, the base
+// and accent of its first seac and a Subr entered for the first time run each byte at most once
+// (nothing jumps back), so what they run is bounded by the font's own size and has no budget.
+// Tokens run in a Subr the character has entered before, or in the parts of a second seac, may
+// reach t1_repeat_work_budget plus t1_repeat_work_scale times the tokens run once: a Subr call
+// tree (each Subr calling the next twice) then ends within milliseconds, while a glyph that calls
+// each Subr of its outline up to five times is never cut short. The most any of 236 installed
+// fonts runs in Subrs for one character is 1502 tokens, first entries included.
+constexpr int32_t t1_repeat_work_budget = 16384;
+constexpr int32_t t1_repeat_work_scale = 4;
 // First fill index of the counter-control argument arrays; the arrays fill downward from it.
 constexpr int32_t t1_othersubr_fill_start = 1000;
 
@@ -77,11 +78,15 @@ struct t1_hint_output {
 // Returns 0, or t1_status_hint_alloc when memory runs out.
 [[nodiscard]] int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity);
 
-// Where the decoder reads: data, the 1-based position of the next byte, and the length.
+// Where the decoder reads: data, the 1-based position of the next byte, the length, and what it
+// runs: a charstring of the character (its own, or the base or accent of a seac) or a Subr, and
+// whether the character has run that code before.
 struct t1_cursor {
     const uint8_t *data = nullptr;
     int32_t position = 1;
     int32_t length = 0;
+    bool subr = false;      // a Subr goes back to its caller at its end; a charstring ends there
+    bool repeated = false;  // a Subr entered before, or the parts of a character's second seac
 };
 
 // One charstring token: a number, or an operator code (0-31, or 32 + the byte after an escape).
@@ -131,6 +136,9 @@ struct t1_decoder {
     int32_t operand_count = 0;  // operands pushed since the last operator
     std::array<t1_cursor, t1_return_stack_size> returns{};
     int32_t depth = 0;
+    // The Subrs slots this character has entered, sized at its first callsubr (empty when memory
+    // ran out, and then every Subr counts as entered before).
+    std::vector<bool> entered_subrs;
 
     // The current point, exact: quotients of div keep their fractions until a point is stored.
     double x = 0;
@@ -144,11 +152,11 @@ struct t1_decoder {
     uint16_t flex_counter = 0;
     int16_t flex_flag = 0;
 
-    // Accented character: the composite's cursor is saved while base and accent run, with the
-    // Subrs depth it had (a Subr may hold the seac), below which base and accent do not return.
+    // Accented character: the composite's cursor (a Subr may hold the seac) is saved while base
+    // and accent run.
     bool composite_running = false;
+    bool composed_before = false;  // a seac has run its parts in this character already
     t1_cursor composite;
-    int32_t composite_depth = 0;
     bool accent_pending = false;
     t1_cursor accent;
     double accent_x = 0;
@@ -163,8 +171,9 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
                           int32_t hint_capacity);
 
 // Executes the operator with code op (0-31, or 32 + escape byte) on the decoder's operands; may
-// replace its cursor (Subrs call and return, accented character). div leaves its quotient as the
-// top operand; the caller clears the operands after any other operator. Returns 0 or a status.
+// replace its cursor (Subrs call and return, accented character). The operand count is first
+// clamped to the stack (0 to t1_operand_capacity). div leaves its quotient as the top operand; the
+// caller clears the operands after any other operator. Returns 0 or a status.
 int16_t t1_charstring_op(t1_decoder &decoder, int32_t op);
 
 // Clears the first six operands.

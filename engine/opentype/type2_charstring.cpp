@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,28 @@ constexpr uint32_t medium_subr_count = 33900;
 struct frame {
     std::size_t position = 0;
     std::size_t end = 0;
+    bool repeated = false;  // a subroutine the glyph has entered before
+};
+
+// What one glyph has run, its seac components included: the tokens run once and again, and the
+// subroutines of each table entered so far (sized at the table's first call; empty when memory ran
+// out, and then every call counts as a repeat).
+struct work_record {
+    int64_t once = 0;
+    int64_t again = 0;
+    std::vector<bool> entered_local;
+    std::vector<bool> entered_global;
+
+    // Counts n tokens of a frame; false once the repeats exceed their budget.
+    [[nodiscard]] bool count(const frame &f, int64_t n)
+    {
+        if (!f.repeated) {
+            once += n;
+            return true;
+        }
+        again += n;
+        return again <= type2_repeat_budget + type2_repeat_scale * once;
+    }
 };
 
 // Values of the operand stack or the transient array. Every access goes through at(): a position
@@ -61,13 +86,15 @@ struct machine {
     std::array<bool, type2_max_stems> vertical{};
     checked_values<type2_transient_size> transient;
     uint32_t random_state = 1;
-    int64_t *work = nullptr;
+    work_record *work = nullptr;
     bool component = false;
     double offset_x = 0.0;
     double offset_y = 0.0;
     bool ended = false;
     // A line, curve or flex needs a current point; before the first moveto there is none.
     bool moved = false;
+    // A value bound for a callback was infinite or NaN: the glyph is broken.
+    bool non_finite = false;
 };
 
 // Operand i counted from the bottom of the stack, and operand k counted from its top.
@@ -92,9 +119,26 @@ uint32_t subr_bias(uint32_t count)
     return 32768;
 }
 
-// Coordinates leave as floats; arithmetic can take a value beyond float range, which saturates.
+// Values leave as floats; arithmetic can take a value beyond float range, which saturates. It can
+// also make an infinity (32767 squared seven times) or NaN (that times 0): no float stands for
+// those, and the first consumer that turns one into an integer would fault, so they break the
+// glyph before a callback sees them.
+[[nodiscard]] bool finite(machine &m, std::initializer_list<double> values)
+{
+    for (const double v : values)
+        if (!std::isfinite(v))
+            m.non_finite = true;
+    return !m.non_finite;
+}
+
 float fx(const machine &m, double v) { return glyphlib::to_float(v + m.offset_x); }
 float fy(const machine &m, double v) { return glyphlib::to_float(v + m.offset_y); }
+
+// Whether the point (x, y), offset as the component is, can leave.
+[[nodiscard]] bool finite_point(machine &m, double x, double y)
+{
+    return finite(m, {x + m.offset_x, y + m.offset_y});
+}
 
 void emit_width(machine &m, bool has_width_arg, int &base)
 {
@@ -106,7 +150,7 @@ void emit_width(machine &m, bool has_width_arg, int &base)
         width = m.source->nominal_width + arg(m, 0);
         base = 1;
     }
-    if (!m.component && m.cb->width)
+    if (!m.component && finite(m, {width}) && m.cb->width)
         m.cb->width(m.cb, glyphlib::to_float(width));
 }
 
@@ -115,7 +159,7 @@ void move_to(machine &m, double dx, double dy)
     m.x += dx;
     m.y += dy;
     m.moved = true;
-    if (m.cb->move)
+    if (finite_point(m, m.x, m.y) && m.cb->move)
         m.cb->move(m.cb, fx(m, m.x), fy(m, m.y));
 }
 
@@ -123,7 +167,7 @@ void line_to(machine &m, double dx, double dy)
 {
     m.x += dx;
     m.y += dy;
-    if (m.cb->line)
+    if (finite_point(m, m.x, m.y) && m.cb->line)
         m.cb->line(m.cb, fx(m, m.x), fy(m, m.y));
 }
 
@@ -135,7 +179,7 @@ void curve_to(machine &m, double dx1, double dy1, double dx2, double dy2, double
     const double y2 = y1 + dy2;
     m.x = x2 + dx3;
     m.y = y2 + dy3;
-    if (m.cb->curve)
+    if (finite_point(m, x1, y1) && finite_point(m, x2, y2) && finite_point(m, m.x, m.y) && m.cb->curve)
         m.cb->curve(m.cb, fx(m, x1), fy(m, y1), fx(m, x2), fy(m, y2), fx(m, m.x), fy(m, m.y));
 }
 
@@ -145,15 +189,17 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     std::array<float, 12> p{};
     double x = m.x;
     double y = m.y;
+    bool all_finite = finite(m, {depth});
     for (std::size_t i = 0; i < 12; i += 2) {
         x += d[i];
         y += d[i + 1];
+        all_finite = finite_point(m, x, y) && all_finite;
         p[i] = fx(m, x);
         p[i + 1] = fy(m, y);
     }
     m.x = x;
     m.y = y;
-    if (m.cb->flex)
+    if (all_finite && m.cb->flex)
         m.cb->flex(m.cb, glyphlib::to_float(depth), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
                    p[10], p[11]);
 }
@@ -172,6 +218,8 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         const double e0 = edge + arg(m, i);
         const double e1 = e0 + arg(m, i + 1);
         edge = e1;
+        if (!finite(m, {e0, e1}))
+            return cff_err_charstring;
         m.edges[static_cast<std::size_t>(m.stems - 1)] = {e0, e1};
         m.vertical[static_cast<std::size_t>(m.stems - 1)] = vertical;
         if (!m.component && m.cb->stem)
@@ -193,6 +241,8 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         int base = 0;
         emit_width(m, false, base);
     }
+    if (m.non_finite)
+        return cff_err_charstring;
     const int bytes = (m.stems + 7) / 8;
     frame &f = m.calls[static_cast<std::size_t>(m.depth)];
     if (f.end - f.position < static_cast<std::size_t>(bytes))
@@ -205,7 +255,8 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         mask[static_cast<std::size_t>(i)] = b;
     }
     f.position += static_cast<std::size_t>(bytes);
-    *m.work += bytes;
+    if (!m.work->count(f, bytes))
+        return cff_err_budget;
     if (m.component)
         return cff_ok;
     if (m.cb->genop)
@@ -237,7 +288,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     const double achar = arg(m, base + 3);
     // Written so that NaN fails too: arithmetic makes it from an infinity times 0.
     const auto is_code = [](double c) { return c >= 0.0 && c <= 255.0; };
-    if (!is_code(bchar) || !is_code(achar) || !m.source->standard_glyph)
+    if (!is_code(bchar) || !is_code(achar) || !m.source->standard_glyph || !finite(m, {adx, ady}))
         return cff_err_charstring;
     if (m.cb->seac)
         m.cb->seac(m.cb, glyphlib::to_float(adx), glyphlib::to_float(ady), static_cast<int>(bchar),
@@ -365,12 +416,13 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         const double nd = t(1);
         const double jd = t(0);
         m.count -= 2;
-        if (!(nd >= 0.0 && nd <= m.count) || !(std::fabs(jd) <= 1e6))
+        if (!(nd >= 0.0 && nd <= m.count) || !std::isfinite(jd))
             return cff_err_charstring;
         const int n = static_cast<int>(nd);
         if (n == 0)
             break;
-        int j = static_cast<int>(jd) % n;
+        // Any whole shift is allowed; only its remainder by n moves anything.
+        int j = static_cast<int>(std::fmod(std::trunc(jd), static_cast<double>(n)));
         if (j < 0)
             j += n;
         std::array<double, type2_max_args> rolled{};
@@ -542,8 +594,25 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     return cff_ok;
 }
 
-[[nodiscard]] int call(machine &m, const cff_index *subrs)
+// Marks subroutine number of a table with count subroutines as entered; true if it had been.
+bool entered_before(std::vector<bool> &entered, uint32_t count, uint32_t number)
 {
+    if (entered.empty()) {
+        try {
+            entered.assign(count, false);
+        } catch (const std::exception &) {
+            return true;
+        }
+    }
+    if (number >= entered.size() || entered[number])
+        return true;
+    entered[number] = true;
+    return false;
+}
+
+[[nodiscard]] int call(machine &m, bool global)
+{
+    const cff_index *subrs = global ? m.source->global_subrs : m.source->local_subrs;
     if (m.count < 1 || subrs == nullptr || m.depth >= type2_max_subr_depth)
         return cff_err_charstring;
     const double number = top(m, 0) + subr_bias(subrs->count);
@@ -552,9 +621,12 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         return cff_err_charstring;
     std::size_t start = 0;
     std::size_t length = 0;
-    if (!cff_index_item(*m.source->bytes, *subrs, static_cast<uint32_t>(number), start, length))
+    const auto n = static_cast<uint32_t>(number);
+    if (!cff_index_item(*m.source->bytes, *subrs, n, start, length))
         return cff_err_charstring;
-    m.calls[static_cast<std::size_t>(++m.depth)] = frame{start, start + length};
+    const bool repeated =
+        entered_before(global ? m.work->entered_global : m.work->entered_local, subrs->count, n);
+    m.calls[static_cast<std::size_t>(++m.depth)] = frame{start, start + length, repeated};
     return cff_ok;
 }
 
@@ -620,7 +692,7 @@ int run(machine &m)
             --m.depth;
             continue;
         }
-        if (++*m.work > type2_work_budget)
+        if (!m.work->count(f, 1))
             return cff_err_budget;
         int op = -1;
         int status = next_token(m, f, op);
@@ -630,10 +702,10 @@ int run(machine &m)
             continue;
         switch (op) {
         case t2_callsubr:
-            status = call(m, m.source->local_subrs);
+            status = call(m, false);
             break;
         case t2_callgsubr:
-            status = call(m, m.source->global_subrs);
+            status = call(m, true);
             break;
         case t2_return:
             if (m.depth == 0)
@@ -653,7 +725,7 @@ int run(machine &m)
             return status;
         // An operator's own checks stop it before any position outside the arrays; should one be
         // missed, the access has reached only the spare value and the glyph is broken all the same.
-        if (m.stack.broken() || m.transient.broken())
+        if (m.stack.broken() || m.transient.broken() || m.non_finite)
             return cff_err_charstring;
     }
     return cff_ok;
@@ -665,7 +737,7 @@ int type2_run(const type2_source &source, glyph_callbacks *cb)
 {
     if (cb == nullptr || source.bytes == nullptr || source.bytes->range(source.start, source.length) == nullptr)
         return cff_err_charstring;
-    int64_t work = 0;
+    work_record work;
     machine m;
     m.source = &source;
     m.cb = cb;

@@ -15,10 +15,16 @@ constexpr int type2_max_args = 48;         // argument stack depth the format al
 constexpr int type2_max_subr_depth = 10;   // nested subroutine calls the format allows
 constexpr int type2_max_stems = 96;        // stem hints per glyph the format allows
 constexpr int type2_transient_size = 32;   // transient array of put and get
-// Numbers and operators one glyph may execute, subroutines and components included: the largest
-// glyph of the 35 fonts-urw-base35 OpenType fonts executes 517; subroutines that call each other
-// ten deep, twice each, would otherwise run for minutes.
-constexpr int64_t type2_work_budget = 1 << 16;
+// Only code that runs again can make a glyph's work outgrow its font: a charstring, a seac
+// component and a subroutine entered for the first time run each byte at most once (nothing jumps
+// back), so what they run is bounded by the font's own size and has no budget. Numbers and
+// operators run in a subroutine the glyph has entered before may reach type2_repeat_budget plus
+// type2_repeat_scale times what ran once: subroutines that call each other ten deep, twice each,
+// end within milliseconds instead of minutes, while a glyph that calls each subroutine of its
+// outline up to five times is never cut short. The largest glyph of the 35 fonts-urw-base35
+// OpenType fonts executes 517 in all.
+constexpr int64_t type2_repeat_budget = 1 << 16;
+constexpr int64_t type2_repeat_scale = 4;
 
 // Where one glyph's charstring and the tables it may call lie.
 struct type2_source {
@@ -36,5 +42,7 @@ struct type2_source {
 
 // Runs the glyph into the callbacks: width, move, line, curve, flex, stem, genop and seac; beg and
 // end are the caller's. Returns cff_ok, cff_err_charstring or cff_err_budget; on failure the
-// callbacks have seen the glyph up to the fault.
+// callbacks have seen the glyph up to the fault. Every value handed to a callback is finite: a
+// point, width, stem edge, flex depth or seac offset that the arithmetic made infinite or NaN is a
+// charstring error, and the callback does not see it.
 [[nodiscard]] int type2_run(const type2_source &source, glyph_callbacks *cb);

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -424,7 +426,7 @@ TEST_F(decoder, CallsubrIntoAnEmptySlotFails)
 }
 
 // One operator run on a fresh record after "0 500 hsbw 10 10 rmoveto", with the operands given (a0
-// first) and the count given (the number of operands when -1): what it leaves behind.
+// first) and the count given (the number of operands when none is): what it leaves behind.
 struct op_outcome {
     int16_t status = 0;
     std::vector<pt> points;
@@ -490,22 +492,22 @@ protected:
         glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto endchar");
         build();
     }
-    op_outcome op(int32_t code, const std::vector<double> &operands, int32_t count = -1)
+    op_outcome op(int32_t code, const std::vector<double> &operands, std::optional<int32_t> count = std::nullopt)
     {
         t1_init_char_header(header_);
         t1_decoder d(font_, header_, hints_, stem_table_, t1_flex_on, t1_hint_replacement);
         static const uint8_t caller[] = {14};
         d.cursor = t1_cursor{caller, 1, 1};
-        const auto run_one = [&d](int32_t c, const std::vector<double> &values, int32_t n) {
+        const auto run_one = [&d](int32_t c, const std::vector<double> &values, std::optional<int32_t> n) {
             t1_clear_args(d.operands);
             std::copy(values.begin(), values.end(), d.operands.begin());
-            d.operand_count = n < 0 ? static_cast<int32_t>(values.size()) : n;
+            d.operand_count = n.value_or(static_cast<int32_t>(values.size()));
             return t1_charstring_op(d, c);
         };
         op_outcome out;
         // Hint replacement complains on the standard output about Subrs numbers it has no stems of.
         testing::internal::CaptureStdout();
-        const int16_t start = run_one(13, {0, 500}, -1) | run_one(21, {10, 10}, -1);
+        const int16_t start = run_one(13, {0, 500}, std::nullopt) | run_one(21, {10, 10}, std::nullopt);
         const int32_t hints_before = hints_.count;
         out.status = run_one(code, operands, count);
         testing::internal::GetCapturedStdout();
@@ -556,7 +558,8 @@ TEST_F(decoder_operators, EveryOperatorWithTooFewAndExtremeOperands)
             const op_outcome full = op(code, std::vector<double>(t1_operand_capacity, extreme));
             EXPECT_TRUE(known_status(full.status)) << extreme << " in every place: " << full;
         }
-        for (const int32_t count : {-5, t1_operand_capacity + 1, 1000, std::numeric_limits<int32_t>::max()}) {
+        for (const int32_t count : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1, -5,
+                                    t1_operand_capacity + 1, 1000, std::numeric_limits<int32_t>::max()}) {
             const op_outcome got = op(code, std::vector<double>(t1_operand_capacity, 3.0), count);
             EXPECT_TRUE(known_status(got.status)) << "count " << count << ": " << got;
         }
@@ -614,6 +617,267 @@ TEST_F(decoder, SubrEndingWithoutReturnGoesBackToItsCaller)
         ASSERT_EQ(run(glyph("g", -1, c.text)), 0);
         EXPECT_EQ(points(), c.expected);
         EXPECT_EQ(font_.contour_count, c.contours);
+    }
+}
+
+// hsbw empties the return stack, so a Subr that holds it has no caller to go back to: with or
+// without return that is a decoding error. Before, the end of such a Subr was taken for the end of
+// the character, which came out empty with status 0.
+TEST_F(decoder, HsbwInASubrLeavesItWithoutACaller)
+{
+    subr(4, "10 0 rlineto");
+    subr(6, "0 500 hsbw");
+    subr(7, "0 500 hsbw return");
+    subr(8, "0 500 hsbw 4 callsubr");
+    const std::string outline = " 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar";
+    for (const char *call : {"6 callsubr", "7 callsubr", "8 callsubr"}) {
+        SCOPED_TRACE(call);
+        glyphs_.clear();
+        EXPECT_EQ(run(glyph("g", -1, call + outline)), t1_status_return_underflow);
+    }
+}
+
+// A base or accent is a charstring: its return has no caller either, also when a Subr holds the
+// seac (the return once resumed that Subr in the middle of the composite).
+TEST_F(decoder, ReturnInTheBaseOfASeacHeldByASubrFails)
+{
+    subr(7, "30 100 80 65 194 seac");
+    glyph("A", 65, "20 600 hsbw 0 0 rmoveto 300 0 rlineto return endchar");
+    glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto endchar");
+    EXPECT_EQ(run(glyph("g", -1, "15 650 hsbw 7 callsubr")), t1_status_return_underflow);
+    glyphs_.resize(2);
+    EXPECT_EQ(run(glyph("g", -1, "15 650 hsbw 30 100 80 65 194 seac")), t1_status_return_underflow);
+}
+
+// What a decoding leaves: status, outline, width, contours and hints.
+struct decoded {
+    int16_t status = 0;
+    std::vector<pt> points;
+    int32_t width = 0;
+    int16_t contours = 0;
+    std::vector<std::array<int32_t, 4>> hints;  // type, group, position, width
+    int32_t groups = 0;
+    bool operator==(const decoded &o) const
+    {
+        return std::tie(status, points, width, contours, hints, groups) ==
+               std::tie(o.status, o.points, o.width, o.contours, o.hints, o.groups);
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const decoded &d)
+{
+    return out << "status " << d.status << ", " << d.points.size() << " points, width " << d.width << ", "
+               << d.contours << " contours, " << d.hints.size() << " hints in " << d.groups + 1 << " groups";
+}
+
+class decoder_in_subrs : public decoder_operators {
+protected:
+    decoded outcome(int32_t index)
+    {
+        testing::internal::CaptureStdout();
+        decoded d;
+        d.status = run(index);
+        testing::internal::GetCapturedStdout();
+        d.points = points();
+        d.width = width();
+        d.contours = font_.contour_count;
+        for (int32_t k = 0; k < hints_.count; ++k)
+            d.hints.push_back({hints_.type[k], hints_.group[k], hints_.position[k], hints_.width[k]});
+        d.groups = hints_.group_counter;
+        return d;
+    }
+    // code run inline, from a Subr that ends in return, and from one that runs off its end.
+    std::array<decoded, 3> three_ways(const std::string &code, const std::string &before = "0 500 hsbw 10 10 rmoveto",
+                                      const std::string &after = "5 5 rlineto 0 -50 rlineto closepath endchar")
+    {
+        subrs_.resize(4);
+        subr(20, code + " return");
+        subr(21, code);
+        subr(22, "7 0 rlineto");
+        glyphs_.resize(2);
+        const int32_t inline_code = glyph("inline", -1, before + " " + code + " " + after);
+        const int32_t with_return = glyph("with", -1, before + " 20 callsubr " + after);
+        const int32_t without_return = glyph("without", -1, before + " 21 callsubr " + after);
+        return {outcome(inline_code), outcome(with_return), outcome(without_return)};
+    }
+};
+
+// Every operator run inside a Subr does what it does inline, whether the Subr ends in return or
+// runs off its end; only hsbw and sbw (which empty the return stack) and return (which has no
+// caller inline) differ, and then both Subrs the same way.
+TEST_F(decoder_in_subrs, EveryOperatorInASubrWithAndWithoutReturn)
+{
+    struct code_case {
+        const char *name;
+        std::string code;
+        int16_t in_subr;  // status from a Subr when it differs from inline, else -1
+    };
+    const std::string flex = "1 callsubr 50 0 rmoveto 2 callsubr -20 10 rmoveto 2 callsubr 20 0 rmoveto 2 callsubr "
+                             "20 0 rmoveto 2 callsubr 20 0 rmoveto 2 callsubr 20 0 rmoveto 2 callsubr "
+                             "20 -10 rmoveto 2 callsubr 50 210 0 0 callsubr";
+    const std::vector<code_case> cases = {
+        {"hstem", "5 10 hstem", -1},
+        {"vstem", "5 10 vstem", -1},
+        {"vmoveto", "20 vmoveto", -1},
+        {"rmoveto", "20 30 rmoveto", -1},
+        {"hmoveto", "20 hmoveto", -1},
+        {"rlineto", "20 30 rlineto", -1},
+        {"hlineto", "20 hlineto", -1},
+        {"vlineto", "20 vlineto", -1},
+        {"rrcurveto", "1 2 3 4 5 6 rrcurveto", -1},
+        {"vhcurveto", "1 2 3 4 vhcurveto", -1},
+        {"hvcurveto", "1 2 3 4 hvcurveto", -1},
+        {"closepath", "closepath", -1},
+        {"callsubr", "3 callsubr", -1},
+        {"nested callsubr without return", "22 callsubr", -1},
+        {"return", "return", 0},
+        {"hsbw", "30 700 hsbw", t1_status_return_underflow},
+        {"sbw", "30 5 700 0 sbw", t1_status_return_underflow},
+        {"endchar", "endchar", -1},
+        {"seac", "30 100 80 65 194 seac", -1},
+        {"dotsection", "dotsection", -1},
+        {"vstem3", "1 2 3 4 5 6 vstem3", -1},
+        {"hstem3", "1 2 3 4 5 6 hstem3", -1},
+        {"div", "50 4 div 0 rlineto", -1},
+        {"hint replacement", "3 1 3 callothersubr pop", -1},
+        {"flex", flex, -1},
+        {"pop", "pop", -1},
+        {"setcurrentpoint", "5 5 setcurrentpoint", -1},
+        {"unknown escape", "esc20", -1},
+        {"Subr that is not there", "99 callsubr", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [inline_code, with_return, without_return] = three_ways(c.code);
+        EXPECT_EQ(with_return, without_return);
+        if (c.in_subr < 0) {
+            EXPECT_EQ(with_return, inline_code);
+        } else {
+            EXPECT_EQ(with_return.status, c.in_subr);
+            EXPECT_NE(inline_code.status, c.in_subr) << inline_code;
+        }
+    }
+}
+
+// The same operators as the first thing a character runs, before its hsbw: a Subr that starts the
+// character, with or without return.
+TEST_F(decoder_in_subrs, CharacterStartedInASubr)
+{
+    const auto [inline_code, with_return, without_return] =
+        three_ways("0 500 hsbw", "", "0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar");
+    EXPECT_EQ(inline_code.status, 0);
+    EXPECT_EQ(inline_code.points, (std::vector<pt>{{0, 0, 12}, {100, 0, 13}, {100, 100, 13}, {0, 0, 13}}));
+    EXPECT_EQ(with_return.status, t1_status_return_underflow);
+    EXPECT_EQ(without_return.status, t1_status_return_underflow);
+}
+
+// An outline of n points: a moveto and n - 1 lines.
+std::string outline_of(int32_t n)
+{
+    std::string text = "0 0 rmoveto";
+    text.reserve(static_cast<std::size_t>(n) * 12);
+    for (int32_t i = 1; i < n; ++i) text += i % 2 ? " 1 0 rlineto" : " 0 1 rlineto";
+    return text;
+}
+
+// Subrs and seac parts of every size up to the point store decode as the same outline does inline:
+// code that runs once has no budget (a Subr of 6,000 lines, 18,008 bytes, was refused after 16,384).
+TEST_F(decoder_in_subrs, SubrsAndSeacPartsOfEverySize)
+{
+    for (const int32_t n : {1, 2, 3, 100, 5461, 5462, 6001, 10000, 20000, t1_point_store_size - 5,
+                            t1_point_store_size - 2, t1_point_store_size}) {
+        SCOPED_TRACE(n);
+        const auto [inline_code, with_return, without_return] = three_ways(outline_of(n), "0 500 hsbw", "endchar");
+        ASSERT_EQ(inline_code.status, 0);
+        ASSERT_EQ(inline_code.points.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(with_return, inline_code);
+        EXPECT_EQ(without_return, inline_code);
+        // The same outline, closed, as the base of a seac and as its accent: the part's own points,
+        // then the other part's, the accent's moved to the accent origin (115, 80).
+        if (n < 3 || n + 5 > t1_point_store_size) continue;
+        glyphs_.clear();
+        const std::string closed = outline_of(n) + " closepath endchar";
+        const decoded large = outcome(glyph("A", 65, "20 600 hsbw " + closed));
+        const decoded small = outcome(glyph("B", 66, "20 600 hsbw 0 0 rmoveto 0 50 rlineto 50 0 rlineto closepath endchar"));
+        const decoded large_accent = outcome(glyph("ring", 202, "0 300 hsbw " + closed));
+        glyph("acute", 194, "0 300 hsbw 0 600 rmoveto 50 50 rlineto closepath endchar");
+        ASSERT_EQ(large.status, 0);
+        ASSERT_EQ(large.points.size(), static_cast<std::size_t>(n) + 1);
+        const auto moved = [](std::vector<pt> points) {
+            for (auto &[x, y, code] : points) {
+                x += 115;
+                y += 80;
+                (void)code;
+            }
+            return points;
+        };
+        const auto joined = [](std::vector<pt> a, const std::vector<pt> &b) {
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        };
+        const decoded base = outcome(glyph("Aacute", -1, "15 650 hsbw 30 100 80 65 194 seac"));
+        EXPECT_EQ(base.status, 0);
+        EXPECT_EQ(base.width, 600);
+        EXPECT_EQ(base.points, joined(large.points, {{115, 680, 12}, {165, 730, 13}, {115, 680, 13}}));
+        const decoded accent = outcome(glyph("Bring", -1, "15 650 hsbw 30 100 80 66 202 seac"));
+        EXPECT_EQ(accent.status, 0);
+        EXPECT_EQ(accent.points, joined(small.points, moved(large_accent.points)));
+    }
+    // One point more than the store holds fails the same way in all three.
+    const auto [inline_code, with_return, without_return] =
+        three_ways(outline_of(t1_point_store_size + 1), "0 500 hsbw", "endchar");
+    EXPECT_EQ(inline_code.status, t1_status_point_overflow);
+    EXPECT_EQ(with_return, inline_code);
+    EXPECT_EQ(without_return, inline_code);
+}
+
+// Code that runs again has a budget that grows with what runs once: an outline drawn by one Subr
+// called five times decodes, a Subr call tree (each calling the next twice) still ends soon.
+TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
+{
+    subrs_.resize(4);
+    subr(20, outline_of(5000).substr(std::string("0 0 rmoveto").size()) + " return");
+    glyphs_.resize(2);
+    const decoded five = outcome(glyph("five", -1, "0 500 hsbw 0 0 rmoveto 20 callsubr 20 callsubr 20 callsubr "
+                                                  "20 callsubr 20 callsubr endchar"));
+    EXPECT_EQ(five.status, 0);
+    EXPECT_EQ(five.points.size(), 5u * 4999u + 1u);
+    EXPECT_EQ(five.points.back(), (pt{5 * 2500, 5 * 2499, 13}));
+    // Subrs 30-45 each calling the next twice, the last one drawing a line: 2^16 lines.
+    for (int n = 30; n < 46; ++n) subr(n, std::to_string(n + 1) + " callsubr " + std::to_string(n + 1) + " callsubr");
+    subr(46, "1 0 rlineto");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(outcome(glyph("tree", -1, "0 500 hsbw 0 0 rmoveto 30 callsubr endchar")).status, t1_status_work_budget);
+    // The same tree with a seac as its leaf: a base of 15,000 tokens runs once freely, and again
+    // as code run before.
+    std::string moves = "20 600 hsbw";
+    for (int i = 0; i < 5000; ++i) moves += " 1 1 rmoveto";
+    glyphs_[0] = {"A", 65, assemble(moves + " endchar")};
+    subrs_.pop_back();
+    subr(46, "30 100 80 65 194 seac");
+    EXPECT_EQ(outcome(glyph("composites", -1, "0 500 hsbw 30 callsubr endchar")).status, t1_status_work_budget);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A seac's accent origin comes from its operands as any coordinate does: a NaN, an infinity or a
+// number beyond 16 bits handed in by a caller gives a defined, finite origin.
+TEST_F(decoder_operators, SeacOffsetsAreFiniteWhateverTheOperands)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double extreme : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300}) {
+        for (const std::size_t i : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(extreme) + " as operand " + std::to_string(i));
+            t1_init_char_header(header_);
+            t1_decoder d(font_, header_, hints_, stem_table_, t1_flex_on, t1_hint_replacement);
+            std::vector<double> values = {0, 30, 40, 65, 194};
+            values[i] = extreme;
+            std::copy(values.begin(), values.end(), d.operands.begin());
+            d.operand_count = 5;
+            ASSERT_EQ(t1_charstring_op(d, 32 + 6), 0);
+            EXPECT_TRUE(std::isfinite(d.accent_x) && std::isfinite(d.accent_y));
+            EXPECT_EQ(d.accent_x, i == 1 ? 0 : 30);
+            EXPECT_EQ(d.accent_y, i == 2 ? 0 : 40);
+        }
     }
 }
 

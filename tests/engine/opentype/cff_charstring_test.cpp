@@ -2,9 +2,11 @@
 // limits of the format (argument stack, subroutine depth, stems, mask bytes, work budget).
 #include "tests/engine/opentype/cff_test_support.h"
 #include "engine/opentype/type2_charstring.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace cff_test;
@@ -71,10 +73,10 @@ run_result run(const std::string &text, const std::vector<std::string> &local = 
     bytes data = t2(text);
     const std::size_t glyph_length = data.size();
     const std::size_t lsubr_at = data.size();
-    bytes l = index_of(lsubrs, 2);
+    bytes l = index_of(lsubrs, 4);
     data.insert(data.end(), l.begin(), l.end());
     const std::size_t gsubr_at = data.size();
-    bytes g = index_of(gsubrs, 2);
+    bytes g = index_of(gsubrs, 4);
     data.insert(data.end(), g.begin(), g.end());
     const std::size_t component_at = data.size();
     const bytes c = t2(component);
@@ -113,13 +115,15 @@ std::vector<std::string> chain(int n)
     return subrs;
 }
 
-TEST(Type2Charstring, OperatorForms)
+struct form_case {
+    const char *what;
+    std::string text;
+    std::string trace;
+};
+
+const std::vector<form_case> &operator_forms()
 {
-    struct Case {
-        const char *what;
-        std::string text;
-        std::string trace;
-    } cases[] = {
+    static const std::vector<form_case> cases = {
         {"default width", "10 20 rmoveto endchar", "w 500; m 10 20; "},
         {"width on rmoveto", "50 10 20 rmoveto endchar", "w 150; m 10 20; "},
         {"width on hmoveto and vmoveto", "7 30 hmoveto 5 vmoveto endchar", "w 107; m 30 0; m 30 5; "},
@@ -162,10 +166,51 @@ TEST(Type2Charstring, OperatorForms)
         {"dup exch neg abs", "4 dup neg exch abs rmoveto endchar", "w 500; m -4 4; "},
         {"charstring without endchar ends the glyph", "0 0 rmoveto 10 10 rlineto", "w 500; m 0 0; l 10 10; "},
     };
-    for (const Case &c : cases) {
+    return cases;
+}
+
+TEST(Type2Charstring, OperatorForms)
+{
+    for (const form_case &c : operator_forms()) {
         const run_result r = run(c.text, {"1 1 rlineto return"}, {"2 2 rlineto return"});
         EXPECT_EQ(r.status, cff_ok) << c.what;
         EXPECT_EQ(r.trace, c.trace) << c.what;
+    }
+}
+
+// Every form run from a local subroutine, and from a global one, that ends in return or runs off
+// its end, draws what it draws inline.
+TEST(Type2Charstring, OperatorFormsInSubroutinesWithAndWithoutReturn)
+{
+    for (const form_case &c : operator_forms()) {
+        for (const char *ending : {" return", ""}) {
+            const std::string body = c.text + ending;
+            const run_result local = run("-106 callsubr", {"1 1 rlineto return", body}, {"2 2 rlineto return"});
+            EXPECT_EQ(local.status, cff_ok) << c.what << ending;
+            EXPECT_EQ(local.trace, c.trace) << c.what << ending;
+            const run_result global = run("-106 callgsubr", {"1 1 rlineto return"}, {"2 2 rlineto return", body});
+            EXPECT_EQ(global.status, cff_ok) << c.what << ending;
+            EXPECT_EQ(global.trace, c.trace) << c.what << ending;
+        }
+    }
+}
+
+// A roll by any whole number of places moves the values as a roll by its remainder does.
+TEST(Type2Charstring, RollByAnyShift)
+{
+    // 3000000 and more, made with the format's arithmetic: 1000 1000 mul 3 mul.
+    const std::string three_million = "1000 1000 mul 3 mul";
+    const std::vector<std::pair<std::string, std::string>> shifts = {
+        {three_million + " 1 add", "1"},        {three_million + " 2 add", "2"},
+        {three_million, "0"},                   {three_million + " 1 add neg", "-1"},
+        {three_million + " 2 add neg", "-2"},   {"1000 1000 mul 1 add", "2"},
+        {"1000 1000 mul 1 add neg", "-2"},                      {three_million + " 1 add 0.5 add", "1"},
+    };
+    for (const auto &[shift, remainder] : shifts) {
+        const run_result big = run("10 20 30 3 " + shift + " roll add rmoveto endchar");
+        const run_result small = run("10 20 30 3 " + remainder + " roll add rmoveto endchar");
+        EXPECT_EQ(big.status, cff_ok) << shift;
+        EXPECT_EQ(big.trace, small.trace) << shift;
     }
 }
 
@@ -260,6 +305,154 @@ const std::vector<std::pair<const char *, std::string>> extremes = {
     {"-inf", infinity + " neg"},
     {"NaN", infinity + " 0 mul"},
 };
+
+// A value the arithmetic made infinite or NaN never reaches a callback: a point, a width, a stem
+// edge, a flex depth or a seac offset that is not a number breaks the glyph, which the callbacks
+// have seen up to the operator before. Values beyond float range but finite saturate.
+TEST(Type2Charstring, NonFiniteValuesBreakTheGlyph)
+{
+    const std::string nan = infinity + " 0 mul";
+    const std::string moved = "0 0 rmoveto ";
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string trace;  // what the callbacks see before the fault
+    } cases[] = {
+        {"point from NaN", moved + nan + " 5 rlineto endchar", "w 500; m 0 0; "},
+        {"point from infinity", moved + "5 " + infinity + " rlineto endchar", "w 500; m 0 0; "},
+        {"moveto to infinity", infinity + " neg 5 rmoveto endchar", "w 500; "},
+        {"later segment of one operator", moved + "1 1 " + nan + " 1 rlineto endchar", "w 500; m 0 0; l 1 1; "},
+        {"curve control point", moved + "1 2 " + infinity + " 4 5 6 rrcurveto endchar", "w 500; m 0 0; "},
+        {"curve end back at a number", moved + "1 2 " + infinity + " 4 " + infinity + " neg 6 rrcurveto endchar",
+         "w 500; m 0 0; "},
+        {"hlineto", moved + nan + " hlineto endchar", "w 500; m 0 0; "},
+        {"flex point", moved + "1 2 3 4 5 6 " + nan + " 8 9 10 11 12 50 flex endchar", "w 500; m 0 0; "},
+        {"flex depth", moved + "1 2 3 4 5 6 7 8 9 10 11 12 " + infinity + " flex endchar", "w 500; m 0 0; "},
+        {"width on rmoveto", infinity + " neg 10 20 rmoveto endchar", ""},
+        {"width on endchar", nan + " endchar", ""},
+        {"width on stems", nan + " 10 20 hstem 0 0 rmoveto endchar", ""},
+        {"width on hintmask", nan + " 0 10 hstemhm hintmask #80 endchar", ""},
+        {"stem edge", "0 " + infinity + " hstem 0 0 rmoveto endchar", "w 500; "},
+        {"stem edge from vstems before a mask", "0 10 hstemhm 5 " + nan + " hintmask #c0 endchar", "w 500; s 0 0 10; "},
+        {"seac offset NaN", nan + " 0 65 66 endchar", "w 500; "},
+        {"seac offset infinity", "0 " + infinity + " 65 66 endchar", "w 500; "},
+        {"seac offsets past the component's points", "0 " + huge + " " + huge + " mul 65 66 endchar", "w 500; "},
+    };
+    for (const Case &c : cases) {
+        const run_result r = run(c.text, {"1 1 rlineto return"}, {"2 2 rlineto return"}, "0 0 rmoveto 5 5 rlineto endchar");
+        EXPECT_EQ(r.status, cff_err_charstring) << c.what << ": " << r.trace;
+        EXPECT_EQ(r.trace, c.trace) << c.what;
+    }
+    // Finite values beyond float range saturate to the largest float.
+    const run_result large = run(moved + huge + " 5 rlineto endchar");
+    EXPECT_EQ(large.status, cff_ok);
+    char text[64];
+    std::snprintf(text, sizeof text, "w 500; m 0 0; l %g 5; ", static_cast<double>(std::numeric_limits<float>::max()));
+    EXPECT_EQ(large.trace, text);
+}
+
+// The subroutine of about 24 KB that draws 8000 lines: called four times from the charstring at
+// depth 1 it draws 32,000 lines, five more come from the charstring itself.
+std::string lines(int n)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * 12);
+    for (int i = 0; i < n; ++i)
+        text += "1 1 rlineto ";
+    return text;
+}
+
+int count_of(const std::string &trace, const std::string &what)
+{
+    int n = 0;
+    for (std::size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(Type2Charstring, ASubroutineCalledFourTimesDrawsEveryLine)
+{
+    const std::string subr = lines(8000) + "return";
+    ASSERT_EQ(t2(subr).size(), 24001u);
+    const std::string text = "0 0 rmoveto -107 callsubr -107 callsubr -107 callsubr -107 callsubr " + lines(5) + "endchar";
+    const run_result r = run(text, {subr});
+    EXPECT_EQ(r.status, cff_ok);
+    EXPECT_EQ(count_of(r.trace, "l "), 32005);
+    // Through the whole component: the glyph is selected, named and read with every point.
+    font_spec spec;
+    spec.local_subrs = {subr};
+    spec.glyphs = {{".notdef", "endchar"}, {"lines", text}};
+    const bytes data = build_cff(spec);
+    std::unique_ptr<OTFHandle> handle;
+    ASSERT_EQ(OTFOpen(data.data(), data.size(), &handle), 0);
+    EXPECT_STREQ(OTFGlyphNameAt(handle.get(), 1), "lines");
+    int status = -1;
+    const glyph g = read_glyph(handle.get(), 1, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g.points.size(), 32006u + 1u) << "the move, the lines and the closing point";
+    // fontTools, an independent reader, draws the same.
+    zen_test::TempDir dir;
+    const std::string path = dir.file("lines.cff");
+    ASSERT_TRUE(write_bytes(path, data));
+    const oracle_font oracle = run_oracle(path);
+    ASSERT_TRUE(oracle.ok);
+    ASSERT_EQ(oracle.glyphs.size(), 2u);
+    EXPECT_TRUE(same_points(g.points, oracle.glyphs[1].points)) << oracle.glyphs[1].points.size() << " points";
+    OTFClose(&handle);
+}
+
+// Code that runs once has no budget: charstrings, subroutines and seac components of every size up
+// to the format's 65,535 bytes, and ten of the largest subroutines nested, each run once.
+TEST(Type2Charstring, CodeOfEverySizeRunOnce)
+{
+    for (const int n : {0, 1, 100, 5000, 10000, 21000, 21844}) {
+        SCOPED_TRACE(n);
+        const std::string subr = lines(n) + "return";
+        ASSERT_LE(t2(subr).size(), 65535u);
+        const run_result inline_code = run("0 0 rmoveto " + lines(n) + "endchar");
+        ASSERT_EQ(inline_code.status, cff_ok);
+        EXPECT_EQ(count_of(inline_code.trace, "l "), n);
+        for (const std::string &body : {subr, lines(n)}) {
+            EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", {body}).trace, inline_code.trace);
+            EXPECT_EQ(run("0 0 rmoveto -107 callgsubr endchar", {}, {body}).trace, inline_code.trace);
+        }
+        // As both parts of a seac: the component's lines twice.
+        const run_result composite = run("0 0 65 66 endchar", {}, {}, "0 0 rmoveto " + lines(n) + "endchar");
+        EXPECT_EQ(composite.status, cff_ok);
+        EXPECT_EQ(count_of(composite.trace, "l "), 2 * n);
+    }
+    // Ten subroutines nested, each drawing 21,000 lines and calling the next.
+    std::vector<std::string> nested;
+    for (int i = 0; i < type2_max_subr_depth; ++i)
+        nested.push_back(lines(21000) + (i + 1 < type2_max_subr_depth ? std::to_string(i + 1 - 107) + " callsubr " : "") +
+                         "return");
+    const run_result deep = run("0 0 rmoveto -107 callsubr endchar", nested);
+    EXPECT_EQ(deep.status, cff_ok);
+    EXPECT_EQ(count_of(deep.trace, "l "), 210000);
+}
+
+// Code that runs again still ends soon when it runs far more than it is: subroutines calling the
+// next twice, ten deep, each drawing lines, and a charstring calling one subroutine over and over.
+TEST(Type2Charstring, RepeatedCodeEndsSoon)
+{
+    std::vector<std::string> tree;
+    for (int i = 0; i + 1 < type2_max_subr_depth; ++i)
+        tree.push_back(lines(100) + std::to_string(i + 1 - 107) + " callsubr " + std::to_string(i + 1 - 107) +
+                       " callsubr return");
+    tree.push_back(lines(1000) + "return");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree).status, cff_err_budget);
+    // Five calls of a subroutine run within the budget whatever its size; more calls of a large one
+    // run past it.
+    std::string five, many;
+    for (int i = 0; i < 5; ++i)
+        five += "-107 callsubr ";
+    for (int i = 0; i < 40; ++i)
+        many += "-107 callsubr ";
+    EXPECT_EQ(run("0 0 rmoveto " + five + "endchar", {lines(21000) + "return"}).status, cff_ok);
+    EXPECT_EQ(run("0 0 rmoveto " + many + "endchar", {lines(21000) + "return"}).status, cff_err_budget);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
 
 // Every operator with the number of operands it takes at least (0 where none are needed).
 struct operator_shape {
@@ -372,7 +565,8 @@ TEST(Type2Charstring, PositionsFromTheStackAreChecked)
         {"get at 31", "9 31 put 31 get 0 rmoveto endchar", cff_ok, "w 500; m 9 0; "},
         {"roll of NaN values", "1 2 " + nan + " 1 roll endchar", cff_err_charstring, ""},
         {"roll by NaN", "1 2 2 " + nan + " roll endchar", cff_err_charstring, ""},
-        {"roll by 1e300", "1 2 2 " + huge + " roll endchar", cff_err_charstring, ""},
+        {"roll by 1e300, an even shift", "1 2 2 " + huge + " roll rmoveto endchar", cff_ok, "w 500; m 1 2; "},
+        {"roll by infinity", "1 2 2 " + infinity + " roll endchar", cff_err_charstring, ""},
         {"roll by -1", "1 2 3 3 -1 roll drop rmoveto endchar", cff_ok, "w 500; m 2 3; "},
         {"callsubr NaN", nan + " callsubr endchar", cff_err_charstring, ""},
         {"callgsubr -inf", infinity + " neg callgsubr endchar", cff_err_charstring, ""},
