@@ -191,8 +191,9 @@ TEST(SoftStart, EveryMoveKeepsEverySoftAnchorSmooth)
                     EXPECT_EQ(got[begin].y, got[begin + c.points.size() - 1].y) << what;
                     for (size_t i = 0; i < in.size(); ++i) {
                         EXPECT_EQ(in[i].code, got[i].code) << what << " point " << i;
-                        if (i < begin)
+                        if (i < begin) {
                             EXPECT_EQ(in[i], got[i]) << what << " point " << i;
+                        }
                     }
                 }
             }
