@@ -110,6 +110,21 @@ bool reuses_gaps(const chunk_font &font)
     return (font.memory != 0 || font.working != nullptr) && !font.shared_records;
 }
 
+// The byte ranges [offset, end) of the data chunk that the entries name, in offset order; entries
+// of length 0 name none.
+std::vector<std::pair<uint64_t, uint64_t>> record_ranges(const chunk_font &font)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s) && s.length > 0)
+            ranges.emplace_back(s.offset, uint64_t{s.offset} + s.length);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
 // The stretches in step with the directory; false when they may not be used or cannot be had.
 [[nodiscard]] bool free_ready(const chunk_font &font)
 {
@@ -119,14 +134,7 @@ bool reuses_gaps(const chunk_font &font)
     if (!reuses_gaps(font))
         return false;
     try {
-        std::vector<std::pair<uint64_t, uint64_t>> named;
-        for (uint32_t i = 0; i < entries(font); ++i) {
-            uint32_t key = 0;
-            dir_slot s;
-            if (chunk_dir_entry(font, i, key, s) && s.length > 0)
-                named.emplace_back(s.offset, uint64_t{s.offset} + s.length);
-        }
-        std::sort(named.begin(), named.end());
+        const std::vector<std::pair<uint64_t, uint64_t>> named = record_ranges(font);
         index.free_ranges.clear();
         const uint64_t end = font.chunks[CHUNK_TVDT].length;
         uint64_t at = 0;
@@ -611,14 +619,7 @@ int chunk_dir_check(const chunk_font &font)
 
 bool chunk_dir_records_overlap(const chunk_font &font)
 {
-    std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (chunk_dir_entry(font, i, key, s) && s.length > 0)
-            ranges.emplace_back(s.offset, uint64_t{s.offset} + s.length);
-    }
-    std::sort(ranges.begin(), ranges.end());
+    const std::vector<std::pair<uint64_t, uint64_t>> ranges = record_ranges(font);
     for (size_t i = 1; i < ranges.size(); ++i)
         if (ranges[i].first < ranges[i - 1].second)
             return true;

@@ -19,17 +19,6 @@
 
 namespace {
 
-// A character of one contour of n points; variants differ in their points.
-std::vector<TestPoint> ring(int n, int variant)
-{
-    std::vector<TestPoint> pts;
-    for (int i = 0; i < n; ++i)
-        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
-                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
-    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
-    return pts;
-}
-
 // What a font holds: its characters' points by number and its cap height.
 struct Held {
     std::map<int, std::vector<TestPoint>> chars;

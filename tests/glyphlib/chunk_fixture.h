@@ -21,6 +21,7 @@
 #include "glyphlib/chunkfile/chunk_char_access.h"
 #include "glyphlib/chunkfile/chunk_font_file.h"
 #include "glyphlib/chunkfile/chunk_header.h"
+#include "glyphlib/handles/font_units.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -115,6 +116,22 @@ protected:
     std::string dir_;
 };
 
+// A test through the font handles: the unit table starts and ends empty, so that no test finds
+// another's fonts in it.
+class HandleTest : public ChunkTest {
+protected:
+    void SetUp() override
+    {
+        ChunkTest::SetUp();
+        rws_init_units();
+    }
+    void TearDown() override
+    {
+        rws_init_units();
+        ChunkTest::TearDown();
+    }
+};
+
 // Runs the dispatcher; the status it gives.
 inline int dispatch(int mode, std::unique_ptr<chunk_font> &font, const std::string &path,
                     uint32_t memory = kHandleMemory)
@@ -174,6 +191,17 @@ inline int write_char(chunk_font *font, int number, const std::vector<TestPoint>
     rwb_set_metrics(b.get(), number, width, lsb);
     rwb_update_header(b.get(), 0, 1);
     return char_access(3, font, number, b.get());
+}
+
+// A character with a single contour of n points, so that records differ in size.
+inline std::vector<TestPoint> ring(int n, int variant)
+{
+    std::vector<TestPoint> pts;
+    for (int i = 0; i < n; ++i)
+        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
+                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
+    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
+    return pts;
 }
 
 // A few characters that exercise every point code and several contours.

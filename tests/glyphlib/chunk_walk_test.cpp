@@ -65,18 +65,8 @@ std::vector<int> walk(int from, size_t count, Step step)
     return seen;
 }
 
-class ChunkWalkTest : public ChunkTest {
+class ChunkWalkTest : public HandleTest {
 protected:
-    void SetUp() override
-    {
-        ChunkTest::SetUp();
-        rws_init_units();
-    }
-    void TearDown() override
-    {
-        rws_init_units();
-        ChunkTest::TearDown();
-    }
     std::string font_of(const KeySet &set)
     {
         const std::string p = path("keys.ii");

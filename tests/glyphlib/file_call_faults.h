@@ -28,14 +28,3 @@ struct FontDeleter {
     void operator()(rws_font *f) const { rws_delete(&f); }
 };
 using FontPtr = std::unique_ptr<rws_font, FontDeleter>;
-
-// A character with a single contour of n points, so that records differ in size.
-inline std::vector<TestPoint> ring(int n, int variant)
-{
-    std::vector<TestPoint> pts;
-    for (int i = 0; i < n; ++i)
-        pts.push_back({static_cast<int16_t>(i == 0 ? RWB_START : RWB_ANCHOR),
-                       static_cast<float>(10 + (i * 13 + variant) % 700), static_cast<float>((i * 29 + 3 * variant) % 800)});
-    pts.push_back({RWB_ANCHOR, pts[0].x, pts[0].y});
-    return pts;
-}

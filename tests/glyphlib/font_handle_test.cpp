@@ -99,18 +99,8 @@ struct RootOnlyFile {
     }
 };
 
-class FontHandleTest : public ChunkTest {
+class FontHandleTest : public HandleTest {
 protected:
-    void SetUp() override
-    {
-        ChunkTest::SetUp();
-        rws_init_units();
-    }
-    void TearDown() override
-    {
-        rws_init_units();
-        ChunkTest::TearDown();
-    }
 
     FontPtr open(const std::string &name, int mode, const char *format = nullptr, int *status = nullptr)
     {

@@ -235,18 +235,8 @@ int put_char(rws_font *font, int number)
     return rwbs_write(font, b.get());
 }
 
-class FontSaveFaultTest : public ChunkTest {
+class FontSaveFaultTest : public HandleTest {
 protected:
-    void SetUp() override
-    {
-        ChunkTest::SetUp();
-        rws_init_units();
-    }
-    void TearDown() override
-    {
-        rws_init_units();
-        ChunkTest::TearDown();
-    }
 
     // A font of 20 characters of different sizes, and a copy of its bytes.
     Bytes make(Kind kind, const std::string &p)

@@ -81,51 +81,6 @@ Held held_in(const std::string &p, std::string *problem)
     return h;
 }
 
-Bytes concat(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// The same little-endian chunked font with 2-byte keys: FDBL key width 2, record heads of 26 bytes.
-Bytes with_two_byte_keys(const Bytes &four)
-{
-    std::vector<Bytes> chunks;
-    for (size_t k = 1; k <= 8; ++k) {
-        const uint32_t at = le32(four, offset_word(k));
-        chunks.emplace_back(four.begin() + at, four.begin() + at + le32(four, offset_word(k) + 4));
-    }
-    put_le16(chunks[0], 2, 2);
-    put_le16(chunks[0], 6, 26);
-    const uint32_t count = le32(chunks[1], 128);
-    Bytes dir, data;
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t e = le32(four, offset_word(7)) + 12 * size_t{i};
-        const uint32_t key = le32(four, e), offset = le32(four, e + 4), length = le32(four, e + 8);
-        const size_t from = le32(four, offset_word(8)) + offset;
-        Bytes record(6, 0);
-        put_le16(record, 0, static_cast<uint16_t>(key));
-        put_le32(record, 2, length - 2);
-        record.insert(record.end(), four.begin() + from + 8, four.begin() + from + length);
-        Bytes slot(10, 0);
-        put_le16(slot, 0, static_cast<uint16_t>(key));
-        put_le32(slot, 2, static_cast<uint32_t>(data.size()));
-        put_le32(slot, 6, length - 2);
-        dir = concat(dir, slot);
-        data = concat(data, record);
-    }
-    chunks[6] = dir;
-    chunks[7] = data;
-    Bytes out(four.begin(), four.begin() + 112);
-    for (size_t k = 1; k <= 8; ++k) {
-        put_le32(out, offset_word(k), static_cast<uint32_t>(out.size()));
-        put_le32(out, offset_word(k) + 4, static_cast<uint32_t>(chunks[k - 1].size()));
-        out = concat(out, chunks[k - 1]);
-    }
-    put_le32(out, 8, static_cast<uint32_t>(out.size()));
-    return out;
-}
-
 enum class Op { save, remove, header, leave, flush };
 enum class Memory { file, memory, outgrow, whole, by_block };
 
@@ -309,18 +264,8 @@ RunResult run_calls(const Font &font, const std::string &p, const std::vector<Op
     return r;
 }
 
-class SaveSequenceCheck : public ChunkTest {
+class SaveSequenceCheck : public HandleTest {
 protected:
-    void SetUp() override
-    {
-        ChunkTest::SetUp();
-        rws_init_units();
-    }
-    void TearDown() override
-    {
-        rws_init_units();
-        ChunkTest::TearDown();
-    }
 
     // Chunked characters 65..70 of the given size (layer with memory 0, so any size is written).
     Bytes chunk_font_of(int points, int filler_points = 0)
