@@ -1,7 +1,8 @@
 // The glyph display on a screen scaled by 2, offscreen: the widget paints at the screen's
 // resolution, point symbols stay on whole pixels, and strips exposed by scrolling match the full
 // picture, on the screen and rendered into images of other, fractional, resolutions: images, boxes,
-// labels, point symbols with their control lines, and the steps of one-pixel diagonal outlines.
+// labels, point symbols with their control lines, the direction symbol of a closed contour's start,
+// the symbols of Torvek outlines, and the steps of one-pixel diagonal outlines.
 #include "tests/fontfile/glyph_fixture.h"
 #include "tests/fontfile/scroll_strips.h"
 

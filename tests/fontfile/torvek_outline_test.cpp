@@ -1,5 +1,6 @@
 // Torvek outlines: the drawing buffer holds the cubic Bezier conversion of the digitization, clones
-// convert anew, and every digitized point is drawn as a symbol in the colour of its code.
+// convert anew, and every digitized point is drawn as a symbol in the colour of its code, the same
+// in a strip of the display as in the whole picture.
 #include "tests/fontfile/outline_fixture.h"
 
 #include "app/framework/qkvtffcharcolors.h"
