@@ -6,6 +6,7 @@
 #include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
+#include "fontfile/internal/device_pixels.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/char_buffer.h"
@@ -27,10 +28,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace {
+
+using fontfile::device_coordinate_limit;
+using fontfile::device_grid;
+using fontfile::device_pixel_tolerance;
+using fontfile::grid_settle;
+using fontfile::outline_snap;
 
 // Symbol kind of the auxiliary points: a cross over a control-point circle.
 constexpr int kind_aux_point = 101;
@@ -39,9 +45,6 @@ constexpr int kind_aux_point = 101;
 constexpr int warned_outline_layer = 0x1;
 constexpr int warned_point_layer = 0x2;
 
-// Whole-pixel coordinates are kept this far inside the int range, so that a symbol's corners and a
-// line's ends far off the device still fit an int.
-constexpr long long device_coordinate_limit = 1LL << 28;
 // A fully covered image pixel and a fully opaque colour.
 constexpr int full_coverage = 255;
 
@@ -85,167 +88,6 @@ point_arrays points_of(rwb_buffer *buffer)
 int blend(int colour, int background, int a)
 {
     return colour * a / full_coverage + background * (full_coverage - a) / full_coverage;
-}
-
-// A device coordinate this close below a pixel edge counts as on it: a strip painted after scrolling
-// maps the same image through another transform, which may land it a rounding error short.
-constexpr double device_pixel_tolerance = 1.0 / 4096.0;
-// The one-pixel stroker lights a pixel next to a shape's coordinates at most; a mask reaching this
-// far around a shape holds all it lights.
-constexpr double uncut_margin = 2.0;
-// A shape stroked whole into a mask may cover at most this many device pixels of bounding box (4 MiB
-// of mask); a larger one, seen only at very high zoom, is stroked on the device and cut where it leaves.
-constexpr long long uncut_mask_pixels = 1LL << 22;
-// Shapes laid on whole device pixels are stroked a quarter of a 64th past them: the stroker rounds
-// to 64ths, so the whole pixel is what it sees, and a rounding error of the way back through the
-// painter's transform cannot turn it into the 64th before.
-constexpr double grid_settle = 0.25 / 64.0;
-
-// The stroker of one-pixel lines cuts device coordinates to 64ths of a pixel, so a point a rounding
-// error short of a 64th, or of a pixel's edge, lands in the pixel before it. Through a transform of
-// whole numbers no rounding error arises; through a fractional one, a strip painted after scrolling
-// maps the outline with other rounding errors than the whole paint. There the points are moved to a
-// quarter past a 64th, where neither cutting nor rounding to 64ths turns a rounding error into
-// another pixel.
-class outline_snap {
-public:
-    explicit outline_snap(const QPainter *painter)
-        : toDevice(painter->deviceTransform())
-        , active(painter->device() != nullptr && toDevice.type() <= QTransform::TxScale && toDevice.isInvertible()
-                 && !(whole(toDevice.m11()) && whole(toDevice.m22()) && whole(toDevice.dx()) && whole(toDevice.dy())))
-    {
-        if (active)
-            fromDevice = toDevice.inverted();
-    }
-    QPointF operator()(const QPointF &p) const
-    {
-        if (!active)
-            return p;
-        const QPointF d = toDevice.map(p);
-        return fromDevice.map(QPointF(settled(d.x()), settled(d.y())));
-    }
-
-private:
-    static bool whole(double v) { return v == std::floor(v); }
-    static double settled(double v)
-    {
-        constexpr double steps = 64.0;
-        return (std::floor(v * steps + steps * device_pixel_tolerance) + 0.25) / steps;
-    }
-    QTransform toDevice;
-    QTransform fromDevice;
-    bool active;
-};
-
-// A painter that maps onto its device by scaling and moving only, with a pen one device pixel thin:
-// there point symbols, control lines and outline segments are laid on the device's own pixels. The
-// pixmap of a strip starts on a whole device pixel of the display, so rounding there is rounding on
-// the display's grid; rounding in painter units would round from the strip's corner, which at a
-// fractional device pixel ratio lies off whole painter units.
-class device_grid {
-public:
-    explicit device_grid(const QPainter *painter)
-        : toDevice(painter->deviceTransform())
-        , device(painter->device())
-        , active(device != nullptr && toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0.0
-                 && toDevice.m22() > 0.0 && painter->pen().isCosmetic() && painter->pen().style() == Qt::SolidLine
-                 && !painter->testRenderHint(QPainter::Antialiasing))
-    {
-        if (active)
-            fromDevice = toDevice.inverted();
-    }
-    bool isActive() const { return active; }
-    QPointF map(const QPointF &p) const { return toDevice.map(p); }
-    QPointF toPainter(const QPointF &d) const { return fromDevice.map(d); }
-    // The device point nearest to p, halves upwards: on the display every device coordinate is
-    // positive, so this is away from zero there, and the same in every strip.
-    QPoint nearest(const QPointF &p) const
-    {
-        const QPointF d = toDevice.map(p);
-        return QPoint(nearest_whole(d.x()), nearest_whole(d.y()));
-    }
-    // A length in painter units as whole device pixels along x and y, halves upwards.
-    QPoint length(int units) const
-    {
-        return QPoint(nearest_whole(units * toDevice.m11()), nearest_whole(units * toDevice.m22()));
-    }
-    // Fills the device pixels from..to, both corners included.
-    void fillPixels(QPainter *painter, const QPoint &from, const QPoint &to) const
-    {
-        const QRectF pixels(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
-                            QPointF(std::max(from.x(), to.x()) + 1.0, std::max(from.y(), to.y()) + 1.0));
-        const QRectF onDevice = pixels & QRectF(0.0, 0.0, device->width(), device->height());
-        if (!onDevice.isEmpty())
-            painter->fillRect(fromDevice.mapRect(onDevice), painter->pen().brush());
-    }
-    // Strokes a shape given in device coordinates, the painter's pen one device pixel thin. Qt's
-    // one-pixel stroker starts a line afresh where the device's edge cuts it, from a start point
-    // rounded to 64ths of a pixel, so next to the edge of a strip's pixmap it lights other pixels than
-    // the whole paint, which has no edge there. A shape reaching past the device is therefore stroked
-    // whole into a mask of its own, moved by whole pixels, and its pixels on the device filled. A
-    // shape given on whole pixels goes through the mask wherever it lies (exact), where no way back
-    // through the painter's transform can move its coordinates off them.
-    void stroke(QPainter *painter, const QRectF &deviceBounds, const std::function<void(QPainter &)> &draw,
-                bool exact = false) const;
-
-private:
-    static int nearest_whole(double v)
-    {
-        return static_cast<int>(std::clamp(std::floor(v + 0.5 + device_pixel_tolerance),
-                                           static_cast<double>(-device_coordinate_limit),
-                                           static_cast<double>(device_coordinate_limit)));
-    }
-    QTransform toDevice;
-    QTransform fromDevice;
-    const QPaintDevice *device;
-    bool active;
-};
-
-void device_grid::stroke(QPainter *painter, const QRectF &deviceBounds, const std::function<void(QPainter &)> &draw,
-                         bool exact) const
-{
-    const QRectF deviceArea(0.0, 0.0, device->width(), device->height());
-    // The stroker lights pixels up to one beyond the shape's coordinates.
-    const QRectF reach = deviceBounds.adjusted(-uncut_margin, -uncut_margin, uncut_margin, uncut_margin);
-    if (!reach.intersects(deviceArea))
-        return;
-    const QRect mask = reach.toAlignedRect();
-    if ((deviceArea.contains(reach) && !exact)
-        || static_cast<long long>(mask.width()) * mask.height() > uncut_mask_pixels) {
-        QPainter &onDevice = *painter;
-        onDevice.save();
-        onDevice.setTransform(fromDevice, true);
-        draw(onDevice);
-        onDevice.restore();
-        return;
-    }
-    QImage lit(mask.size(), QImage::Format_Alpha8);
-    if (lit.isNull())
-        return;
-    lit.fill(0);
-    {
-        QPainter maskPainter(&lit);
-        maskPainter.setPen(QPen(QBrush(Qt::black), 0.0));
-        maskPainter.setBrush(Qt::NoBrush);
-        // Whole pixels only: the stroker sees the same 64ths as on the device.
-        maskPainter.translate(-mask.left(), -mask.top());
-        draw(maskPainter);
-    }
-    const QRect visible = mask & deviceArea.toAlignedRect();
-    for (int y = visible.top(); y <= visible.bottom(); ++y) {
-        const uchar *row = lit.constScanLine(y - mask.top());
-        int x = visible.left();
-        while (x <= visible.right()) {
-            if (row[x - mask.left()] == 0) {
-                ++x;
-                continue;
-            }
-            const int first = x;
-            while (x <= visible.right() && row[x - mask.left()] != 0)
-                ++x;
-            fillPixels(painter, QPoint(first, y), QPoint(x - 1, y));
-        }
-    }
 }
 
 // A point symbol around the device point c, e device pixels from its centre to its edges along x and
@@ -392,13 +234,10 @@ void QKVTffCharacter::drawOutline(QPainter *painter)
         });
     };
     const auto strokeLine = [painter, &grid](const QPointF &from, const QPointF &to) {
-        if (!grid.isActive()) {
+        if (grid.isActive())
+            grid.strokeLine(painter, QLineF(from, to));
+        else
             painter->drawLine(QLineF(from, to));
-            return;
-        }
-        grid.stroke(painter, QRectF(from, to).normalized(), [&from, &to](QPainter &onto) {
-            onto.drawLine(QLineF(from, to));
-        });
     };
     QPointF c;
     QPointF p1;
@@ -627,8 +466,7 @@ void QKVTffCharacter::drawLine(QPainter *painter, double x1, double y1, double x
     }
     const QPointF from = QPointF(grid.nearest(a)) + QPointF(grid_settle, grid_settle);
     const QPointF to = QPointF(grid.nearest(b)) + QPointF(grid_settle, grid_settle);
-    grid.stroke(painter, QRectF(from, to).normalized(),
-                [&from, &to](QPainter &p) { p.drawLine(QLineF(from, to)); });
+    grid.strokeLine(painter, QLineF(from, to));
 }
 
 void QKVTffCharacter::drawPointNumbers(QPainter *painter)

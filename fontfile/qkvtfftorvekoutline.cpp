@@ -4,6 +4,7 @@
 
 #include "app/framework/qkvtapplication.h"
 #include "app/framework/qkvtffcharcolors.h"
+#include "fontfile/internal/device_pixels.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/conversion/tangent_report.h"
@@ -12,8 +13,6 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
-
-#include <array>
 
 QKVTffTorvekOutline::QKVTffTorvekOutline(int count, const float *x, const float *y, const int16_t *codes,
                                          double width, double lsb, int bodySize)
@@ -90,32 +89,34 @@ int QKVTffTorvekOutline::drawTangentSymbol(void *context, int, int, int code, fl
     pen.setColor(symbol->colors->color[colorIndex]);
     symbol->painter->setPen(pen);
 
+    // The symbol's lines are stroked as the outline's segments are, so that a strip painted after
+    // scrolling lights the pixels the whole paint lights, also where its edge cuts a line.
+    QPainter *painter = symbol->painter;
+    const fontfile::outline_snap snap(painter);
+    const fontfile::device_grid grid(painter);
+    const auto stroke = [painter, &snap, &grid](const QLineF &line) {
+        fontfile::stroke_free_line(painter, snap, grid, line);
+    };
     switch (code) {
     case RWB_START: {
         // A tick, an arrow shaft along the outgoing direction and a cross bar near its end.
         const QPointF foot = q + 6 * s * n;
         const QPointF bar = foot + 6.5 * s * u;
-        const std::array<QLineF, 3> lines = {QLineF(q + s * n, foot), QLineF(foot, foot + 7.5 * s * u),
-                                             QLineF(bar - s * m, bar + s * m)};
-        symbol->painter->drawLines(lines.data(), static_cast<int>(lines.size()));
+        stroke(QLineF(q + s * n, foot));
+        stroke(QLineF(foot, foot + 7.5 * s * u));
+        stroke(QLineF(bar - s * m, bar + s * m));
         break;
     }
-    case RWB_ANCHOR: {
-        const QLineF line(q + 6 * s * n, q + 11 * s * n);
-        symbol->painter->drawLines(&line, 1);
+    case RWB_ANCHOR:
+        stroke(QLineF(q + 6 * s * n, q + 11 * s * n));
         break;
-    }
-    case RWB_CONTROL: {
-        const QLineF line(q + s * n, q + 3 * s * n);
-        symbol->painter->drawLines(&line, 1);
+    case RWB_CONTROL:
+        stroke(QLineF(q + s * n, q + 3 * s * n));
         break;
-    }
-    case RWB_SOFT_ANCHOR: {
-        const std::array<QLineF, 2> lines = {QLineF(q + s * n, q + 6 * s * n + 2 * s * v),
-                                             QLineF(q + s * n, q + 6 * s * n - 2 * s * v)};
-        symbol->painter->drawLines(lines.data(), static_cast<int>(lines.size()));
+    case RWB_SOFT_ANCHOR:
+        stroke(QLineF(q + s * n, q + 6 * s * n + 2 * s * v));
+        stroke(QLineF(q + s * n, q + 6 * s * n - 2 * s * v));
         break;
-    }
     default:
         break;
     }

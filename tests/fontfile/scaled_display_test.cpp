@@ -1,19 +1,23 @@
 // The glyph display on a screen scaled by 2, offscreen: the widget paints at the screen's
 // resolution, point symbols stay on whole pixels, and strips exposed by scrolling match the full
 // picture, on the screen and rendered into images of other, fractional, resolutions: images, boxes,
-// labels, point symbols with their control lines, and the steps of one-pixel diagonal outlines.
+// labels, point symbols with their control lines, the direction symbol of a closed contour's start,
+// the symbols of Torvek outlines, and the steps of one-pixel diagonal outlines.
 #include "tests/fontfile/glyph_fixture.h"
 #include "tests/fontfile/scroll_strips.h"
 
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtfftextwidget.h"
+#include "fontfile/qkvtfftorvekoutline.h"
+#include "glyphlib/buffer/char_buffer.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,23 @@ struct PatternImageFont : StubFont {
         *xOffset = 0.0;
         *yOffset = 0.0;
         return image;
+    }
+};
+
+// Every glyph as a Torvek digitization of its points, converted for drawing as the font file does.
+struct TorvekFont : StubFont {
+    QKVTffOutline *createOutline(int fid, int cid, int pixelWidth, int pixelHeight, double scaleX, double scaleY,
+                                 int kindRequest) override
+    {
+        const std::unique_ptr<QKVTffOutline> points(
+            StubFont::createOutline(fid, cid, pixelWidth, pixelHeight, scaleX, scaleY, kindRequest));
+        if (points == nullptr)
+            return nullptr;
+        rwb_buffer *b = points->buffer;
+        auto *outline = new QKVTffTorvekOutline(rwb_num_points(b), rwb_x(b), rwb_y(b), rwb_point_types(b),
+                                                rwb_width(b), rwb_lsb(b), rwb_body_size(b, 15000));
+        outline->updateBezierData();
+        return outline;
     }
 };
 
@@ -211,30 +232,58 @@ TEST(ScaledDisplayStrips, ScrolledInStripsKeepThePointSymbolsAndControlLines)
     // pixels in a cell of 151, on them in one of 200. At the fractional ratios a strip starts inside a
     // logical pixel, so symbols rounded from its corner would move by a device pixel.
     constexpr int point_flags = QKVTffCharColors::ShowPoints | QKVTffCharColors::ShowAuxPoints;
+    // An open contour keeps the square start symbol; a closed one shows its direction at the start,
+    // in slanted lines drawn through the tangent symbol.
+    const char *const outlines[] = {"S103,7 A103,507 C187,641 C319,633 T401,507 A397,11",
+                                    "S103,7 A103,507 C187,641 C319,633 T401,507 A397,11 A103,7"};
     for (const int kinds : {int(QKVTffFont::PointSymbolKinds), int(QKVTffFont::PointHandleKinds)}) {
-        StubFont font;
-        font.kinds = kinds;
-        // An open contour: its start keeps the square start symbol.
-        font.addGlyph(65, "S103,7 A103,507 C187,641 C319,633 T401,507 A397,11");
-        for (const int cell : {200, 151}) {
-            QKVTffTextWidget widget;
-            widget.setFontInfo(&font);
-            widget.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, point_flags, 0, 0, 0, 0, true, QString(),
-                               Qt::black);
-            widget.addAuxPoint(65, 251, 253, 7, 0);
-            widget.addAuxPoint(65, 333, 97, 8, 0);
-            for (const qreal imageRatio : {2.0, 1.0, 1.25, 1.5}) {
-                SCOPED_TRACE(QStringLiteral("kinds %1, cell %2, ratio %3")
-                                 .arg(kinds)
-                                 .arg(cell)
-                                 .arg(imageRatio)
-                                 .toStdString());
-                // Strips every few pixels across and down cut each symbol at each of its pixels.
-                const StripDifferences d =
-                    strip_differences(widget, imageRatio, {5, 27, 9, 3, 31, 7, 1, 3, 5, 1, 3, 5, 3, 12},
-                                      {QRect(129, 0, 7, widget.height())});
-                EXPECT_EQ(d.pixels, 0) << "first in " << d.first;
+        for (const char *outline : outlines) {
+            StubFont font;
+            font.kinds = kinds;
+            font.addGlyph(65, outline);
+            for (const int cell : {200, 151}) {
+                QKVTffTextWidget widget;
+                widget.setFontInfo(&font);
+                widget.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, point_flags, 0, 0, 0, 0, true,
+                                   QString(), Qt::black);
+                widget.addAuxPoint(65, 251, 253, 7, 0);
+                widget.addAuxPoint(65, 333, 97, 8, 0);
+                for (const qreal imageRatio : {2.0, 1.0, 1.25, 1.5}) {
+                    SCOPED_TRACE(QStringLiteral("kinds %1, %2, cell %3, ratio %4")
+                                     .arg(kinds)
+                                     .arg(outline)
+                                     .arg(cell)
+                                     .arg(imageRatio)
+                                     .toStdString());
+                    // Strips every few pixels across and down cut each symbol at each of its pixels.
+                    const StripDifferences d =
+                        strip_differences(widget, imageRatio, {5, 27, 9, 3, 31, 7, 1, 3, 5, 1, 3, 5, 3, 12},
+                                          {QRect(129, 0, 7, widget.height())});
+                    EXPECT_EQ(d.pixels, 0) << "first in " << d.first;
+                }
             }
+        }
+    }
+}
+
+TEST(ScaledDisplayStrips, ScrolledInStripsKeepTheSymbolsOfTorvekOutlines)
+{
+    // Every point of a digitization shows a tick, a fork or the start's arrow along its normal, in
+    // slanted lines: an outer contour and an inner one running the other way, so both orientations.
+    TorvekFont font;
+    font.kinds = QKVTffFont::OwnPointSymbolKinds;
+    font.addGlyph(65, "S103,7 A103,507 C187,641 C319,633 T401,507 A397,11 A103,7 "
+                      "S180,100 A320,100 T330,400 C250,450 A180,400 A180,100");
+    for (const int cell : {200, 151}) {
+        QKVTffTextWidget widget;
+        widget.setFontInfo(&font);
+        widget.appendGlyph(65, cell, cell, 50, 300, 0, 0, 0, 0, 192, QKVTffCharColors::ShowPoints, 0, 0, 0, 0, true,
+                           QString(), Qt::black);
+        for (const qreal imageRatio : {2.0, 1.0, 1.25, 1.5}) {
+            SCOPED_TRACE(QStringLiteral("cell %1, ratio %2").arg(cell).arg(imageRatio).toStdString());
+            const StripDifferences d =
+                strip_differences(widget, imageRatio, {5, 27, 9, 3, 31, 7, 1, 3, 5, 1, 3, 5, 3, 12});
+            EXPECT_EQ(d.pixels, 0) << "first in " << d.first;
         }
     }
 }

@@ -1,5 +1,6 @@
 // Torvek outlines: the drawing buffer holds the cubic Bezier conversion of the digitization, clones
-// convert anew, and every digitized point is drawn as a symbol in the colour of its code.
+// convert anew, and every digitized point is drawn as a symbol in the colour of its code, the same
+// in a strip of the display as in the whole picture.
 #include "tests/fontfile/outline_fixture.h"
 
 #include "app/framework/qkvtffcharcolors.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -179,4 +181,81 @@ TEST(TorvekOutline, DrawShowsASymbolAtEveryPoint)
             coloured += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
     EXPECT_GT(coloured, 24 * 8);
     EXPECT_EQ(image.pixelColor(300, 300), QColor(Qt::white));
+}
+
+namespace {
+
+// The symbol of one point at glyph (100, 100) drawn into an image of the ratio that holds the device
+// pixels from (left, top) on, as a strip of a display painted after scrolling does: the painter
+// moves by whole device pixels, which at a fractional ratio are no whole painter units.
+QImage symbolPart(int code, float tangentX, float tangentY, float orientation, qreal ratio, const QRect &devicePixels)
+{
+    QKVTffViewTransform view;
+    view.sx = 1000.0;
+    view.sy = -1000.0;
+    view.unitsX = view.unitsY = 1000.0;
+    view.oy = 200.0;
+    view.updateSigns();
+    const QKVTffCharColors colors;
+    QImage image(devicePixels.size(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-QPointF(devicePixels.topLeft()) / ratio);
+    painter.setPen(QPen(QBrush(Qt::black), 0));
+    QKVTffTangentSymbolContext context{&painter, &view, &colors, 2.0f};
+    // The outgoing direction turns a little from the tangent, as on a curve.
+    (void)QKVTffTorvekOutline::drawTangentSymbol(&context, 0, 0, code, 100.0f, 100.0f, tangentX, tangentY,
+                                                 tangentX * 0.96f - tangentY * 0.28f,
+                                                 tangentX * 0.28f + tangentY * 0.96f, orientation);
+    return image;
+}
+
+} // namespace
+
+TEST(TorvekOutline, SymbolsCutByAStripsEdgeLightTheWholePaintsPixels)
+{
+    // Slanted, flat and steep tangents, both orientations, every code, at whole and fractional ratios;
+    // strips of a few device pixels across and down cut each symbol at each of its pixels.
+    const float h = static_cast<float>(std::sqrt(0.5));
+    const struct {
+        float x, y;
+    } tangents[] = {{1.0f, 0.0f}, {0.0f, -1.0f}, {h, h}, {0.6f, -0.8f}, {-0.28f, 0.96f}};
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        const QRect whole(0, 0, static_cast<int>(200 * ratio), static_cast<int>(200 * ratio));
+        for (const int code : {12, 13, 14, 15}) {
+            for (const auto &t : tangents) {
+                for (const float orientation : {1.0f, -1.0f}) {
+                    SCOPED_TRACE(QStringLiteral("code %1, tangent (%2, %3), orientation %4, ratio %5")
+                                     .arg(code)
+                                     .arg(t.x)
+                                     .arg(t.y)
+                                     .arg(orientation)
+                                     .arg(ratio)
+                                     .toStdString());
+                    const QImage all = symbolPart(code, t.x, t.y, orientation, ratio, whole);
+                    ASSERT_NE(all, symbolPart(99, t.x, t.y, orientation, ratio, whole)) << "the symbol is drawn";
+                    // Strips around the symbol, cut on all four sides.
+                    const int near = static_cast<int>(70 * ratio);
+                    const int far = static_cast<int>(130 * ratio);
+                    std::vector<QRect> strips;
+                    for (int d = near; d < far; ++d) {
+                        strips.emplace_back(d, near, 3 + d % 4, far - near);
+                        strips.emplace_back(near, d, far - near, 3 + d % 4);
+                    }
+                    int differing = 0;
+                    for (const QRect &strip : strips) {
+                        const QImage part = symbolPart(code, t.x, t.y, orientation, ratio, strip);
+                        for (int y = 0; y < strip.height(); ++y) {
+                            const auto *got = reinterpret_cast<const QRgb *>(part.constScanLine(y));
+                            const auto *want = reinterpret_cast<const QRgb *>(all.constScanLine(strip.y() + y));
+                            for (int x = 0; x < strip.width(); ++x)
+                                differing += got[x] != want[strip.x() + x] ? 1 : 0;
+                        }
+                    }
+                    EXPECT_EQ(differing, 0);
+                }
+            }
+        }
+    }
 }
