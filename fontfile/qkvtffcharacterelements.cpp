@@ -5,6 +5,7 @@
 #include "app/framework/qkvtapplication.h"
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
+#include "fontfile/internal/device_pixels.h"
 
 #include <QLineF>
 #include <QList>
@@ -20,6 +21,8 @@
 #include <numeric>
 
 namespace {
+
+using fontfile::device_pixel_tolerance;
 
 // Decorations that reach beyond the glyph widen its bounds by a fifth of the em, thin lines and boxes
 // by a fiftieth.
@@ -76,10 +79,6 @@ constexpr double selection_pen_points = 2.0;
 constexpr double small_em_points = 80.0;
 constexpr double large_em_points = 800.0;
 
-// A device coordinate this close below a pixel edge counts as on it: a strip painted after scrolling
-// maps the same line through another transform, which may land it a rounding error short of the edge
-// the whole paint has, and the line would move by a pixel.
-constexpr double device_pixel_tolerance = 1.0 / 4096.0;
 // A box edge moved off the device lies this many device pixels outside it: past the half pixel that
 // would still light the first or last pixel row, short of the one pixel where the stroker cuts.
 constexpr double box_outside_pixels = 0.75;

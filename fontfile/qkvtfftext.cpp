@@ -3,6 +3,7 @@
 #include "fontfile/qkvtfftext.h"
 
 #include "fontfile/qkvtffcharacter.h"
+#include "fontfile/internal/device_pixels.h"
 #include "glyphlib/numeric.h"
 
 #include <QBrush>
@@ -22,11 +23,10 @@
 
 namespace {
 
+using fontfile::device_pixel_tolerance;
+
 // Blank view pixels around the glyphs and labels.
 constexpr double content_margin = 3.0;
-// A device coordinate this close to a pixel edge counts as on it: the painter's transform of a
-// strip's corner may land a rounding error short of the edge the whole paint has there.
-constexpr double device_pixel_tolerance = 1.0 / 4096.0;
 // The zoom has no range of its own; past 64 times a pixmap of one glyph cell no longer fits memory,
 // and at 0 every glyph collapses to a point.
 constexpr qint32 min_zoom = 1;
