@@ -197,36 +197,46 @@ void compare_digitizations(t1_run &run, const side_view &f, const side_view &s)
     report_digs(report, mode, f2, n2, a2, s.entry.name, s.side.path, f.side.path);
 }
 
-// Draws the plot with the writers, which close the stream they are given: into memory, so that the
-// plot file gets the whole drawing in one checked write. Empty when memory ran out.
-std::string draw_plot(const t1_run_options &o, const t1_char_arrays &a1, const t1_char_arrays &a2)
+// The plot file name of t1_plot_file_name, ending as the format of the run ends its files.
+std::string plot_file_name(const std::string &directory, const char *name, const char *ending)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string glyph = name != nullptr ? name : "";
+    std::string safe;
+    bool dots_only = glyph == "." || glyph == "..";
+    for (char ch : glyph) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F || c == '/' || c == '\\' || c == '%' || (dots_only && c == '.')) {
+            safe += '%';
+            safe += hex[c >> 4];
+            safe += hex[c & 0x0F];
+        } else {
+            safe += ch;
+        }
+    }
+    bool upper = !glyph.empty() && glyph[0] >= 'A' && glyph[0] <= 'Z';
+    return directory + (upper ? "uc_" : "") + safe + ending;
+}
+
+t1_plot_points plot_points(const t1_char_arrays &a)
+{
+    return t1_plot_points{a.codes.data(), a.x.data(), a.y.data(), a.ignore.data(), a.count};
+}
+
+// Draws the plot with the format's writer, which closes the stream it is given: into memory, so that
+// the plot file gets the whole drawing in one checked write. Empty when memory ran out.
+std::string draw_plot(const t1_plot_format &format, bool marks, const t1_char_arrays &a1,
+                      const t1_char_arrays &a2)
 {
     char *drawn = nullptr;
     std::size_t size = 0;
     std::FILE *plot = open_memstream(&drawn, &size);
     if (plot == nullptr)
         return std::string();
-    if (o.svg) {
-        svg_open(plot);
-        svg_path(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, "red");
-        if (o.marks)
-            svg_marks(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, a2.ignore.data(), "red");
-        svg_path(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, "black");
-        if (o.marks)
-            svg_marks(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, a1.ignore.data(), "black");
-        svg_close(&plot);
-    } else {
-        ps_open(plot);
-        std::fprintf(plot, "1 0 0 setrgbcolor\n");
-        ps_path(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count);
-        if (o.marks)
-            ps_marks(plot, a2.codes.data(), a2.x.data(), a2.y.data(), a2.count, a2.ignore.data());
-        std::fprintf(plot, "0 0 0 setrgbcolor\n");
-        ps_path(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count);
-        if (o.marks)
-            ps_marks(plot, a1.codes.data(), a1.x.data(), a1.y.data(), a1.count, a1.ignore.data());
-        ps_close(&plot, 1);
-    }
+    format.open(plot);
+    format.outline(plot, plot_points(a2), t1_plot_colour::red, marks);
+    format.outline(plot, plot_points(a1), t1_plot_colour::black, marks);
+    format.close(&plot);
     const std::unique_ptr<char, decltype(&std::free)> owned(drawn, &std::free);
     return drawn != nullptr ? std::string(drawn, size) : std::string();
 }
@@ -236,8 +246,9 @@ std::string draw_plot(const t1_run_options &o, const t1_char_arrays &a1, const t
 [[nodiscard]] bool write_plot(t1_run &run, const side_view &f, const side_view &s)
 {
     const t1_run_options &o = run.options;
-    const std::string name = t1_plot_file_name(o.plot_directory, f.entry.name, o.svg);
-    const t1_plot_file_result result = t1_write_plot_file(name, draw_plot(o, f.a, s.a));
+    const t1_plot_format &format = t1_plot_format_for(o.svg);
+    const std::string name = plot_file_name(o.plot_directory, f.entry.name, format.file_ending());
+    const t1_plot_file_result result = t1_write_plot_file(name, draw_plot(format, o.marks, f.a, s.a));
     switch (result) {
     case t1_plot_file_result::written:
         ++run.plots_written;
@@ -300,22 +311,7 @@ void compare_hints(t1_run &run, const side_view &f, const side_view &s)
 
 std::string t1_plot_file_name(const std::string &directory, const char *name, bool svg)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string glyph = name != nullptr ? name : "";
-    std::string safe;
-    bool dots_only = glyph == "." || glyph == "..";
-    for (char ch : glyph) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c >= 0x7F || c == '/' || c == '\\' || c == '%' || (dots_only && c == '.')) {
-            safe += '%';
-            safe += hex[c >> 4];
-            safe += hex[c & 0x0F];
-        } else {
-            safe += ch;
-        }
-    }
-    bool upper = !glyph.empty() && glyph[0] >= 'A' && glyph[0] <= 'Z';
-    return directory + (upper ? "uc_" : "") + safe + (svg ? ".svg" : ".ps");
+    return plot_file_name(directory, name, t1_plot_format_for(svg).file_ending());
 }
 
 t1_pair_outcome CompareCharacterPair(t1_run &run, int32_t first_index, int32_t second_index)

@@ -1,5 +1,6 @@
 // Plot files of one compared character as PostScript or SVG: the outline walk shared by both formats,
-// the marks at compared points, and each format's prolog and trailer.
+// the marks at compared points, each format's prolog and trailer, and the one writer per format that
+// the character comparison draws with.
 #include "engine/plot_writer.h"
 
 #include "glyphlib/buffer/char_buffer.h"
@@ -214,6 +215,67 @@ int svg_close(FILE **file)
     if (file == nullptr || *file == nullptr) return 0;
     std::fputs("</svg>\n", *file);
     return close_file(file);
+}
+
+namespace {
+
+// Each format spells a colour its own way; the compiler warns here of a colour one of them lacks.
+const char *ps_colour_line(t1_plot_colour colour)
+{
+    switch (colour) {
+    case t1_plot_colour::red: return "1 0 0 setrgbcolor\n";
+    case t1_plot_colour::black: break;
+    }
+    return "0 0 0 setrgbcolor\n";
+}
+
+const char *svg_colour_name(t1_plot_colour colour)
+{
+    switch (colour) {
+    case t1_plot_colour::red: return "red";
+    case t1_plot_colour::black: break;
+    }
+    return "black";
+}
+
+// PostScript strokes in the colour set before each outline, its marks included; one page.
+class ps_format final : public t1_plot_format {
+public:
+    const char *file_ending() const override { return ".ps"; }
+    void open(FILE *file) const override { ps_open(file); }
+    void outline(FILE *file, const t1_plot_points &p, t1_plot_colour colour, bool marks) const override
+    {
+        if (file == nullptr) return;
+        std::fputs(ps_colour_line(colour), file);
+        ps_path(file, p.codes, p.x, p.y, p.count);
+        if (marks) ps_marks(file, p.codes, p.x, p.y, p.count, p.ignore);
+    }
+    void close(FILE **file) const override { ps_close(file, 1); }
+};
+
+// SVG names the colour on each path element, the outline's and every mark's.
+class svg_format final : public t1_plot_format {
+public:
+    const char *file_ending() const override { return ".svg"; }
+    void open(FILE *file) const override { svg_open(file); }
+    void outline(FILE *file, const t1_plot_points &p, t1_plot_colour colour, bool marks) const override
+    {
+        const char *name = svg_colour_name(colour);
+        svg_path(file, p.codes, p.x, p.y, p.count, name);
+        if (marks) svg_marks(file, p.codes, p.x, p.y, p.count, p.ignore, name);
+    }
+    void close(FILE **file) const override { svg_close(file); }
+};
+
+constexpr ps_format ps_plot;
+constexpr svg_format svg_plot;
+
+}  // namespace
+
+const t1_plot_format &t1_plot_format_for(bool svg)
+{
+    if (svg) return svg_plot;
+    return ps_plot;
 }
 
 t1_plot_file_result t1_write_plot_file(const std::string &name, const std::string &drawing)

@@ -27,6 +27,37 @@ int svg_marks(FILE *file, const int16_t *codes, const float *x, const float *y, 
               const int16_t *ignore, const char *colour);
 int svg_close(FILE **file);
 
+// One plot format: how a whole plot is written, so that the character comparison draws every format
+// the same way. A new format is one more writer in plot_writer.cpp and its case in t1_plot_format_for.
+enum class t1_plot_colour { red, black };
+
+// One character's comparison arrays as the writers read them: count entries each.
+struct t1_plot_points {
+    const int16_t *codes = nullptr;
+    const float *x = nullptr;
+    const float *y = nullptr;
+    const int16_t *ignore = nullptr;
+    int32_t count = 0;
+};
+
+class t1_plot_format {
+public:
+    // The end of the plot file's name, dot included.
+    virtual const char *file_ending() const = 0;
+    virtual void open(FILE *file) const = 0;
+    // One character's outline in a colour and, with marks, the marks at its compared points.
+    virtual void outline(FILE *file, const t1_plot_points &points, t1_plot_colour colour, bool marks) const = 0;
+    // Ends the plot; closes the file and sets *file to null.
+    virtual void close(FILE **file) const = 0;
+
+protected:
+    // The writers are constants, never owned through this interface.
+    ~t1_plot_format() = default;
+};
+
+// The format of a run's plots: SVG when it asks for SVG, else PostScript.
+const t1_plot_format &t1_plot_format_for(bool svg);
+
 // What became of one plot file.
 enum class t1_plot_file_result {
     written,

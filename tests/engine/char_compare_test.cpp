@@ -583,6 +583,45 @@ TEST(CharCompare, RegularAgainstBoldInEveryMode)
     }
 }
 
+// Whole plots of a real font pair, byte for byte against the plots kept in tests/data/golden/plots:
+// each format with and without marks, and marks at control points (mode 0) as well as without them.
+TEST(CharCompare, PlotsOfARealFontKeepTheirBytes)
+{
+    const struct {
+        const char *folder;
+        int mode;
+        int svg;
+        int marks;
+    } cases[] = {
+        {"ps", 1, 0, 0},
+        {"ps_marks_mode0", 0, 0, 1},
+        {"svg", 1, 1, 0},
+        {"svg_marks_mode1", 1, 1, 1},
+    };
+    const std::string first = urw_font("NimbusSans-Regular.pfb");
+    const std::string second = texgyre_font("qhvr.pfb");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        TempDir dir;
+        const std::string plots = dir.file("plots");
+        fs::create_directory(plots);
+        CompareCall call;
+        call.mode = c.mode;
+        call.plot = 1;
+        call.svg = c.svg;
+        call.marks = c.marks;
+        call.names = {"A", "a"};
+        call.plot_directory = plots + "/";
+        run_report(first, second, dir, call);
+        const std::string golden = data_file(std::string("golden/plots/") + c.folder);
+        const std::vector<std::string> expected = files_under(golden);
+        ASSERT_EQ(expected.size(), 2u);
+        ASSERT_EQ(files_under(plots), expected);
+        for (const std::string &file : expected)
+            EXPECT_EQ(read_file(plots + "/" + file), read_file(golden + "/" + file)) << file;
+    }
+}
+
 TEST(CharCompare, PlotDirectoryThatCannotBeOpenedEndsTheRun)
 {
     TempDir dir;

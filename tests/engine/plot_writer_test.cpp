@@ -1,5 +1,6 @@
-// Plot writers: exact bytes of outlines, marks, prolog and trailer; a whole PostScript plot renders;
-// a plot file that cannot be written says what became of an earlier file of its name.
+// Plot writers: exact bytes of outlines, marks, prolog and trailer, and of each format's writer; a
+// whole PostScript plot renders; a plot file that cannot be written says what became of an earlier
+// file of its name.
 #include "engine/plot_writer.h"
 
 #include "tests/support/output_checks.h"
@@ -190,6 +191,83 @@ TEST_F(plot_file, ClosingAnAlreadyClosedHandleDoesNothing)
     ASSERT_EQ(file_, nullptr);
     EXPECT_EQ(ps_close(&file_, 1), 0);
     EXPECT_EQ(svg_close(&file_), 0);
+}
+
+// Each format's writer: the file ending it names, and one outline in each colour, with and without
+// marks, as the plain writers of that format put it.
+TEST_F(plot_file, EachFormatWritesAnOutlineInItsColourWithItsMarks)
+{
+    const std::string ps_curve = "10 20 M\n30 40 50 60 70 80 C S 70 80 M\n";
+    const std::string ps_curve_marks = "7 23  M\n13 23  L\n13 17  L\n7 17  L\nclosepath stroke \n"
+                                       "8 22  M\n12 22  L\n12 18  L\n8 18  L\nclosepath stroke \n"
+                                       "67 83  M\n73 83  L\n73 77  L\n67 77  L\nclosepath stroke \n";
+    const auto svg_curve = [](const std::string &colour) {
+        return "<path stroke=\"" + colour + "\" stroke-width=\"1\" fill=\"none\" d=\"M 10 980 C 30 960 50 940 70 920 \"/>\n";
+    };
+    const auto svg_curve_marks = [](const std::string &colour) {
+        return "<path stroke=\"" + colour +
+               "\" stroke-width=\"5\" fill=\"none\" d=\"M 7 983 L 13 983 L 13 977 L 7 977 L 7 983 \"/>\n"
+               "<path stroke=\"" + colour +
+               "\" stroke-width=\"1\" fill=\"none\" d=\"M 67 923 L 73 923 L 73 917 L 67 917 L 67 923 \"/>\n";
+    };
+    const struct {
+        bool svg;
+        t1_plot_colour colour;
+        bool marks;
+        std::string written;
+    } cases[] = {
+        {false, t1_plot_colour::red, false, "1 0 0 setrgbcolor\n" + ps_curve},
+        {false, t1_plot_colour::black, true, "0 0 0 setrgbcolor\n" + ps_curve + ps_curve_marks},
+        {true, t1_plot_colour::red, true, svg_curve("red") + svg_curve_marks("red")},
+        {true, t1_plot_colour::black, false, svg_curve("black")},
+    };
+    const glyph g = curve();
+    const t1_plot_points points{g.codes.data(), g.x.data(), g.y.data(), g.ignore.data(), g.count()};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        const t1_plot_format &format = t1_plot_format_for(c.svg);
+        EXPECT_STREQ(format.file_ending(), c.svg ? ".svg" : ".ps");
+        char *drawn = nullptr;
+        size_t size = 0;
+        FILE *memory = open_memstream(&drawn, &size);
+        ASSERT_NE(memory, nullptr);
+        format.outline(memory, points, c.colour, c.marks);
+        std::fclose(memory);
+        EXPECT_EQ(std::string(drawn, size), c.written);
+        std::free(drawn);
+    }
+}
+
+// A whole plot through a format's writer: prolog, the outlines, trailer, and the handle closed.
+TEST_F(plot_file, EachFormatFramesAWholePlotAndClosesIt)
+{
+    const glyph g = square();
+    const t1_plot_points points{g.codes.data(), g.x.data(), g.y.data(), g.ignore.data(), g.count()};
+    const std::string ps_square = "0 0 M\n100 0 L S 100 0 M\n100 100 L S 100 100 M\n0 100 L S 0 100 M\n0 0 L S 0 0 M\n";
+    const t1_plot_format &ps = t1_plot_format_for(false);
+    ps.open(file_);
+    ps.outline(file_, t1_plot_points{}, t1_plot_colour::red, true);
+    ps.outline(file_, points, t1_plot_colour::black, false);
+    ps.close(&file_);
+    EXPECT_EQ(file_, nullptr);
+    EXPECT_EQ(contents(), ps_prolog + "1 0 0 setrgbcolor\n0 0 0 setrgbcolor\n" + ps_square +
+                              "showpage\n%%Trailer\n%%Pages: 1\n");
+
+    file_ = std::fopen(path_.c_str(), "w");
+    ASSERT_NE(file_, nullptr);
+    const t1_plot_format &svg = t1_plot_format_for(true);
+    svg.open(file_);
+    svg.outline(file_, t1_plot_points{}, t1_plot_colour::red, true);
+    svg.outline(file_, points, t1_plot_colour::black, false);
+    svg.close(&file_);
+    EXPECT_EQ(file_, nullptr);
+    const std::string text = contents();
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" standalone=\"no\" ?>\n", 0), 0u);
+    EXPECT_NE(text.find("xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+                        "<path stroke=\"red\" stroke-width=\"1\" fill=\"none\" d=\"\"/>\n"
+                        "<path stroke=\"black\" stroke-width=\"1\" fill=\"none\" d=\"M 0 1000 L 100 1000 L 100 900 "
+                        "L 0 900 L 0 1000 \"/>\n</svg>\n"),
+              std::string::npos);
 }
 
 // A whole plot as the character comparison writes it must be valid PostScript.
