@@ -16,8 +16,8 @@
 #include "glyphlib/blockfile/internal/block_layer_internal.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/font_units.h"
 #include "glyphlib/handles/font_header_exchange.h"
-#include "glyphlib/handles/font_units.h"
 
 using namespace glyphlib;
 using namespace glyphlib::block;

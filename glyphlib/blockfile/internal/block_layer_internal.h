@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "glyphlib/handles/font_units.h"
 #include "glyphlib/file_write_back.h"
+#include "glyphlib/font_units.h"
 #include "glyphlib/numeric.h"
 
 namespace glyphlib::block {
