@@ -8,6 +8,8 @@
 #include "glyphlib/blockfile/block_font_file.h"
 #include "glyphlib/chunkfile/chunk_char_access.h"
 #include "glyphlib/chunkfile/chunk_record.h"
+#include "glyphlib/font_formats.h"
+#include "glyphlib/font_header_words.h"
 #include "glyphlib/numeric.h"
 #include "glyphlib/blockfile/record_header_view.h"
 
@@ -18,8 +20,6 @@ namespace {
 // Modes of the chunked layer's character access.
 constexpr int transfer_chunk_read = 1;
 constexpr int chunk_next = 2;
-// The block font header word holding BodySize.
-constexpr long long word_body_size = 60;
 
 bool known_format(const rws_font *font)
 {
@@ -54,7 +54,7 @@ void mark_failed_read(rwb_buffer *buffer)
                          buffer->capacity, status);
     } else if (rws_is_tv(font)) {
         // The codec is chosen by the code in either case, mixed ones ("Tv") included.
-        tv_record_access(keyword, font->unit, number, font->letter, "tv",
+        tv_record_access(keyword, font->unit, number, font->letter, format::block_torvek,
                          font->words.data(), font->word_capacity, buffer->header.data(), buffer->contours.data(),
                          buffer->contour_capacity, font->work.data(), font->work_capacity, buffer->codes.data(),
                          buffer->x.data(), buffer->y.data(), buffer->capacity, status);
@@ -124,8 +124,8 @@ int rwbs_read_block(rws_font *font, rwb_buffer *buffer, int number, int next)
     else if (rws_is_sc(font))
         kind = RWB_KIND_SC;
     (void)rwb_set_outline_kind(buffer, static_cast<int>(kind));
-    if (font->words.size() > static_cast<size_t>(word_body_size))
-        buffer->body_size = font->words[word_body_size];
+    if (font->words.size() > static_cast<size_t>(header::word_body_size))
+        buffer->body_size = font->words[header::word_body_size];
     buffer->number = status == 0 ? found : -1;
     buffer->status = status;
     return status;
