@@ -35,6 +35,18 @@ bool known_format(const rws_font *font)
     return rws_is_open(font) ? RWB_OK : RWB_NO_FONT;
 }
 
+// What a read and a write check before the font is asked: a font and a buffer to work with, the
+// buffer's status cleared and its arrays in place. Returns the status the call gives back at once.
+[[nodiscard]] int start_transfer(const rws_font *font, rwb_buffer *buffer)
+{
+    if (font == nullptr)
+        return RWB_NO_FONT;
+    if (buffer == nullptr)
+        return RWB_NO_BUFFER;
+    buffer->status = RWB_OK;
+    return rwb_alloc(buffer);
+}
+
 void mark_failed_read(rwb_buffer *buffer)
 {
     buffer->number = -1;
@@ -148,12 +160,7 @@ int rwbs_read_chunked(rws_font *font, rwb_buffer *buffer, int number, int next)
 
 int rwbs_read(rws_font *font, rwb_buffer *buffer, int number, int next)
 {
-    if (font == nullptr)
-        return RWB_NO_FONT;
-    if (buffer == nullptr)
-        return RWB_NO_BUFFER;
-    buffer->status = RWB_OK;
-    if (const int s = rwb_alloc(buffer); s != RWB_OK)
+    if (const int s = start_transfer(font, buffer); s != RWB_OK)
         return s;
     if (const int s = usable(font); s != RWB_OK) {
         (void)rwb_set_outline_kind(buffer, 0);
@@ -200,12 +207,7 @@ int rwbs_write_chunked(rws_font *, rwb_buffer *buffer)
 
 int rwbs_write(rws_font *font, rwb_buffer *buffer)
 {
-    if (font == nullptr)
-        return RWB_NO_FONT;
-    if (buffer == nullptr)
-        return RWB_NO_BUFFER;
-    buffer->status = RWB_OK;
-    if (const int s = rwb_alloc(buffer); s != RWB_OK)
+    if (const int s = start_transfer(font, buffer); s != RWB_OK)
         return s;
     if (const int s = usable(font); s != RWB_OK) {
         buffer->status = s;

@@ -136,24 +136,37 @@ void fill_metrics(word_area w)
     return RWS_BLOCK_OK;
 }
 
+// One call of the block layer on the font's words, under its unit and path.
+[[nodiscard]] int block_call(rws_font *font, int mode)
+{
+    int status = 0;
+    rws_block_file(mode, font->unit, *font->path, font->words.data(), font->word_capacity, font->letter, status);
+    return status;
+}
+
+// One call of the chunked layer's dispatcher on the font's record. The layer takes the mode and the
+// capacity by reference; it gets copies, so the font keeps its own.
+[[nodiscard]] int chunk_call(rws_font *font, int mode, const char *path)
+{
+    int status = 0;
+    uint32_t capacity = font->chunk_capacity;
+    rws_chunk_file(mode, font->chunk, path, capacity, status);
+    return status;
+}
+
 [[nodiscard]] int rws_open_block(rws_font *font, int mode)
 {
     if (const int s = rws_alloc_words(font); s != 0)
         return s;
-    const std::string &path = *font->path;
-    int status = 0;
-    rws_block_file(writes(mode) ? RWS_BLOCK_MODE_OPEN : RWS_BLOCK_MODE_READ_ONLY, font->unit, path,
-                   font->words.data(), font->word_capacity, font->letter, status);
-    if (status == RWS_BLOCK_NO_FILE && creates(mode) && path_missing(path)) {
-        rws_block_file(RWS_BLOCK_MODE_CREATE, font->unit, path, font->words.data(), font->word_capacity,
-                       font->letter, status);
+    int status = block_call(font, writes(mode) ? RWS_BLOCK_MODE_OPEN : RWS_BLOCK_MODE_READ_ONLY);
+    if (status == RWS_BLOCK_NO_FILE && creates(mode) && path_missing(*font->path)) {
+        status = block_call(font, RWS_BLOCK_MODE_CREATE);
         if (status == 0)
             status = new_block_header(font);
         // The new font reaches the disk whole at once, as a created chunked font does: a later
         // open finds a font, never an empty file.
         if (status == 0)
-            rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, font->unit, path, font->words.data(), font->word_capacity,
-                           font->letter, status);
+            status = block_call(font, RWS_BLOCK_MODE_WRITE_BACK);
     } else if (status == 0) {
         fill_metrics(font_words(font));
     }
@@ -167,15 +180,9 @@ void fill_metrics(word_area w)
 {
     font->chunk_capacity = RWS_CHUNK_CAPACITY;
     const std::string &path = *font->path;
-    int layer_mode = writes(mode) ? chunk_open_write : chunk_open_read_only;
-    uint32_t capacity = font->chunk_capacity;
-    int status = 0;
-    rws_chunk_file(layer_mode, font->chunk, path.c_str(), capacity, status);
-    if (status == CHUNK_OPEN_FAILED && creates(mode) && path_missing(path)) {
-        layer_mode = chunk_create;
-        capacity = font->chunk_capacity;
-        rws_chunk_file(layer_mode, font->chunk, path.c_str(), capacity, status);
-    }
+    int status = chunk_call(font, writes(mode) ? chunk_open_write : chunk_open_read_only, path.c_str());
+    if (status == CHUNK_OPEN_FAILED && creates(mode) && path_missing(path))
+        status = chunk_call(font, chunk_create, path.c_str());
     if (status != 0)
         return status;
     font->num_chars = rws_num_chars(font);
@@ -186,12 +193,9 @@ void fill_metrics(word_area w)
 // unit stays taken.
 void undo_open(rws_font *font, int requested_unit)
 {
-    if (font->chunk != nullptr) {
-        int mode = chunk_close;
-        uint32_t capacity = 0;
-        int status = 0;
-        rws_chunk_file(mode, font->chunk, nullptr, capacity, status);
-    }
+    // A failed open has no status left to give; the open's own is the one reported.
+    if (font->chunk != nullptr)
+        (void)chunk_call(font, chunk_close, nullptr);
     font->chunk.reset();
     font->chunk_capacity = 0;
     free_words(font);
@@ -286,15 +290,8 @@ int rws_flush(rws_font *font)
         return RWB_NO_MEMORY;
     if (!rws_is_open(font))
         return RWB_OK;
-    int status = 0;
-    if (font->chunk != nullptr) {
-        int mode = chunk_flush;
-        uint32_t capacity = font->chunk_capacity;
-        rws_chunk_file(mode, font->chunk, font->path->c_str(), capacity, status);
-    } else {
-        rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, font->unit, *font->path, font->words.data(), font->word_capacity,
-                       font->letter, status);
-    }
+    const int status = font->chunk != nullptr ? chunk_call(font, chunk_flush, font->path->c_str())
+                                              : block_call(font, RWS_BLOCK_MODE_WRITE_BACK);
     font->status = status;
     return status;
 }
@@ -305,16 +302,13 @@ int rws_close(rws_font *font)
         return RWB_NO_MEMORY;
     if (!rws_is_open(font))
         return RWB_OK;
-    int status = 0;
-    if (font->chunk != nullptr) {
-        int mode = chunk_close;
-        uint32_t capacity = font->chunk_capacity;
-        rws_chunk_file(mode, font->chunk, font->path->c_str(), capacity, status);
+    const bool chunked = font->chunk != nullptr;
+    const int status = chunked ? chunk_call(font, chunk_close, font->path->c_str())
+                               : block_call(font, RWS_BLOCK_MODE_CLOSE);
+    if (chunked) {
         font->chunk.reset();
         font->chunk_capacity = 0;
     } else {
-        rws_block_file(RWS_BLOCK_MODE_CLOSE, font->unit, *font->path, font->words.data(), font->word_capacity,
-                       font->letter, status);
         free_words(font);
     }
     rws_unit_release(font->unit);
@@ -376,12 +370,12 @@ bool rws_is_sc(const rws_font *font)
 
 bool rws_is_ib(const rws_font *font)
 {
-    return format_is(font, "ib");
+    return format_is(font, format::chunked_bezier);
 }
 
 bool rws_is_ii(const rws_font *font)
 {
-    return format_is(font, "ii");
+    return format_is(font, format::chunked_torvek);
 }
 
 const int16_t *rws_block_index(rws_font *font, int *count)
