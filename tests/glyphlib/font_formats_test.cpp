@@ -1,5 +1,6 @@
 // The format codes' two case rules: the handles take a code in any case, the block layer's codec
 // choice only as named or wholly upper case.
+#include "ff/qkvtfffileformat.h"
 #include "glyphlib/font_formats.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,29 @@ TEST(FontFormats, CodesAreDistinctLowerCaseLetterPairs)
             EXPECT_TRUE(c >= 'a' && c <= 'z') << codes[i];
         for (size_t j = i + 1; j < std::size(codes); ++j)
             EXPECT_FALSE(format::is_code_any_case(codes[i], codes[j])) << codes[i] << " " << codes[j];
+    }
+}
+
+// The node model cannot include the glyph library (it sits beside it, on the framework alone), so
+// its suffix table restates the codes; the suffix of each storage format must be the code the
+// library opens that format with.
+TEST(FontFormats, NodeModelSuffixesAreTheLibraryCodes)
+{
+    struct pair {
+        int node_code;
+        std::string_view library_code;
+    };
+    const pair pairs[] = {
+        {QKVTffFileFormat::BlockBezier, format::block_bezier},
+        {QKVTffFileFormat::BlockTorvek, format::block_torvek},
+        {QKVTffFileFormat::BlockSc, format::block_sc},
+        {QKVTffFileFormat::ChunkedBezier, format::chunked_bezier},
+        {QKVTffFileFormat::ChunkedTorvek, format::chunked_torvek},
+    };
+    for (const pair &p : pairs) {
+        ASSERT_TRUE(QKVTffFileFormat::isStorageFont(p.node_code));
+        ASSERT_NE(nullptr, QKVTffFileFormat::suffixOf(p.node_code));
+        EXPECT_EQ(p.library_code, QKVTffFileFormat::suffixOf(p.node_code)) << p.node_code;
     }
 }
 
