@@ -10,7 +10,7 @@
 #include "glyphlib/chunkfile/chunk_char_access.h"
 #include "glyphlib/chunkfile/chunk_font_file.h"
 #include "glyphlib/handles/font_handle.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,7 +33,9 @@ struct Suffix {
 };
 
 // Suffixes in the order they are compared. The first suffix of a glyph data library font is also
-// the format code the library opens it with.
+// the format code the library opens it with: the codes of glyphlib/font_formats.h, restated here
+// because the node model builds on the framework alone and may not include the glyph library
+// (tests/glyphlib/font_formats_test.cpp holds the two together).
 inline constexpr Suffix suffixes[] = {
     {"otf", OpenType},   {"ttf", OpenType}, {"ttc", FontCollection}, {"be", BlockBezier},
     {"tv", BlockTorvek}, {"sc", BlockSc},   {"ib", ChunkedBezier},   {"ii", ChunkedTorvek},

@@ -3,6 +3,7 @@
 
 #include "ff/qkvtffvalue.h"
 #include "glyphlib/handles/font_handle.h"
+#include "glyphlib/font_header_words.h"
 #include "glyphlib/handles/font_header_exchange.h"
 
 #include <cmath>
@@ -12,9 +13,13 @@ namespace {
 constexpr int read_only = 1;
 constexpr int writable = 2;
 constexpr int number_size = 2;
-constexpr int file_name_length = 12;
-constexpr int font_name_length = 80;
-constexpr int format_id_length = 2;
+// The texts are as long as the header gives them; the record's buffers hold one character more.
+constexpr int file_name_length = glyphlib::header::file_name_chars;
+constexpr int font_name_length = glyphlib::header::font_name_chars;
+constexpr int format_id_length = glyphlib::header::format_id_chars;
+static_assert(sizeof(QKVTffKVTFontHeader::Record::fileName) == file_name_length + 1);
+static_assert(sizeof(QKVTffKVTFontHeader::Record::fontName) == font_name_length + 1);
+static_assert(sizeof(QKVTffKVTFontHeader::Record::formatId) == format_id_length + 1);
 // The file keeps the italic angle in tenths of a degree.
 constexpr double angle_tenths = 10.0;
 

@@ -13,7 +13,7 @@
 #include "glyphlib/handles/char_transfer.h"
 #include "glyphlib/handles/font_handle.h"
 #include "glyphlib/handles/font_header_exchange.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 #include <QRegularExpression>
 

@@ -25,7 +25,7 @@
 #include "glyphlib/blockfile/block_font_file.h"
 #include "glyphlib/blockfile/block_record_access.h"
 #include "glyphlib/buffer/char_buffer.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 namespace {
 

@@ -200,7 +200,7 @@ long long find_entry(word_area w, const header_geometry &g, int number)
 
 void set_lengths(word_area w, const header_geometry &g, long long nw)
 {
-    w.set(word_header_length, wrap_to_word(nw));
+    w.set(header::word_header_length, wrap_to_word(nw));
     w.set(g.d, wrap_to_word(nw - g.d));
 }
 

@@ -21,6 +21,7 @@
 #include "glyphlib/blockfile/block_directory.h"
 #include "glyphlib/blockfile/internal/block_layer_internal.h"
 #include "glyphlib/byte_cursor.h"
+#include "glyphlib/font_formats.h"
 
 using namespace glyphlib;
 using namespace glyphlib::block;
@@ -28,8 +29,8 @@ using namespace glyphlib::block;
 namespace {
 
 // Words 3 to 49 of block 1 are text, two characters a word in reading order, never swapped.
-constexpr long long text_first = 3;
-constexpr long long text_last = 49;
+constexpr long long text_first = header::word_file_name;
+constexpr long long text_last = header::word_format_id;
 // Section 1 is 55 words long; read with its bytes exchanged (0x3700) it marks the other byte order.
 constexpr int16_t section1_length = 55;
 constexpr int16_t section1_swapped = 0x3700;
@@ -37,13 +38,13 @@ constexpr int16_t section1_swapped = 0x3700;
 constexpr int min_capacity = block_words;
 // Header layout of a new file.
 constexpr size_t base_name_chars = 10;
+// The name field (base name, dot, format code) starts where FileName does and, at 14 characters,
+// takes one word more: its last two characters stand in the first word of FontName. The words
+// after it up to the format code are blanked.
 constexpr size_t name_field_chars = 14;
-constexpr long long word_name = 3;
-constexpr long long word_font_name = 10;
-constexpr long long word_format = 49;
-constexpr long long word_creation_day = 50;
-constexpr long long word_section2 = 56;
-constexpr long long word_font_type = 57;
+constexpr long long word_name = header::word_file_name;
+constexpr long long word_after_name = word_name + static_cast<long long>(name_field_chars / 2);
+static_assert(word_after_name == header::word_font_name + 1);
 constexpr int section2_short = 12;
 constexpr int section2_long = 19;
 constexpr int section3_length = 1;
@@ -236,7 +237,7 @@ private:
     // Block 1 as it stands tells the byte order.
     if (read_blocks(file, 1, block_words, words, 0, 's') != 0)
         return RWS_BLOCK_READ_FAILED;
-    const bool swapped = words.get(word_section1) == section1_swapped;
+    const bool swapped = words.get(header::word_section1) == section1_swapped;
     if (swapped) {
         swap_range(words, 0, text_first - 1);
         swap_range(words, text_last + 1, block_words - 1);
@@ -258,7 +259,7 @@ private:
         }
     } else {
         letter = swapped ? 'B' : 'b';
-        const long long nw = words.uget(word_header_length);
+        const long long nw = words.uget(header::word_header_length);
         if (static_cast<long long>(words.size) < nw)
             return RWS_BLOCK_CAPACITY;
         const long long nb = (nw + block_words - 1) / block_words;
@@ -560,9 +561,9 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
     mend_num_chars(words, g);
     int day = 0, month = 0, year = 0;
     today_date(day, month, year);
-    words.set(word_change_day, wrap_to_word(day));
-    words.set(word_change_day + 1, wrap_to_word(month));
-    words.set(word_change_day + 2, wrap_to_word(year));
+    words.set(header::word_change_date, wrap_to_word(day));
+    words.set(header::word_change_date + 1, wrap_to_word(month));
+    words.set(header::word_change_date + 2, wrap_to_word(year));
 
     const bool blocks = is_block_mode(letter);
     long long nb = 0;
@@ -785,8 +786,8 @@ int rws_block_new_header(int16_t *words, int capacity, std::string_view base_nam
         return RWS_BLOCK_CAPACITY;
     std::string base(base_name.substr(0, std::min(base_name.size(), base_name_chars)));
     base.resize(base_name_chars, ' ');
-    std::string code(format.substr(0, std::min<size_t>(format.size(), 2)));
-    code.resize(2, ' ');
+    std::string code(format.substr(0, std::min(format.size(), format::code_chars)));
+    code.resize(format::code_chars, ' ');
     std::string field;
     for (char c : base + "." + code + " ") {
         if (c != ' ')
@@ -804,23 +805,23 @@ int rws_block_new_header(int16_t *words, int capacity, std::string_view base_nam
     const long long nw = d + static_cast<long long>(directory_head);
 
     std::fill(words, words + block_words, int16_t{0});
-    w.set(word_header_length, wrap_to_word(nw));
-    w.set(word_section1, section1_length);
+    w.set(header::word_header_length, wrap_to_word(nw));
+    w.set(header::word_section1, section1_length);
     for (size_t i = 0; i < name_field_chars / 2; ++i)
         w.set(word_name + static_cast<long long>(i), text_word(field[2 * i], field[2 * i + 1]));
-    for (long long i = word_font_name; i < word_format; ++i)
+    for (long long i = word_after_name; i < header::word_format_id; ++i)
         w.set(i, text_word(' ', ' '));
-    w.set(word_format, text_word(code[0], code[1]));
+    w.set(header::word_format_id, text_word(code[0], code[1]));
     int day = 0, month = 0, year = 0;
     today_date(day, month, year);
-    for (long long at : {word_creation_day, static_cast<long long>(word_change_day)}) {
+    for (long long at : {header::word_creation_date, header::word_change_date}) {
         w.set(at, wrap_to_word(day));
         w.set(at + 1, wrap_to_word(month));
         w.set(at + 2, wrap_to_word(year));
     }
-    w.set(word_section2, wrap_to_word(l2));
-    w.set(word_font_type, 1);
-    w.set(word_section2 + l2, section3_length);
+    w.set(header::word_section2, wrap_to_word(l2));
+    w.set(header::word_font_type, 1);
+    w.set(header::word_section2 + l2, section3_length);
     w.set(d, static_cast<int16_t>(directory_head));
     w.set(d + 1, 1);
     w.set(d + 2, new_end_offset);

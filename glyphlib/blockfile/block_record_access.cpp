@@ -16,6 +16,7 @@
 #include "glyphlib/blockfile/outline_record_codecs.h"
 #include "glyphlib/blockfile/record_header_view.h"
 #include "glyphlib/blockfile/sc_record_codec.h"
+#include "glyphlib/font_formats.h"
 
 using namespace glyphlib;
 using namespace glyphlib::block;
@@ -25,8 +26,6 @@ namespace {
 // Record words 5 and 7 (next number, character type) are not compared for tv and sc fonts.
 constexpr long long next_word = 4;
 constexpr long long type_word = 6;
-// The format code stands in header word 49.
-constexpr long long word_format = 49;
 // The directory moves the data area up by one block to make room.
 constexpr int room_shift = block_words;
 
@@ -582,13 +581,13 @@ template <typename Codec>
 
 using outline_codec = int (*)(int, int16_t *, int, float *, int16_t *, int, int16_t *, float *, float *, int, int &);
 
-outline_codec tv_family_codec(std::string_view format)
+outline_codec tv_family_codec(std::string_view code)
 {
-    if (format == "TV" || format == "tv")
+    if (format::is_code_one_case(code, format::block_torvek))
         return tv_record_codec;
-    if (format == "RO" || format == "ro")
+    if (format::is_code_one_case(code, format::block_ro))
         return ro_record_codec;
-    if (format == "SB" || format == "sb")
+    if (format::is_code_one_case(code, format::block_sb))
         return sb_record_codec;
     return nullptr;
 }
@@ -625,12 +624,12 @@ int rws_block_unchanged(int number, char letter, const int16_t *words, int capac
     if (length < min_record_words || !w.holds(rec, length) || !read_layout(w, rec, length, r) ||
         r.header_words() > RWB_HEADER_VALUES || !a1.holds(0, r.lc) || !a2.holds(0, r.lp))
         return result;
-    char format[2] = {};
-    const int16_t format_word = w.get(word_format);
-    std::memcpy(format, &format_word, sizeof format);
-    const std::string code{static_cast<char>(std::tolower(static_cast<unsigned char>(format[0]))),
-                           static_cast<char>(std::tolower(static_cast<unsigned char>(format[1])))};
-    const bool skip_next_and_type = code == "tv" || code == "sc";
+    char code[format::code_chars] = {};
+    const int16_t format_word = w.get(header::word_format_id);
+    std::memcpy(code, &format_word, sizeof code);
+    const std::string_view stored(code, sizeof code);
+    const bool skip_next_and_type =
+        format::is_code_any_case(stored, format::block_torvek) || format::is_code_any_case(stored, format::block_sc);
     for (long long i = 0; i < r.header_words(); ++i) {
         if (skip_next_and_type && (i == next_word || i == type_word))
             continue;

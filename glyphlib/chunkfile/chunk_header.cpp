@@ -8,10 +8,12 @@
 #include <limits>
 
 #include "glyphlib/chunkfile/internal/chunk_internal.h"
+#include "glyphlib/font_header_words.h"
 
 namespace {
 
 using namespace chunk_detail;
+namespace header = glyphlib::header;
 
 // FOHD offsets of the font values.
 constexpr size_t fohd_body_size = 92;
@@ -29,20 +31,12 @@ constexpr size_t scal_with_stroke_width = 10;
 // A FINF entry length is 16-bit and written as a multiple of 4, so its data keeps at most this much.
 constexpr size_t finf_max_data = 65528;
 
-// Block-style header words.
-constexpr int word_header_length = 0;
-constexpr int word_section1 = 1;
-constexpr int word_font_name = 9;
-constexpr int word_format_id = 49;
-constexpr int word_section2 = 56;
-constexpr int word_font_type = 57;
-constexpr int word_cap_height = 59;
-constexpr int word_body_size = 60;
-constexpr int word_x_height = 61;
-constexpr int word_base_distance = 62;
-constexpr int word_stroke_width = 64;
-constexpr int word_italic_angle = 65;
-constexpr int word_directory = 68;
+// The FOHD name is the header's FontName, byte for byte.
+static_assert(fohd_name_length == static_cast<size_t>(header::font_name_chars));
+// The block-style header words of a chunked font carry a short section 2; section 3 and the
+// empty directory follow it.
+constexpr int section2_length = 12;
+constexpr long long word_section3 = header::word_section2 + section2_length;
 
 int32_t load_signed32(const chunk_font &font, const std::vector<uint8_t> &image, size_t at)
 {
@@ -397,25 +391,25 @@ void chunk_header_to_block_words(const chunk_font &font, int16_t *words)
     if (words == nullptr)
         return;
     const std::vector<uint8_t> &fohd = font.chunks[CHUNK_FOHD].image;
-    words[word_header_length] = 72;
-    words[word_section1] = 55;
+    words[header::word_header_length] = 72;
+    words[header::word_section1] = 55;
     if (fohd.size() >= fohd_name_length)
-        std::memcpy(words + word_font_name, fohd.data(), fohd_name_length);
-    std::memcpy(words + word_format_id, "TV", 2);
-    words[word_section2] = 12;
-    words[word_font_type] = 1;
+        std::memcpy(words + header::word_font_name, fohd.data(), fohd_name_length);
+    std::memcpy(words + header::word_format_id, "TV", header::format_id_chars);
+    words[header::word_section2] = section2_length;
+    words[header::word_font_type] = 1;
     const font_values &v = font.values;
-    words[word_cap_height] = as_signed16(wrap16(v.cap_height));
-    words[word_body_size] = as_signed16(wrap16(v.body_size > 0 ? v.body_size : default_body_size));
-    words[word_x_height] = as_signed16(wrap16(v.x_height));
-    words[word_base_distance] = as_signed16(wrap16(v.base_distance));
+    words[header::word_cap_height] = as_signed16(wrap16(v.cap_height));
+    words[header::word_body_size] = as_signed16(wrap16(v.body_size > 0 ? v.body_size : default_body_size));
+    words[header::word_x_height] = as_signed16(wrap16(v.x_height));
+    words[header::word_base_distance] = as_signed16(wrap16(v.base_distance));
     const chunk_desc &scal = font.chunks[CHUNK_SCAL];
     if (scal.length != 0 && scal.length >= scal_with_stroke_width && scal.image.size() >= scal_with_stroke_width)
-        words[word_stroke_width] = load_signed16(font, scal.image, scal_stroke_width);
-    words[word_italic_angle] = v.italic_angle;
+        words[header::word_stroke_width] = load_signed16(font, scal.image, scal_stroke_width);
+    words[header::word_italic_angle] = v.italic_angle;
     // An empty directory of a new block header: section 3 length, directory length, block, offset.
     const int16_t directory[] = {1, 3, 1, 1024};
-    std::copy(std::begin(directory), std::end(directory), words + word_directory);
+    std::copy(std::begin(directory), std::end(directory), words + word_section3);
 }
 
 void chunk_header_from_block_words(const int16_t *words, chunk_font &font)
@@ -424,17 +418,17 @@ void chunk_header_from_block_words(const int16_t *words, chunk_font &font)
         return;
     std::vector<uint8_t> &fohd = font.chunks[CHUNK_FOHD].image;
     if (fohd.size() >= fohd_name_length)
-        std::memcpy(fohd.data(), words + word_font_name, fohd_name_length);
+        std::memcpy(fohd.data(), words + header::word_font_name, fohd_name_length);
     font_values &v = font.values;
-    v.cap_height = words[word_cap_height];
-    v.body_size = words[word_body_size] > 0 ? words[word_body_size] : default_body_size;
-    v.x_height = words[word_x_height];
-    v.base_distance = std::abs(static_cast<int32_t>(words[word_base_distance]));
+    v.cap_height = words[header::word_cap_height];
+    v.body_size = words[header::word_body_size] > 0 ? words[header::word_body_size] : default_body_size;
+    v.x_height = words[header::word_x_height];
+    v.base_distance = std::abs(static_cast<int32_t>(words[header::word_base_distance]));
     chunk_desc &scal = font.chunks[CHUNK_SCAL];
     if (scal.length >= scal_with_stroke_width && scal.image.size() >= scal_with_stroke_width)
-        (void)store16(font, scal.image, scal_stroke_width, static_cast<uint16_t>(words[word_stroke_width]));
-    v.italic_angle = words[word_italic_angle];
-    v.italic_angle2 = words[word_italic_angle];
+        (void)store16(font, scal.image, scal_stroke_width, static_cast<uint16_t>(words[header::word_stroke_width]));
+    v.italic_angle = words[header::word_italic_angle];
+    v.italic_angle2 = words[header::word_italic_angle];
     fogl_fixed_lines(font);
     font.unsaved = true;
 }

@@ -12,6 +12,7 @@
 #include "glyphlib/conversion/digitization.h"
 #include "glyphlib/buffer/edit_geometry.h"
 #include "glyphlib/buffer/geometry.h"
+#include "glyphlib/font_formats.h"
 #include "glyphlib/one_based.h"
 
 using glyphlib::OneBased;
@@ -356,7 +357,8 @@ int rwb_qq_to_be(rwb_buffer *buffer, int units)
     const int result = outline_convert(buffer->codes.data(), buffer->x.data(), buffer->y.data(), count,
                                        buffer->capacity, converted_number, static_cast<float>(u),
                                        buffer->header.data(), buffer->contours.data(),
-                                       glyphlib::usable_contour_words(buffer), "be", u, u, table_status);
+                                       glyphlib::usable_contour_words(buffer), glyphlib::format::block_bezier, u, u,
+                                       table_status);
     set_status(buffer, result);
     if (result != 0)
         return result;

@@ -8,6 +8,8 @@
 #include "glyphlib/blockfile/block_font_file.h"
 #include "glyphlib/chunkfile/chunk_char_access.h"
 #include "glyphlib/chunkfile/chunk_record.h"
+#include "glyphlib/font_formats.h"
+#include "glyphlib/font_header_words.h"
 #include "glyphlib/numeric.h"
 #include "glyphlib/blockfile/record_header_view.h"
 
@@ -18,8 +20,6 @@ namespace {
 // Modes of the chunked layer's character access.
 constexpr int transfer_chunk_read = 1;
 constexpr int chunk_next = 2;
-// The block font header word holding BodySize.
-constexpr long long word_body_size = 60;
 
 bool known_format(const rws_font *font)
 {
@@ -33,6 +33,18 @@ bool known_format(const rws_font *font)
     if (!known_format(font))
         return RWB_BAD_FORMAT;
     return rws_is_open(font) ? RWB_OK : RWB_NO_FONT;
+}
+
+// What a read and a write check before the font is asked: a font and a buffer to work with, the
+// buffer's status cleared and its arrays in place. Returns the status the call gives back at once.
+[[nodiscard]] int start_transfer(const rws_font *font, rwb_buffer *buffer)
+{
+    if (font == nullptr)
+        return RWB_NO_FONT;
+    if (buffer == nullptr)
+        return RWB_NO_BUFFER;
+    buffer->status = RWB_OK;
+    return rwb_alloc(buffer);
 }
 
 void mark_failed_read(rwb_buffer *buffer)
@@ -54,7 +66,7 @@ void mark_failed_read(rwb_buffer *buffer)
                          buffer->capacity, status);
     } else if (rws_is_tv(font)) {
         // The codec is chosen by the code in either case, mixed ones ("Tv") included.
-        tv_record_access(keyword, font->unit, number, font->letter, "tv",
+        tv_record_access(keyword, font->unit, number, font->letter, format::block_torvek,
                          font->words.data(), font->word_capacity, buffer->header.data(), buffer->contours.data(),
                          buffer->contour_capacity, font->work.data(), font->work_capacity, buffer->codes.data(),
                          buffer->x.data(), buffer->y.data(), buffer->capacity, status);
@@ -124,8 +136,8 @@ int rwbs_read_block(rws_font *font, rwb_buffer *buffer, int number, int next)
     else if (rws_is_sc(font))
         kind = RWB_KIND_SC;
     (void)rwb_set_outline_kind(buffer, static_cast<int>(kind));
-    if (font->words.size() > static_cast<size_t>(word_body_size))
-        buffer->body_size = font->words[word_body_size];
+    if (font->words.size() > static_cast<size_t>(header::word_body_size))
+        buffer->body_size = font->words[header::word_body_size];
     buffer->number = status == 0 ? found : -1;
     buffer->status = status;
     return status;
@@ -148,12 +160,7 @@ int rwbs_read_chunked(rws_font *font, rwb_buffer *buffer, int number, int next)
 
 int rwbs_read(rws_font *font, rwb_buffer *buffer, int number, int next)
 {
-    if (font == nullptr)
-        return RWB_NO_FONT;
-    if (buffer == nullptr)
-        return RWB_NO_BUFFER;
-    buffer->status = RWB_OK;
-    if (const int s = rwb_alloc(buffer); s != RWB_OK)
+    if (const int s = start_transfer(font, buffer); s != RWB_OK)
         return s;
     if (const int s = usable(font); s != RWB_OK) {
         (void)rwb_set_outline_kind(buffer, 0);
@@ -200,12 +207,7 @@ int rwbs_write_chunked(rws_font *, rwb_buffer *buffer)
 
 int rwbs_write(rws_font *font, rwb_buffer *buffer)
 {
-    if (font == nullptr)
-        return RWB_NO_FONT;
-    if (buffer == nullptr)
-        return RWB_NO_BUFFER;
-    buffer->status = RWB_OK;
-    if (const int s = rwb_alloc(buffer); s != RWB_OK)
+    if (const int s = start_transfer(font, buffer); s != RWB_OK)
         return s;
     if (const int s = usable(font); s != RWB_OK) {
         buffer->status = s;

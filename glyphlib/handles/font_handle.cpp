@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -16,8 +15,10 @@
 #include "glyphlib/blockfile/internal/block_layer_internal.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/chunkfile/chunk_directory.h"
+#include "glyphlib/font_formats.h"
+#include "glyphlib/font_header_words.h"
+#include "glyphlib/font_units.h"
 #include "glyphlib/handles/font_header_exchange.h"
-#include "glyphlib/handles/font_units.h"
 
 using namespace glyphlib;
 using namespace glyphlib::block;
@@ -31,12 +32,6 @@ constexpr int chunk_flush = 3;
 constexpr int chunk_open_read_only = 4;
 constexpr int chunk_close = 6;
 
-// Header words a new or opened block font gets its text metrics in.
-constexpr long long word_num_chars = 58;
-constexpr long long word_cap_height = 59;
-constexpr long long word_body_size = 60;
-constexpr long long word_xheight = 61;
-constexpr long long word_base_distance = 62;
 // The metrics of a new font, and the body size an existing font without one gets.
 constexpr int new_body_size = 1000;
 constexpr int new_cap_height = 2 * new_body_size / 3;
@@ -44,20 +39,12 @@ constexpr int new_xheight = new_body_size / 2;
 constexpr int new_base_distance = new_body_size / 4;
 // A new block font's name field holds at most this much of the file's base name.
 constexpr size_t base_name_chars = 10;
-// Format codes are two letters.
-constexpr size_t format_chars = 2;
 // Without handle the body size is the default of the font header.
 constexpr int no_font_body_size = 15000;
 
-bool format_is(const rws_font *font, const char *code)
+bool format_is(const rws_font *font, std::string_view code)
 {
-    if (font == nullptr)
-        return false;
-    for (size_t i = 0; i < format_chars; ++i) {
-        if (std::tolower(static_cast<unsigned char>(font->format[i])) != code[i])
-            return false;
-    }
-    return true;
+    return font != nullptr && format::is_code_any_case(std::string_view(font->format, format::code_chars), code);
 }
 
 bool is_block_format(const rws_font *font)
@@ -72,9 +59,9 @@ bool is_chunked_format(const rws_font *font)
 
 void set_format(rws_font *font, std::string_view code)
 {
-    for (size_t i = 0; i < format_chars; ++i)
+    for (size_t i = 0; i < format::code_chars; ++i)
         font->format[i] = i < code.size() ? code[i] : ' ';
-    font->format[format_chars] = '\0';
+    font->format[format::code_chars] = '\0';
 }
 
 // The file name part of a path: the extension and the base name come from it, never from a folder.
@@ -118,17 +105,17 @@ void free_words(rws_font *font)
 // Text metrics an existing font may lack, filled in memory only.
 void fill_metrics(word_area w)
 {
-    int body = w.get(word_body_size);
+    int body = w.get(header::word_body_size);
     if (body <= 0) {
         body = new_body_size;
-        w.set(word_body_size, wrap_to_word(body));
+        w.set(header::word_body_size, wrap_to_word(body));
     }
-    if (w.get(word_cap_height) == 0)
-        w.set(word_cap_height, wrap_to_word(2 * body / 3));
-    if (w.get(word_xheight) == 0)
-        w.set(word_xheight, wrap_to_word(body / 2));
-    if (w.get(word_base_distance) == 0)
-        w.set(word_base_distance, wrap_to_word(body / 4));
+    if (w.get(header::word_cap_height) == 0)
+        w.set(header::word_cap_height, wrap_to_word(2 * body / 3));
+    if (w.get(header::word_x_height) == 0)
+        w.set(header::word_x_height, wrap_to_word(body / 2));
+    if (w.get(header::word_base_distance) == 0)
+        w.set(header::word_base_distance, wrap_to_word(body / 4));
 }
 
 [[nodiscard]] int new_block_header(rws_font *font)
@@ -139,40 +126,53 @@ void fill_metrics(word_area w)
     std::string name(base.substr(0, std::min(base.size(), base_name_chars)));
     name.resize(base_name_chars, ' ');
     const word_area w = font_words(font);
-    if (const int s = rws_block_new_header(w.data, font->word_capacity, name, std::string_view(font->format, 2));
-        s != 0)
+    const std::string_view code(font->format, format::code_chars);
+    if (const int s = rws_block_new_header(w.data, font->word_capacity, name, code); s != 0)
         return s;
-    w.set(word_body_size, new_body_size);
-    w.set(word_cap_height, new_cap_height);
-    w.set(word_xheight, new_xheight);
-    w.set(word_base_distance, new_base_distance);
+    w.set(header::word_body_size, new_body_size);
+    w.set(header::word_cap_height, new_cap_height);
+    w.set(header::word_x_height, new_xheight);
+    w.set(header::word_base_distance, new_base_distance);
     return RWS_BLOCK_OK;
+}
+
+// One call of the block layer on the font's words, under its unit and path.
+[[nodiscard]] int block_call(rws_font *font, int mode)
+{
+    int status = 0;
+    rws_block_file(mode, font->unit, *font->path, font->words.data(), font->word_capacity, font->letter, status);
+    return status;
+}
+
+// One call of the chunked layer's dispatcher on the font's record. The layer takes the mode and the
+// capacity by reference; it gets copies, so the font keeps its own.
+[[nodiscard]] int chunk_call(rws_font *font, int mode, const char *path)
+{
+    int status = 0;
+    uint32_t capacity = font->chunk_capacity;
+    rws_chunk_file(mode, font->chunk, path, capacity, status);
+    return status;
 }
 
 [[nodiscard]] int rws_open_block(rws_font *font, int mode)
 {
     if (const int s = rws_alloc_words(font); s != 0)
         return s;
-    const std::string &path = *font->path;
-    int status = 0;
-    rws_block_file(writes(mode) ? RWS_BLOCK_MODE_OPEN : RWS_BLOCK_MODE_READ_ONLY, font->unit, path,
-                   font->words.data(), font->word_capacity, font->letter, status);
-    if (status == RWS_BLOCK_NO_FILE && creates(mode) && path_missing(path)) {
-        rws_block_file(RWS_BLOCK_MODE_CREATE, font->unit, path, font->words.data(), font->word_capacity,
-                       font->letter, status);
+    int status = block_call(font, writes(mode) ? RWS_BLOCK_MODE_OPEN : RWS_BLOCK_MODE_READ_ONLY);
+    if (status == RWS_BLOCK_NO_FILE && creates(mode) && path_missing(*font->path)) {
+        status = block_call(font, RWS_BLOCK_MODE_CREATE);
         if (status == 0)
             status = new_block_header(font);
         // The new font reaches the disk whole at once, as a created chunked font does: a later
         // open finds a font, never an empty file.
         if (status == 0)
-            rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, font->unit, path, font->words.data(), font->word_capacity,
-                           font->letter, status);
+            status = block_call(font, RWS_BLOCK_MODE_WRITE_BACK);
     } else if (status == 0) {
         fill_metrics(font_words(font));
     }
     if (status != 0)
         return status;
-    font->num_chars = font_words(font).get(word_num_chars);
+    font->num_chars = font_words(font).get(header::word_num_chars);
     return RWS_BLOCK_OK;
 }
 
@@ -180,15 +180,9 @@ void fill_metrics(word_area w)
 {
     font->chunk_capacity = RWS_CHUNK_CAPACITY;
     const std::string &path = *font->path;
-    int layer_mode = writes(mode) ? chunk_open_write : chunk_open_read_only;
-    uint32_t capacity = font->chunk_capacity;
-    int status = 0;
-    rws_chunk_file(layer_mode, font->chunk, path.c_str(), capacity, status);
-    if (status == CHUNK_OPEN_FAILED && creates(mode) && path_missing(path)) {
-        layer_mode = chunk_create;
-        capacity = font->chunk_capacity;
-        rws_chunk_file(layer_mode, font->chunk, path.c_str(), capacity, status);
-    }
+    int status = chunk_call(font, writes(mode) ? chunk_open_write : chunk_open_read_only, path.c_str());
+    if (status == CHUNK_OPEN_FAILED && creates(mode) && path_missing(path))
+        status = chunk_call(font, chunk_create, path.c_str());
     if (status != 0)
         return status;
     font->num_chars = rws_num_chars(font);
@@ -199,12 +193,9 @@ void fill_metrics(word_area w)
 // unit stays taken.
 void undo_open(rws_font *font, int requested_unit)
 {
-    if (font->chunk != nullptr) {
-        int mode = chunk_close;
-        uint32_t capacity = 0;
-        int status = 0;
-        rws_chunk_file(mode, font->chunk, nullptr, capacity, status);
-    }
+    // A failed open has no status left to give; the open's own is the one reported.
+    if (font->chunk != nullptr)
+        (void)chunk_call(font, chunk_close, nullptr);
     font->chunk.reset();
     font->chunk_capacity = 0;
     free_words(font);
@@ -248,10 +239,10 @@ void rws_format_from_extension(rws_font *font)
     const std::string_view name = file_name_of(font->path ? std::string_view(*font->path) : std::string_view());
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size()) {
-        set_format(font, "be");
+        set_format(font, format::block_bezier);
         return;
     }
-    set_format(font, name.substr(dot + 1, format_chars));
+    set_format(font, name.substr(dot + 1, format::code_chars));
 }
 
 int rws_open(rws_font *font, const char *path, const char *format, int mode)
@@ -271,7 +262,7 @@ int rws_open(rws_font *font, const char *path, const char *format, int mode)
         return font->status;
     }
     if (format != nullptr)
-        set_format(font, std::string_view(format, strnlen(format, format_chars)));
+        set_format(font, std::string_view(format, strnlen(format, format::code_chars)));
     else
         rws_format_from_extension(font);
 
@@ -299,15 +290,8 @@ int rws_flush(rws_font *font)
         return RWB_NO_MEMORY;
     if (!rws_is_open(font))
         return RWB_OK;
-    int status = 0;
-    if (font->chunk != nullptr) {
-        int mode = chunk_flush;
-        uint32_t capacity = font->chunk_capacity;
-        rws_chunk_file(mode, font->chunk, font->path->c_str(), capacity, status);
-    } else {
-        rws_block_file(RWS_BLOCK_MODE_WRITE_BACK, font->unit, *font->path, font->words.data(), font->word_capacity,
-                       font->letter, status);
-    }
+    const int status = font->chunk != nullptr ? chunk_call(font, chunk_flush, font->path->c_str())
+                                              : block_call(font, RWS_BLOCK_MODE_WRITE_BACK);
     font->status = status;
     return status;
 }
@@ -318,16 +302,13 @@ int rws_close(rws_font *font)
         return RWB_NO_MEMORY;
     if (!rws_is_open(font))
         return RWB_OK;
-    int status = 0;
-    if (font->chunk != nullptr) {
-        int mode = chunk_close;
-        uint32_t capacity = font->chunk_capacity;
-        rws_chunk_file(mode, font->chunk, font->path->c_str(), capacity, status);
+    const bool chunked = font->chunk != nullptr;
+    const int status = chunked ? chunk_call(font, chunk_close, font->path->c_str())
+                               : block_call(font, RWS_BLOCK_MODE_CLOSE);
+    if (chunked) {
         font->chunk.reset();
         font->chunk_capacity = 0;
     } else {
-        rws_block_file(RWS_BLOCK_MODE_CLOSE, font->unit, *font->path, font->words.data(), font->word_capacity,
-                       font->letter, status);
         free_words(font);
     }
     rws_unit_release(font->unit);
@@ -374,27 +355,27 @@ bool rws_is_open(const rws_font *font)
 
 bool rws_is_be(const rws_font *font)
 {
-    return format_is(font, "be");
+    return format_is(font, format::block_bezier);
 }
 
 bool rws_is_tv(const rws_font *font)
 {
-    return format_is(font, "tv");
+    return format_is(font, format::block_torvek);
 }
 
 bool rws_is_sc(const rws_font *font)
 {
-    return format_is(font, "sc");
+    return format_is(font, format::block_sc);
 }
 
 bool rws_is_ib(const rws_font *font)
 {
-    return format_is(font, "ib");
+    return format_is(font, format::chunked_bezier);
 }
 
 bool rws_is_ii(const rws_font *font)
 {
-    return format_is(font, "ii");
+    return format_is(font, format::chunked_torvek);
 }
 
 const int16_t *rws_block_index(rws_font *font, int *count)

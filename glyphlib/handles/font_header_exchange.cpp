@@ -8,6 +8,7 @@
 #include "glyphlib/blockfile/internal/block_layer_internal.h"
 #include "glyphlib/buffer/char_header.h"
 #include "glyphlib/chunkfile/chunk_header.h"
+#include "glyphlib/font_header_words.h"
 #include "glyphlib/numeric.h"
 
 using namespace glyphlib;
@@ -15,14 +16,10 @@ using namespace glyphlib::block;
 
 namespace {
 
-// Header words the exchange itself names (from 0); the field tables below give the others.
-constexpr long long word_num_chars = 58;
-constexpr long long word_italic_angle = 65;
-constexpr long long word_medium_width = 67;
+using namespace glyphlib::header;
+
 // The header words the exchange touches.
 constexpr long long header_words = word_medium_width + 1;
-constexpr int font_name_chars = 80;
-constexpr int date_words = 3;
 // ItalicAngle is kept in tenths of a degree.
 constexpr double angle_scale = 10.0;
 
@@ -65,16 +62,16 @@ struct number_field {
 };
 
 constexpr number_field number_fields[] = {
-    {&header_fields::font_number, 2, written_by::set, 0},
-    {&header_fields::font_type, 57, written_by::set, 1},
+    {&header_fields::font_number, word_font_number, written_by::set, 0},
+    {&header_fields::font_type, word_font_type, written_by::set, 1},
     {&header_fields::num_chars, word_num_chars, written_by::set_all, 0},
-    {&header_fields::cap_height, 59, written_by::set, 10000},
-    {&header_fields::body_size, 60, written_by::set, 15000},
-    {&header_fields::x_height, 61, written_by::set, 7500},
-    {&header_fields::base_distance, 62, written_by::set, 3750},
-    {&header_fields::line_distance, 63, written_by::set, 0},
-    {&header_fields::stroke_width, 64, written_by::set, 0},
-    {&header_fields::point_size, 66, written_by::set, 12},
+    {&header_fields::cap_height, word_cap_height, written_by::set, 10000},
+    {&header_fields::body_size, word_body_size, written_by::set, 15000},
+    {&header_fields::x_height, word_x_height, written_by::set, 7500},
+    {&header_fields::base_distance, word_base_distance, written_by::set, 3750},
+    {&header_fields::line_distance, word_line_distance, written_by::set, 0},
+    {&header_fields::stroke_width, word_stroke_width, written_by::set, 0},
+    {&header_fields::point_size, word_point_size, written_by::set, 12},
     {&header_fields::medium_width, word_medium_width, written_by::set, 0},
 };
 
@@ -87,9 +84,9 @@ struct text_field {
 };
 
 constexpr text_field text_fields[] = {
-    {&header_fields::file_name, 3, 12, written_by::set},
-    {&header_fields::font_name, 9, font_name_chars, written_by::set},
-    {&header_fields::format_id, 49, 2, written_by::set_all},
+    {&header_fields::file_name, word_file_name, file_name_chars, written_by::set},
+    {&header_fields::font_name, word_font_name, font_name_chars, written_by::set},
+    {&header_fields::format_id, word_format_id, format_id_chars, written_by::set_all},
 };
 
 // Dates are day, month and year, one word each; without a font they are zeros.
@@ -100,8 +97,8 @@ struct date_field {
 };
 
 constexpr date_field date_fields[] = {
-    {&header_fields::creation_date, 50, written_by::set},
-    {&header_fields::change_date, 53, written_by::set_all},
+    {&header_fields::creation_date, word_creation_date, written_by::set},
+    {&header_fields::change_date, word_change_date, written_by::set_all},
 };
 
 // Every field lies inside the words the exchange checks for, and every text fits the copy buffer.

@@ -21,7 +21,7 @@
 #include "glyphlib/blockfile/block_font_file.h"
 #include "glyphlib/blockfile/block_record_access.h"
 #include "glyphlib/buffer/char_buffer.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 #include "tests/glyphlib/buffer_fixture.h"
 
 namespace block_test {

@@ -15,7 +15,7 @@
 #include "glyphlib/chunkfile/chunk_header.h"
 #include "glyphlib/handles/font_handle.h"
 #include "glyphlib/handles/font_header_exchange.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 namespace {
 

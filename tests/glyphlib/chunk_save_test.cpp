@@ -17,7 +17,7 @@
 #include "glyphlib/chunkfile/chunk_directory.h"
 #include "glyphlib/chunkfile/chunk_header.h"
 #include "glyphlib/handles/font_handle.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 namespace {
 

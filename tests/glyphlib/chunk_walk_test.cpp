@@ -13,7 +13,7 @@
 #include "glyphlib/chunkfile/chunk_directory.h"
 #include "glyphlib/handles/char_transfer.h"
 #include "glyphlib/handles/font_handle.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "glyphlib/handles/font_units.h"
 #include "glyphlib/file_write_back.h"
+#include "glyphlib/font_header_words.h"
+#include "glyphlib/font_units.h"
 #include "glyphlib/numeric.h"
 
 namespace glyphlib::block {
@@ -31,10 +32,6 @@ constexpr long long min_record_words = 17;
 constexpr size_t entry_words = 3;
 // The directory before its entries: length, end block, end offset.
 constexpr size_t directory_head = 3;
-// Header words with fixed meaning in block 1.
-constexpr size_t word_header_length = 0;
-constexpr size_t word_section1 = 1;
-constexpr size_t word_change_day = 53;
 
 // A caller's word array with its capacity: reads outside give 0, writes outside are dropped, so a
 // missed check ends in wrong values, never in memory outside the array.
@@ -115,7 +112,7 @@ struct header_geometry {
 template <typename T>
 [[nodiscard]] bool find_directory(words_of<T> w, long long limit, long long &d)
 {
-    long long pos = static_cast<long long>(word_section1);
+    long long pos = header::word_section1;
     for (int section = 0; section < 3; ++section) {
         const int length = w.uget(pos);
         if (length < 1)
@@ -133,7 +130,7 @@ template <typename T>
     if (!find_directory(w, static_cast<long long>(w.size), g.d))
         return false;
     const long long dl = w.uget(g.d);
-    g.nw = w.uget(word_header_length);
+    g.nw = w.uget(header::word_header_length);
     g.end_block = w.get(g.d + 1);
     g.end_offset = w.get(g.d + 2);
     if (dl < static_cast<long long>(directory_head) || (dl - directory_head) % entry_words != 0 || g.nw != g.d + dl ||
@@ -154,7 +151,7 @@ constexpr long long num_chars_in_section2 = 2;
 template <typename T>
 long long num_chars_word(words_of<T> w, const header_geometry &g)
 {
-    const long long at = 1 + w.uget(word_section1) + num_chars_in_section2;
+    const long long at = 1 + w.uget(header::word_section1) + num_chars_in_section2;
     return at < g.d ? at : -1;
 }
 // NumChars only repeats the directory's count, which every change of the directory keeps, but a

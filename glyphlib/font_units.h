@@ -1,5 +1,5 @@
 // The process-wide unit table: which unit numbers are taken, and the open file that a block font
-// keeps under its unit. The font handles sit on top of it.
+// keeps under its unit. It sits below the block font file and the font handles, which both use it.
 #pragma once
 
 #include <cstdio>

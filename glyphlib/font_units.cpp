@@ -1,6 +1,6 @@
 // The unit table: one slot per unit number, each free, holding a block font's file, or taken by a
 // chunked font.
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 #include <array>
 #include <utility>
