@@ -78,11 +78,22 @@ void turn_behind(float *x, float *y, int pivot, int moved, int far)
     y[far] = y[pivot] + (y[pivot] - y[moved]) * lf / lm;
 }
 
-void project_onto(float *x, float *y, int e, int a, int b)
+// Puts point e onto the line through the soft anchor s and the far end of its line, at the foot of
+// its perpendicular. A move longer than e's leg can take the foot past s towards the line's far end,
+// a cusp at s: e goes onto the line's extension behind s at its distance from s instead.
+void project_behind(float *x, float *y, int e, int s, int far)
 {
     float distance = 0, ux = 0, uy = 0, fx = 0, fy = 0;
     int region = 0;
-    project_on_line(x[e], y[e], x[a], y[a], x[b], y[b], distance, ux, uy, fx, fy, region);
+    project_on_line(x[e], y[e], x[s], y[s], x[far], y[far], distance, ux, uy, fx, fy, region);
+    float line = 0, lx = 1, ly = 0;
+    unit_direction(x[s], y[s], x[far], y[far], line, lx, ly);
+    // A line without length gives no side to keep to.
+    if (line > 0.0f && (fx - x[s]) * lx + (fy - y[s]) * ly >= 0.0f) {
+        const float leg = std::hypot(x[e] - x[s], y[e] - y[s]);
+        fx = x[s] - leg * lx;
+        fy = y[s] - leg * ly;
+    }
     x[e] = fx;
     y[e] = fy;
 }
@@ -118,8 +129,9 @@ void sync_closing(float *x, float *y, const contour_side &side, int p)
 }
 
 // The moved point e has a soft anchor s beside it on this side, which did not move itself: when
-// the point beyond s moved too, s goes with them; otherwise the point beyond s comes onto the line
-// from e through s (projected when it is an anchor, turned behind s when it is a control).
+// the point beyond s moved too, s goes with them; when a line leaves s on this side, e comes onto
+// that line's extension behind s; otherwise the control beyond s turns behind s onto the line from
+// e through s.
 void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const contour_side &side, int32_t *sel)
 {
     const int s = side.step(e);
@@ -129,7 +141,7 @@ void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const 
     if (selected(sel, far)) {
         sel[s] = 1;
     } else if (codes[far] != RWB_CONTROL) {
-        project_onto(x, y, e, s, far);
+        project_behind(x, y, e, s, far);
     } else {
         turn_behind(x, y, s, e, far);
         sync_closing(x, y, side, far);
