@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "glyphlib/buffer/contour_table.h"
@@ -440,6 +442,29 @@ void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, f
     repair_soft_anchors(codes, x, y, done, moved.data());
 }
 
+// What an anchor move works with: one moved flag a point, zeroed, and a contour table that lists
+// every contour.
+struct anchor_move_work {
+    std::vector<int32_t> moved;
+    glyphlib::edit_table listed;
+};
+
+// Empty when the flags cannot be allocated or no table lists the points; nothing has changed then.
+std::optional<anchor_move_work> start_anchor_move(int count, const int16_t *codes, const float *x, const float *y,
+                                                  int16_t *table, int table_capacity)
+{
+    std::vector<int32_t> moved;
+    try {
+        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    if (!listed.usable())
+        return std::nullopt;
+    return anchor_move_work{std::move(moved), std::move(listed)};
+}
+
 } // namespace
 
 void extend_selection_for_move(const int16_t *codes, const float * /*x*/, const float * /*y*/, const int16_t *table,
@@ -545,15 +570,11 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
 int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                           float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    std::vector<int32_t> moved;
-    try {
-        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
-    } catch (const std::exception &) {
+    std::optional<anchor_move_work> work = start_anchor_move(count, codes, x, y, table, table_capacity);
+    if (!work)
         return 1;
-    }
-    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
-    if (!listed.usable())
-        return 1;
+    glyphlib::edit_table &listed = work->listed;
+    std::vector<int32_t> &moved = work->moved;
     extend_selection_for_move(codes, x, y, listed.words(), selection, count);
     int result = 0;
     if (kind == RWB_KIND_BE) {
@@ -584,17 +605,11 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
 int outline_shift_anchor(int /*kind*/, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int point)
 {
-    std::vector<int32_t> moved;
-    try {
-        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
-    } catch (const std::exception &) {
+    std::optional<anchor_move_work> work = start_anchor_move(count, codes, x, y, table, table_capacity);
+    if (!work)
         return 1;
-    }
-    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
-    if (!listed.usable())
-        return 1;
-    shift_one_anchor(count, codes, x, y, dx, dy, listed.words(), point, moved);
+    shift_one_anchor(count, codes, x, y, dx, dy, work->listed.words(), point, work->moved);
     // The caller's header update rebuilds the table; one made for this move alone is brought back.
-    listed.finish(codes, x, y, count);
+    work->listed.finish(codes, x, y, count);
     return 0;
 }
