@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "glyphlib/buffer/contour_table.h"
@@ -78,11 +80,22 @@ void turn_behind(float *x, float *y, int pivot, int moved, int far)
     y[far] = y[pivot] + (y[pivot] - y[moved]) * lf / lm;
 }
 
-void project_onto(float *x, float *y, int e, int a, int b)
+// Puts point e onto the line through the soft anchor s and the far end of its line, at the foot of
+// its perpendicular. A move longer than e's leg can take the foot past s towards the line's far end,
+// a cusp at s: e goes onto the line's extension behind s at its distance from s instead.
+void project_behind(float *x, float *y, int e, int s, int far)
 {
     float distance = 0, ux = 0, uy = 0, fx = 0, fy = 0;
     int region = 0;
-    project_on_line(x[e], y[e], x[a], y[a], x[b], y[b], distance, ux, uy, fx, fy, region);
+    project_on_line(x[e], y[e], x[s], y[s], x[far], y[far], distance, ux, uy, fx, fy, region);
+    float line = 0, lx = 1, ly = 0;
+    unit_direction(x[s], y[s], x[far], y[far], line, lx, ly);
+    // A line without length gives no side to keep to.
+    if (line > 0.0f && (fx - x[s]) * lx + (fy - y[s]) * ly >= 0.0f) {
+        const float leg = std::hypot(x[e] - x[s], y[e] - y[s]);
+        fx = x[s] - leg * lx;
+        fy = y[s] - leg * ly;
+    }
     x[e] = fx;
     y[e] = fy;
 }
@@ -118,8 +131,9 @@ void sync_closing(float *x, float *y, const contour_side &side, int p)
 }
 
 // The moved point e has a soft anchor s beside it on this side, which did not move itself: when
-// the point beyond s moved too, s goes with them; otherwise the point beyond s comes onto the line
-// from e through s (projected when it is an anchor, turned behind s when it is a control).
+// the point beyond s moved too, s goes with them; when a line leaves s on this side, e comes onto
+// that line's extension behind s; otherwise the control beyond s turns behind s onto the line from
+// e through s.
 void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const contour_side &side, int32_t *sel)
 {
     const int s = side.step(e);
@@ -129,7 +143,7 @@ void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const 
     if (selected(sel, far)) {
         sel[s] = 1;
     } else if (codes[far] != RWB_CONTROL) {
-        project_onto(x, y, e, s, far);
+        project_behind(x, y, e, s, far);
     } else {
         turn_behind(x, y, s, e, far);
         sync_closing(x, y, side, far);
@@ -428,6 +442,29 @@ void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, f
     repair_soft_anchors(codes, x, y, done, moved.data());
 }
 
+// What an anchor move works with: one moved flag a point, zeroed, and a contour table that lists
+// every contour.
+struct anchor_move_work {
+    std::vector<int32_t> moved;
+    glyphlib::edit_table listed;
+};
+
+// Empty when the flags cannot be allocated or no table lists the points; nothing has changed then.
+std::optional<anchor_move_work> start_anchor_move(int count, const int16_t *codes, const float *x, const float *y,
+                                                  int16_t *table, int table_capacity)
+{
+    std::vector<int32_t> moved;
+    try {
+        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
+    if (!listed.usable())
+        return std::nullopt;
+    return anchor_move_work{std::move(moved), std::move(listed)};
+}
+
 } // namespace
 
 void extend_selection_for_move(const int16_t *codes, const float * /*x*/, const float * /*y*/, const int16_t *table,
@@ -533,15 +570,11 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
 int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                           float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    std::vector<int32_t> moved;
-    try {
-        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
-    } catch (const std::exception &) {
+    std::optional<anchor_move_work> work = start_anchor_move(count, codes, x, y, table, table_capacity);
+    if (!work)
         return 1;
-    }
-    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
-    if (!listed.usable())
-        return 1;
+    glyphlib::edit_table &listed = work->listed;
+    std::vector<int32_t> &moved = work->moved;
     extend_selection_for_move(codes, x, y, listed.words(), selection, count);
     int result = 0;
     if (kind == RWB_KIND_BE) {
@@ -572,17 +605,11 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
 int outline_shift_anchor(int /*kind*/, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int point)
 {
-    std::vector<int32_t> moved;
-    try {
-        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
-    } catch (const std::exception &) {
+    std::optional<anchor_move_work> work = start_anchor_move(count, codes, x, y, table, table_capacity);
+    if (!work)
         return 1;
-    }
-    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
-    if (!listed.usable())
-        return 1;
-    shift_one_anchor(count, codes, x, y, dx, dy, listed.words(), point, moved);
+    shift_one_anchor(count, codes, x, y, dx, dy, work->listed.words(), point, work->moved);
     // The caller's header update rebuilds the table; one made for this move alone is brought back.
-    listed.finish(codes, x, y, count);
+    work->listed.finish(codes, x, y, count);
     return 0;
 }

@@ -8,51 +8,15 @@
 #include <cstdio>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/glyphlib/buffer_fixture.h"
+#include "tests/glyphlib/real_glyph_fixture.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/edits/outline_edits.h"
 
 namespace {
-
-struct Glyph {
-    std::string name;
-    std::vector<TestPoint> points;
-};
-
-std::vector<Glyph> read_glyphs(const std::string &font, const std::vector<std::string> &names)
-{
-    std::string command = std::string(ZEN_PYTHON) + " " + ZEN_GLYPH_DUMP + " '" + font + "'";
-    for (const std::string &n : names)
-        command += " " + n;
-    std::vector<Glyph> glyphs;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return glyphs;
-    std::string text;
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, n);
-    pclose(pipe);
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        if (word == "glyph") {
-            glyphs.push_back({});
-            in >> glyphs.back().name;
-        } else if (word == "p" && !glyphs.empty()) {
-            int code = 0;
-            float x = 0, y = 0;
-            in >> code >> x >> y;
-            glyphs.back().points.push_back({static_cast<int16_t>(code), x, y});
-        }
-    }
-    return glyphs;
-}
 
 using Contour = std::vector<TestPoint>;
 

@@ -85,8 +85,9 @@ TEST(SoftStart, SinglePointAnchorMoveKeepsTheStartSmooth)
     }
 }
 
-// Contours whose start is soft, with curves or a line on either side of it, and one whose soft
-// anchor ends a line shorter than the move.
+// Contours whose start is soft, with curves or a line on either side of it, one whose soft anchor
+// ends a line shorter than the move, and soft anchors between a line and a control closer to them
+// than the move is long, the line on either side and the anchor inside or at the start.
 struct Contour {
     std::string name;
     std::vector<TestPoint> points;
@@ -148,6 +149,39 @@ const std::vector<Contour> kSoftStarts = {
       {RWB_CONTROL, 40, 50},
       {RWB_CONTROL, 0, 40},
       {RWB_ANCHOR, 0, 0}}},
+    // The move takes the control past its soft anchor towards the line beyond it.
+    {"short leg, line after",
+     {{RWB_START, 0, 0},
+      {RWB_CONTROL, 0, 30},
+      {RWB_CONTROL, 93, 50},
+      {RWB_SOFT_ANCHOR, 96, 50},
+      {RWB_ANCHOR, 200, 50},
+      {RWB_ANCHOR, 200, 0},
+      {RWB_ANCHOR, 0, 0}}},
+    {"short leg, line before",
+     {{RWB_START, 0, 0},
+      {RWB_ANCHOR, 200, 0},
+      {RWB_ANCHOR, 200, 50},
+      {RWB_SOFT_ANCHOR, 96, 50},
+      {RWB_CONTROL, 93, 50},
+      {RWB_CONTROL, 0, 30},
+      {RWB_ANCHOR, 0, 0}}},
+    {"short leg, soft start after the curve",
+     {{RWB_START, 96, 50},
+      {RWB_ANCHOR, 200, 50},
+      {RWB_ANCHOR, 200, 0},
+      {RWB_ANCHOR, 0, 0},
+      {RWB_CONTROL, 0, 30},
+      {RWB_CONTROL, 93, 50},
+      {RWB_SOFT_ANCHOR, 96, 50}}},
+    {"short leg, soft start before the curve",
+     {{RWB_START, 96, 50},
+      {RWB_CONTROL, 93, 50},
+      {RWB_CONTROL, 0, 30},
+      {RWB_ANCHOR, 0, 0},
+      {RWB_ANCHOR, 200, 0},
+      {RWB_ANCHOR, 200, 50},
+      {RWB_SOFT_ANCHOR, 96, 50}}},
 };
 
 // A contour before the one under test, so that its start is no longer the buffer's first point.
