@@ -21,7 +21,7 @@
 #include "glyphlib/chunkfile/chunk_char_access.h"
 #include "glyphlib/chunkfile/chunk_font_file.h"
 #include "glyphlib/chunkfile/chunk_header.h"
-#include "glyphlib/handles/font_units.h"
+#include "glyphlib/font_units.h"
 
 using Bytes = std::vector<uint8_t>;
 
