@@ -38,13 +38,13 @@ std::unique_ptr<QKVTffBezierOutline> bezierOutline(const std::string &text, doub
     return outline;
 }
 
-QKVTffViewTransform flippedView()
+QKVTffViewTransform flippedView(double originY)
 {
     QKVTffViewTransform view;
     view.sx = 1000.0;
     view.sy = -1000.0;
     view.unitsX = view.unitsY = 1000.0;
-    view.oy = 1000.0;
+    view.oy = originY;
     view.updateSigns();
     return view;
 }

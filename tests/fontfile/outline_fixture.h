@@ -24,8 +24,8 @@ PointList parsePoints(const std::string &text);
 std::unique_ptr<QKVTffBezierOutline> bezierOutline(const std::string &text, double width = 500.0,
                                                    double lsb = 0.0);
 
-// Device x = font x, device y = 1000 - font y.
-QKVTffViewTransform flippedView();
+// Device x = font x, device y = originY - font y.
+QKVTffViewTransform flippedView(double originY = 1000.0);
 
 std::string messagesOf(const std::function<void()> &action);
 

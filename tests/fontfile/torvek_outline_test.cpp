@@ -108,12 +108,7 @@ TEST(TorvekOutline, QuadraticDataConvertsIntoItsOwnBufferAndLeavesTheEditedOneAl
 TEST(TorvekOutline, SymbolsFollowTheCodeInItsColour)
 {
     QKVTffCharColors colors;
-    QKVTffViewTransform view;
-    view.sx = 1000.0;
-    view.sy = -1000.0;
-    view.unitsX = view.unitsY = 1000.0;
-    view.oy = 200.0;
-    view.updateSigns();
+    QKVTffViewTransform view = flippedView(200.0);
 
     // The normal points down the device's y axis here; symbol size 1 makes s one pixel.
     const struct {
@@ -190,12 +185,7 @@ namespace {
 // moves by whole device pixels, which at a fractional ratio are no whole painter units.
 QImage symbolPart(int code, float tangentX, float tangentY, float orientation, qreal ratio, const QRect &devicePixels)
 {
-    QKVTffViewTransform view;
-    view.sx = 1000.0;
-    view.sy = -1000.0;
-    view.unitsX = view.unitsY = 1000.0;
-    view.oy = 200.0;
-    view.updateSigns();
+    QKVTffViewTransform view = flippedView(200.0);
     const QKVTffCharColors colors;
     QImage image(devicePixels.size(), QImage::Format_ARGB32);
     image.setDevicePixelRatio(ratio);
