@@ -121,19 +121,20 @@ std::FILE *unit_file(int unit)
 [[nodiscard]] int fetch_record(int unit, word_area w, const header_geometry &g, int block, int offset, char letter,
                                long long &length)
 {
-    std::FILE *file = unit_file(unit);
-    std::array<int16_t, 2 * block_words> scratch; // filled by the block reads before use
-    const word_area s(scratch.data(), static_cast<long long>(scratch.size()));
-    if (file == nullptr || read_blocks(file, block, block_words, s, 0, letter) != 0)
-        return RWS_BLOCK_READ_FAILED;
-    if (offset == block_words && read_blocks(file, block + 1, block_words, s, block_words, letter) != 0)
-        return RWS_BLOCK_READ_FAILED;
-    length = read_pair(s, offset - 1);
+    // Only the words the record takes are read: a file cut short still gives every record that
+    // ends before the cut, also one in a block that is cut.
+    if (const int s = stored_length(unit, w, letter, block, offset, length); s != 0)
+        return s;
     if (length < min_record_words)
         return RWS_BLOCK_READ_FAILED;
     if (!w.holds(g.nw, length))
         return RWS_BLOCK_CAPACITY;
+    std::FILE *file = unit_file(unit);
+    std::array<int16_t, block_words> scratch; // filled by the block read before use
+    const word_area s(scratch.data(), block_words);
     const long long first_part = std::min<long long>(block_words - offset + 1, length);
+    if (read_blocks(file, block, offset - 1 + first_part, s, 0, letter) != 0)
+        return RWS_BLOCK_READ_FAILED;
     for (long long i = 0; i < first_part; ++i)
         w.set(g.nw + i, s.get(offset - 1 + i));
     long long copied = first_part;
@@ -267,14 +268,14 @@ private:
     const word_area s(scratch.data(), block_words);
     int status = 0;
     for (int b = g.end_block; b >= first_block; --b) {
-        if (read_blocks(file, b, block_words, s, 0, letter) != 0)
+        if (read_block_held(file, b, s, 0, letter) != 0)
             return RWS_BLOCK_READ_FAILED;
         if (b == first_block)
             std::fill(scratch.begin(), scratch.begin() + (first_offset - 1), int16_t{0});
         if (block_write(file, b + 1, scratch.data(), letter, status) != 0)
             return RWS_BLOCK_WRITE_FAILED;
     }
-    if (read_blocks(file, first_block, block_words, s, 0, letter) != 0)
+    if (read_block_held(file, first_block, s, 0, letter) != 0)
         return RWS_BLOCK_READ_FAILED;
     std::fill(scratch.begin() + (first_offset - 1), scratch.end(), int16_t{0});
     if (block_write(file, first_block, scratch.data(), letter, status) != 0)

@@ -209,6 +209,9 @@ inline bool gaps_outgrow(long long data_words, long long live_words)
 
 // Block transfers on an open file with the mode letter's byte order.
 [[nodiscard]] int read_blocks(std::FILE *file, int block, long long count, word_area target, long long at, char letter);
+// The words of a block that the file holds, into target[at..at + 2048), 0 for those behind the
+// file's end: a file another program wrote, or one cut short, may end inside a block.
+[[nodiscard]] int read_block_held(std::FILE *file, int block, word_area target, long long at, char letter);
 
 // The write-back of the header area (block-by-block mode) or the whole image onto file.
 [[nodiscard]] int write_back_blocks(std::FILE *file, word_area words, char letter);
