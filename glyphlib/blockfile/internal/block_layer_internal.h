@@ -155,9 +155,9 @@ long long num_chars_word(words_of<T> w, const header_geometry &g)
     return at < g.d ? at : -1;
 }
 // NumChars only repeats the directory's count, which every change of the directory keeps, but a
-// font header written whole from values read earlier (or a damaged file) can bring another count:
-// the directory's is taken, at the open and at every write-back, so none other reaches a caller or
-// the disk.
+// font header written whole (or a damaged file) can bring another count: the directory's is taken
+// at the open, at every exchange of the font header and at every write-back, so none other reaches
+// a caller or the disk.
 inline void mend_num_chars(word_area w, const header_geometry &g)
 {
     if (const long long at = num_chars_word(w, g); at >= 0)
