@@ -337,8 +337,8 @@ uint64_t record_length(const chunk_font &font)
     const uint32_t data_length = font.chunks[CHUNK_TVDT].length;
     dir_slot found;
     fresh = mode == 5 || GetActIIChar(font, number, found) != CHUNK_OK;
-    // A character found by number only is not added; one a font brought along may still be
-    // replaced (the re-check of its box does).
+    // A character found by number only is not added; one a font brought along is still replaced
+    // (by its caller, or by the re-check of its box).
     if (fresh && !walk_reaches(number))
         return CHUNK_NO_NUMBER;
     if (fresh) {
