@@ -225,7 +225,9 @@ bool runs_past_end(word_area words, const header_geometry &g)
         if (block < 1 || offset < 1 || offset > block_words)
             continue;
         const long long at = word_index(block, offset);
-        if (at >= g.nw && at <= g.end_index() && (at + 1 > g.end_index() || at + read_pair(words, at) - 1 > g.end_index()))
+        if (at < g.nw || at > g.end_index())
+            continue;
+        if (at + 1 > g.end_index() || at + read_pair(words, at) - 1 > g.end_index())
             return true;
     }
     return false;
