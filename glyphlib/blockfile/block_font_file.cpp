@@ -139,9 +139,9 @@ public:
         const long long block = index / block_words + 1;
         if (block != block_) {
             block_ = 0;
+            // A file may end inside a block: the words behind its end read as 0.
             if (index < 0 || block > INT32_MAX ||
-                read_blocks(file_, static_cast<int>(block), block_words, word_area(words_.data(), block_words), 0,
-                            letter_) != 0)
+                read_block_held(file_, static_cast<int>(block), word_area(words_.data(), block_words), 0, letter_) != 0)
                 return false;
             block_ = block;
         }

@@ -107,24 +107,32 @@ TEST(DamagedEnd, StoredEndBeforeTheEndOfARecordIsRefusedForWriting)
     ASSERT_GT(end - last_record, 1000) << "the last record is longer than the largest cut";
     const std::pair<const char *, long long> lowered[] = {
         {"by_1", 1}, {"by_4", 4}, {"by_1000", 1000}, {"to_the_records_first_word", end - last_record}};
-    for (const auto &[name, by] : lowered) {
-        std::vector<uint8_t> bytes = good.bytes;
-        const long long cut = end - by;
-        bytes = with_word(bytes, kEndBlockWord, static_cast<int16_t>(cut / 2048 + 1));
-        bytes = with_word(bytes, kEndOffsetWord, static_cast<int16_t>(cut % 2048 + 1));
-        put_file(path, bytes);
-        for (char forced : kModes) {
-            SCOPED_TRACE(std::string(name) + ", " + mode_name(forced));
-            {
-                font w("be");
-                EXPECT_EQ(w.open(path, RWS_BLOCK_MODE_OPEN, forced), RWS_BLOCK_READ_FAILED);
-                EXPECT_FALSE(rws_unit_taken(w.unit));
+    // The file as written (whole blocks), and ending right behind the last record, inside a block.
+    const size_t record_end = static_cast<size_t>(2 * (end + 1));
+    ASSERT_NE(record_end % 4096, 0u);
+    for (const bool file_cut : {false, true}) {
+        for (const auto &[name, by] : lowered) {
+            std::vector<uint8_t> bytes = good.bytes;
+            if (file_cut)
+                bytes.resize(record_end);
+            const long long cut = end - by;
+            bytes = with_word(bytes, kEndBlockWord, static_cast<int16_t>(cut / 2048 + 1));
+            bytes = with_word(bytes, kEndOffsetWord, static_cast<int16_t>(cut % 2048 + 1));
+            put_file(path, bytes);
+            for (char forced : kModes) {
+                SCOPED_TRACE(std::string(name) + (file_cut ? ", the file cut behind the record, " : ", ") +
+                             mode_name(forced));
+                {
+                    font w("be");
+                    EXPECT_EQ(w.open(path, RWS_BLOCK_MODE_OPEN, forced), RWS_BLOCK_READ_FAILED);
+                    EXPECT_FALSE(rws_unit_taken(w.unit));
+                }
+                const auto [status, readings] = read_only(path, forced, good.readings);
+                ASSERT_EQ(status, 0);
+                for (const auto &[n, want] : good.readings)
+                    EXPECT_EQ(readings.at(n), want) << n;
+                EXPECT_EQ(file_bytes(path), bytes);
             }
-            const auto [status, readings] = read_only(path, forced, good.readings);
-            ASSERT_EQ(status, 0);
-            for (const auto &[n, want] : good.readings)
-                EXPECT_EQ(readings.at(n), want) << n;
-            EXPECT_EQ(file_bytes(path), bytes);
         }
     }
 }
