@@ -139,9 +139,9 @@ public:
         const long long block = index / block_words + 1;
         if (block != block_) {
             block_ = 0;
+            // A file may end inside a block: the words behind its end read as 0.
             if (index < 0 || block > INT32_MAX ||
-                read_blocks(file_, static_cast<int>(block), block_words, word_area(words_.data(), block_words), 0,
-                            letter_) != 0)
+                read_block_held(file_, static_cast<int>(block), word_area(words_.data(), block_words), 0, letter_) != 0)
                 return false;
             block_ = block;
         }
@@ -197,6 +197,42 @@ private:
     return RWS_BLOCK_OK;
 }
 
+// Block by block the words array holds the header area (blocks 2 onward up to its length) and
+// behind it the record last transferred, none yet.
+[[nodiscard]] int read_header_area(std::FILE *file, word_area words, char letter)
+{
+    const long long nw = words.uget(header::word_header_length);
+    if (static_cast<long long>(words.size) < nw)
+        return RWS_BLOCK_CAPACITY;
+    std::fill(words.data + nw, words.data + words.size, int16_t{0});
+    const long long nb = (nw + block_words - 1) / block_words;
+    for (long long b = 2; b <= nb; ++b) {
+        const long long count = b < nb ? block_words : nw - block_words * (nb - 1);
+        if (read_blocks(file, static_cast<int>(b), count, words, word_index(b, 1), letter) != 0)
+            return RWS_BLOCK_READ_FAILED;
+    }
+    return RWS_BLOCK_OK;
+}
+
+// Whether a directory entry lists a record, within the data area, whose length words reach past the
+// stored end of an image held whole.
+bool runs_past_end(word_area words, const header_geometry &g)
+{
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        const int block = words.get(e + 1);
+        const int offset = words.get(e + 2);
+        if (block < 1 || offset < 1 || offset > block_words)
+            continue;
+        const long long at = word_index(block, offset);
+        if (at < g.nw || at > g.end_index())
+            continue;
+        if (at + 1 > g.end_index() || at + read_pair(words, at) - 1 > g.end_index())
+            return true;
+    }
+    return false;
+}
+
 [[nodiscard]] int open_font(int mode, int unit, const std::string &path, word_area words, char &letter)
 {
     if (path.empty() || path.size() > RWS_BLOCK_MAX_PATH || !file_exists(path))
@@ -234,9 +270,12 @@ private:
     std::FILE *file = opened.file.get();
     rws_unit_attach(unit, std::move(opened));
 
-    // Block 1 as it stands tells the byte order.
-    if (read_blocks(file, 1, block_words, words, 0, 's') != 0)
+    // Block 1 as it stands tells the byte order; a file cut inside it still holds the header area
+    // that the words it has tell of.
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || st.st_size < 0 || read_block_held(file, 1, words, 0, 's') != 0)
         return RWS_BLOCK_READ_FAILED;
+    const long long file_words = static_cast<long long>(st.st_size / 2);
     const bool swapped = words.get(header::word_section1) == section1_swapped;
     if (swapped) {
         swap_range(words, 0, text_first - 1);
@@ -250,8 +289,12 @@ private:
     if (end_block < 1 || end_offset < 1 || end_offset > block_words)
         return RWS_BLOCK_READ_FAILED;
 
+    // A font cut short before its stored end is read block by block, where each character reads as
+    // far as the file holds its record; opened for writing, it is refused below.
     const bool forced_blocks = letter == 'b' || letter == 'B';
-    if (static_cast<long long>(words.size) > static_cast<long long>(end_block) * block_words && !forced_blocks) {
+    const bool whole = static_cast<long long>(words.size) > static_cast<long long>(end_block) * block_words &&
+                       !forced_blocks && file_words > word_index(end_block, end_offset);
+    if (whole) {
         letter = swapped ? 'S' : 's';
         for (int b = 2; b <= end_block; ++b) {
             if (read_blocks(file, b, b < end_block ? block_words : end_offset, words, word_index(b, 1), letter) != 0)
@@ -259,25 +302,26 @@ private:
         }
     } else {
         letter = swapped ? 'B' : 'b';
-        const long long nw = words.uget(header::word_header_length);
-        if (static_cast<long long>(words.size) < nw)
-            return RWS_BLOCK_CAPACITY;
-        const long long nb = (nw + block_words - 1) / block_words;
-        for (long long b = 2; b <= nb; ++b) {
-            const long long count = b < nb ? block_words : nw - block_words * (nb - 1);
-            if (read_blocks(file, static_cast<int>(b), count, words, word_index(b, 1), letter) != 0)
-                return RWS_BLOCK_READ_FAILED;
-        }
+        if (const int s = read_header_area(file, words, letter); s != 0)
+            return s;
     }
 
     // Opened only for reading, a damaged font reads all the same: the characters whose records lie
     // elsewhere read as damaged, the others as they are. A font open for writing must pass, so that
     // no save can lose what the directory leads to.
     header_geometry g;
-    if (!read_geometry(words, g))
+    if (!read_geometry(words, g) || file_words < g.nw)
         return RWS_BLOCK_READ_FAILED;
     mend_num_chars(words, g);
-    return writable ? check_for_writing(file, words, g, letter) : RWS_BLOCK_OK;
+    if (writable)
+        return check_for_writing(file, words, g, letter);
+    // Held whole, the image ends at the stored end; a record listed before it that runs past it is
+    // whole in the file all the same, and read block by block it reads as it is there.
+    if (whole && runs_past_end(words, g)) {
+        letter = swapped ? 'B' : 'b';
+        std::fill(words.data + g.nw, words.data + words.size, int16_t{0});
+    }
+    return RWS_BLOCK_OK;
 }
 
 [[nodiscard]] int create_font(int unit, const std::string &path, char &letter)
@@ -553,6 +597,22 @@ int read_blocks(std::FILE *file, int block, long long count, word_area target, l
     return RWS_BLOCK_OK;
 }
 
+int read_block_held(std::FILE *file, int block, word_area target, long long at, char letter)
+{
+    // The end as the stream sees it, written words it still buffers included.
+    if (file == nullptr || block < 1 || !target.holds(at, block_words) || ::fseeko(file, 0, SEEK_END) != 0)
+        return RWS_BLOCK_READ_FAILED;
+    const off_t size = ::ftello(file);
+    if (size < 0)
+        return RWS_BLOCK_READ_FAILED;
+    const long long first = word_index(block, 1);
+    const long long held = std::clamp<long long>(static_cast<long long>(size / 2) - first, 0, block_words);
+    std::fill(target.data + at + held, target.data + at + block_words, int16_t{0});
+    if (held > 0 && read_blocks(file, block, held, target, at, letter) != 0)
+        return RWS_BLOCK_READ_FAILED;
+    return RWS_BLOCK_OK;
+}
+
 int write_back_blocks(std::FILE *file, word_area words, char letter)
 {
     header_geometry g;
@@ -597,7 +657,7 @@ int write_back_blocks(std::FILE *file, word_area words, char letter)
         scratch.fill(0);
         if (blocks && b == nb && held < block_words) {
             // The rest of the header's last block is record data that only the file holds.
-            if (read_blocks(file, static_cast<int>(b), block_words, scratch_words, 0, letter) != 0)
+            if (read_block_held(file, static_cast<int>(b), scratch_words, 0, letter) != 0)
                 return RWS_BLOCK_READ_FAILED;
         }
         for (long long i = 0; i < held; ++i)

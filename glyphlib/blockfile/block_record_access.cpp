@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -117,23 +118,33 @@ std::FILE *unit_file(int unit)
     return RWS_BLOCK_OK;
 }
 
+// Block by block, the words behind the header area hold the record last read or written, which a
+// WRITE of the same character compares with before it writes. After a transfer that failed they
+// hold no stored record: their length words are cleared, so that no comparison finds them equal.
+void forget_record_image(word_area w, long long nw)
+{
+    w.set(nw, 0);
+    w.set(nw + 1, 0);
+}
+
 // Brings the record at (block, offset) from the file to the words behind the header area.
 [[nodiscard]] int fetch_record(int unit, word_area w, const header_geometry &g, int block, int offset, char letter,
                                long long &length)
 {
-    std::FILE *file = unit_file(unit);
-    std::array<int16_t, 2 * block_words> scratch; // filled by the block reads before use
-    const word_area s(scratch.data(), static_cast<long long>(scratch.size()));
-    if (file == nullptr || read_blocks(file, block, block_words, s, 0, letter) != 0)
-        return RWS_BLOCK_READ_FAILED;
-    if (offset == block_words && read_blocks(file, block + 1, block_words, s, block_words, letter) != 0)
-        return RWS_BLOCK_READ_FAILED;
-    length = read_pair(s, offset - 1);
+    // Only the words the record takes are read: a file cut short still gives every record that
+    // ends before the cut, also one in a block that is cut.
+    if (const int s = stored_length(unit, w, letter, block, offset, length); s != 0)
+        return s;
     if (length < min_record_words)
         return RWS_BLOCK_READ_FAILED;
     if (!w.holds(g.nw, length))
         return RWS_BLOCK_CAPACITY;
+    std::FILE *file = unit_file(unit);
+    std::array<int16_t, block_words> scratch; // filled by the block read before use
+    const word_area s(scratch.data(), block_words);
     const long long first_part = std::min<long long>(block_words - offset + 1, length);
+    if (read_blocks(file, block, offset - 1 + first_part, s, 0, letter) != 0)
+        return RWS_BLOCK_READ_FAILED;
     for (long long i = 0; i < first_part; ++i)
         w.set(g.nw + i, s.get(offset - 1 + i));
     long long copied = first_part;
@@ -173,8 +184,10 @@ std::FILE *unit_file(int unit)
     long long rec = 0;
     long long length = 0;
     if (is_block_mode(letter)) {
-        if (const int s = fetch_record(unit, w, g, block, offset, letter, length); s != 0)
+        if (const int s = fetch_record(unit, w, g, block, offset, letter, length); s != 0) {
+            forget_record_image(w, g.nw);
             return s;
+        }
         rec = g.nw;
     } else {
         rec = word_index(block, offset);
@@ -213,8 +226,10 @@ public:
     record_change(int unit, char &letter, word_area w) : unit_(unit), letter_(letter), w_(w) {}
     ~record_change()
     {
-        if (file_ != nullptr && !done_)
-            std::copy(saved_.begin(), saved_.end(), w_.data);
+        if (file_ == nullptr || done_)
+            return;
+        std::copy(saved_.begin(), saved_.end(), w_.data);
+        forget_record_image(w_, static_cast<long long>(saved_.size()));
     }
 
     [[nodiscard]] int begin()
@@ -247,6 +262,14 @@ public:
         working_copy_damaged(unit_);
         return status;
     }
+    // A write into the working copy failed where no entry names a record (behind the data, or over
+    // words it wrote back as they were): the words lie where nothing reads them, and the stream is
+    // ready for the next change.
+    int failed(int status)
+    {
+        std::clearerr(file_);
+        return status;
+    }
     void finish() { done_ = true; }
 
 private:
@@ -258,28 +281,33 @@ private:
     bool done_ = false;
 };
 
-// Moves the file's data from the first record on up by one block.
-[[nodiscard]] int shift_blocks(std::FILE *file, long long lowest, const header_geometry &g, char letter)
+// Moves the file's data from the first record on up by one block. `touched` tells whether a write
+// reached the blocks that hold records (the first one goes behind the data).
+[[nodiscard]] int shift_blocks(std::FILE *file, long long lowest, const header_geometry &g, char letter, bool &touched)
 {
     int first_block = 0, first_offset = 0;
     position_of(lowest, first_block, first_offset);
     std::array<int16_t, block_words> scratch{};
     const word_area s(scratch.data(), block_words);
     int status = 0;
+    touched = false;
     for (int b = g.end_block; b >= first_block; --b) {
-        if (read_blocks(file, b, block_words, s, 0, letter) != 0)
+        if (read_block_held(file, b, s, 0, letter) != 0)
             return RWS_BLOCK_READ_FAILED;
         if (b == first_block)
             std::fill(scratch.begin(), scratch.begin() + (first_offset - 1), int16_t{0});
+        touched = touched || b < g.end_block;
         if (block_write(file, b + 1, scratch.data(), letter, status) != 0)
             return RWS_BLOCK_WRITE_FAILED;
     }
-    if (read_blocks(file, first_block, block_words, s, 0, letter) != 0)
+    if (read_block_held(file, first_block, s, 0, letter) != 0)
         return RWS_BLOCK_READ_FAILED;
     std::fill(scratch.begin() + (first_offset - 1), scratch.end(), int16_t{0});
+    touched = true;
     if (block_write(file, first_block, scratch.data(), letter, status) != 0)
         return RWS_BLOCK_WRITE_FAILED;
-    return RWS_BLOCK_OK;
+    // The entries name the moved records only once their words have left the stream's buffer.
+    return std::fflush(file) == 0 ? RWS_BLOCK_OK : RWS_BLOCK_WRITE_FAILED;
 }
 
 // Makes room for one more directory entry when the first record starts within three words of the
@@ -314,8 +342,9 @@ private:
             return s;
         return make_room(change, letter, w);
     }
-    if (const int s = shift_blocks(change.file(), lowest, g, letter); s != 0)
-        return change.damaged(s);
+    bool touched = false;
+    if (const int s = shift_blocks(change.file(), lowest, g, letter, touched); s != 0)
+        return touched ? change.damaged(s) : change.failed(s);
     std::fill(w.data + g.nw, w.data + w.size, int16_t{0});
     return directory(RWS_DIR_SHIFT, number, block, offset, w, delta);
 }
@@ -342,7 +371,8 @@ private:
         if (block_write(file, b, scratch.data(), letter, status) != 0)
             return RWS_BLOCK_WRITE_FAILED;
     }
-    return RWS_BLOCK_OK;
+    // The entry names the record only once its words have left the stream's buffer.
+    return std::fflush(file) == 0 ? RWS_BLOCK_OK : RWS_BLOCK_WRITE_FAILED;
 }
 
 // Whether one entry only lists a position at or behind `at`: a damaged directory may list a second
@@ -465,8 +495,12 @@ bool alone_from(word_area w, const header_geometry &g, long long at)
     for (long long i = 0; i < r.lp; ++i)
         w.set(base + r.header_words() + r.lc + i, c2.get(i));
     if (is_block_mode(letter)) {
+        // Behind the data the words of the end block before the record are written back as they
+        // were; only a record written over the character's own (the one stored last) may have
+        // changed a live record.
+        const bool over_a_record = place <= g.end_index();
         if (const int s = store_blocks(change.file(), w, g.nw, place, length, letter); s != 0)
-            return change.damaged(s);
+            return over_a_record ? change.damaged(s) : change.failed(s);
     }
     int end_block = 0, end_offset = 0;
     position_of(place + length - 1, end_block, end_offset);

@@ -193,8 +193,9 @@ void hold_points_in_box(float *header, const float *x, const float *y, size_t n)
         if (read_only)
             return CHUNK_READ_ONLY;
         // A character under a number no walk gives back (0, a negative int) could be found by
-        // number only; an appended one must come back as a positive int.
-        if ((mode == 3 || mode == 4) && number <= 0)
+        // number only: none is added, but one the font brought along is replaced. An appended one
+        // must come back as a positive int.
+        if ((mode == 4 || (mode == 3 && GetActIIChar(font, key, slot) != CHUNK_OK)) && number <= 0)
             return CHUNK_NO_NUMBER;
         if (mode == 5 && chunk_dir_highest(font) >= first_beyond_int - 1)
             return CHUNK_NO_NUMBER;

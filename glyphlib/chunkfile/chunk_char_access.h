@@ -10,8 +10,10 @@
 // Mode 1 read, 2 next, 7 previous, 3 replace or add, 4 add, 5 append (the number comes back),
 // 8 compare, 6 delete; mode 0 and above 8 leave the status as it was. Walks (2 and 7) give back
 // positive numbers only, stored numbers from 2^31 up being passed over, so that feeding each number
-// back always ends; 3 and 4 refuse numbers from 0 down, and 5 a number past the int range (62). The header holds at least
-// 17 floats; the capacities are those of the contour table (words) and of the point arrays.
+// back always ends. A number from 0 down (stored 0, or from 2^31 up) is added by neither 3 nor 4,
+// and 5 gives none past the int range (62); a character the font holds under one is read, replaced
+// by 3 and deleted like any other. The header holds at least 17 floats; the capacities are those of
+// the contour table (words) and of the point arrays.
 int chunk_char_access(int &mode, chunk_font *font, int &number, float *header, int16_t *contours,
                       int &contour_capacity, int16_t *codes, float *x, float *y, int &point_capacity, int &status);
 

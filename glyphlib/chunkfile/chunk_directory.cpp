@@ -337,8 +337,8 @@ uint64_t record_length(const chunk_font &font)
     const uint32_t data_length = font.chunks[CHUNK_TVDT].length;
     dir_slot found;
     fresh = mode == 5 || GetActIIChar(font, number, found) != CHUNK_OK;
-    // A character found by number only is not added; one a font brought along may still be
-    // replaced (the re-check of its box does).
+    // A character found by number only is not added; one a font brought along is still replaced
+    // (by its caller, or by the re-check of its box).
     if (fresh && !walk_reaches(number))
         return CHUNK_NO_NUMBER;
     if (fresh) {
@@ -460,6 +460,37 @@ uint64_t record_length(const chunk_font &font)
     return CHUNK_OK;
 }
 
+// Whether the record placed at slot would take the working copy's data past twice the records the
+// font holds once it is saved. A record is never written over one an entry names, so one that
+// outgrows every gap goes behind the data; one that grows a little at every save (a glyph drawn
+// point by point) would leave the gaps of all its earlier sizes behind it, the data reaching three
+// times the font and more. Then a compact copy first leaves the gaps behind, and the data stay
+// within twice the font (the old record and the new one side by side at the most).
+bool outgrows_twice_the_font(const chunk_font &font, const dir_slot &slot, bool fresh)
+{
+    if (font.memory != 0 || !reuses_gaps(font))
+        return false;
+    const uint64_t data = font.chunks[CHUNK_TVDT].length;
+    const uint64_t end = uint64_t{slot.offset} + slot.length;
+    if (end <= data)
+        return false;
+    uint64_t live = 0;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s))
+            live += s.length;
+    }
+    uint64_t replaced = 0;
+    uint32_t key = 0;
+    dir_slot old;
+    if (!fresh && chunk_dir_entry(font, slot.index, key, old))
+        replaced = old.length;
+    const uint64_t after = live - std::min(live, replaced) + slot.length;
+    // Without gaps a compact copy would only copy the data as they are.
+    return end > 2 * after && data > live;
+}
+
 [[nodiscard]] int save_record(chunk_font &font, int mode, uint32_t &number)
 {
     if (font.mode == CHUNK_MODE_READ_ONLY)
@@ -488,6 +519,11 @@ uint64_t record_length(const chunk_font &font)
         return st;
     if (const int st = slot_for_write(font, 3, number, slot, fresh); st != CHUNK_OK)
         return st;
+    // A copy that cannot be made leaves the working copy as it was, and the save goes on there.
+    if (outgrows_twice_the_font(font, slot, fresh) && chunk_compact_working_copy(font) == CHUNK_OK) {
+        if (const int st = slot_for_write(font, 3, number, slot, fresh); st != CHUNK_OK)
+            return st;
+    }
     if (fresh && grow_directory(font) != CHUNK_OK)
         return CHUNK_NO_MEMORY;
     return record_store(font, slot);

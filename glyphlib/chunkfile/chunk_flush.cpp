@@ -287,12 +287,12 @@ std::FILE *chunk_detail::data_file(const chunk_font &font)
     return font.working != nullptr ? font.working->file() : font.file.get();
 }
 
-int chunk_start_working_copy(chunk_font &font)
+namespace {
+
+// A working copy of the font as it stands, compact, in a new temporary file; an earlier working copy
+// goes once the new one is complete, and stays as it was when it cannot be made.
+[[nodiscard]] int fresh_working_copy(chunk_font &font)
 {
-    if (font.working != nullptr)
-        return CHUNK_OK;
-    if (font.mode == CHUNK_MODE_READ_ONLY)
-        return CHUNK_READ_ONLY;
     auto copy = std::make_unique<file_replacement>();
     if (!copy->begin(font.path, font.file.get()))
         return CHUNK_OPEN_FAILED;
@@ -307,6 +307,22 @@ int chunk_start_working_copy(chunk_font &font)
         return st;
     font.working = std::move(copy);
     return CHUNK_OK;
+}
+
+} // namespace
+
+int chunk_start_working_copy(chunk_font &font)
+{
+    if (font.working != nullptr)
+        return CHUNK_OK;
+    if (font.mode == CHUNK_MODE_READ_ONLY)
+        return CHUNK_READ_ONLY;
+    return fresh_working_copy(font);
+}
+
+int chunk_compact_working_copy(chunk_font &font)
+{
+    return font.working == nullptr ? CHUNK_OK : fresh_working_copy(font);
 }
 
 namespace {

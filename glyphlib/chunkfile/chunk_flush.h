@@ -12,6 +12,10 @@
 // compact, in a temporary file beside it, which takes every later change until a flush puts it in the
 // font's place. Nothing when the font has one already.
 [[nodiscard]] int chunk_start_working_copy(chunk_font &font);
+// Puts a compact copy of the font as it stands in the place of its working copy, leaving behind the
+// gaps that replaced and deleted records left; nothing without a working copy. On failure the
+// working copy stays as it was.
+[[nodiscard]] int chunk_compact_working_copy(chunk_font &font);
 // Writes a created font record whole into a new file at path, which appears there complete or not at
 // all, and keeps that file's stream; 5 when a file is at path by then.
 [[nodiscard]] int chunk_create_file(chunk_font &font, const char *path);

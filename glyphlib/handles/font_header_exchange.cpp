@@ -238,7 +238,17 @@ int rws_block_header(rws_font *font, int mode, int *font_number, char *file_name
     const header_fields f{font_number, file_name,    font_name,     format_id,     creation_date, change_date,
                           font_type,   num_chars,    cap_height,    body_size,     x_height,      base_distance,
                           line_distance, stroke_width, italic_angle, point_size,   medium_width};
-    exchange(open_block_words(font), mode, f);
+    const word_area w = open_block_words(font);
+    // NumChars is the directory's count whatever was set: a count given with the header written
+    // whole is not taken, so that a caller reads the count of the characters there are, before the
+    // write-back as after it.
+    header_geometry g;
+    const bool counted = w.size > 0 && read_geometry(w, g);
+    if (counted && mode == RWS_HEADER_GET)
+        mend_num_chars(w, g);
+    exchange(w, mode, f);
+    if (counted && mode != RWS_HEADER_GET)
+        mend_num_chars(w, g);
     return 0;
 }
 

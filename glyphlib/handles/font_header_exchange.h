@@ -7,7 +7,7 @@
 // Modes of the exchange.
 constexpr int RWS_HEADER_GET = 0;
 constexpr int RWS_HEADER_SET = 1;     // all but FormatId, the change date and NumChars
-constexpr int RWS_HEADER_SET_ALL = 2;
+constexpr int RWS_HEADER_SET_ALL = 2; // all; NumChars stays the count of the characters there are
 
 // Every field is a pointer that may be null (the field is skipped). The dates are arrays of three
 // (day, month, year); FileName, FontName and FormatId hold 12, 80 and 2 characters and, when

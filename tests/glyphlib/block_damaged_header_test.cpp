@@ -92,7 +92,8 @@ std::pair<int, std::map<int, character_reading>> read_only(const std::string &pa
 
 // A stored end before the end of the last record: a save would go where that record's last words
 // lie, and a write-back held whole would keep the file only up to the end. Opened for writing, the
-// font is refused; opened only for reading, every character reads as far as its words are read.
+// font is refused; opened only for reading, in either mode, every character reads as it is in the
+// file, the last one too.
 TEST(DamagedEnd, StoredEndBeforeTheEndOfARecordIsRefusedForWriting)
 {
     temp_dir dir;
@@ -106,36 +107,38 @@ TEST(DamagedEnd, StoredEndBeforeTheEndOfARecordIsRefusedForWriting)
     ASSERT_GT(end - last_record, 1000) << "the last record is longer than the largest cut";
     const std::pair<const char *, long long> lowered[] = {
         {"by_1", 1}, {"by_4", 4}, {"by_1000", 1000}, {"to_the_records_first_word", end - last_record}};
-    for (const auto &[name, by] : lowered) {
-        std::vector<uint8_t> bytes = good.bytes;
-        const long long cut = end - by;
-        bytes = with_word(bytes, kEndBlockWord, static_cast<int16_t>(cut / 2048 + 1));
-        bytes = with_word(bytes, kEndOffsetWord, static_cast<int16_t>(cut % 2048 + 1));
-        put_file(path, bytes);
-        for (char forced : kModes) {
-            SCOPED_TRACE(std::string(name) + ", " + mode_name(forced));
-            {
-                font w("be");
-                EXPECT_EQ(w.open(path, RWS_BLOCK_MODE_OPEN, forced), RWS_BLOCK_READ_FAILED);
-                EXPECT_FALSE(rws_unit_taken(w.unit));
-            }
-            const auto [status, readings] = read_only(path, forced, good.readings);
-            ASSERT_EQ(status, 0);
-            for (const auto &[n, want] : good.readings) {
-                // Held whole, the words behind the end are not read: the last record is cut short.
-                if (n == 1009 && forced != 'b') {
-                    EXPECT_EQ(readings.at(n).status, RWS_BLOCK_READ_FAILED);
-                } else {
-                    EXPECT_EQ(readings.at(n), want) << n;
+    // The file as written (whole blocks), and ending right behind the last record, inside a block.
+    const size_t record_end = static_cast<size_t>(2 * (end + 1));
+    ASSERT_NE(record_end % 4096, 0u);
+    for (const bool file_cut : {false, true}) {
+        for (const auto &[name, by] : lowered) {
+            std::vector<uint8_t> bytes = good.bytes;
+            if (file_cut)
+                bytes.resize(record_end);
+            const long long cut = end - by;
+            bytes = with_word(bytes, kEndBlockWord, static_cast<int16_t>(cut / 2048 + 1));
+            bytes = with_word(bytes, kEndOffsetWord, static_cast<int16_t>(cut % 2048 + 1));
+            put_file(path, bytes);
+            for (char forced : kModes) {
+                SCOPED_TRACE(std::string(name) + (file_cut ? ", the file cut behind the record, " : ", ") +
+                             mode_name(forced));
+                {
+                    font w("be");
+                    EXPECT_EQ(w.open(path, RWS_BLOCK_MODE_OPEN, forced), RWS_BLOCK_READ_FAILED);
+                    EXPECT_FALSE(rws_unit_taken(w.unit));
                 }
+                const auto [status, readings] = read_only(path, forced, good.readings);
+                ASSERT_EQ(status, 0);
+                for (const auto &[n, want] : good.readings)
+                    EXPECT_EQ(readings.at(n), want) << n;
+                EXPECT_EQ(file_bytes(path), bytes);
             }
-            EXPECT_EQ(file_bytes(path), bytes);
         }
     }
 }
 
 // An end block beyond the file: a save would have to read the end block back, a write-back would
-// write up to it. Refused for writing; block by block the font still reads.
+// write up to it. Refused for writing; opened only for reading, in either mode, the font reads.
 TEST(DamagedEnd, EndBeyondTheFileIsRefusedForWriting)
 {
     temp_dir dir;
@@ -152,14 +155,77 @@ TEST(DamagedEnd, EndBeyondTheFileIsRefusedForWriting)
                 EXPECT_EQ(w.open(path, RWS_BLOCK_MODE_OPEN, forced), RWS_BLOCK_READ_FAILED);
             }
             const auto [status, readings] = read_only(path, forced, good.readings);
-            // Held whole, the blocks up to the end are read at the open, and they are not there.
-            if (forced != 'b' && end_block <= kLastBlockHeldWhole) {
+            ASSERT_EQ(status, 0);
+            for (const auto &[n, want] : good.readings)
+                EXPECT_EQ(readings.at(n), want) << n;
+            EXPECT_EQ(file_bytes(path), bytes);
+        }
+    }
+}
+
+// A font cut short: opened for writing it is refused and left as it was; opened only for reading,
+// in either mode, every character whose record ends before the cut reads as before and every
+// other one reads as damaged. Cuts at block boundaries, inside blocks (an odd byte count too), at
+// the end of a record and one word before it, inside block 1 behind the header area, and inside
+// the header area, which leaves nothing to open.
+TEST(CutShort, EveryCutReadsTheIntactCharactersInBothModes)
+{
+    temp_dir dir;
+    const std::string path = dir.file("abc.be");
+    std::vector<std::pair<int, int>> characters;
+    for (int i = 0; i < 65; ++i)
+        characters.push_back({32 + i, 20 + (i * 37) % 90});
+    const built_font good = build(path, characters);
+    const size_t header_bytes = 2 * static_cast<size_t>(word_at(good.bytes, 0));
+    const size_t end_bytes =
+        2 * static_cast<size_t>(word_of(word_at(good.bytes, kEndBlockWord), word_at(good.bytes, kEndOffsetWord)) + 1);
+    // Where each character's record ends in the file, in bytes.
+    std::map<int, size_t> record_end;
+    for (size_t k = 0; k < characters.size(); ++k) {
+        const size_t entry = kFirstEntryWord + 3 * k;
+        const long long at = word_of(word_at(good.bytes, entry + 1), word_at(good.bytes, entry + 2));
+        const long long length = 2048LL * word_at(good.bytes, static_cast<size_t>(at)) +
+                                 word_at(good.bytes, static_cast<size_t>(at) + 1);
+        const int n = word_at(good.bytes, entry);
+        record_end[n] = static_cast<size_t>(2 * (at + length));
+    }
+    ASSERT_GT(good.bytes.size(), 16384u + 4096u);
+    std::vector<size_t> cuts = {header_bytes - 2, header_bytes, 3001, 4096, 8192, 10000, 10001, 16384,
+                                good.bytes.size() - 4096, good.bytes.size() - 1};
+    for (int n : {40, 70, 96})
+        cuts.insert(cuts.end(), {record_end[n], record_end[n] - 2});
+    for (size_t cut : cuts) {
+        const std::vector<uint8_t> bytes(good.bytes.begin(), good.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        put_file(path, bytes);
+        int intact_whole = -1;
+        for (char forced : kModes) {
+            SCOPED_TRACE("cut at " + std::to_string(cut) + ", " + mode_name(forced));
+            {
+                // Cut behind the stored end, the font has lost nothing.
+                font w("be");
+                const int opened = w.open(path, RWS_BLOCK_MODE_OPEN, forced);
+                EXPECT_EQ(opened, cut < end_bytes ? RWS_BLOCK_READ_FAILED : 0);
+                EXPECT_EQ(rws_unit_taken(w.unit), opened == 0);
+            }
+            const auto [status, readings] = read_only(path, forced, good.readings);
+            if (cut < header_bytes) {
                 EXPECT_EQ(status, RWS_BLOCK_READ_FAILED);
                 continue;
             }
             ASSERT_EQ(status, 0);
-            for (const auto &[n, want] : good.readings)
-                EXPECT_EQ(readings.at(n), want) << n;
+            int intact = 0;
+            for (const auto &[n, want] : good.readings) {
+                if (record_end[n] <= cut) {
+                    EXPECT_EQ(readings.at(n), want) << n;
+                    ++intact;
+                } else {
+                    EXPECT_EQ(readings.at(n).status, RWS_BLOCK_READ_FAILED) << n;
+                }
+            }
+            if (forced == 'b') {
+                EXPECT_EQ(intact, intact_whole);
+            }
+            intact_whole = intact;
             EXPECT_EQ(file_bytes(path), bytes);
         }
     }
@@ -354,10 +420,19 @@ TEST_P(HeaderMutation, AcceptedFontsTakeASaveAndKeepEveryIntactCharacter)
             const std::vector<uint8_t> bytes = with_word(good.bytes, word, value);
             put_file(path, bytes);
             std::map<char, std::map<int, character_reading>> before;
+            std::map<char, int> opened_for_reading;
             for (char reading : kModes) {
                 auto [status, readings] = read_only(path, reading, good.readings);
+                opened_for_reading[reading] = status;
                 if (status == 0)
                     before[reading] = std::move(readings);
+            }
+            // Read only, a font reads the same held whole and block by block: what is intact in
+            // either is intact in both.
+            EXPECT_EQ(opened_for_reading[' '], opened_for_reading['b'])
+                << "word " << word << " = " << value << " opened for reading";
+            if (before.size() == 2) {
+                EXPECT_TRUE(before[' '] == before['b']) << "word " << word << " = " << value << " read";
             }
             for (char forced : kModes) {
                 SCOPED_TRACE("word " + std::to_string(word) + " = " + std::to_string(value) + ", written " +

@@ -478,6 +478,10 @@ TEST(DamagedFiles, OpenAndReadGiveStatuses)
         std::memcpy(&b[2 * w], &v, 2);
         return b;
     };
+    // The bytes up to the stored end (block 1, offset at word 71).
+    const std::ptrdiff_t end_bytes = 2 * (static_cast<std::ptrdiff_t>(word_at(bytes, 71)));
+    ASSERT_EQ(word_at(bytes, 70), 1);
+    ASSERT_LT(end_bytes + 1, 4096);
     struct damage {
         const char *name;
         std::vector<uint8_t> file;
@@ -487,7 +491,10 @@ TEST(DamagedFiles, OpenAndReadGiveStatuses)
     };
     const damage cases[] = {
         {"empty", {}, RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
-        {"truncated_block_1", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 3000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
+        // A file that ends inside block 1 holds the font when it reaches the stored end; cut before
+        // it, the font is refused for writing (read-only opens are tried elsewhere).
+        {"cut_behind_the_end", std::vector<uint8_t>(bytes.begin(), bytes.begin() + end_bytes + 1), 0, 0, 0},
+        {"cut_before_the_end", std::vector<uint8_t>(bytes.begin(), bytes.begin() + end_bytes - 2), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"header_length_disagrees", set_word(bytes, 0, 100), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"section_beyond_block_1", set_word(bytes, 56, 3000), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},
         {"end_block_0", set_word(bytes, 70, 0), RWS_BLOCK_READ_FAILED, RWS_BLOCK_READ_FAILED, 0},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,68 @@ TEST_F(ChunkWalkTest, NumbersNoWalkReachesAreNotAdded)
     EXPECT_EQ(0, SaveIIChar(*font, 3, beyond));
     EXPECT_EQ(3, font->char_count);
     close_font(font);
+}
+
+// Characters a font brought along under numbers no walk reaches (0, and from 2^31 up: a negative
+// int through the buffer arrays) read, are replaced and are deleted by number like any other;
+// replaced, they read as replaced, also after a flush and a reopen. Only adding one is refused.
+TEST_F(ChunkWalkTest, CharactersFromElsewhereUnderNumbersNoWalkReachesAreReplacedAndDeleted)
+{
+    for (const KeySet &set : kKeySets) {
+        SCOPED_TRACE(set.name);
+        const std::string p = font_of(set);
+        std::vector<uint32_t> unwalked;
+        for (uint32_t k : set.keys)
+            if (k == 0 || k > kIntMax)
+                unwalked.push_back(k);
+        ASSERT_FALSE(unwalked.empty());
+        std::unique_ptr<chunk_font> font = open_font(p, 1);
+        ASSERT_NE(nullptr, font);
+        // Stored x starts at 0: the points come back shifted by their least x.
+        const auto stored = [](std::vector<TestPoint> pts) {
+            float least = pts.front().x;
+            for (const TestPoint &t : pts)
+                least = std::min(least, t.x);
+            for (TestPoint &t : pts)
+                t.x -= least;
+            return pts;
+        };
+        std::map<uint32_t, std::vector<TestPoint>> replaced;
+        for (uint32_t key : unwalked) {
+            // Through the buffer arrays the number is an int: 2^31 and up come as negative ones.
+            const int number = static_cast<int>(key);
+            ASSERT_NE(nullptr, read_char(font.get(), number)) << key;
+            const std::vector<TestPoint> pts = ring(12 + static_cast<int>(key % 7), static_cast<int>(key % 5));
+            EXPECT_EQ(0, write_char(font.get(), number, pts)) << key;
+            BufferPtr again = make_buffer(pts, 600, 20);
+            int added = number;
+            EXPECT_EQ(CHUNK_EXISTS, char_access(4, font.get(), added, again.get())) << key;
+            BufferPtr b = read_char(font.get(), number);
+            ASSERT_NE(nullptr, b) << key;
+            EXPECT_EQ(stored(pts), points_of(b.get())) << key;
+            replaced[key] = stored(pts);
+        }
+        EXPECT_EQ(static_cast<int>(set.keys.size()), font->char_count);
+        close_font(font);
+
+        font = open_font(p, 1);
+        ASSERT_NE(nullptr, font);
+        for (const auto &[key, pts] : replaced) {
+            BufferPtr b = read_char(font.get(), static_cast<int>(key));
+            ASSERT_NE(nullptr, b) << key;
+            EXPECT_EQ(pts, points_of(b.get())) << key << " after a flush and a reopen";
+            int gone = static_cast<int>(key);
+            EXPECT_EQ(0, char_access(6, font.get(), gone, b.get())) << key;
+            gone = static_cast<int>(key);
+            EXPECT_EQ(CHUNK_NOT_FOUND, char_access(1, font.get(), gone, b.get())) << key;
+            // Gone, it is not added again.
+            BufferPtr back = make_buffer(pts, 600, 20);
+            int added = static_cast<int>(key);
+            EXPECT_EQ(CHUNK_NO_NUMBER, char_access(3, font.get(), added, back.get())) << key;
+        }
+        EXPECT_EQ(static_cast<int>(set.keys.size() - unwalked.size()), font->char_count);
+        dispatch(6, font, "");
+    }
 }
 
 TEST_F(ChunkWalkTest, CharactersFromElsewhereUnderNumbersNoWalkReachesAreStillReplacedInTheLayer)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ constexpr int kChars = 20;
 constexpr int kReplacements = 150;
 
 // The corners of the character at replacement i for each size pattern.
-enum class Sizes { same, shorter_and_longer, ever_longer, every_character };
+// large_growing_slowly: one record far larger than the rest of the font, a corner longer each time.
+enum class Sizes { same, shorter_and_longer, ever_longer, every_character, large_growing_slowly };
 
 int corners_at(Sizes sizes, int i)
 {
@@ -70,6 +72,8 @@ int corners_at(Sizes sizes, int i)
         return i % 2 == 0 ? 4 + i % 40 : 40 - i % 37;
     case Sizes::ever_longer:
         return 4 + i;
+    case Sizes::large_growing_slowly:
+        return 400 + i;
     }
     return 8;
 }
@@ -79,6 +83,7 @@ const char *name_of(Sizes s)
     return s == Sizes::same                 ? "as long"
            : s == Sizes::shorter_and_longer ? "shorter and longer in turn"
            : s == Sizes::ever_longer        ? "ever longer"
+           : s == Sizes::large_growing_slowly ? "far larger than the rest, growing slowly"
                                             : "every character in turn";
 }
 
@@ -86,7 +91,8 @@ TEST_F(ChunkTest, ReplacementsWithoutAFlushKeepTheWorkingDataWithinASmallFactorO
 {
     const std::string p = path("font.ii");
     for (Memory memory : {Memory::held, Memory::file, Memory::too_small, Memory::left}) {
-        for (Sizes sizes : {Sizes::same, Sizes::shorter_and_longer, Sizes::ever_longer, Sizes::every_character}) {
+        for (Sizes sizes : {Sizes::same, Sizes::shorter_and_longer, Sizes::ever_longer, Sizes::every_character,
+                            Sizes::large_growing_slowly}) {
             for (int target : {65, 65 + kChars / 2, 65 + kChars - 1}) {
                 if (sizes == Sizes::every_character && target != 65)
                     continue;
@@ -123,6 +129,10 @@ TEST_F(ChunkTest, ReplacementsWithoutAFlushKeepTheWorkingDataWithinASmallFactorO
                 ASSERT_EQ(0, dispatch(3, font, p, area));
                 const uint64_t font_size = read_bytes(p).size();
                 EXPECT_LE(largest, 2 * font_size + 1200) << "font " << font_size;
+                std::printf("%s, %s, character %d: font %llu bytes, the data worked on at most %llu (%.2f)\n",
+                            name_of(memory), name_of(sizes), target, static_cast<unsigned long long>(font_size),
+                            static_cast<unsigned long long>(largest),
+                            static_cast<double>(largest) / static_cast<double>(font_size));
                 dispatch(6, font, p, area);
 
                 font = open_font(p, 4);

@@ -219,7 +219,7 @@ TEST_F(FontHandleTest, HeaderFieldsRoundTripThroughTheWords)
     ASSERT_EQ(0, set.exchange(font.get(), RWS_HEADER_SET_ALL));
     got.exchange(font.get(), RWS_HEADER_GET);
     EXPECT_STREQ("XY", got.format_id);
-    EXPECT_EQ(9, got.num_chars);
+    EXPECT_EQ(0, got.num_chars) << "the count of the characters there are";
     EXPECT_EQ(31, got.change[0]);
     EXPECT_EQ(-123, font->words[65]);
 }
@@ -257,7 +257,7 @@ TEST_F(FontHandleTest, EveryHeaderFieldRoundTripsThroughItsWords)
         int16_t value;
     };
     const Word words[] = {
-        {2, 101},  {50, 11},  {51, 12},  {52, 1913}, {53, 21},  {54, 22},  {55, 2023}, {57, 102}, {58, 103},
+        {2, 101},  {50, 11},  {51, 12},  {52, 1913}, {53, 21},  {54, 22},  {55, 2023}, {57, 102}, {58, 0},
         {59, 104}, {60, 105}, {61, 106}, {62, 107},  {63, 108}, {64, 109}, {65, 110},  {66, 111}, {67, 112},
     };
     for (const Word &w : words)
@@ -274,7 +274,8 @@ TEST_F(FontHandleTest, EveryHeaderFieldRoundTripsThroughItsWords)
     EXPECT_STREQ("QZ", got.format_id);
     EXPECT_TRUE(std::equal(creation, creation + 3, got.creation));
     EXPECT_TRUE(std::equal(change, change + 3, got.change));
-    const int expected[] = {102, 103, 104, 105, 106, 107, 108, 109, 111, 112};
+    // NumChars stays the count of the characters there are, none.
+    const int expected[] = {102, 0, 104, 105, 106, 107, 108, 109, 111, 112};
     const int read[] = {got.font_type,     got.num_chars,     got.cap_height,   got.body_size,  got.x_height,
                         got.base_distance, got.line_distance, got.stroke_width, got.point_size, got.medium_width};
     EXPECT_TRUE(std::equal(expected, expected + 10, read));
@@ -291,9 +292,62 @@ TEST_F(FontHandleTest, EveryHeaderFieldRoundTripsThroughItsWords)
     ASSERT_EQ(0, got.exchange(font.get(), RWS_HEADER_GET));
     EXPECT_STREQ("QZ", got.format_id);
     EXPECT_EQ(21, got.change[0]);
-    EXPECT_EQ(103, got.num_chars);
+    EXPECT_EQ(0, got.num_chars);
     EXPECT_EQ(201, got.font_number);
     EXPECT_EQ(212, got.medium_width);
+}
+
+// NumChars given with the header written whole (or the ordinary set) is not taken: reading the
+// header gives the count of the characters there are, before the flush and after it, held whole,
+// block by block and chunked, and so does the file.
+TEST_F(FontHandleTest, NumCharsReadsTheCountOfTheCharactersThereAre)
+{
+    struct kind {
+        const char *name;
+        char letter;
+    };
+    for (const kind k : {kind{"w.be", ' '}, kind{"b.be", 'b'}, kind{"c.ii", ' '}}) {
+        for (const int mode : {RWS_HEADER_SET_ALL, RWS_HEADER_SET}) {
+            for (const int given : {999, 0, -1, 2, 4, 32767}) {
+                SCOPED_TRACE(std::string(k.name) + ", mode " + std::to_string(mode) + ", NumChars " +
+                             std::to_string(given));
+                unlink(path(k.name).c_str());
+                {
+                    FontPtr font(rws_new(0));
+                    font->letter = k.letter;
+                    ASSERT_EQ(0, rws_open(font.get(), path(k.name).c_str(), nullptr, RWS_OPEN_READ_WRITE_CREATE));
+                    for (int n : {65, 66, 67}) {
+                        // The transfers serve block fonts; a chunked font takes characters through its layer.
+                        ASSERT_EQ(0, font->chunk != nullptr ? write_char(font->chunk.get(), n, box(10.0f * n))
+                                                            : write_char(font.get(), n, box(10.0f * n)));
+                    }
+                    Header h;
+                    ASSERT_EQ(0, h.exchange(font.get(), RWS_HEADER_GET));
+                    EXPECT_EQ(3, h.num_chars);
+                    h.num_chars = given;
+                    h.cap_height = 640;
+                    ASSERT_EQ(0, h.exchange(font.get(), mode));
+                    Header got;
+                    ASSERT_EQ(0, got.exchange(font.get(), RWS_HEADER_GET));
+                    EXPECT_EQ(3, got.num_chars) << "before the flush";
+                    EXPECT_EQ(640, got.cap_height);
+                    EXPECT_EQ(3, rws_num_chars(font.get()));
+                    ASSERT_EQ(0, rws_flush(font.get()));
+                    ASSERT_EQ(0, got.exchange(font.get(), RWS_HEADER_GET));
+                    EXPECT_EQ(3, got.num_chars) << "after the flush";
+                    ASSERT_EQ(0, rws_close(font.get()));
+                }
+                FontPtr back = open(k.name, RWS_OPEN_READ_ONLY);
+                ASSERT_TRUE(rws_is_open(back.get()));
+                Header got;
+                ASSERT_EQ(0, got.exchange(back.get(), RWS_HEADER_GET));
+                EXPECT_EQ(3, got.num_chars) << "reopened";
+                EXPECT_EQ(640, got.cap_height);
+                EXPECT_EQ(3, rws_num_chars(back.get()));
+                EXPECT_EQ(3, back->num_chars);
+            }
+        }
+    }
 }
 
 TEST_F(FontHandleTest, FormatFromTheFileName)

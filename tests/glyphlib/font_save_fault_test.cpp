@@ -70,7 +70,9 @@ std::string fingerprint(const std::string &p)
 
 // The kinds of font a save works on.
 enum class Kind { chunk_memory, chunk_leaving_memory, chunk_file, block_whole, block_by_block };
-enum class Op { add, replace, remove, replace_all };
+// replace_last replaces the character whose record was written last, which a block font worked
+// block by block writes where that record lies.
+enum class Op { add, replace, remove, replace_all, replace_last };
 
 const char *name_of(Kind k)
 {
@@ -91,7 +93,11 @@ const char *name_of(Kind k)
 
 const char *name_of(Op o)
 {
-    return o == Op::add ? "add" : o == Op::replace ? "replace" : o == Op::replace_all ? "replace every character" : "delete";
+    return o == Op::add            ? "add"
+           : o == Op::replace      ? "replace"
+           : o == Op::replace_all  ? "replace every character"
+           : o == Op::replace_last ? "replace the character stored last"
+                                   : "delete";
 }
 
 bool chunked(Kind k)
@@ -101,12 +107,21 @@ bool chunked(Kind k)
 
 // The steps of one save, each giving its status: open, the change, flush, close. Chunked fonts are
 // driven through their layer (memory size 0 keeps one on the file), block fonts through a handle
-// (letter "b" forces block-by-block mode).
+// (letter "b" forces block-by-block mode). With `more`, another character is added and one deleted
+// between the change and the flush.
 using Steps = std::vector<std::function<int()>>;
 
-Steps save_steps(Kind kind, Op op, const std::string &p)
+constexpr int kAddedLater = 301;
+constexpr int kDeletedLater = 70;
+
+Steps save_steps(Kind kind, Op op, const std::string &p, bool more = false, int replaced = 20)
 {
-    const int number = op == Op::add ? 300 : 66;
+    const int number = op == Op::add ? 300 : op == Op::replace_last ? 84 : 66;
+    const auto with_more = [more](Steps steps, const std::function<int(int)> &add, const std::function<int(int)> &remove) {
+        if (more)
+            steps.insert(steps.begin() + 2, {[=] { return add(kAddedLater); }, [=] { return remove(kDeletedLater); }});
+        return steps;
+    };
     if (chunked(kind)) {
         auto font = std::make_shared<std::unique_ptr<chunk_font>>();
         // A memory area just larger than the data: a larger record sends the font to the file.
@@ -114,24 +129,32 @@ Steps save_steps(Kind kind, Op op, const std::string &p)
         const uint32_t memory = kind == Kind::chunk_file             ? 0
                                 : kind == Kind::chunk_leaving_memory ? le32(bytes, offset_word(8) + 4) + 20
                                                                      : kHandleMemory;
-        return Steps{
-            [=] { return dispatch(1, *font, p, memory); },
-            [=] {
-                if (*font == nullptr)
-                    return -1;
-                if (op == Op::remove)
-                    return chunk_char_delete(**font, number);
-                return write_char(font->get(), number, ring(op == Op::add ? 40 : 90, 7));
+        return with_more(
+            Steps{
+                [=] { return dispatch(1, *font, p, memory); },
+                [=] {
+                    if (*font == nullptr)
+                        return -1;
+                    if (op == Op::remove)
+                        return chunk_char_delete(**font, number);
+                    return write_char(font->get(), number, ring(op == Op::add ? 40 : 90, 7));
+                },
+                [=] { return dispatch(3, *font, p, memory); },
+                [=] { return dispatch(6, *font, p, memory); },
             },
-            [=] { return dispatch(3, *font, p, memory); },
-            [=] { return dispatch(6, *font, p, memory); },
-        };
+            [=](int n) { return *font == nullptr ? -1 : write_char(font->get(), n, ring(30, n)); },
+            [=](int n) { return *font == nullptr ? -1 : chunk_char_delete(**font, static_cast<uint32_t>(n)); });
     }
     rws_init_units();
     auto font = std::shared_ptr<rws_font>(rws_new(0), [](rws_font *f) { rws_delete(&f); });
     if (kind == Kind::block_by_block)
         font->letter = 'b';
-    return Steps{
+    const auto add = [=](int n) {
+        BufferPtr b = make_buffer(ring(30, n), 600, 20);
+        rwb_set_metrics(b.get(), n, 600, 20);
+        return rwbs_write(font.get(), b.get());
+    };
+    return with_more(Steps{
         [=] { return rws_open(font.get(), p.c_str(), nullptr, RWS_OPEN_READ_WRITE); },
         [=] {
             if (op == Op::remove)
@@ -139,7 +162,7 @@ Steps save_steps(Kind kind, Op op, const std::string &p)
             if (op == Op::replace_all) {
                 // Every character of the font made by make(), in the same sizes: the gaps left equal
                 // the records, and the save compacts them.
-                for (int i = 0; i < 20; ++i) {
+                for (int i = 0; i < replaced; ++i) {
                     BufferPtr b = make_buffer(ring(20 + 3 * i, i + 50), 600, 20);
                     rwb_set_metrics(b.get(), 65 + i, 600, 20);
                     if (const int st = rwbs_write(font.get(), b.get()); st != 0)
@@ -153,7 +176,7 @@ Steps save_steps(Kind kind, Op op, const std::string &p)
         },
         [=] { return rws_flush(font.get()); },
         [=] { return rws_close(font.get()); },
-    };
+    }, add, [=](int n) { return rwbs_delete(font.get(), n); });
 }
 
 // The steps run in a child process under the fault; the bit of every step that failed comes back.
@@ -269,12 +292,26 @@ protected:
         write_bytes(p, original);
     }
 
+    // The fonts a save may leave besides the old one and the new one: replacing every character is
+    // a save per character, and the flush after one that failed keeps those saved before it.
+    std::set<std::string> saved_before_a_failure(Kind kind, Op op, const std::string &p, const Bytes &original)
+    {
+        std::set<std::string> fonts;
+        for (int replaced = 1; op == Op::replace_all && replaced < 20; ++replaced) {
+            reset(p, original);
+            EXPECT_EQ(0, run_child([&] { return save_steps(kind, op, p, false, replaced); }, Fault::none, 0).failed);
+            fonts.insert(fingerprint(p));
+        }
+        return fonts;
+    }
+
     // Every fault at every call of the save; returns the number of calls the save makes.
     long sweep(Kind kind, Op op, Fault fault, int error = EIO)
     {
         const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
         const Bytes original = make(kind, p);
         const std::string old_font = fingerprint(p);
+        const std::set<std::string> partly = saved_before_a_failure(kind, op, p, original);
         const auto steps = [&] { return save_steps(kind, op, p); };
         reset(p, original);
         EXPECT_EQ(0, run_child(steps, Fault::none, 0).failed);
@@ -293,7 +330,7 @@ protected:
             const std::string now = fingerprint(p);
             SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", call " + std::to_string(at) +
                          (fault == Fault::kill ? " killed" : error == EIO ? " failed with EIO" : " failed with ENOSPC"));
-            EXPECT_TRUE(now == old_font || now == new_font) << now;
+            EXPECT_TRUE(now == old_font || now == new_font || partly.count(now) != 0) << now;
             if (fault == Fault::fail && now != new_font) {
                 EXPECT_NE(0, end.failed) << "a save that did not complete reported success";
             }
@@ -313,6 +350,7 @@ protected:
         const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
         const Bytes original = make(kind, p);
         const std::string old_font = fingerprint(p);
+        const std::set<std::string> partly = saved_before_a_failure(kind, op, p, original);
         const auto steps = [&] { return save_steps(kind, op, p); };
         reset(p, original);
         EXPECT_EQ(0, run_child(steps, Fault::none, 0).failed);
@@ -325,7 +363,7 @@ protected:
             const ChildEnd end = run_child(steps, Fault::full, limit);
             const std::string now = fingerprint(p);
             SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", file size limit " + std::to_string(limit));
-            EXPECT_TRUE(now == old_font || now == new_font) << now;
+            EXPECT_TRUE(now == old_font || now == new_font || partly.count(now) != 0) << now;
             if (now != new_font) {
                 EXPECT_NE(0, end.failed) << "a save that did not complete reported success";
             }
@@ -375,6 +413,75 @@ TEST_P(SaveSweep, AKillAtEveryCallLeavesTheOldOrTheNewFont)
     EXPECT_GT(sweep_all(Fault::kill, EIO, "kill"), 15);
 }
 
+// One call failing once, and the step it failed tried once more: the save goes on as if nothing
+// had failed, and the steps after it (another save, a delete, the flush) are not refused, so the
+// font ends as a fault-free run leaves it. A failed write that no entry names changes nothing the
+// font holds. Only a write over a live record (block by block, the character stored last is
+// written where its record lies) may leave the working copy damaged: every later change and the
+// flush are then refused, and the font on disk stays the old one.
+TEST_P(SaveSweep, EveryCallFailingOnceAndTheStepTriedAgainEndsWithTheNewFont)
+{
+    const Kind kind = GetParam();
+    long calls = 0;
+    long damaged = 0;
+    for (Op op : {Op::add, Op::replace, Op::remove, Op::replace_last}) {
+        const std::string p = path(chunked(kind) ? "font.ii" : "font.be");
+        const Bytes original = make(kind, p);
+        const std::string old_font = fingerprint(p);
+        reset(p, original);
+        EXPECT_EQ(0, run_child([&] { return save_steps(kind, op, p, true); }, Fault::none, 0).failed);
+        const std::string new_font = fingerprint(p);
+        EXPECT_NE(std::string::npos, new_font.find(std::to_string(kAddedLater) + ": ")) << new_font;
+        for (long at = 1;; ++at) {
+            SCOPED_TRACE(std::string(name_of(kind)) + ", " + name_of(op) + ", call " + std::to_string(at) + " failed");
+            reset(p, original);
+            bool faulted = false;
+            // The first step that failed again, and every step after it that failed.
+            size_t refused_from = SIZE_MAX;
+            std::vector<size_t> failed_after;
+            {
+                const Steps steps = save_steps(kind, op, p, true);
+                g_calls = 0;
+                g_at = at;
+                g_errno = EIO;
+                g_fault = Fault::fail;
+                for (size_t i = 0; i < steps.size(); ++i) {
+                    if (steps[i]() == 0)
+                        continue;
+                    if (refused_from != SIZE_MAX)
+                        failed_after.push_back(i);
+                    else if (steps[i]() != 0)
+                        refused_from = i;
+                }
+                g_fault = Fault::none;
+                faulted = g_calls >= at;
+            }
+            rws_init_units();
+            if (!faulted)
+                break;
+            ++calls;
+            const std::string now = fingerprint(p);
+            EXPECT_FALSE(has_temporaries());
+            if (refused_from == SIZE_MAX) {
+                EXPECT_TRUE(new_font == now);
+                continue;
+            }
+            ++damaged;
+            EXPECT_TRUE(kind == Kind::block_by_block && op == Op::replace_last) << "step " << refused_from << " refused";
+            EXPECT_TRUE(old_font == now);
+            // Every later change and the flush are refused (the close is not).
+            EXPECT_EQ(save_steps(kind, op, p, true).size() - 2 - refused_from, failed_after.size());
+        }
+    }
+    std::printf("%s, fail-once and again: %ld calls over adds, replaces and deletes, %ld left the working copy "
+                "damaged\n",
+                name_of(kind), calls, damaged);
+    EXPECT_GT(calls, 15);
+    if (kind == Kind::block_by_block) {
+        EXPECT_GT(damaged, 0) << "a failed write over the record stored last";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveSweep, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind> &info) {
                              std::string name;
@@ -384,8 +491,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveSweep, ::testing::ValuesIn(kKinds),
                          });
 
 // Replacing every character of a block font, whose save then compacts the records (in memory, or
-// into a fresh working copy block by block), under every fault: the old font or the new one, no
-// larger than the old.
+// into a fresh working copy block by block), under every fault: the old font, the new one, or the
+// font with the characters saved before a save that failed, no larger than the old.
 TEST_F(FontSaveFaultTest, ReplacingEveryCharacterOfABlockFontUnderEveryFault)
 {
     for (Kind kind : {Kind::block_whole, Kind::block_by_block}) {

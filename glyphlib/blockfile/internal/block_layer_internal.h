@@ -155,9 +155,9 @@ long long num_chars_word(words_of<T> w, const header_geometry &g)
     return at < g.d ? at : -1;
 }
 // NumChars only repeats the directory's count, which every change of the directory keeps, but a
-// font header written whole from values read earlier (or a damaged file) can bring another count:
-// the directory's is taken, at the open and at every write-back, so none other reaches a caller or
-// the disk.
+// font header written whole (or a damaged file) can bring another count: the directory's is taken
+// at the open, at every exchange of the font header and at every write-back, so none other reaches
+// a caller or the disk.
 inline void mend_num_chars(word_area w, const header_geometry &g)
 {
     if (const long long at = num_chars_word(w, g); at >= 0)
@@ -209,6 +209,9 @@ inline bool gaps_outgrow(long long data_words, long long live_words)
 
 // Block transfers on an open file with the mode letter's byte order.
 [[nodiscard]] int read_blocks(std::FILE *file, int block, long long count, word_area target, long long at, char letter);
+// The words of a block that the file holds, into target[at..at + 2048), 0 for those behind the
+// file's end: a file another program wrote, or one cut short, may end inside a block.
+[[nodiscard]] int read_block_held(std::FILE *file, int block, word_area target, long long at, char letter);
 
 // The write-back of the header area (block-by-block mode) or the whole image onto file.
 [[nodiscard]] int write_back_blocks(std::FILE *file, word_area words, char letter);
