@@ -377,6 +377,7 @@ int rwb_shift_selected_anchors(rwb_buffer *buffer, float dx, float dy)
         return 1;
     // A start selected with its closing point, or either of them alone, is one selected point, and
     // the selection holds both of them afterwards as a move of several points leaves it.
+    const bool of_points = selection_in_mode(buffer, RWB_SELECT_POINTS) != nullptr;
     int set = 0;
     int point = -1, twin = -1;
     const int n = std::min(buffer->count, static_cast<int>(buffer->selection.size()));
@@ -385,10 +386,10 @@ int rwb_shift_selected_anchors(rwb_buffer *buffer, float dx, float dy)
             continue;
         if (++set == 1) {
             point = i;
-            twin = start_twin(buffer, i);
+            twin = of_points ? start_twin(buffer, i) : -1;
         }
     }
-    if (set == 1 && twin >= 0 && selection_in_mode(buffer, RWB_SELECT_POINTS) != nullptr)
+    if (set == 1 && twin >= 0)
         buffer->selection[static_cast<size_t>(twin)] = 1;
     if (set == 1)
         return outline_shift_anchor(rwb_outline_kind(buffer), buffer->count, buffer->codes.data(), buffer->x.data(),
