@@ -127,6 +127,31 @@ int contour_words(const rwb_buffer *b)
     return glyphlib::usable_contour_words(b);
 }
 
+// The other half of point p when p starts or closes a closed contour: the start and its closing
+// point are one point of the outline. -1 for any other point.
+int start_twin(const rwb_buffer *b, int p)
+{
+    const int n = b->count;
+    const int16_t *codes = b->codes.data();
+    int first = p, last = p;
+    if (codes[p] == RWB_START) {
+        while (last + 1 < n && codes[last + 1] != RWB_START)
+            ++last;
+    } else if (p + 1 == n || codes[p + 1] == RWB_START) {
+        while (first > 0 && codes[first] != RWB_START)
+            --first;
+        // Points before the first start belong to no contour.
+        if (codes[first] != RWB_START)
+            return -1;
+    } else {
+        return -1;
+    }
+    if (last == first || b->x[static_cast<size_t>(first)] != b->x[static_cast<size_t>(last)] ||
+        b->y[static_cast<size_t>(first)] != b->y[static_cast<size_t>(last)])
+        return -1;
+    return p == first ? last : first;
+}
+
 } // namespace
 
 int outline_set_directions(int kind, int16_t *codes, float *x, float *y, int16_t *table, int table_capacity,
@@ -350,15 +375,22 @@ int rwb_shift_selected_anchors(rwb_buffer *buffer, float dx, float dy)
 {
     if (!ready_for_edit(buffer))
         return 1;
+    // A start selected with its closing point, or either of them alone, is one selected point, and
+    // the selection holds both of them afterwards as a move of several points leaves it.
+    const bool of_points = selection_in_mode(buffer, RWB_SELECT_POINTS) != nullptr;
     int set = 0;
-    int point = -1;
+    int point = -1, twin = -1;
     const int n = std::min(buffer->count, static_cast<int>(buffer->selection.size()));
     for (int i = 0; i < n; ++i) {
-        if (buffer->selection[static_cast<size_t>(i)] != 0) {
-            ++set;
+        if (buffer->selection[static_cast<size_t>(i)] == 0 || (set == 1 && i == twin))
+            continue;
+        if (++set == 1) {
             point = i;
+            twin = of_points ? start_twin(buffer, i) : -1;
         }
     }
+    if (set == 1 && twin >= 0)
+        buffer->selection[static_cast<size_t>(twin)] = 1;
     if (set == 1)
         return outline_shift_anchor(rwb_outline_kind(buffer), buffer->count, buffer->codes.data(), buffer->x.data(),
                                     buffer->y.data(), buffer->capacity, dx, dy, buffer->contours.data(),

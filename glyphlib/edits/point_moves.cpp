@@ -130,19 +130,77 @@ void sync_closing(float *x, float *y, const contour_side &side, int p)
     }
 }
 
-// The moved point e has a soft anchor s beside it on this side, which did not move itself: when
-// the point beyond s moved too, s goes with them; when a line leaves s on this side, e comes onto
-// that line's extension behind s; otherwise the control beyond s turns behind s onto the line from
-// e through s.
-void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const contour_side &side, int32_t *sel)
+// Whether the contour first..last (0-based) closes on its start: its start and closing point are
+// then one point, selected and moved together.
+bool closes(const float *x, const float *y, int first, int last)
+{
+    return last > first && x[first] == x[last] && y[first] == y[last];
+}
+
+// Selects point p, and with the start or the closing point of a closed contour the other one too.
+void select_one(int32_t *sel, const contour_side &side, bool closed, int p)
+{
+    sel[p] = 1;
+    if (closed && (p == side.first || p == side.last))
+        sel[side.first + side.last - p] = 1;
+}
+
+// Whether the point move repairs the soft anchors beside point e: it does for a control and a plain
+// anchor; a soft anchor keeps its own tangent instead.
+bool repairs_soft_neighbours(const int16_t *codes, const contour_side &side, int e)
+{
+    const int16_t code = code_at(codes, side, e);
+    return code == RWB_CONTROL || code == RWB_ANCHOR;
+}
+
+// A soft anchor between a moving control or plain anchor and another moving point moves with them.
+// These are selected before anything moves, so that the walk in index order reaches every one of
+// them: one that lies before the point that selects it, the start of a closed contour among them,
+// would otherwise be passed already. Each depends on the selection the rules left, never on one
+// added here, since a soft anchor added here has an unselected neighbour at that time.
+void select_soft_anchors_between_moved(const int16_t *codes, const float *x, const float *y, const int16_t *table,
+                                       int32_t *sel, int n)
+{
+    std::vector<std::pair<int, bool>> joined;
+    glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
+        const int first = span.first - 1, last = span.last - 1;
+        if (last - first < 2)
+            return true;
+        const bool closed = closes(x, y, first, last);
+        joined.clear();
+        for (int e = first; e <= last; ++e) {
+            if (!selected(sel, e))
+                continue;
+            for (const bool after : {true, false}) {
+                const contour_side side{first, last, after};
+                const int s = side.step(e);
+                if (!repairs_soft_neighbours(codes, side, e) || code_at(codes, side, s) != RWB_SOFT_ANCHOR ||
+                    selected(sel, s))
+                    continue;
+                if (selected(sel, side.step(s)))
+                    joined.push_back({s, after});
+            }
+        }
+        for (const auto &[s, after] : joined)
+            select_one(sel, contour_side{first, last, after}, closed, s);
+        return true;
+    });
+}
+
+// The moved point e has a soft anchor s beside it on this side, which does not move itself (nor
+// does the point beyond it, or s would be selected): when a line leaves s on this side, e comes
+// onto that line's extension behind s; otherwise the control beyond s turns behind s onto the line
+// from e through s.
+void keep_soft_neighbour(const int16_t *codes, float *x, float *y, int e, const contour_side &side,
+                         const int32_t *sel)
 {
     const int s = side.step(e);
     if (code_at(codes, side, s) != RWB_SOFT_ANCHOR || selected(sel, s))
         return;
     const int far = side.step(s);
-    if (selected(sel, far)) {
-        sel[s] = 1;
-    } else if (codes[far] != RWB_CONTROL) {
+    if (selected(sel, far))
+        return;
+    if (codes[far] != RWB_CONTROL) {
         project_behind(x, y, e, s, far);
     } else {
         turn_behind(x, y, s, e, far);
@@ -171,22 +229,33 @@ void align_curve_with_line(const int16_t *codes, float *x, float *y, int e, floa
     }
 }
 
+// Moves the selected points in index order, each with the repair of the soft anchors beside it. The
+// start of a closed contour is one point with its closing point: it moves once, when the walk reaches
+// the closing point, and takes its place, so that the contour stays closed.
 void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx, float dy, const int16_t *table,
-                        int32_t *sel)
+                        const int32_t *sel)
 {
     for (int e = 0; e < count; ++e) {
         if (!selected(sel, e))
             continue;
+        int first = 0, last = 0, contour = 0;
+        if (contour_of_point(e, table, first, last, contour) != 0 || last - first < 2 || last >= count) {
+            x[e] += dx;
+            y[e] += dy;
+            continue;
+        }
+        // Nothing but the pair's own move changes the start or the closing point, so they still
+        // share their place until the walk reaches the closing point.
+        const bool closed = closes(x, y, first, last);
+        if (closed && e == first)
+            continue;
         x[e] += dx;
         y[e] += dy;
-        int first = 0, last = 0, contour = 0;
-        if (contour_of_point(e, table, first, last, contour) != 0 || last - first < 2 || last >= count)
-            continue;
         const contour_side after{first, last, true}, before{first, last, false};
         const int i = after.step(e), j = before.step(e);
         const float old_x = x[e] - dx, old_y = y[e] - dy;
         const int16_t code = codes[e];
-        if (code == RWB_CONTROL || code == RWB_ANCHOR || (e == first && codes[last] == RWB_ANCHOR)) {
+        if (repairs_soft_neighbours(codes, after, e)) {
             keep_soft_neighbour(codes, x, y, e, after, sel);
             keep_soft_neighbour(codes, x, y, e, before, sel);
         } else if (code == RWB_SOFT_ANCHOR) {
@@ -204,6 +273,10 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
             } else if (curve_in && !curve_out && !sel_i && !sel_j) {
                 align_curve_with_line(codes, x, y, e, old_x, old_y, after);
             }
+        }
+        if (closed && e == last) {
+            x[first] = x[last];
+            y[first] = y[last];
         }
     }
 }
@@ -560,6 +633,7 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
         translate_selected(count, x, y, selection, dx, dy);
     } else {
         extend_selection_for_move(codes, x, y, listed.words(), selection, count);
+        select_soft_anchors_between_moved(codes, x, y, listed.words(), selection, count);
         shift_cubic_points(count, codes, x, y, dx, dy, listed.words(), selection);
     }
     rebuild(codes, x, y, count, listed.words(), listed.capacity());

@@ -65,15 +65,23 @@ void complete_selection(const int &refit, int n, const OneBased<const int16_t> &
     });
 }
 
-// The closing point of a closed contour stands for its start: removing it removes the start too.
-void pair_closing_with_start(int n, const float *x, const float *y, const int16_t *table, const OneBased<int32_t> &sel)
+// The start of a closed contour and its closing point are one point: removing either removes both,
+// and the curves through it merge as through any other anchor. Returns the number of such pairs
+// selected, each of which counts as one selected point.
+int pair_closing_with_start(int n, const float *x, const float *y, const int16_t *table, const OneBased<int32_t> &sel)
 {
+    int pairs = 0;
     contour_walk(table, n, [&](const contour_span &span) {
         const int first = span.first, last = span.last;
-        if (last > first && sel[last] != 0 && x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1])
+        if (last > first && (sel[first] != 0 || sel[last] != 0) && x[first - 1] == x[last - 1] &&
+            y[first - 1] == y[last - 1]) {
             sel[first] = 1;
+            sel[last] = 1;
+            ++pairs;
+        }
         return true;
     });
+    return pairs;
 }
 
 // contour_rotate_start looks for corners as a digitization has them; on a cubic outline it may
@@ -280,11 +288,10 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
     }
     const OneBased<const int16_t> c(codes, n);
     const OneBased<int32_t> sel(selection, n);
-    int nsel = 0;
+    Fit fit;
+    int nsel = -pair_closing_with_start(n, x, y, table, sel);
     for (int i = 1; i <= n; ++i)
         nsel += sel[i] != 0 ? 1 : 0;
-    Fit fit;
-    pair_closing_with_start(n, x, y, table, sel);
     complete_selection(refit, n, c, x, y, table, sel, nsel, fit);
 
     const OneBased<int16_t> oc(out_codes, room);

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // 0 for kinds 2 and 4, 1 for other kinds (points kept); the contour table is rebuilt in every case.
-// A null selection selects nothing. Only contours that hold a selected point change; the closing
-// point of a closed contour stands for its start (removing it removes the start), a contour that
+// A null selection selects nothing. Only contours that hold a selected point change; the start of a
+// closed contour and its closing point are one point (removing either removes both), a contour that
 // loses its start is started at its first kept anchor, and every contour left is closed again with,
 // on cubic outlines, its controls in pairs.
 int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float *y, int capacity, int16_t *table,

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# Reads named glyphs of an OpenType/CFF (cubic) or TrueType (quadratic) font with fontTools and prints
+# Reads named glyphs of a Type 1 (.pfb, .pfa, .t1) or OpenType/CFF font (cubic) or a TrueType font
+# (quadratic) with fontTools and prints
 # their points with the character buffer's codes: 12 start, 13 on-curve point, 14 control point, and
 # per closed contour a closing 13 at the start point. TrueType contours keep their implied on-curve
 # points implied (controls in a row) and start at their first on-curve point. Output lines:
@@ -7,14 +8,14 @@
 #   p <code> <x> <y>
 # In place of names, --all reads every glyph of the font.
 import sys
+from fontTools.t1Lib import T1Font
 from fontTools.ttLib import TTFont
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 
 START, ANCHOR, CONTROL = 12, 13, 14
 
 
-def cubic_points(font, name):
-    glyphs = font.getGlyphSet()
+def cubic_points(glyphs, name):
     pen = DecomposingRecordingPen(glyphs)
     glyphs[name].draw(pen)
     out = []
@@ -37,8 +38,7 @@ def cubic_points(font, name):
     return out
 
 
-def quadratic_points(font, name):
-    glyf = font['glyf']
+def quadratic_points(glyf, name):
     coords, ends, flags = glyf[name].getCoordinates(glyf)
     out = []
     begin = 0
@@ -56,13 +56,20 @@ def quadratic_points(font, name):
 
 
 def main():
-    font = TTFont(sys.argv[1])
-    read = quadratic_points if 'glyf' in font else cubic_points
+    path = sys.argv[1]
+    if path.lower().endswith(('.pfb', '.pfa', '.t1')):
+        font = T1Font(path)
+        source, read = font.getGlyphSet(), cubic_points
+        order = sorted(source.keys())
+    else:
+        font = TTFont(path)
+        source, read = (font['glyf'], quadratic_points) if 'glyf' in font else (font.getGlyphSet(), cubic_points)
+        order = font.getGlyphOrder()
     lines = []
-    names = font.getGlyphOrder() if sys.argv[2:] == ['--all'] else sys.argv[2:]
+    names = order if sys.argv[2:] == ['--all'] else sys.argv[2:]
     for name in names:
         lines.append('glyph ' + name)
-        for code, x, y in read(font, name):
+        for code, x, y in read(source, name):
             lines.append('p %d %r %r' % (code, float(x), float(y)))
     sys.stdout.write('\n'.join(lines) + '\n')
 

@@ -220,16 +220,20 @@ TEST(RemovePoints, CubicMergesAndLines)
     }
 }
 
+// The start and its closing point are one corner of the square: removing the start removes the
+// corner, as removing the closing point does.
 TEST(RemovePoints, StartPointOfAClosedContour)
 {
     BufferPtr b = kind_buffer(polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), RWB_KIND_BE);
     select_points(b.get(), {0});
     ASSERT_EQ(0, rwb_remove_selected_points(b.get()));
     const std::vector<TestPoint> got = points_of(b.get());
-    ASSERT_EQ(5u, got.size());
+    ASSERT_EQ(4u, got.size());
     EXPECT_EQ(RWB_START, got.front().code);
     EXPECT_EQ(got.front().x, got.back().x);
     EXPECT_EQ(got.front().y, got.back().y);
+    for (const TestPoint &p : got)
+        EXPECT_FALSE(p.x == 0 && p.y == 0) << p;
     expect_table_matches(b.get());
 }
 
@@ -578,7 +582,7 @@ TEST(RemovePoints, CubicStartAndClosingPoints)
           {RWB_CONTROL, 150, -50},
           {RWB_CONTROL, 50, 100},
           {RWB_ANCHOR, 100, 100}}},
-        {"start point between two curves: the first anchor starts, the old start stays on the outline",
+        {"start point between two curves: it goes with its closing point, the curves merge",
          kCurvedLoop,
          0,
          {{RWB_START, 100, 100},
@@ -586,9 +590,6 @@ TEST(RemovePoints, CubicStartAndClosingPoints)
           {RWB_CONTROL, 200, 50},
           {RWB_ANCHOR, 200, 0},
           {RWB_CONTROL, 150, -50},
-          {RWB_CONTROL, 50, -50},
-          {RWB_ANCHOR, 0, 0},
-          {RWB_CONTROL, 0, 50},
           {RWB_CONTROL, 50, 100},
           {RWB_ANCHOR, 100, 100}}},
     };
