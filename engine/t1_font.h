@@ -50,6 +50,9 @@ struct t1_font {
     // the filled Subrs slots in order, for lookups by number, and for seac the first stored entry of
     // each StandardEncoding code (-1 when none).
     bool lookups_ready = false;
+    // Tokens run by every decoding of this font so far: the measure of its decoding work, which
+    // the cost tests and benchmarks read.
+    int64_t tokens_run = 0;
     std::vector<std::pair<int32_t, int32_t>> subr_index;
     std::array<int32_t, 256> entry_by_code{};
 };
