@@ -46,6 +46,7 @@ struct t1_font {
     int32_t point_capacity = 0;                     // size of the point store
     int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
     int16_t stored_count = 0;                       // entries stored
+    int32_t redefined_count = 0;                    // definitions that replaced an earlier one of their name
     // Set up by the decoder when it first runs a character of this font: the {number, slot} pairs of
     // the filled Subrs slots in order, for lookups by number, and for seac the first stored entry of
     // each StandardEncoding code (-1 when none).
