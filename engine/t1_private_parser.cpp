@@ -114,6 +114,7 @@ private:
     // replaces the earlier one, as a PostScript interpreter reads it.
     std::unordered_map<std::string, size_t> entry_of_name_;
     int32_t charstrings_redefined_ = 0;
+    t1_refused_table refused_;
 };
 
 uint8_t private_parser::decrypt(size_t index, decryptor &eexec)
@@ -318,8 +319,10 @@ int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start,
         int64_t count = 0;
         if (!bytes_.read_decimal(p, bytes_.size(), count))
             return t1_parse_no_subrs;
-        if (count <= 0 || count > t1_max_table_count)
+        if (count <= 0 || count > t1_max_table_count) {
+            refused_ = t1_refused_table{t1_table::subrs, count};
             return t1_parse_subrs_count;
+        }
         // A hires font holds a second Subrs table; the first one is only counted off.
         if (hires_ && subrs_state_ == table_state::not_met) {
             subrs_state_ = table_state::passing;
@@ -385,8 +388,10 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
             if (digits == digits_end || !bytes_.read_decimal(digits, digits_end, count))
                 return t1_parse_no_charstrings;
         }
-        if (count <= 0 || count > t1_max_table_count)
+        if (count <= 0 || count > t1_max_table_count) {
+            refused_ = t1_refused_table{t1_table::charstrings, count};
             return t1_parse_charstrings_count;
+        }
         // A hires font holds a second CharStrings dictionary; the first one is only passed over.
         if (hires_ && charstrings_state_ == table_state::not_met) {
             charstrings_state_ = table_state::passing;
@@ -483,6 +488,7 @@ void private_parser::store(t1_font &font)
     font.named_count = static_cast<int16_t>(charstrings_declared_ - charstrings_skipped_);
     font.stored_count = static_cast<int16_t>(charstrings_stored_);
     font.redefined_count = charstrings_redefined_;
+    font.refused_table = refused_;
 }
 
 }  // namespace

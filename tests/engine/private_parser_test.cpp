@@ -387,6 +387,16 @@ TEST(PrivateParser, DeclaredCounts)
     for (const Case &c : cases) {
         auto parsed = parse_bytes(hand_font(c.subrs_text, c.charstrings_text));
         EXPECT_EQ(parsed->status, c.status) << c.what;
+        // The table refused for its count, and the count, for the report to name.
+        const t1_refused_table &refused = parsed->font.refused_table;
+        if (c.status == t1_parse_subrs_count || c.status == t1_parse_charstrings_count) {
+            EXPECT_EQ(refused.table, c.status == t1_parse_subrs_count ? t1_table::subrs : t1_table::charstrings)
+                << c.what;
+            EXPECT_EQ(std::to_string(refused.declared), std::string(c.what).substr(std::string(c.what).find(' ') + 1))
+                << c.what;
+        } else {
+            EXPECT_EQ(refused.table, t1_table::none) << c.what;
+        }
     }
 }
 
