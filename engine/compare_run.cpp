@@ -39,7 +39,7 @@ const char *text_or_empty(const char *text) { return text != nullptr ? text : ""
         report.font_not_read(side.path);
         return false;
     case t1_read_result::not_decrypted:
-        report.font_not_decrypted(side.path);
+        report.font_not_decrypted(side.path, side.font.refused_table);
         return false;
     case t1_read_result::no_memory:
         report.allocation_error();

@@ -2,6 +2,8 @@
 // hundreds of thousands of short lines: formatting each with fprintf took a quarter of the run.
 #include "engine/report_writer.h"
 
+#include "engine/t1_private_parser.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -175,11 +177,22 @@ void t1_report_writer::font_not_read(std::string_view path)
     text("\n");
 }
 
-void t1_report_writer::font_not_decrypted(std::string_view path)
+void t1_report_writer::font_not_decrypted(std::string_view path, const t1_refused_table &refused)
 {
     text("+++ error decrypting type1-font ");
     text(path);
     text("\n");
+    if (refused.table == t1_table::none)
+        return;
+    text(refused.table == t1_table::subrs ? "+++ Subrs declares " : "+++ CharStrings declares ");
+    number(refused.declared);
+    if (refused.declared > 0) {
+        text(" entries, more than the limit of ");
+        number(t1_max_table_count);
+        text("\n");
+    } else {
+        text(" entries, fewer than one\n");
+    }
 }
 
 void t1_report_writer::allocation_error() { text("+++ allocation error\n"); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/plot_writer.h"
+#include "engine/t1_font.h"
 #include "glyphlib/file_write_back.h"
 
 #include <cstddef>
@@ -43,7 +44,8 @@ public:
     void font_values_differ(bool summary_only);
     void font_value(std::string_view key, t1_font_role font, int32_t value);
     void font_not_read(std::string_view path);
-    void font_not_decrypted(std::string_view path);
+    // With a table refused for its count, a second line says which table, its count and the limit.
+    void font_not_decrypted(std::string_view path, const t1_refused_table &refused = {});
     void allocation_error();
     void font_matrix_missing();
     void character_counts(int32_t first, int32_t second);

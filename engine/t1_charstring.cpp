@@ -184,6 +184,7 @@ void set_group_value(zeroed_array<int32_t> &array, const t1_hint_output &hints, 
     set_group_first(d.hints, d.point_count);
     ++d.point_count;
     ++d.contour_points;
+    d.most_points = std::max(d.most_points, d.point_count);
     d.x = x;
     d.y = y;
     return 0;
@@ -368,22 +369,6 @@ const t1_charstring_entry *entry_with_code(const t1_font &font, int32_t code)
     return &font.charstrings[static_cast<std::size_t>(index)];
 }
 
-// Marks slot as entered in this character and says whether it had been before.
-bool entered_before(t1_decoder &d, int32_t slot)
-{
-    if (d.entered_subrs.empty()) {
-        try {
-            d.entered_subrs.assign(static_cast<std::size_t>(subr_slots(d.font)), false);
-        } catch (const std::exception &) {
-            return true;
-        }
-    }
-    const auto k = static_cast<std::size_t>(slot);
-    if (slot < 0 || k >= d.entered_subrs.size() || d.entered_subrs[k]) return true;
-    d.entered_subrs[k] = true;
-    return false;
-}
-
 [[nodiscard]] int16_t callsubr(t1_decoder &d)
 {
     int32_t number = arg(d, 0);
@@ -411,7 +396,7 @@ bool entered_before(t1_decoder &d, int32_t slot)
     d.returns[static_cast<std::size_t>(d.depth)] = d.cursor;
     ++d.depth;
     const t1_subr &subr = d.font.subrs[static_cast<std::size_t>(slot)];
-    d.cursor = t1_cursor{subr.data, 1, subr.length, true, entered_before(d, slot)};
+    d.cursor = t1_cursor{subr.data, 1, subr.length, true};
     return 0;
 }
 
@@ -525,14 +510,10 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     const t1_charstring_entry *base = entry_with_code(d.font, base_code);
     const t1_charstring_entry *accent = entry_with_code(d.font, accent_code);
     if (base == nullptr || accent == nullptr) return t1_status_seac;
-    d.composite = d.cursor;
     d.composite_running = true;
-    // A seac may run again once its composite has ended (from a Subr called over and over): its
-    // parts are then code run before, with the budget of repeated Subrs.
-    const bool again = d.composed_before;
-    d.composed_before = true;
-    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0, false, again};
-    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0, false, again};
+    d.composite_depth = d.depth;
+    d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
+    d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
     d.accent_pending = true;
     // The accent is placed at adx from the composite's current point; its own asb is not used.
     d.accent_x = wrap16_exact(adx + d.x);
@@ -540,21 +521,24 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     return 0;
 }
 
+// endchar ends the character wherever it stands, also in a Subr whose caller an hsbw dropped (a
+// character held whole in a Subr); only the base of a seac hands on to the accent, and the
+// accent's endchar ends the composite, which a seac finishes in the format.
 void endchar(t1_decoder &d)
 {
     t1_hint_output &hints = d.hints;
-    if (!d.composite_running) {
-        publish_counts(d);
-        d.closed = 1;
-    } else if (d.accent_pending) {
+    if (d.composite_running && d.accent_pending) {
+        // The base may have ended inside its own Subrs: the accent starts from the seac's calls.
         d.cursor = d.accent;
         d.accent_pending = false;
+        d.depth = d.composite_depth;
     } else {
-        d.cursor = d.composite;
         d.composite_running = false;
         d.accent_x = 0;
         d.accent_y = 0;
         publish_counts(d);
+        d.closed = 1;
+        d.ended = true;
     }
     if (hints.group_counter < hints.capacity &&
         hints.group_last[static_cast<std::size_t>(hints.group_counter)] == -1)
@@ -670,16 +654,19 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
     }
 }
 
-// Reads numbers and runs operators from the decoder's cursor until its charstring ends or an
-// operator fails; returns 0 or that status.
+// The bound the character's tokens may reach now, from its credit for bytes and outline.
+int64_t work_allowed(const t1_decoder &d)
+{
+    return t1_work_base + d.byte_credit +
+           int64_t{t1_work_per_output} * (int64_t{d.most_points} + int64_t{std::max(d.hints.count, 0)});
+}
+
+// Reads numbers and runs operators from the decoder's cursor until the character ends (endchar, or
+// the end of its charstring) or an operator fails; returns 0 or that status.
 [[nodiscard]] int16_t run(t1_decoder &d)
 {
     int16_t status = 0;
-    // Tokens run once (bounded by the font's size) and tokens of code run again, whose budget
-    // grows with the first.
-    int64_t once = 0;
-    int64_t again = 0;
-    while (status == 0) {
+    while (status == 0 && !d.ended) {
         if (d.cursor.position > d.cursor.length) {
             // A Subr that runs off its end goes back to its caller as if it ended in return:
             // ending the whole character there lost its outline without a word. The character's
@@ -690,11 +677,13 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
             status = return_to_caller(d);
             continue;
         }
-        if (!d.cursor.repeated) {
-            ++once;
-        } else if (++again > t1_repeat_work_budget + t1_repeat_work_scale * once) {
-            status = t1_status_work_budget;
-            break;
+        // The credit only grows, so it is counted again only when the tokens reach the last count.
+        if (++d.tokens > d.work_limit) {
+            d.work_limit = work_allowed(d);
+            if (d.tokens > d.work_limit) {
+                status = t1_status_work_budget;
+                break;
+            }
         }
         t1_token token;
         status = next_token(d.cursor, token);
@@ -790,7 +779,10 @@ int16_t t1_run_charstring(int32_t entry_index, t1_char_header &header, t1_font &
     t1_decoder decoder(font, header, hints, stems, flex_option, hint_mode);
     const t1_charstring_entry &entry = font.charstrings[static_cast<std::size_t>(entry_index)];
     decoder.cursor = t1_cursor{entry.data, 1, entry.data != nullptr ? entry.length : 0};
+    decoder.byte_credit = int64_t{t1_work_per_byte} * std::max(decoder.cursor.length, 0);
+    decoder.work_limit = work_allowed(decoder);
     const int16_t status = run(decoder);
+    font.tokens_run += decoder.tokens;
     publish_counts(decoder);
     note_written_hints(hints);
     return status;

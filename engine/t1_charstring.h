@@ -29,16 +29,21 @@ constexpr int32_t t1_hint_capacity = 10000;
 constexpr int t1_operand_capacity = 256;
 // Nested Subrs calls; the format allows 10, some fonts use a few more.
 constexpr int t1_return_stack_size = 20;
-// Only code that runs again can make a character's work outgrow its font: a charstring, the base
-// and accent of its first seac and a Subr entered for the first time run each byte at most once
-// (nothing jumps back), so what they run is bounded by the font's own size and has no budget.
-// Tokens run in a Subr the character has entered before, or in the parts of a second seac, may
-// reach t1_repeat_work_budget plus t1_repeat_work_scale times the tokens run once: a Subr call
-// tree (each Subr calling the next twice) then ends within milliseconds, while a glyph that calls
-// each Subr of its outline up to five times is never cut short. The most any of 236 installed
-// fonts runs in Subrs for one character is 1502 tokens, first entries included.
-constexpr int32_t t1_repeat_work_budget = 16384;
-constexpr int32_t t1_repeat_work_scale = 4;
+// The work of decoding one character is bounded by what it reads and what it produces, so that
+// decoding a whole font costs time linear in the font's bytes plus the outlines it yields: a
+// character may run t1_work_base tokens, and t1_work_per_byte more for every byte of its own
+// charstring and t1_work_per_output more for every point of its outline (the most it has held at
+// once) and every hint it states. Drawing takes at most three tokens a point (rlineto) or a hint
+// (hstem), so code that draws what it runs never reaches the bound, however often it calls a Subr
+// or however large the Subr is; the calls, flexes and hint replacements of a charstring cost fewer
+// tokens than four per byte of it. What is left is code that runs without drawing: a Subr that a
+// character calls over and over, or that calls thousands of others, ends within t1_work_base
+// tokens. A budget per character rather than per font keeps each character's decoding the same
+// whatever else of the font was decoded before it. The most any character of 236 installed fonts
+// runs beyond its credit for bytes and outline is 447 tokens.
+constexpr int32_t t1_work_base = 16384;
+constexpr int32_t t1_work_per_byte = 4;
+constexpr int32_t t1_work_per_output = 4;
 // First fill index of the counter-control argument arrays; the arrays fill downward from it.
 constexpr int32_t t1_othersubr_fill_start = 1000;
 
@@ -79,14 +84,12 @@ struct t1_hint_output {
 [[nodiscard]] int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity);
 
 // Where the decoder reads: data, the 1-based position of the next byte, the length, and what it
-// runs: a charstring of the character (its own, or the base or accent of a seac) or a Subr, and
-// whether the character has run that code before.
+// runs: a charstring of the character (its own, or the base or accent of a seac) or a Subr.
 struct t1_cursor {
     const uint8_t *data = nullptr;
     int32_t position = 1;
     int32_t length = 0;
-    bool subr = false;      // a Subr goes back to its caller at its end; a charstring ends there
-    bool repeated = false;  // a Subr entered before, or the parts of a character's second seac
+    bool subr = false;  // a Subr goes back to its caller at its end; a charstring ends there
 };
 
 // One charstring token: a number, or an operator code (0-31, or 32 + the byte after an escape).
@@ -136,9 +139,15 @@ struct t1_decoder {
     int32_t operand_count = 0;  // operands pushed since the last operator
     std::array<t1_cursor, t1_return_stack_size> returns{};
     int32_t depth = 0;
-    // The Subrs slots this character has entered, sized at its first callsubr (empty when memory
-    // ran out, and then every Subr counts as entered before).
-    std::vector<bool> entered_subrs;
+    // endchar has ended the character (wherever it stood: in its charstring, in a Subr, in the
+    // accent of a seac).
+    bool ended = false;
+    // Work: tokens run, the bound they may reach before the credit is counted again, the credit of
+    // the character's own charstring bytes, and the most points its outline has held.
+    int64_t tokens = 0;
+    int64_t work_limit = 0;
+    int64_t byte_credit = 0;
+    int32_t most_points = 0;
 
     // The current point, exact: quotients of div keep their fractions until a point is stored.
     double x = 0;
@@ -152,11 +161,10 @@ struct t1_decoder {
     uint16_t flex_counter = 0;
     int16_t flex_flag = 0;
 
-    // Accented character: the composite's cursor (a Subr may hold the seac) is saved while base
-    // and accent run.
+    // Accented character: base and accent run with the return stack as the seac found it; the
+    // accent's endchar ends the character.
     bool composite_running = false;
-    bool composed_before = false;  // a seac has run its parts in this character already
-    t1_cursor composite;
+    int32_t composite_depth = 0;
     bool accent_pending = false;
     t1_cursor accent;
     double accent_x = 0;

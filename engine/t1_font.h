@@ -33,6 +33,13 @@ struct t1_point {
     int32_t code = 0;  // RWB_START, RWB_ANCHOR after a line, RWB_CONTROL, RWB_SOFT_ANCHOR after a curve
 };
 
+// A table whose declared count the parser refused (out of 1 to its limit): which one, and the count.
+enum class t1_table { none, subrs, charstrings };
+struct t1_refused_table {
+    t1_table table = t1_table::none;
+    int64_t declared = 0;
+};
+
 struct t1_font {
     int32_t subr_count = 0;                         // Subrs slots: the declared count, at least 3
     std::vector<t1_subr> subrs;                     // one per slot, unused slots zero
@@ -46,10 +53,15 @@ struct t1_font {
     int32_t point_capacity = 0;                     // size of the point store
     int16_t named_count = 0;                        // declared count minus entries skipped for a leading '.'
     int16_t stored_count = 0;                       // entries stored
+    int32_t redefined_count = 0;                    // definitions that replaced an earlier one of their name
+    t1_refused_table refused_table;                 // set when parsing stopped at a table's count
     // Set up by the decoder when it first runs a character of this font: the {number, slot} pairs of
     // the filled Subrs slots in order, for lookups by number, and for seac the first stored entry of
     // each StandardEncoding code (-1 when none).
     bool lookups_ready = false;
+    // Tokens run by every decoding of this font so far: the measure of its decoding work, which
+    // the cost tests and benchmarks read.
+    int64_t tokens_run = 0;
     std::vector<std::pair<int32_t, int32_t>> subr_index;
     std::array<int32_t, 256> entry_by_code{};
 };

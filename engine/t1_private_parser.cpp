@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -83,6 +85,7 @@ private:
                                       decryptor &eexec, decryptor &charstring);
     [[nodiscard]] int16_t charstrings_entry(size_t token, size_t end, size_t line_start, int64_t body,
                                             size_t &pos, decryptor &eexec, decryptor &charstring);
+    [[nodiscard]] int16_t store_charstring(size_t name_start, size_t name_end, size_t pos, int64_t body);
     void decide_hires();
     uint8_t decrypt(size_t index, decryptor &eexec);
     void decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring);
@@ -107,6 +110,11 @@ private:
     size_t charstrings_stored_ = 0;
     int64_t charstrings_skipped_ = 0;
     std::vector<t1_charstring_entry> charstrings_;
+    // The stored entry of each name: CharStrings is a dictionary, and a later definition of a name
+    // replaces the earlier one, as a PostScript interpreter reads it.
+    std::unordered_map<std::string, size_t> entry_of_name_;
+    int32_t charstrings_redefined_ = 0;
+    t1_refused_table refused_;
 };
 
 uint8_t private_parser::decrypt(size_t index, decryptor &eexec)
@@ -311,8 +319,10 @@ int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start,
         int64_t count = 0;
         if (!bytes_.read_decimal(p, bytes_.size(), count))
             return t1_parse_no_subrs;
-        if (count <= 0 || count > t1_max_table_count)
+        if (count <= 0 || count > t1_max_table_count) {
+            refused_ = t1_refused_table{t1_table::subrs, count};
             return t1_parse_subrs_count;
+        }
         // A hires font holds a second Subrs table; the first one is only counted off.
         if (hires_ && subrs_state_ == table_state::not_met) {
             subrs_state_ = table_state::passing;
@@ -378,8 +388,10 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
             if (digits == digits_end || !bytes_.read_decimal(digits, digits_end, count))
                 return t1_parse_no_charstrings;
         }
-        if (count <= 0 || count > t1_max_table_count)
+        if (count <= 0 || count > t1_max_table_count) {
+            refused_ = t1_refused_table{t1_table::charstrings, count};
             return t1_parse_charstrings_count;
+        }
         // A hires font holds a second CharStrings dictionary; the first one is only passed over.
         if (hires_ && charstrings_state_ == table_state::not_met) {
             charstrings_state_ = table_state::passing;
@@ -415,20 +427,49 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
     }
     if (static_cast<uint64_t>(body) > end - pos)
         return t1_parse_bad_length;
-    if (kept && charstrings_stored_ < static_cast<size_t>(charstrings_declared_)) {
-        t1_charstring_entry &entry = charstrings_[charstrings_stored_++];
-        size_t name_length = std::min<size_t>(name_end - name_start, t1_name_size - 1);
-        const uint8_t *name = bytes_.range(name_start, name_length);
-        if (name != nullptr)
-            std::memcpy(entry.name, name, name_length);
-        entry.name[name_length] = '\0';
-        entry.data = bytes_.range(pos, static_cast<size_t>(body));
-        entry.length = static_cast<int32_t>(body);
-        entry.present = 1;
-        entry.standard_code = t1_standard_code(entry.name);
+    if (kept) {
+        if (int16_t rc = store_charstring(name_start, name_end, pos, body); rc != 0)
+            return rc;
     }
     decrypt_body(pos, static_cast<size_t>(body), eexec, charstring);
     pos += static_cast<size_t>(body);
+    return 0;
+}
+
+// Stores an entry of the kept dictionary under its name (cut to the name field); a name met before
+// keeps its first place in the file order and takes the new definition (gsfonts define Utilde and
+// utilde twice: compared with itself, such a font once reported the earlier definition as different).
+int16_t private_parser::store_charstring(size_t name_start, size_t name_end, size_t pos, int64_t body)
+{
+    const size_t name_length = std::min<size_t>(name_end - name_start, t1_name_size - 1);
+    const uint8_t *name = bytes_.range(name_start, name_length);
+    std::string key = name != nullptr ? std::string(reinterpret_cast<const char *>(name), name_length) : std::string();
+    key.resize(std::min(key.find('\0'), key.size()));
+    size_t index = charstrings_stored_;
+    try {
+        const auto [at, added] = entry_of_name_.try_emplace(std::move(key), index);
+        if (!added) {
+            index = at->second;
+            ++charstrings_redefined_;
+        } else if (charstrings_stored_ >= static_cast<size_t>(charstrings_declared_)) {
+            // Entries beyond the declared count are not stored.
+            entry_of_name_.erase(at);
+            return 0;
+        } else {
+            ++charstrings_stored_;
+        }
+    } catch (const std::bad_alloc &) {
+        return t1_parse_charstrings_memory;
+    }
+    t1_charstring_entry &entry = charstrings_[index];
+    entry = t1_charstring_entry{};
+    if (name != nullptr)
+        std::memcpy(entry.name, name, name_length);
+    entry.name[name_length] = '\0';
+    entry.data = bytes_.range(pos, static_cast<size_t>(body));
+    entry.length = static_cast<int32_t>(body);
+    entry.present = 1;
+    entry.standard_code = t1_standard_code(entry.name);
     return 0;
 }
 
@@ -446,6 +487,8 @@ void private_parser::store(t1_font &font)
     font.charstrings = std::move(charstrings_);
     font.named_count = static_cast<int16_t>(charstrings_declared_ - charstrings_skipped_);
     font.stored_count = static_cast<int16_t>(charstrings_stored_);
+    font.redefined_count = charstrings_redefined_;
+    font.refused_table = refused_;
 }
 
 }  // namespace

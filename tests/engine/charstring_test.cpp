@@ -4,6 +4,7 @@
 #include "engine/t1_font_reader.h"
 
 #include "tests/engine/engine_test_support.h"
+#include "tests/engine/hostile_type1_fonts.h"
 #include "engine/t1_font_loader.h"
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"
@@ -637,6 +638,71 @@ TEST_F(decoder, HsbwInASubrLeavesItWithoutACaller)
     }
 }
 
+// endchar ends the character wherever it stands: a character held wholly or partly in Subrs draws,
+// whether the Subr holding endchar (or the seac that ends the character) has a return behind it or
+// not, and whatever the caller would have run next. Before, endchar in a Subr whose caller hsbw had
+// dropped ran on into a return without a caller (1012). Only a Subr that runs out after its hsbw
+// dropped the caller, with no endchar met, stays that error.
+TEST_F(decoder, CharactersHeldInSubrs)
+{
+    const std::string square = "0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath";
+    subr(5, "50 500 hsbw " + square + " endchar");
+    subr(6, "50 500 hsbw " + square + " endchar return");
+    subr(7, square + " endchar");
+    subr(8, square + " endchar return");
+    subr(9, "50 500 hsbw 7 callsubr");
+    subr(10, "50 500 hsbw 8 callsubr return");
+    subr(11, "15 650 hsbw 30 100 80 65 194 seac");
+    subr(12, "15 650 hsbw 30 100 80 65 194 seac return");
+    subr(13, "30 100 80 65 194 seac");
+    subr(14, "100 0 rlineto 15 callsubr");
+    subr(15, "0 100 rlineto closepath endchar");
+    subr(16, "50 500 hsbw");
+    subr(17, "50 500 hsbw return");
+    subr(18, "50 500 hsbw 0 0 rmoveto 100 0 rlineto");
+    subr(19, "0 0 rmoveto 300 0 rlineto 0 500 rlineto closepath endchar");
+    subr(20, "13 callsubr return");
+    glyph("A", 65, "20 600 hsbw 0 0 rmoveto 300 0 rlineto 0 500 rlineto closepath endchar");
+    glyph("B", 66, "20 600 hsbw 19 callsubr");
+    glyph("acute", 194, "30 300 hsbw 0 600 rmoveto 50 50 rlineto 50 -50 rlineto closepath endchar");
+    const std::vector<pt> drawn = {{50, 0, 12}, {150, 0, 13}, {150, 100, 13}, {50, 0, 13}};
+    const std::vector<pt> composed = {{20, 0, 12},    {320, 0, 13},   {320, 500, 13},  {20, 0, 13},
+                                      {115, 680, 12}, {165, 730, 13}, {215, 680, 13}, {115, 680, 13}};
+    struct held_case {
+        const char *name;
+        std::string text;
+        int16_t status;
+        std::vector<pt> expected;
+        int32_t width;
+    };
+    const std::vector<held_case> cases = {
+        {"whole glyph in a Subr", "5 callsubr", 0, drawn, 500},
+        {"whole glyph in a Subr, return after endchar", "6 callsubr", 0, drawn, 500},
+        {"what the caller has behind the call is not run", "5 callsubr 99 callsubr", 0, drawn, 500},
+        {"hsbw outside, outline and endchar in a Subr", "50 500 hsbw 7 callsubr 99 callsubr", 0, drawn, 500},
+        {"hsbw outside, return after endchar", "50 500 hsbw 8 callsubr", 0, drawn, 500},
+        {"hsbw in a Subr, endchar in the one it calls", "9 callsubr", 0, drawn, 500},
+        {"hsbw in a Subr, endchar in the one it calls, returns", "10 callsubr", 0, drawn, 500},
+        {"the outline split over nested Subrs", "50 500 hsbw 0 0 rmoveto 14 callsubr", 0, drawn, 500},
+        {"hsbw and seac in a Subr", "11 callsubr", 0, composed, 600},
+        {"hsbw and seac in a Subr, return after seac", "12 callsubr 99 callsubr", 0, composed, 600},
+        {"seac in a Subr", "15 650 hsbw 13 callsubr 99 callsubr", 0, composed, 600},
+        {"seac in a Subr called from a Subr", "15 650 hsbw 20 callsubr 99 callsubr", 0, composed, 600},
+        {"the base's endchar in its Subr", "15 650 hsbw 30 100 80 66 194 seac", 0, composed, 600},
+        {"hsbw in a Subr without endchar", "16 callsubr " + square + " endchar", t1_status_return_underflow, {}, 0},
+        {"hsbw in a Subr that returns", "17 callsubr " + square + " endchar", t1_status_return_underflow, {}, 0},
+        {"a Subr that draws after its hsbw and runs out", "18 callsubr", t1_status_return_underflow, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphs_.resize(3);
+        ASSERT_EQ(run(glyph("g", -1, c.text)), c.status);
+        if (c.status != 0) continue;
+        EXPECT_EQ(points(), c.expected);
+        EXPECT_EQ(width(), c.width);
+    }
+}
+
 // A base or accent is a charstring: its return has no caller either, also when a Subr holds the
 // seac (the return once resumed that Subr in the middle of the composite).
 TEST_F(decoder, ReturnInTheBaseOfASeacHeldByASubrFails)
@@ -831,8 +897,9 @@ TEST_F(decoder_in_subrs, SubrsAndSeacPartsOfEverySize)
     EXPECT_EQ(without_return, inline_code);
 }
 
-// Code that runs again has a budget that grows with what runs once: an outline drawn by one Subr
-// called five times decodes, a Subr call tree (each calling the next twice) still ends soon.
+// Code that runs again may run as long as it draws: an outline drawn by one Subr called five times
+// decodes, a Subr call tree (each calling the next twice) that draws a line for every seven tokens
+// still ends soon.
 TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
 {
     subrs_.resize(4);
@@ -848,14 +915,20 @@ TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
     subr(46, "1 0 rlineto");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(outcome(glyph("tree", -1, "0 500 hsbw 0 0 rmoveto 30 callsubr endchar")).status, t1_status_work_budget);
-    // The same tree with a seac as its leaf: a base of 15,000 tokens runs once freely, and again
-    // as code run before.
-    std::string moves = "20 600 hsbw";
-    for (int i = 0; i < 5000; ++i) moves += " 1 1 rmoveto";
-    glyphs_[0] = {"A", 65, assemble(moves + " endchar")};
+    // The same tree with a seac as its leaf: the first composite ends the character, whatever
+    // calls are left.
     subrs_.pop_back();
     subr(46, "30 100 80 65 194 seac");
-    EXPECT_EQ(outcome(glyph("composites", -1, "0 500 hsbw 30 callsubr endchar")).status, t1_status_work_budget);
+    const decoded composite = outcome(glyph("composites", -1, "0 500 hsbw 30 callsubr endchar"));
+    EXPECT_EQ(composite.status, 0);
+    // The base's open line of two points gives way to the accent's moveto.
+    EXPECT_EQ(composite.points, (std::vector<pt>{{20, 0, 12}, {100, 680, 12}, {150, 730, 13}}));
+    // A tree whose leaves run without drawing ends within the work a character may run at most.
+    subrs_.pop_back();
+    subr(46, "1 2 3 4 5 6 7 8 9 dotsection");
+    const int64_t tokens_before = font_.tokens_run;
+    EXPECT_EQ(outcome(glyph("idle", -1, "0 500 hsbw 30 callsubr endchar")).status, t1_status_work_budget);
+    EXPECT_LE(font_.tokens_run - tokens_before, t1_work_base + 40 * t1_work_per_byte + 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
@@ -1187,3 +1260,40 @@ TEST(real_fonts, NimbusSansFillsExactlyItsFontBBox)
 }
 
 }  // namespace
+
+// Decoding a whole font costs work linear in its bytes plus the outlines it yields. Each character
+// of these fonts runs every Subr of the font (five times, or once) to draw a small square: before,
+// each one ran them all, so four times the font cost sixteen times the work (9.1 s at 477 KB). Now
+// each character ends within its own bound, and the work grows with the font.
+TEST(DecodingCost, CallTreesOverEverySubrCostWorkLinearInTheFont)
+{
+    for (const zen_test::hostile_calls calls : {zen_test::hostile_calls::five_times, zen_test::hostile_calls::once}) {
+        SCOPED_TRACE(calls == zen_test::hostile_calls::five_times ? "five calls" : "one call");
+        double bytes[2] = {};
+        double work[2] = {};
+        for (const int scale : {1, 4}) {
+            const std::string bytes_of_font = zen_test::hostile_call_tree_font(250 * scale, calls);
+            t1_source source;
+            source.path = "";
+            source.length = static_cast<uint32_t>(bytes_of_font.size());
+            source.data = reinterpret_cast<const uint8_t *>(bytes_of_font.data());
+            t1_comparison_font read;
+            ASSERT_EQ(t1_read_font(source, read), t1_read_result::read);
+            ASSERT_EQ(read.font.stored_count, 250 * scale);
+            t1_hint_output hints;
+            ASSERT_EQ(t1_allocate_hints(hints, t1_hint_capacity), 0);
+            t1_char_header header;
+            for (int32_t i = 0; i < read.font.stored_count; ++i) {
+                t1_init_char_header(header);
+                ASSERT_EQ(t1_run_charstring(i, header, read.font, t1_flex_off, t1_hint_replacement, read.stems, hints,
+                                            t1_hint_capacity),
+                          t1_status_work_budget)
+                    << i;
+            }
+            bytes[scale / 4] = static_cast<double>(bytes_of_font.size());
+            work[scale / 4] = static_cast<double>(read.font.tokens_run);
+        }
+        EXPECT_GT(bytes[1] / bytes[0], 3.9);
+        EXPECT_LT(work[1] / work[0], 1.1 * bytes[1] / bytes[0]);
+    }
+}

@@ -302,22 +302,24 @@ TEST(CompareRun, EmptyArraysCannotBeCompared)
         << report;
 }
 
-// A name stored twice in the second font: its first entry is the one compared, the later one is
-// listed as only in the second font, in file order with the others.
-TEST(CompareRun, FirstStoredEntryOfANameIsCompared)
+// A name defined twice in the second font (B's charstring written as a second A): the later
+// definition replaces the earlier one, as in a PostScript dictionary, so the first font's A meets
+// the second's last A; nothing is left over for the list of second-font-only characters.
+TEST(CompareRun, LaterDefinitionOfANameIsCompared)
 {
     TempDir dir;
     std::string twice = t1asm_font(mini_font_text("/B {\n", "/B {\n", "/A {\n"), "twice.pfb", dir);
     ASSERT_FALSE(twice.empty());
-    SplitReport split = split_report(run_report(built_font("zen_mini_a.pfb"), twice, dir));
+    const std::string report = run_report(built_font("zen_mini_a.pfb"), twice, dir);
+    EXPECT_NE(report.find("6 chars in first font \n5 chars in second font\n"), std::string::npos) << report;
+    SplitReport split = split_report(report);
     ASSERT_EQ(split.blocks.size(), 6u);
     EXPECT_EQ(split.blocks[0].name, "A");
-    EXPECT_EQ(split.blocks[0].body, "    Comparing Metrics ...... identical.\n"
-                                    "    Comparing Digitizations......  identical.\n"
-                                    "    Comparing Hints ...... identical.\n");
+    EXPECT_EQ(split.blocks[0].body.rfind("    Comparing Metrics ......\n        TotalWidth 600 / 694\n", 0), 0u)
+        << split.blocks[0].body;
     EXPECT_EQ(split.blocks[2].name, "B");
     EXPECT_EQ(split.blocks[2].body, "Could not find char \"B\" in second font.\n");
-    EXPECT_EQ(split.tail, "Character only in second font, not compared : A\n" + end_line);
+    EXPECT_EQ(split.tail, end_line);
 }
 
 // The report is written beside its name and renamed onto it: an old report is replaced whole, and
@@ -551,9 +553,21 @@ TEST(CompareRun, FailuresEndTheReport)
          false},
         {"256 zeros", short_trailer, good, "+++ error decrypting type1-font " + short_trailer + "\n", false},
         {"CharStrings 0", good, variant("/CharStrings 8 dict", "/CharStrings 0 dict", "cs0.pfb"),
-         "+++ error decrypting type1-font " + dir.file("cs0.pfb") + "\n", false},
+         "+++ error decrypting type1-font " + dir.file("cs0.pfb") + "\n+++ CharStrings declares 0 entries, fewer than one\n",
+         false},
         {"Subrs 20001", variant("/Subrs 6 array", "/Subrs 20001 array", "subrs.pfb"), good,
-         "+++ error decrypting type1-font " + dir.file("subrs.pfb") + "\n", false},
+         "+++ error decrypting type1-font " + dir.file("subrs.pfb") +
+             "\n+++ Subrs declares 20001 entries, more than the limit of 20000\n",
+         false},
+        // An autohinted FreeSerif with 23,158 Subrs, a CJK font of 49,382 characters.
+        {"Subrs 23158", good, variant("/Subrs 6 array", "/Subrs 23158 array", "subrs_many.pfb"),
+         "+++ error decrypting type1-font " + dir.file("subrs_many.pfb") +
+             "\n+++ Subrs declares 23158 entries, more than the limit of 20000\n",
+         false},
+        {"CharStrings 49382", variant("/CharStrings 8 dict", "/CharStrings 49382 dict", "cs_many.pfb"), good,
+         "+++ error decrypting type1-font " + dir.file("cs_many.pfb") +
+             "\n+++ CharStrings declares 49382 entries, more than the limit of 20000\n",
+         false},
         {"no FontMatrix", good, variant("/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n", "", "nomatrix.pfb"),
          "+++ error finding FontMatrix\n", true},
         {"RD length past the end", built_font("zen_hostile_length.pfb"), good,

@@ -185,6 +185,34 @@ TEST(PrivateParser, RealFontsReadLikeT1disasm)
         expect_matches_t1disasm(font, font);
 }
 
+// CharStrings is a dictionary: a name defined twice (the gsfonts define Utilde and utilde twice) is
+// one entry, in the place of its first definition, with its last definition's charstring; t1disasm's
+// entries, kept by name, hold the last definition too.
+TEST(PrivateParser, ANameDefinedTwiceIsOneEntryWithItsLastDefinition)
+{
+    for (const char *file : {"zen_duplicate_names.pfb", "zen_duplicate_names.pfa"}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        const std::string font_path = built_font(file);
+        auto entries = t1disasm_entries(font_path, dir);
+        auto parsed = parse_file(font_path);
+        ASSERT_EQ(parsed->status, 0);
+        const t1_font &font = parsed->font;
+        EXPECT_EQ(font.charstring_count, 7);
+        EXPECT_EQ(font.named_count, 6);
+        EXPECT_EQ(font.redefined_count, 2);
+        std::vector<std::string> names;
+        for (int i = 0; i < font.stored_count; ++i) {
+            const t1_charstring_entry &e = font.charstrings[static_cast<size_t>(i)];
+            names.emplace_back(e.name);
+            auto it = entries.find(std::string("/") + e.name);
+            ASSERT_NE(it, entries.end()) << e.name;
+            EXPECT_EQ(disassemble(e.data, e.length), it->second) << e.name;
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Utilde", "A", "utilde", "B"}));
+    }
+}
+
 TEST(PrivateParser, HexadecimalSectionKeepsItsTrailerAsText)
 {
     TempDir dir;
@@ -359,6 +387,16 @@ TEST(PrivateParser, DeclaredCounts)
     for (const Case &c : cases) {
         auto parsed = parse_bytes(hand_font(c.subrs_text, c.charstrings_text));
         EXPECT_EQ(parsed->status, c.status) << c.what;
+        // The table refused for its count, and the count, for the report to name.
+        const t1_refused_table &refused = parsed->font.refused_table;
+        if (c.status == t1_parse_subrs_count || c.status == t1_parse_charstrings_count) {
+            EXPECT_EQ(refused.table, c.status == t1_parse_subrs_count ? t1_table::subrs : t1_table::charstrings)
+                << c.what;
+            EXPECT_EQ(std::to_string(refused.declared), std::string(c.what).substr(std::string(c.what).find(' ') + 1))
+                << c.what;
+        } else {
+            EXPECT_EQ(refused.table, t1_table::none) << c.what;
+        }
     }
 }
 

@@ -64,4 +64,22 @@ std::string case_name(const ::testing::TestParamInfo<SelfCompare::ParamType> &in
 INSTANTIATE_TEST_SUITE_P(Packages, SelfCompare,
                          ::testing::Combine(::testing::ValuesIn(packages), ::testing::ValuesIn(modes)), case_name);
 
+// A font that defines names twice (as the gsfonts define Utilde and utilde) is identical to itself:
+// each name is compared once, with its last definition, in both fonts. Before, the earlier
+// definition of the first font met the later one of the second, and the second's later entries
+// were listed as only in the second font.
+TEST(SelfCompareDuplicateNames, IdenticalToItselfInEveryMode)
+{
+    std::vector<int> every_mode;
+    for (const mode_case &mode : modes)
+        every_mode.push_back(mode.mode);
+    expect_fonts_identical_to_themselves(
+        {built_font("zen_duplicate_names.pfb"), built_font("zen_duplicate_names.pfa")}, every_mode);
+    TempDir dir;
+    const std::string report = dir.file("report.txt");
+    compare(built_font("zen_duplicate_names.pfb"), built_font("zen_duplicate_names.pfa"), report);
+    const std::string text = read_file(report);
+    EXPECT_NE(text.find("4 chars in first font \n4 chars in second font"), std::string::npos) << text;
+}
+
 }  // namespace

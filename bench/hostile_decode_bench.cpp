@@ -1,0 +1,81 @@
+// Decoding fonts whose characters run every Subr of the font to draw a small square, at 1, 4 and 16
+// times the size (about 120 KB, 477 KB and 1.9 MB), and comparing the 477 KB font with itself: the
+// time must grow with the font, not with its square.
+#include "engine/t1_charstring.h"
+#include "engine/t1_font_reader.h"
+#include "engine/t1diff.h"
+#include "tests/engine/hostile_type1_fonts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using zen_test::hostile_calls;
+
+// Units of the 1x font (about 120 KB).
+constexpr int units_at_1x = 250;
+
+// Arguments: size factor, then 5 or 1 calls of the Subr that calls every other.
+void BM_DecodeHostileFont(benchmark::State &state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    const hostile_calls calls = state.range(1) == 5 ? hostile_calls::five_times : hostile_calls::once;
+    const std::string bytes = zen_test::hostile_call_tree_font(units_at_1x * factor, calls);
+    t1_hint_output hints;
+    if (t1_allocate_hints(hints, t1_hint_capacity) != 0) {
+        state.SkipWithError("no memory for the hints");
+        return;
+    }
+    int64_t tokens = 0;
+    for (auto _ : state) {
+        t1_source source;
+        source.path = "";
+        source.length = static_cast<uint32_t>(bytes.size());
+        source.data = reinterpret_cast<const uint8_t *>(bytes.data());
+        t1_comparison_font read;
+        if (t1_read_font(source, read) != t1_read_result::read) {
+            state.SkipWithError("the generated font does not read");
+            return;
+        }
+        t1_char_header header;
+        for (int32_t i = 0; i < read.font.stored_count; ++i) {
+            t1_init_char_header(header);
+            benchmark::DoNotOptimize(t1_run_charstring(i, header, read.font, t1_flex_off, t1_hint_replacement,
+                                                       read.stems, hints, t1_hint_capacity));
+        }
+        tokens = read.font.tokens_run;
+    }
+    state.counters["font_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+    state.counters["tokens"] = static_cast<double>(tokens);
+}
+BENCHMARK(BM_DecodeHostileFont)
+    ->ArgsProduct({{1, 4, 16}, {5, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The 4x font (five calls) compared with itself, report and all.
+void BM_CompareHostileFontWithItself(benchmark::State &state)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string font = (dir / "zen_hostile_call_tree.pfa").string();
+    const std::string report = (dir / "zen_hostile_call_tree.log").string();
+    {
+        std::ofstream out(font, std::ios::binary);
+        out << zen_test::hostile_call_tree_font(units_at_1x * static_cast<int>(state.range(0)),
+                                                hostile_calls::five_times);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareT1Fonts(font.c_str(), font.c_str(), report.c_str(), CompareAllDigs, 0, 0, 0,
+                                                0, nullptr, 0, "", nullptr));
+    std::remove(font.c_str());
+    std::remove(report.c_str());
+}
+BENCHMARK(BM_CompareHostileFontWithItself)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
