@@ -235,9 +235,10 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
             return cff_err_charstring;
         m.edges[static_cast<std::size_t>(m.stems - 1)] = {e0, e1};
         m.vertical[static_cast<std::size_t>(m.stems - 1)] = vertical;
-        if (!m.component)
-            m.work->done.produced += 1;
-        if (!m.component && m.cb->stem)
+        if (m.component)
+            continue;
+        m.work->done.produced += 1;
+        if (m.cb->stem)
             m.cb->stem(m.cb, vertical ? glyph_stem_vertical : 0, glyphlib::to_float(e0), glyphlib::to_float(e1));
     }
     m.count = 0;

@@ -29,13 +29,14 @@ constexpr int type2_transient_size = 32;   // transient array of put and get
 // every glyph, so every glyph could run every subroutine of the font once (a subroutine fanning out
 // over all global ones, called by every glyph). Only the glyph's own charstring is free, since the
 // font holds it once; whatever else the glyph runs (subroutines, seac components) must be paid for
-// by what it hands out: each outline point (a move or line 1, a curve 3, a flex 6), each stem and
-// each hint mask credits type2_output_credit tokens, on top of type2_glyph_allowance. Decoding every
-// glyph of a font so runs at most its bytes, type2_glyph_allowance per glyph and
-// type2_output_credit per unit of outline and hints produced: linear in both. Real glyphs spend far
-// less: over the 92,029 glyphs of the 35 fonts-urw-base35, 72 lmodern and lm-math OpenType fonts, at
-// most 8.2 tokens per unit, at most 13 beyond 6 per unit, and 495 in all; a glyph that draws what it
-// runs is never refused.
+// by what it hands out: each outline point (a move or line 1, a curve 3, a flex 6; a component's
+// too), each stem and each hint mask (a component keeps its own) credits type2_output_credit tokens,
+// on top of type2_glyph_allowance. Decoding every glyph of a font so runs at most its bytes,
+// type2_glyph_allowance per glyph (each glyph takes a byte at least) and type2_output_credit per
+// unit of outline and hints produced: linear in both. Real glyphs spend far less: the 92,029 glyphs
+// of the 35 fonts-urw-base35, 72 lmodern and lm-math OpenType fonts run at most 8.2 tokens per unit
+// outside their own charstrings, never more than 13 beyond 6 per unit, and 495 at most; a glyph
+// that draws what it runs is never refused.
 constexpr int64_t type2_repeat_budget = 1 << 16;
 constexpr int64_t type2_repeat_scale = 4;
 constexpr int64_t type2_glyph_allowance = 4096;
