@@ -605,6 +605,7 @@ int cffread_end_font(cffread_ctx &reader)
     reader.names.clear();
     reader.infos.clear();
     reader.seen.clear();
+    reader.work = type2_work{};
     return cff_ok;
 }
 
@@ -639,7 +640,7 @@ int cffread_get_glyph_by_index(cffread_ctx &reader, uint16_t gid, glyph_callback
         reader.seen[gid] = true;
         if (cb->beg != nullptr && cb->beg(cb, &reader.infos[gid]) == glyph_skip)
             return cff_ok;
-        const int status = type2_run(source, cb);
+        const int status = type2_run(source, cb, &reader.work);
         if (status != cff_ok)
             return status;
         if (cb->end != nullptr)

@@ -5,6 +5,7 @@
 
 #include "engine/opentype/cff_font.h"
 #include "engine/opentype/cff_index.h"
+#include "engine/opentype/type2_charstring.h"
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@ struct cffread_ctx {
     std::vector<glyph_info> infos;       // per glyph
     std::array<int32_t, 256> standard_gid{};  // glyph of each StandardEncoding code, -1 none (seac)
     std::vector<bool> seen;
+    type2_work work;  // of every glyph run since the font was begun
 };
 
 // Creates a reader on the callbacks; none when a callback is missing or memory is short.

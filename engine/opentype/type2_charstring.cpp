@@ -23,20 +23,29 @@ struct frame {
     std::size_t position = 0;
     std::size_t end = 0;
     bool repeated = false;  // a subroutine the glyph has entered before
+    bool own = false;       // the glyph's own charstring, which the font holds once
 };
 
 // What one glyph has run, its seac components included: the tokens run once and again, and the
 // subroutines of each table entered so far (sized at the table's first call; empty when memory ran
-// out, and then every call counts as a repeat).
+// out, and then every call counts as a repeat); the tokens run outside its own charstring, and the
+// outline and hints it handed out (both budgets are in type2_charstring.h).
 struct work_record {
     int64_t once = 0;
     int64_t again = 0;
     std::vector<bool> entered_local;
     std::vector<bool> entered_global;
+    type2_work done;
 
-    // Counts n tokens of a frame; false once the repeats exceed their budget.
+    // Counts n tokens of a frame; false once they exceed either budget.
     [[nodiscard]] bool count(const frame &f, int64_t n)
     {
+        done.tokens += n;
+        if (!f.own) {
+            done.paid += n;
+            if (done.paid > type2_glyph_allowance + type2_output_credit * done.produced)
+                return false;
+        }
         if (!f.repeated) {
             once += n;
             return true;
@@ -159,6 +168,7 @@ void move_to(machine &m, double dx, double dy)
     m.x += dx;
     m.y += dy;
     m.moved = true;
+    m.work->done.produced += 1;
     if (finite_point(m, m.x, m.y) && m.cb->move)
         m.cb->move(m.cb, fx(m, m.x), fy(m, m.y));
 }
@@ -167,6 +177,7 @@ void line_to(machine &m, double dx, double dy)
 {
     m.x += dx;
     m.y += dy;
+    m.work->done.produced += 1;
     if (finite_point(m, m.x, m.y) && m.cb->line)
         m.cb->line(m.cb, fx(m, m.x), fy(m, m.y));
 }
@@ -179,6 +190,7 @@ void curve_to(machine &m, double dx1, double dy1, double dx2, double dy2, double
     const double y2 = y1 + dy2;
     m.x = x2 + dx3;
     m.y = y2 + dy3;
+    m.work->done.produced += 3;
     if (finite_point(m, x1, y1) && finite_point(m, x2, y2) && finite_point(m, m.x, m.y) && m.cb->curve)
         m.cb->curve(m.cb, fx(m, x1), fy(m, y1), fx(m, x2), fy(m, y2), fx(m, m.x), fy(m, m.y));
 }
@@ -199,6 +211,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     }
     m.x = x;
     m.y = y;
+    m.work->done.produced += 6;
     if (all_finite && m.cb->flex)
         m.cb->flex(m.cb, glyphlib::to_float(depth), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
                    p[10], p[11]);
@@ -222,7 +235,10 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
             return cff_err_charstring;
         m.edges[static_cast<std::size_t>(m.stems - 1)] = {e0, e1};
         m.vertical[static_cast<std::size_t>(m.stems - 1)] = vertical;
-        if (!m.component && m.cb->stem)
+        if (m.component)
+            continue;
+        m.work->done.produced += 1;
+        if (m.cb->stem)
             m.cb->stem(m.cb, vertical ? glyph_stem_vertical : 0, glyphlib::to_float(e0), glyphlib::to_float(e1));
     }
     m.count = 0;
@@ -259,18 +275,19 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
         return cff_err_budget;
     if (m.component)
         return cff_ok;
+    m.work->done.produced += 1;
     if (m.cb->genop)
         m.cb->genop(m.cb, bytes, mask.data(), op);
-    if (m.cb->stem) {
-        const int flag = op == t2_hintmask ? glyph_stem_hintmask : glyph_stem_cntrmask;
-        for (int s = 0; s < m.stems; ++s) {
-            const auto byte = static_cast<uint32_t>(mask[static_cast<std::size_t>(s / 8)]);
-            if ((byte & (0x80u >> (s % 8))) == 0)
-                continue;
-            const auto &e = m.edges[static_cast<std::size_t>(s)];
+    const int flag = op == t2_hintmask ? glyph_stem_hintmask : glyph_stem_cntrmask;
+    for (int s = 0; s < m.stems; ++s) {
+        const auto byte = static_cast<uint32_t>(mask[static_cast<std::size_t>(s / 8)]);
+        if ((byte & (0x80u >> (s % 8))) == 0)
+            continue;
+        m.work->done.produced += 1;
+        const auto &e = m.edges[static_cast<std::size_t>(s)];
+        if (m.cb->stem)
             m.cb->stem(m.cb, flag | (m.vertical[static_cast<std::size_t>(s)] ? glyph_stem_vertical : 0),
                        glyphlib::to_float(e.first), glyphlib::to_float(e.second));
-        }
     }
     return cff_ok;
 }
@@ -681,7 +698,7 @@ bool entered_before(std::vector<bool> &entered, uint32_t count, uint32_t number)
 
 int run(machine &m)
 {
-    m.calls[0] = frame{m.source->start, m.source->start + m.source->length};
+    m.calls[0] = frame{m.source->start, m.source->start + m.source->length, false, !m.component};
     m.depth = 0;
     while (!m.ended) {
         frame &f = m.calls[static_cast<std::size_t>(m.depth)];
@@ -733,14 +750,20 @@ int run(machine &m)
 
 }  // namespace
 
-int type2_run(const type2_source &source, glyph_callbacks *cb)
+int type2_run(const type2_source &source, glyph_callbacks *cb, type2_work *work)
 {
     if (cb == nullptr || source.bytes == nullptr || source.bytes->range(source.start, source.length) == nullptr)
         return cff_err_charstring;
-    work_record work;
+    work_record record;
     machine m;
     m.source = &source;
     m.cb = cb;
-    m.work = &work;
-    return run(m);
+    m.work = &record;
+    const int status = run(m);
+    if (work != nullptr) {
+        work->tokens += record.done.tokens;
+        work->paid += record.done.paid;
+        work->produced += record.done.produced;
+    }
+    return status;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 
 using namespace cff_test;
 
@@ -193,6 +194,165 @@ TEST(Type2Charstring, OperatorFormsInSubroutinesWithAndWithoutReturn)
             EXPECT_EQ(global.trace, c.trace) << c.what << ending;
         }
     }
+}
+
+// A glyph held wholly or partly in subroutines draws what it draws inline, at any cut between its
+// tokens: its tail in a local or a global subroutine (the whole glyph when the cut is at its start),
+// a middle part in one, or its tail across a local subroutine that calls a global one; each with
+// and without return behind the subroutine's code. endchar ends the glyph where it stands, however
+// deep: what its callers hold after their calls (a line, then a reserved operator) never runs.
+const std::vector<form_case> &held_forms()
+{
+    static const std::vector<form_case> cases = [] {
+        std::vector<form_case> all = operator_forms();
+        const std::vector<form_case> more = {
+            {"square with a width", "400 50 0 rmoveto 100 0 rlineto 0 100 rlineto endchar",
+             "w 500; m 50 0; l 150 0; l 150 100; "},
+            {"seac", "0 0 65 66 endchar", "w 500; seac 0 0 65 66; m 0 0; l 5 5; m 0 0; l 5 5; "},
+            {"seac with a width", "50 0 3 65 66 endchar", "w 150; seac 0 3 65 66; m 0 0; l 5 5; m 0 3; l 5 8; "},
+            {"dotsection", "0 0 rmoveto dotsection 5 5 rlineto endchar", "w 500; m 0 0; l 5 5; "},
+            {"logic and sqrt", "1 0 and 1 0 or not 16 sqrt add exch drop 0 rmoveto endchar", "w 500; m 4 0; "},
+            {"random", "random 0 mul 3 add 0 rmoveto endchar", "w 500; m 3 0; "},
+        };
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }();
+    return cases;
+}
+
+std::vector<std::string> tokens_of(const std::string &text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string t; in >> t;)
+        out.push_back(t);
+    return out;
+}
+
+std::string joined(const std::vector<std::string> &tokens, std::size_t from, std::size_t to)
+{
+    std::string out;
+    for (std::size_t k = from; k < to; ++k)
+        out += tokens[k] + " ";
+    return out;
+}
+
+TEST(Type2Charstring, GlyphsHeldWhollyOrPartlyInSubroutines)
+{
+    const std::string component = "0 0 rmoveto 5 5 rlineto endchar";
+    const std::string first_local = "1 1 rlineto return";
+    const std::string first_global = "2 2 rlineto return";
+    int layouts = 0;
+    for (const form_case &c : held_forms()) {
+        const std::vector<std::string> t = tokens_of(c.text);
+        const bool ends = c.text.find("endchar") != std::string::npos;
+        // What a caller holds after its call: never run when the code it called ended the glyph.
+        const std::string after_call = ends ? "7 7 rlineto #02 " : "";
+        // A cut may fall anywhere but between a mask operator and its mask bytes.
+        std::vector<std::size_t> cuts;
+        for (std::size_t k = 0; k <= t.size(); ++k)
+            if (k == t.size() || t[k][0] != '#')
+                cuts.push_back(k);
+        auto expect_same = [&](const std::string &layout, const std::string &text,
+                               const std::vector<std::string> &local, const std::vector<std::string> &global) {
+            ++layouts;
+            const run_result r = run(text, local, global, component);
+            EXPECT_EQ(r.status, cff_ok) << c.what << ", " << layout << ": " << text;
+            EXPECT_EQ(r.trace, c.trace) << c.what << ", " << layout << ": " << text;
+        };
+        for (const char *ending : {"return", ""}) {
+            for (const std::size_t i : cuts) {
+                const std::string head = joined(t, 0, i);
+                const std::string tail = joined(t, i, t.size()) + ending;
+                expect_same("tail in a local subroutine", head + "-106 callsubr " + after_call,
+                            {first_local, tail}, {first_global});
+                expect_same("tail in a global subroutine", head + "-106 callgsubr " + after_call, {first_local},
+                            {first_global, tail});
+                for (const std::size_t j : cuts) {
+                    if (j < i)
+                        continue;
+                    const std::string middle = joined(t, i, j) + ending;
+                    const std::string rest = joined(t, j, t.size());
+                    expect_same("middle in a local subroutine", head + "-106 callsubr " + rest,
+                                {first_local, middle}, {first_global});
+                    expect_same("middle in a global subroutine", head + "-106 callgsubr " + rest, {first_local},
+                                {first_global, middle});
+                    const std::string outer = joined(t, i, j) + "-106 callgsubr " + after_call + "return";
+                    expect_same("tail across a local and a global subroutine", head + "-106 callsubr " + after_call,
+                                {first_local, outer}, {first_global, joined(t, j, t.size()) + ending});
+                }
+            }
+        }
+    }
+    EXPECT_GT(layouts, 10000);
+}
+
+// The components of an accented character held in subroutines, wholly or partly, with and without
+// return: each ends where its endchar stands, and the composite goes on with the next component.
+TEST(Type2Charstring, AccentComponentsHeldInSubroutines)
+{
+    const std::string expected = "w 500; seac 0 3 65 66; m 0 0; l 5 5; m 0 3; l 5 8; ";
+    struct Case {
+        const char *what;
+        std::string component;
+        std::vector<std::string> local;
+        std::vector<std::string> global;
+    } cases[] = {
+        {"whole in a local subroutine", "-107 callsubr 7 7 rlineto #02", {"0 0 rmoveto 5 5 rlineto endchar"}, {}},
+        {"whole with return", "-107 callsubr 7 7 rlineto #02", {"0 0 rmoveto 5 5 rlineto endchar return"}, {}},
+        {"whole in a global subroutine", "-107 callgsubr", {}, {"0 0 rmoveto 5 5 rlineto endchar"}},
+        {"tail in a subroutine", "0 0 rmoveto -107 callsubr 7 7 rlineto", {"5 5 rlineto endchar"}, {}},
+        {"nested, local then global", "-107 callsubr 7 7 rlineto endchar",
+         {"0 0 rmoveto -107 callgsubr 9 9 rlineto return"}, {"5 5 rlineto endchar return"}},
+        {"middle in a subroutine", "0 0 -107 callsubr 5 rlineto endchar", {"rmoveto 5 return"}, {}},
+    };
+    for (const Case &c : cases) {
+        const run_result r = run("0 3 65 66 endchar", c.local, c.global, c.component);
+        EXPECT_EQ(r.status, cff_ok) << c.what;
+        EXPECT_EQ(r.trace, expected) << c.what;
+    }
+}
+
+// Through the whole component and against fontTools, an independent reader: glyphs held whole in a
+// local or a global subroutine, with and without return behind endchar, draw the square the same
+// glyph draws inline.
+TEST(Type2Charstring, GlyphsHeldInSubroutinesAsFontToolsDrawsThem)
+{
+    const std::string square = "400 50 0 rmoveto 100 0 rlineto 0 100 rlineto endchar";
+    font_spec spec;
+    spec.nominal_width = 100;
+    spec.local_subrs = {square, square + " return", "400 50 0 rmoveto 100 0 rlineto -106 callgsubr return"};
+    spec.global_subrs = {square, "0 100 rlineto endchar"};
+    spec.glyphs = {{".notdef", "endchar"},
+                   {"inline", square},
+                   {"local", "-107 callsubr"},
+                   {"localreturn", "-106 callsubr"},
+                   {"global", "-107 callgsubr"},
+                   {"nested", "-105 callsubr"},
+                   {"tail", "400 50 0 rmoveto 100 0 rlineto -106 callgsubr"}};
+    const bytes data = build_cff(spec);
+    zen_test::TempDir dir;
+    const std::string path = dir.file("held.cff");
+    ASSERT_TRUE(write_bytes(path, data));
+    const oracle_font oracle = run_oracle(path);
+    ASSERT_TRUE(oracle.ok);
+    ASSERT_EQ(oracle.glyphs.size(), spec.glyphs.size());
+    std::unique_ptr<OTFHandle> handle;
+    ASSERT_EQ(OTFOpen(data.data(), data.size(), &handle), 0);
+    int status = -1;
+    const glyph inline_square = read_glyph(handle.get(), 1, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(inline_square.points.size(), 4u) << describe(inline_square.points);
+    for (int gid = 1; gid < static_cast<int>(spec.glyphs.size()); ++gid) {
+        const std::string &name = spec.glyphs[static_cast<std::size_t>(gid)].first;
+        const glyph g = read_glyph(handle.get(), gid, status);
+        EXPECT_EQ(status, 0) << name;
+        EXPECT_EQ(g.width, 500) << name;
+        EXPECT_TRUE(same_points(g.points, inline_square.points)) << name << ": " << describe(g.points);
+        EXPECT_TRUE(same_points(g.points, oracle.glyphs[static_cast<std::size_t>(gid)].points))
+            << name << ": fontTools " << describe(oracle.glyphs[static_cast<std::size_t>(gid)].points);
+    }
+    OTFClose(&handle);
 }
 
 // A roll by any whole number of places moves the values as a roll by its remainder does.

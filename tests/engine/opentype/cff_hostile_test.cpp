@@ -1,7 +1,10 @@
 // Hostile CFF input: broken headers, INDEXes, DICTs, charsets, FDSelects and sfnt directories
 // end in OTFOpen's result 4; truncated and mutated fonts never read outside their bytes (the
-// sanitizers watch), and whatever opens can be read glyph by glyph and written back.
+// sanitizers watch), and whatever opens can be read glyph by glyph and written back; glyphs that
+// share code cost a font's decoding no more than linear in its bytes and its outline.
 #include "tests/engine/opentype/cff_test_support.h"
+#include "engine/opentype/cff_reader.h"
+#include "tests/engine/opentype/cff_call_tree_fonts.h"
 #include "tests/support/fixture_paths.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +254,88 @@ TEST(CffHostile, ReproducedCharstringsFailTheirGlyphOnly)
             (void)read_glyph(handle.get(), gid, status);
             EXPECT_EQ(status, gid == c.broken_glyph ? cff_err_charstring : 0) << c.file << " glyph " << gid;
         }
+    }
+}
+
+// Every glyph of a font run once through the reader: the statuses and the work counted.
+struct font_run {
+    std::size_t bytes = 0;
+    int glyphs = 0;
+    int refused = 0;  // glyphs that ended with cff_err_budget
+    int failed = 0;   // glyphs that ended with any other error
+    type2_work work;
+};
+
+font_run run_every_glyph(const bytes &data)
+{
+    font_run r;
+    r.bytes = data.size();
+    std::unique_ptr<OTFHandle> handle;
+    EXPECT_EQ(OTFOpen(data.data(), data.size(), &handle), 0);
+    if (!handle)
+        return r;
+    cffread_ctx &reader = *OTFReader(handle.get());
+    glyph_callbacks none;
+    for (uint32_t gid = 0; gid < reader.charstrings.count; ++gid) {
+        const int status = cffread_get_glyph_by_index(reader, static_cast<uint16_t>(gid), &none);
+        ++r.glyphs;
+        r.refused += status == cff_err_budget;
+        r.failed += status != cff_ok && status != cff_err_budget;
+    }
+    r.work = reader.work;
+    OTFClose(&handle);
+    return r;
+}
+
+// Glyphs that each run shared code as large as the font without drawing it: each is refused, and the
+// work of decoding the whole font grows as its bytes do (four times the font, about four times the
+// tokens; counted, not timed, where each glyph once ran the whole font and the work grew sixteenfold).
+TEST(CffHostile, SharedCodeCostsLinearlyInTheFont)
+{
+    struct Case {
+        const char *what;
+        call_tree shape;
+    } cases[] = {
+        {"a local subroutine fanning out over every global one", call_tree::fan_out},
+        {"the fan-out drawing one line per global subroutine", call_tree::fan_out_thin_lines},
+        {"seac components of one long base", call_tree::shared_component},
+    };
+    constexpr int n = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const font_run small = run_every_glyph(call_tree_font(c.shape, n));
+        const font_run large = run_every_glyph(call_tree_font(c.shape, 4 * n));
+        for (const font_run *r : {&small, &large}) {
+            EXPECT_EQ(r->failed, 0);
+            EXPECT_EQ(r->refused, r == &small ? n : 4 * n) << "every glyph that runs shared code";
+            // The bound the budgets keep: the font's bytes, an allowance per glyph (with the operands
+            // of one operator run before they are credited) and the credit for what was produced.
+            EXPECT_LE(r->work.tokens, static_cast<int64_t>(r->bytes) +
+                                          r->glyphs * (type2_glyph_allowance + type2_max_args + 2) +
+                                          type2_output_credit * r->work.produced);
+        }
+        EXPECT_GT(large.bytes, 3 * small.bytes);
+        EXPECT_LT(large.work.tokens, 5 * small.work.tokens)
+            << small.work.tokens << " tokens, then " << large.work.tokens;
+    }
+}
+
+// The same call trees where the shared code draws what it runs: every glyph decodes, draws every line
+// its subroutines hold, and the work stays within the credit of what it drew.
+TEST(CffHostile, SharedCodeThatDrawsDecodes)
+{
+    for (const int n : {60, 240}) {
+        const bytes data = call_tree_font(call_tree::fan_out_drawing, n);
+        const font_run r = run_every_glyph(data);
+        EXPECT_EQ(r.refused + r.failed, 0) << n;
+        EXPECT_LE(r.work.paid, type2_output_credit * r.work.produced) << n;
+        std::unique_ptr<OTFHandle> handle;
+        ASSERT_EQ(OTFOpen(data.data(), data.size(), &handle), 0);
+        int status = -1;
+        const glyph g = read_glyph(handle.get(), n, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(g.points.size(), static_cast<std::size_t>(3 + 10 * n + 1)) << "the square, the lines, the close";
+        OTFClose(&handle);
     }
 }
 
