@@ -633,8 +633,8 @@ TEST(CompareRun, ReportInAPipeWhoseReaderLeavesFailsWithoutEndingTheProcess)
 
 // A file size limit as `ulimit -f` sets it, with SIGXFSZ at its default action: the run returns 2,
 // the earlier report stays under every name it has, and no temporary file is left. A report that
-// must be written in place (a second name, a folder closed to new files) fails only once the new
-// report is complete, and the earlier one is written back.
+// must be written in place (a second name, a folder closed to new files) fails once the new report
+// is complete, before the earlier one is touched.
 TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
 {
     const std::string urw = urw_font("NimbusSans-Regular.pfb");
@@ -694,11 +694,11 @@ TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
     }
 }
 
-// Written in place and failed (a second name, a folder closed to new files), with an earlier report
-// longer than the limit now allows: the failed write reached only the bytes below the limit, which
-// are written back, so the run returns 2 and every name holds the earlier report byte for byte. Only
-// a report the run may write but not read, whose bytes the failed write changed, is lost: 4.
-TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
+// Written in place (a second name, a folder closed to new files) past the file size limit, with an
+// earlier report longer than the limit now allows: the new report is refused before the earlier one
+// is touched, so the run returns 2 and every name holds the earlier report byte for byte, also one
+// the run may write but not read, which could not have been written back.
+TEST(CompareRun, ReportWrittenInPlacePastTheSizeLimitLeavesTheEarlierOne)
 {
     const std::string urw = urw_font("NimbusSans-Regular.pfb");
     const std::string earlier_text = std::string(20000, 'x');
@@ -707,12 +707,11 @@ TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
         bool second_name;
         bool closed_folder;
         bool readable;
-        int result;
     } cases[] = {
-        {"second name", true, false, true, CompareReportNotWritten},
-        {"closed folder", false, true, true, CompareReportNotWritten},
-        {"second name, closed folder", true, true, true, CompareReportNotWritten},
-        {"second name, write-only report", true, false, false, CompareReportLost},
+        {"second name", true, false, true},
+        {"closed folder", false, true, true},
+        {"second name, closed folder", true, true, true},
+        {"second name, write-only report", true, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -742,11 +741,8 @@ TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
                 ASSERT_TRUE(limit.active());
                 result = compare(font, font, report);
             }
-            EXPECT_EQ(messages.take(), "logfile " + report +
-                                           (c.result == CompareReportLost
-                                                ? " could not be written, nor the earlier one written back.\n"
-                                                : " could not be written.\n"));
-            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(messages.take(), "logfile " + report + " could not be written.\n");
+            EXPECT_EQ(result, CompareReportNotWritten);
             ::chmod(dir.file("out").c_str(), 0755);
         };
         if (c.closed_folder || !c.readable)
@@ -755,13 +751,8 @@ TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
             run();
         ::chmod(report.c_str(), 0644);
         EXPECT_EQ(names_in(dir.file("out")), names);
-        for (const std::string &name : names) {
-            const std::string text = read_file(dir.file("out/" + name));
-            if (c.result == CompareReportLost)
-                EXPECT_EQ(text.rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u) << name;
-            else
-                EXPECT_EQ(text, earlier_text) << name;
-        }
+        for (const std::string &name : names)
+            EXPECT_EQ(read_file(dir.file("out/" + name)), earlier_text) << name;
         EXPECT_FALSE(temporary_left(dir.file("out")));
     }
 }
