@@ -1,10 +1,13 @@
 // The comparison dialog: checks the form, turns it into the engine's twelve arguments and reports where the
 // results went. The engine runs synchronously on the GUI thread and is not reentrant, so nothing here lets the
-// event loop run while it works.
+// event loop run while it works, and what the user types or clicks meanwhile is dropped once it returns.
 #include "app/t1diffwidget.h"
 
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +23,65 @@ namespace {
 
 // Plot file names are appended to the directory text as they are, so it must end in the platform's separator.
 constexpr QLatin1Char plotDirectorySeparator('/');
+
+// How long the input queued during a run may take to be dropped after it. The queue empties in well under a
+// millisecond; the bound only keeps a flood of input from holding the dialog.
+constexpr int inputDrainLimitMs = 2000;
+
+// What the user does with keyboard, mouse, pen, touch or the window's close button.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While it lives, every object's user input is dropped. The window system queues what the user does while the
+// engine holds the GUI thread; delivered after the run, a click on Compare would start it again.
+class RunInputFilter : public QObject
+{
+public:
+    RunInputFilter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~RunInputFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    RunInputFilter(const RunInputFilter &) = delete;
+    RunInputFilter &operator=(const RunInputFilter &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        Q_UNUSED(watched);
+        return isUserInput(event->type());
+    }
+};
 
 // Whether both paths name one existing file (also through links), so that writing one would destroy the other.
 bool sameExistingFile(const QByteArray &first, const QByteArray &second)
@@ -37,6 +99,7 @@ T1diffWidget::T1diffWidget(QWidget *parent, Qt::WindowFlags flags)
     , lastDirectory(QStringLiteral("./"))
     , compareEntry_(&CompareT1Fonts)
     , plotCounts_(&CompareT1FontsPlotCounts)
+    , runEnd_(&CompareT1FontsRunEnd)
 {
     setupUi(this);
     m_radio_all_digs->setChecked(true);
@@ -54,10 +117,11 @@ T1diffWidget::T1diffWidget(QWidget *parent, Qt::WindowFlags flags)
 
 T1diffWidget::~T1diffWidget() = default;
 
-void T1diffWidget::setCompareEntry(CompareEntry entry, PlotCountsEntry plotCounts)
+void T1diffWidget::setCompareEntry(CompareEntry entry, PlotCountsEntry plotCounts, RunEndEntry runEnd)
 {
     compareEntry_ = entry ? entry : &CompareT1Fonts;
     plotCounts_ = entry ? plotCounts : &CompareT1FontsPlotCounts;
+    runEnd_ = entry ? runEnd : &CompareT1FontsRunEnd;
 }
 
 void T1diffWidget::OnEnd()
@@ -108,12 +172,15 @@ void T1diffWidget::OnSelectPlotOutputDir()
 
 void T1diffWidget::OnCompare()
 {
+    // The engine is not reentrant: a compare asked for while the input of a run is dropped is dropped too.
+    if (running_)
+        return;
     if (!checkForm())
         return;
     CompareArguments arguments;
     if (!gatherArguments(arguments))
         return;
-    reportOutcome(arguments, callEngine(arguments));
+    reportOutcome(arguments, runEngine(arguments));
 }
 
 bool T1diffWidget::checkForm() const
@@ -152,8 +219,10 @@ bool T1diffWidget::checkForm() const
 bool T1diffWidget::gatherArguments(CompareArguments &arguments) const
 {
     // Paths reach the engine whole, in the file system's own 8-bit form.
-    arguments.firstPath = QFile::encodeName(m_lineEdit_first->text());
-    arguments.secondPath = QFile::encodeName(m_lineEdit_second->text());
+    arguments.firstFont = m_lineEdit_first->text();
+    arguments.firstPath = QFile::encodeName(arguments.firstFont);
+    arguments.secondFont = m_lineEdit_second->text();
+    arguments.secondPath = QFile::encodeName(arguments.secondFont);
     arguments.reportFile = m_lineEdit_outputfile->text();
     arguments.reportPath = QFile::encodeName(arguments.reportFile);
 
@@ -194,6 +263,17 @@ bool T1diffWidget::gatherArguments(CompareArguments &arguments) const
     return true;
 }
 
+int T1diffWidget::runEngine(const CompareArguments &arguments)
+{
+    running_ = true;
+    const RunInputFilter dropInput;
+    const int status = callEngine(arguments);
+    // What the user did meanwhile waits in the queue: delivered now, into the filter, it is dropped.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, inputDrainLimitMs);
+    running_ = false;
+    return status;
+}
+
 int T1diffWidget::callEngine(const CompareArguments &arguments) const
 {
     std::vector<const char *> namePointers;
@@ -210,10 +290,12 @@ int T1diffWidget::callEngine(const CompareArguments &arguments) const
 
 void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
 {
+    const QString stopped = stoppedLine(arguments);
     switch (status) {
     case CompareDone:
     case ComparePlotsNotWritten:
-        QKVTApplication::message(QStringLiteral("[NOTE] Comparison is done: "), true);
+        // The report tells the details of a stop; the log pane says that there was one.
+        QKVTApplication::message(stopped.isEmpty() ? QStringLiteral("[NOTE] Comparison is done: ") : stopped, true);
         QKVTApplication::message(QStringLiteral("Created logfile: %1").arg(arguments.reportFile), true);
         break;
     case CompareReportNotWritten:
@@ -225,6 +307,9 @@ void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
             QKVTApplication::message(tr("[ERROR] The earlier output log file \"%1\" could not be written back either !")
                                          .arg(arguments.reportFile),
                                      true);
+        // Without a report, the log pane is the only place that says the run stopped.
+        if (!stopped.isEmpty())
+            QKVTApplication::message(stopped, true);
         break;
     default:
         // Nothing was written: the engine could not open the report.
@@ -232,17 +317,52 @@ void T1diffWidget::reportOutcome(const CompareArguments &arguments, int status)
         break;
     }
     if (arguments.plotFlag)
-        reportPlotOutcome(arguments, status);
+        reportPlotOutcome(arguments, status, !stopped.isEmpty());
 }
 
-void T1diffWidget::reportPlotOutcome(const CompareArguments &arguments, int status)
+QString T1diffWidget::stoppedLine(const CompareArguments &arguments) const
+{
+    int end = CompareRunComplete;
+    int taken = 0;
+    int selected = 0;
+    if (runEnd_)
+        runEnd_(&end, &taken, &selected);
+    switch (end) {
+    case CompareFirstFontNotRead:
+        return tr("[ERROR] The comparison stopped: the first font \"%1\" could not be read !").arg(arguments.firstFont);
+    case CompareFirstFontNotDecrypted:
+        return tr("[ERROR] The comparison stopped: the first font \"%1\" could not be decrypted !")
+            .arg(arguments.firstFont);
+    case CompareSecondFontNotRead:
+        return tr("[ERROR] The comparison stopped: the second font \"%1\" could not be read !")
+            .arg(arguments.secondFont);
+    case CompareSecondFontNotDecrypted:
+        return tr("[ERROR] The comparison stopped: the second font \"%1\" could not be decrypted !")
+            .arg(arguments.secondFont);
+    case CompareMemoryRanOut:
+        return tr("[ERROR] The comparison stopped: memory ran out !");
+    case CompareFontMatrixMissing:
+        return tr("[ERROR] The comparison stopped: a font has no readable FontMatrix !");
+    case ComparePlotNotOpened:
+        return tr("[ERROR] The comparison stopped after %1 of %n character(s): a plot file in \"%2\" could not be "
+                  "opened !",
+                  nullptr, selected)
+            .arg(QString::number(taken), arguments.plotDirectoryText);
+    default:
+        return QString();
+    }
+}
+
+void T1diffWidget::reportPlotOutcome(const CompareArguments &arguments, int status, bool stopped)
 {
     int written = 0;
     int notWritten = 0;
     if (plotCounts_)
         plotCounts_(&written, &notWritten);
-    // A run with a report announces its plot folder unless plot files were lost and none was created.
-    if (status == CompareDone || (status == ComparePlotsNotWritten && written > 0))
+    // A run with a report announces its plot folder unless plot files were lost, or the run stopped, and none
+    // was created.
+    const bool reported = status == CompareDone || status == ComparePlotsNotWritten;
+    if (reported && (written > 0 || (status == CompareDone && !stopped)))
         QKVTApplication::message(QStringLiteral("Created plot files in: %1").arg(arguments.plotDirectoryText), true);
     // A report that failed at its end leaves the plot files the run wrote before: they are there all the same.
     if (status == CompareReportNotWritten || status == CompareReportLost)

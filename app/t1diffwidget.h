@@ -26,13 +26,16 @@ public:
 
     // Where the plot counts of the latest engine call are read.
     using PlotCountsEntry = void (*)(int *written, int *notWritten);
+    // Where the latest engine call tells where it stopped (a CompareRunEnd) and how many characters it took.
+    using RunEndEntry = void (*)(int *end, int *charactersTaken, int *charactersSelected);
 
     explicit T1diffWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~T1diffWidget() override;
 
-    // Replaces the engine entry (CompareT1Fonts by default) and where its plot counts are read (no plot
-    // counts when null); a null entry restores the engine for both.
-    void setCompareEntry(CompareEntry entry, PlotCountsEntry plotCounts = nullptr);
+    // Replaces the engine entry (CompareT1Fonts by default), where its plot counts are read and where it tells
+    // where it stopped (no plot counts, and a run taken as complete, when null); a null entry restores the
+    // engine for all three.
+    void setCompareEntry(CompareEntry entry, PlotCountsEntry plotCounts = nullptr, RunEndEntry runEnd = nullptr);
 
 public slots:
     void OnEnd();
@@ -55,7 +58,9 @@ protected:
 private:
     // The form turned into the engine's arguments; the byte arrays own what the engine's pointers show.
     struct CompareArguments {
+        QString firstFont;
         QByteArray firstPath;
+        QString secondFont;
         QByteArray secondPath;
         QString reportFile;
         QByteArray reportPath;
@@ -69,15 +74,21 @@ private:
 
     void openFontFile(const QString &caption, QLineEdit *target);
     // OnCompare's steps: refuse an incomplete form, gather the arguments (false when the character list is
-    // empty), run the engine, and say where the results went.
+    // empty), run the engine with the user's input held off, and say where the results went.
     bool checkForm() const;
     bool gatherArguments(CompareArguments &arguments) const;
+    int runEngine(const CompareArguments &arguments);
     int callEngine(const CompareArguments &arguments) const;
     void reportOutcome(const CompareArguments &arguments, int status);
-    void reportPlotOutcome(const CompareArguments &arguments, int status);
+    // The line that says where and why a run stopped before its end; empty for a run that reached it.
+    QString stoppedLine(const CompareArguments &arguments) const;
+    void reportPlotOutcome(const CompareArguments &arguments, int status, bool stopped);
 
     QString lastDirectory;
     QString plotDirectory;
     CompareEntry compareEntry_;
     PlotCountsEntry plotCounts_;
+    RunEndEntry runEnd_;
+    // While the engine works, and while the input given meanwhile is dropped.
+    bool running_ = false;
 };

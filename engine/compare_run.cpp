@@ -8,6 +8,7 @@
 #include "engine/t1_font_loader.h"
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"
+#include "glyphlib/file_write_back.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,8 @@ const char *text_or_empty(const char *text) { return text != nullptr ? text : ""
 {
     t1_source source;
     source.path = side.path;
-    switch (t1_read_font(source, side)) {
+    side.read = t1_read_font(source, side);
+    switch (side.read) {
     case t1_read_result::read:
         return true;
     case t1_read_result::not_loaded:
@@ -159,19 +161,42 @@ std::unordered_set<std::string_view> selected_names(const char *const *names, in
     return selected;
 }
 
-// Everything between the banner and the end line; returns on every exit, the end line follows.
+// Where a run stops that could not read one of its fonts.
+CompareRunEnd font_not_read_end(t1_read_result read, t1_font_role font)
+{
+    const bool first = font == t1_font_role::first;
+    switch (read) {
+    case t1_read_result::not_loaded:
+        return first ? CompareFirstFontNotRead : CompareSecondFontNotRead;
+    case t1_read_result::no_memory:
+        return CompareMemoryRanOut;
+    default:
+        return first ? CompareFirstFontNotDecrypted : CompareSecondFontNotDecrypted;
+    }
+}
+
+// Everything between the banner and the end line; returns on every exit, the end line follows. Every
+// return before the end of the character loop records where the run stopped.
 void run_comparison(t1_run &run, const char *const *names, int name_count)
 {
     t1_report_writer &report = run.report;
-    if (!read_font(report, run.first) || !read_font(report, run.second))
+    if (!read_font(report, run.first)) {
+        run.end = font_not_read_end(run.first.read, t1_font_role::first);
         return;
+    }
+    if (!read_font(report, run.second)) {
+        run.end = font_not_read_end(run.second.read, t1_font_role::second);
+        return;
+    }
     compare_font_values(run);
     if (!allocate_character_arrays(run)) {
         report.allocation_error();
+        run.end = CompareMemoryRanOut;
         return;
     }
     if (!read_font_matrix(run.first) || !read_font_matrix(run.second)) {
         report.font_matrix_missing();
+        run.end = CompareFontMatrixMissing;
         return;
     }
 
@@ -180,10 +205,18 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
     report.character_counts(first.stored_count, second.stored_count);
 
     const std::unordered_set<std::string_view> selected = selected_names(names, name_count);
+    const auto is_selected = [&](const t1_charstring_entry &entry) {
+        return name_count <= 0 || selected.count(entry.name) != 0;
+    };
+    for (int i = 0; i < first.stored_count; ++i) {
+        if (is_selected(first.charstrings[static_cast<size_t>(i)]))
+            ++run.characters_selected;
+    }
     for (int i = 0; i < first.stored_count; ++i) {
         const t1_charstring_entry &entry = first.charstrings[static_cast<size_t>(i)];
-        if (name_count > 0 && selected.count(entry.name) == 0)
+        if (!is_selected(entry))
             continue;
+        ++run.characters_taken;
         report.processing_character(i, entry.name);
         const int32_t found = second_entry_named(run, entry.name);
         if (found < 0) {
@@ -191,8 +224,10 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
             continue;
         }
         run.seen[static_cast<size_t>(found)] = 1;
-        if (CompareCharacterPair(run, i, found) == t1_pair_outcome::end_run)
+        if (CompareCharacterPair(run, i, found) == t1_pair_outcome::end_run) {
+            run.end = ComparePlotNotOpened;
             return;
+        }
     }
 
     if (name_count <= 0) {
@@ -203,22 +238,36 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
     }
 }
 
-// The plot counts of the latest run, for the caller to ask after it (the run itself returns one
-// status only). The engine is not reentrant; its callers make one call at a time.
-struct plot_counts {
-    int written = 0;
-    int not_written = 0;
+// The plot counts and the end of the latest run, for the caller to ask after it (the run itself
+// returns one status only). The engine is not reentrant; its callers make one call at a time.
+struct run_outcome {
+    int plots_written = 0;
+    int plots_not_written = 0;
+    CompareRunEnd end = CompareRunComplete;
+    int characters_taken = 0;
+    int characters_selected = 0;
 };
-plot_counts latest_plot_counts;
+run_outcome latest_run;
+
+void set_if_given(int *target, int value)
+{
+    if (target != nullptr)
+        *target = value;
+}
 
 }  // namespace
 
 void CompareT1FontsPlotCounts(int *written, int *notWritten)
 {
-    if (written != nullptr)
-        *written = latest_plot_counts.written;
-    if (notWritten != nullptr)
-        *notWritten = latest_plot_counts.not_written;
+    set_if_given(written, latest_run.plots_written);
+    set_if_given(notWritten, latest_run.plots_not_written);
+}
+
+void CompareT1FontsRunEnd(int *end, int *charactersTaken, int *charactersSelected)
+{
+    set_if_given(end, latest_run.end);
+    set_if_given(charactersTaken, latest_run.characters_taken);
+    set_if_given(charactersSelected, latest_run.characters_selected);
 }
 
 int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const char *reportPath, int mode,
@@ -226,9 +275,13 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
                    int nameCount, const char *plotDirectory, T1MessageCallback messageCallback)
 {
     (void)messageCallback;  // handed on by the caller; the engine reports into the report file only
+    // Its lines on the standard streams as much as its files: a stream at a file size limit, or a pipe
+    // whose reader left, fails the write instead of ending the caller's process.
+    const glyphlib::write_signals_held held;
     reportPath = text_or_empty(reportPath);
-    latest_plot_counts = plot_counts{};
+    latest_run = run_outcome{};
     bool opened = false;
+    bool ran = false;
     bool written = false;
     bool earlier_lost = false;
     try {
@@ -255,13 +308,19 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
         } catch (const std::exception &) {
             // Only memory can run out in here; whatever was allocated is released on the way out.
             run.report.allocation_error();
+            run.end = CompareMemoryRanOut;
         }
         run.report.end_of_report();
-        latest_plot_counts = plot_counts{run.plots_written, run.plots_not_written};
+        latest_run = run_outcome{run.plots_written, run.plots_not_written, run.end, run.characters_taken,
+                                 run.characters_selected};
+        ran = true;
         written = run.report.close();
         earlier_lost = !written && run.report.earlier_report_lost();
     } catch (const std::exception &) {
         written = false;
+        // Memory ran out before the run reached its end line.
+        if (opened && !ran)
+            latest_run.end = CompareMemoryRanOut;
     }
     if (!opened) {
         std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
@@ -275,5 +334,5 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
         std::fprintf(stderr, "logfile %s could not be written.\n", reportPath);
         return CompareReportNotWritten;
     }
-    return latest_plot_counts.not_written > 0 ? ComparePlotsNotWritten : CompareDone;
+    return latest_run.plots_not_written > 0 ? ComparePlotsNotWritten : CompareDone;
 }

@@ -28,6 +28,20 @@ enum CompareResult {
                                   // the earlier report, whose bytes could not be written back
 };
 
+// How the latest CompareT1Fonts run ended. Every run that opened its report writes the end line; all
+// but the first of these stop it before every selected character is compared, and the report's last
+// lines say why.
+enum CompareRunEnd {
+    CompareRunComplete = 0,             // every selected character taken, or no report opened (no run)
+    CompareFirstFontNotRead = 1,        // the first font is no Type 1 font that could be read
+    CompareFirstFontNotDecrypted = 2,   // the first font's private part could not be read
+    CompareSecondFontNotRead = 3,
+    CompareSecondFontNotDecrypted = 4,
+    CompareMemoryRanOut = 5,
+    CompareFontMatrixMissing = 6,       // either font's FontMatrix is missing or malformed
+    ComparePlotNotOpened = 7            // a plot file could not be opened
+};
+
 // Returns a CompareResult.
 int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const char *reportPath,
                    int mode, int plotFlag, int svgFlag, int marksFlag, int listingFlag,
@@ -38,6 +52,12 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
 // be opened or written (a plot file that cannot be opened ends the run, so no later one is tried).
 // Both 0 before the first call and for a run without plots. Either pointer may be null.
 void CompareT1FontsPlotCounts(int *written, int *notWritten);
+
+// How the latest CompareT1Fonts call ended (a CompareRunEnd), how many of the selected characters of
+// the first font it took (the one a stop came at included), and how many were selected. Both counts
+// are 0 when the run stopped before the characters were counted (a font, memory, the FontMatrix).
+// Any pointer may be null.
+void CompareT1FontsRunEnd(int *end, int *charactersTaken, int *charactersSelected);
 
 #ifdef __cplusplus
 }

@@ -8,11 +8,11 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -525,14 +525,13 @@ namespace {
     return ok;
 }
 
-// Puts content at the start of the file and cuts the file to its length; written counts the bytes of
-// content that reached the file. Written over the earlier bytes rather than after a truncation, the
-// blocks the file holds are used again, so a full disk fails only the part beyond the earlier length.
-[[nodiscard]] bool overwrite(int fd, const std::string &content, size_t &written)
+// Whether a file of size bytes would pass the process's file size limit (`ulimit -f`), so that writing
+// it would fail part-way.
+bool past_size_limit(size_t size)
 {
-    written = 0;
-    return write_whole(fd, content.data(), content.size(), 0, &written) &&
-           ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+    rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           static_cast<rlim_t>(size) > limit.rlim_cur;
 }
 
 // Whether the regular file open at fd holds exactly content.
@@ -638,28 +637,29 @@ bool output_file::finish_in_place(int fd)
     struct stat before {};
     if (::fstat(fd, &before) != 0)
         return false;
-    const auto earlier_size = static_cast<size_t>(before.st_size);
     std::string earlier;
     const bool earlier_kept = read_whole(fd, earlier);
     const write_signals_held held;
-    size_t written = 0;
-    if (overwrite(fd, held_, written))
-        return true;
-    // A failed overwrite stops before its truncation: it changed the bytes it wrote, and the length
-    // only where it wrote past the earlier end. Bytes equal to the earlier ones changed nothing.
-    const bool touched = written > earlier_size ||
-                         (written > 0 && (!earlier_kept || held_.compare(0, written, earlier, 0, written) != 0));
-    if (!touched)
+    // A new content past the file size limit would fail part-way: refused before the file is touched, so
+    // that an earlier content longer than the limit now allows is never to be written back.
+    if (past_size_limit(held_.size()))
         return false;
+    // Writing in place cannot be atomic. The earlier content goes first, in one call, then the new one is
+    // written from the start and nothing follows: a process killed meanwhile leaves the earlier content,
+    // the new one, or the new one's beginning (nothing at all, at worst), never bytes of both.
+    if (::ftruncate(fd, 0) != 0)
+        return false;
+    if (write_whole(fd, held_.data(), held_.size(), 0))
+        return true;
     if (!earlier_kept) {
-        earlier_lost_ = true;
+        // Unread, the earlier content cannot be written back; an empty one comes back by a cut.
+        earlier_lost_ = before.st_size > 0 || ::ftruncate(fd, 0) != 0;
         return false;
     }
-    // Only what the overwrite reached is written back: the earlier report may be longer than a file
-    // size limit now allows, and its untouched rest is still in place.
-    const size_t reached = std::min(written, earlier.size());
-    const bool written_back = write_whole(fd, earlier.data(), reached, 0) &&
-                              (written <= earlier.size() || ::ftruncate(fd, static_cast<off_t>(earlier.size())) == 0);
+    // Written over what the failed write left, then cut to its length: the blocks that write took are
+    // used again, so a full disk has room for the earlier content.
+    const bool written_back = write_whole(fd, earlier.data(), earlier.size(), 0) &&
+                              ::ftruncate(fd, static_cast<off_t>(earlier.size())) == 0;
     earlier_lost_ = !written_back && !holds(fd, earlier);
     return false;
 }

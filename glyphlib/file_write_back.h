@@ -142,7 +142,8 @@ private:
 // file_replacement, so that a failed write leaves the earlier file as it was. A regular file that
 // must keep its inode (it has more than one name, its directory takes no new files, or its owner or
 // group could not be kept) is written in place: the new content is held in memory until finish,
-// which writes it over the earlier content and, when that fails, writes the earlier content back.
+// which cuts the earlier content and writes the new one from the start (one past the file size limit
+// is refused before the file is touched) and, when that fails, writes the earlier content back.
 // Anything else (a pipe, a terminal, a device) is written directly. No write ends the process with
 // a signal. Dropped before finish, a replacement goes and the earlier file stays.
 class output_file {

@@ -230,5 +230,36 @@
             <numerusform>[NOTE] %n Plotdateien in &quot;%1&quot; erzeugt.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the first font &quot;%1&quot; could not be read !</source>
+        <translation>[ERROR] Der Vergleich wurde abgebrochen: die erste Schrift &quot;%1&quot; konnte nicht gelesen werden !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the first font &quot;%1&quot; could not be decrypted !</source>
+        <translation>[ERROR] Der Vergleich wurde abgebrochen: die erste Schrift &quot;%1&quot; konnte nicht entschlüsselt werden !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the second font &quot;%1&quot; could not be read !</source>
+        <translation>[ERROR] Der Vergleich wurde abgebrochen: die zweite Schrift &quot;%1&quot; konnte nicht gelesen werden !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the second font &quot;%1&quot; could not be decrypted !</source>
+        <translation>[ERROR] Der Vergleich wurde abgebrochen: die zweite Schrift &quot;%1&quot; konnte nicht entschlüsselt werden !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: memory ran out !</source>
+        <translation>[ERROR] Der Vergleich wurde abgebrochen: der Speicher reichte nicht aus !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: a font has no readable FontMatrix !</source>
+        <translation>[ERROR] Der Vergleich wurde abgebrochen: eine Schrift hat keine lesbare FontMatrix !</translation>
+    </message>
+    <message numerus="yes">
+        <source>[ERROR] The comparison stopped after %1 of %n character(s): a plot file in &quot;%2&quot; could not be opened !</source>
+        <translation>
+            <numerusform>[ERROR] Der Vergleich wurde nach %1 von %n Zeichen abgebrochen: eine Plotdatei in &quot;%2&quot; konnte nicht geöffnet werden !</numerusform>
+            <numerusform>[ERROR] Der Vergleich wurde nach %1 von %n Zeichen abgebrochen: eine Plotdatei in &quot;%2&quot; konnte nicht geöffnet werden !</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -230,5 +230,36 @@
             <numerusform>[NOTE] %n plot files created in &quot;%1&quot;.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the first font &quot;%1&quot; could not be read !</source>
+        <translation>[ERROR] The comparison stopped: the first font &quot;%1&quot; could not be read !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the first font &quot;%1&quot; could not be decrypted !</source>
+        <translation>[ERROR] The comparison stopped: the first font &quot;%1&quot; could not be decrypted !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the second font &quot;%1&quot; could not be read !</source>
+        <translation>[ERROR] The comparison stopped: the second font &quot;%1&quot; could not be read !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: the second font &quot;%1&quot; could not be decrypted !</source>
+        <translation>[ERROR] The comparison stopped: the second font &quot;%1&quot; could not be decrypted !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: memory ran out !</source>
+        <translation>[ERROR] The comparison stopped: memory ran out !</translation>
+    </message>
+    <message>
+        <source>[ERROR] The comparison stopped: a font has no readable FontMatrix !</source>
+        <translation>[ERROR] The comparison stopped: a font has no readable FontMatrix !</translation>
+    </message>
+    <message numerus="yes">
+        <source>[ERROR] The comparison stopped after %1 of %n character(s): a plot file in &quot;%2&quot; could not be opened !</source>
+        <translation>
+            <numerusform>[ERROR] The comparison stopped after %1 of %n character: a plot file in &quot;%2&quot; could not be opened !</numerusform>
+            <numerusform>[ERROR] The comparison stopped after %1 of %n characters: a plot file in &quot;%2&quot; could not be opened !</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

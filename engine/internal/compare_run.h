@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/report_writer.h"
+#include "engine/t1diff.h"
 #include "engine/t1_charstring.h"
 #include "engine/t1_font.h"
 #include "engine/t1_font_reader.h"
@@ -37,6 +38,7 @@ struct t1_char_arrays {
 // characters fill.
 struct t1_font_side : t1_comparison_font {
     const char *path = "";
+    t1_read_result read = t1_read_result::read;  // how reading the font ended
     std::array<double, 6> matrix{};
     t1_char_arrays arrays;
 };
@@ -64,4 +66,8 @@ struct t1_run {
     // Plot files written whole, and those that could not be opened or written.
     int32_t plots_written = 0;
     int32_t plots_not_written = 0;
+    // Where the run stopped, and the selected characters it took of those selected.
+    CompareRunEnd end = CompareRunComplete;
+    int32_t characters_taken = 0;
+    int32_t characters_selected = 0;
 };

@@ -2,16 +2,23 @@
 // character, second-font-only list, end line) and every way a run can end early.
 #include "tests/engine/engine_test_support.h"
 
+#include "engine/char_compare.h"
 #include "engine/t1diff.h"
 #include "tests/support/output_checks.h"
 #include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -541,42 +548,54 @@ TEST(CompareRun, FailuresEndTheReport)
     ASSERT_NE(zeros, std::string::npos);
     ASSERT_TRUE(write_file(short_trailer, pfa.substr(0, zeros) + std::string(256, '0') + "\ncleartomark\n"));
 
+    // Each also tells its caller where the run stopped, before any character was counted.
     struct Case {
         const char *what;
         std::string first;
         std::string second;
         std::string line;
         bool after_values;
+        CompareRunEnd end;
     } cases[] = {
-        {"PFB without end segment", no_end, good, "+++ error reading type1-font " + no_end + "\n", false},
+        {"PFB without end segment", no_end, good, "+++ error reading type1-font " + no_end + "\n", false,
+         CompareFirstFontNotRead},
         {"second font missing", good, dir.file("none.pfb"), "+++ error reading type1-font " + dir.file("none.pfb") + "\n",
-         false},
-        {"256 zeros", short_trailer, good, "+++ error decrypting type1-font " + short_trailer + "\n", false},
+         false, CompareSecondFontNotRead},
+        {"256 zeros", short_trailer, good, "+++ error decrypting type1-font " + short_trailer + "\n", false,
+         CompareFirstFontNotDecrypted},
         {"CharStrings 0", good, variant("/CharStrings 8 dict", "/CharStrings 0 dict", "cs0.pfb"),
          "+++ error decrypting type1-font " + dir.file("cs0.pfb") + "\n+++ CharStrings declares 0 entries, fewer than one\n",
-         false},
+         false, CompareSecondFontNotDecrypted},
         {"Subrs 20001", variant("/Subrs 6 array", "/Subrs 20001 array", "subrs.pfb"), good,
          "+++ error decrypting type1-font " + dir.file("subrs.pfb") +
              "\n+++ Subrs declares 20001 entries, more than the limit of 20000\n",
-         false},
+         false, CompareFirstFontNotDecrypted},
         // An autohinted FreeSerif with 23,158 Subrs, a CJK font of 49,382 characters.
         {"Subrs 23158", good, variant("/Subrs 6 array", "/Subrs 23158 array", "subrs_many.pfb"),
          "+++ error decrypting type1-font " + dir.file("subrs_many.pfb") +
              "\n+++ Subrs declares 23158 entries, more than the limit of 20000\n",
-         false},
+         false, CompareSecondFontNotDecrypted},
         {"CharStrings 49382", variant("/CharStrings 8 dict", "/CharStrings 49382 dict", "cs_many.pfb"), good,
          "+++ error decrypting type1-font " + dir.file("cs_many.pfb") +
              "\n+++ CharStrings declares 49382 entries, more than the limit of 20000\n",
-         false},
+         false, CompareFirstFontNotDecrypted},
         {"no FontMatrix", good, variant("/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n", "", "nomatrix.pfb"),
-         "+++ error finding FontMatrix\n", true},
+         "+++ error finding FontMatrix\n", true, CompareFontMatrixMissing},
         {"RD length past the end", built_font("zen_hostile_length.pfb"), good,
-         "+++ error decrypting type1-font " + built_font("zen_hostile_length.pfb") + "\n", false},
+         "+++ error decrypting type1-font " + built_font("zen_hostile_length.pfb") + "\n", false,
+         CompareFirstFontNotDecrypted},
         {"lenIV -2", good, t1asm_font(mini_font_with_len_iv("-2"), "leniv-2.pfb", dir),
-         "+++ error decrypting type1-font " + dir.file("leniv-2.pfb") + "\n", false},
+         "+++ error decrypting type1-font " + dir.file("leniv-2.pfb") + "\n", false, CompareSecondFontNotDecrypted},
     };
     for (const Case &c : cases) {
         std::string report = run_report(c.first, c.second, dir);
+        int end = -1;
+        int taken = -1;
+        int selected = -1;
+        CompareT1FontsRunEnd(&end, &taken, &selected);
+        EXPECT_EQ(end, c.end) << c.what;
+        EXPECT_EQ(taken, 0) << c.what;
+        EXPECT_EQ(selected, 0) << c.what;
         size_t banner_end = report.find(std::string(54, '-') + "\n\n", report.find("This logfile's name"));
         ASSERT_NE(banner_end, std::string::npos) << c.what;
         std::string rest = report.substr(banner_end + 56);
@@ -628,8 +647,8 @@ TEST(CompareRun, ReportInAPipeWhoseReaderLeavesFailsWithoutEndingTheProcess)
 
 // A file size limit as `ulimit -f` sets it, with SIGXFSZ at its default action: the run returns 2,
 // the earlier report stays under every name it has, and no temporary file is left. A report that
-// must be written in place (a second name, a folder closed to new files) fails only once the new
-// report is complete, and the earlier one is written back.
+// must be written in place (a second name, a folder closed to new files) fails once the new report
+// is complete, before the earlier one is touched.
 TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
 {
     const std::string urw = urw_font("NimbusSans-Regular.pfb");
@@ -689,11 +708,11 @@ TEST(CompareRun, FileSizeLimitFailsTheReportAndKeepsTheEarlierOne)
     }
 }
 
-// Written in place and failed (a second name, a folder closed to new files), with an earlier report
-// longer than the limit now allows: the failed write reached only the bytes below the limit, which
-// are written back, so the run returns 2 and every name holds the earlier report byte for byte. Only
-// a report the run may write but not read, whose bytes the failed write changed, is lost: 4.
-TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
+// Written in place (a second name, a folder closed to new files) past the file size limit, with an
+// earlier report longer than the limit now allows: the new report is refused before the earlier one
+// is touched, so the run returns 2 and every name holds the earlier report byte for byte, also one
+// the run may write but not read, which could not have been written back.
+TEST(CompareRun, ReportWrittenInPlacePastTheSizeLimitLeavesTheEarlierOne)
 {
     const std::string urw = urw_font("NimbusSans-Regular.pfb");
     const std::string earlier_text = std::string(20000, 'x');
@@ -702,12 +721,11 @@ TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
         bool second_name;
         bool closed_folder;
         bool readable;
-        int result;
     } cases[] = {
-        {"second name", true, false, true, CompareReportNotWritten},
-        {"closed folder", false, true, true, CompareReportNotWritten},
-        {"second name, closed folder", true, true, true, CompareReportNotWritten},
-        {"second name, write-only report", true, false, false, CompareReportLost},
+        {"second name", true, false, true},
+        {"closed folder", false, true, true},
+        {"second name, closed folder", true, true, true},
+        {"second name, write-only report", true, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -737,11 +755,8 @@ TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
                 ASSERT_TRUE(limit.active());
                 result = compare(font, font, report);
             }
-            EXPECT_EQ(messages.take(), "logfile " + report +
-                                           (c.result == CompareReportLost
-                                                ? " could not be written, nor the earlier one written back.\n"
-                                                : " could not be written.\n"));
-            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(messages.take(), "logfile " + report + " could not be written.\n");
+            EXPECT_EQ(result, CompareReportNotWritten);
             ::chmod(dir.file("out").c_str(), 0755);
         };
         if (c.closed_folder || !c.readable)
@@ -750,13 +765,8 @@ TEST(CompareRun, ReportWrittenInPlaceIsLostOnlyWhenItsBytesCannotBeWrittenBack)
             run();
         ::chmod(report.c_str(), 0644);
         EXPECT_EQ(names_in(dir.file("out")), names);
-        for (const std::string &name : names) {
-            const std::string text = read_file(dir.file("out/" + name));
-            if (c.result == CompareReportLost)
-                EXPECT_EQ(text.rfind("HVN_Zendiffo 2.0 Orvo", 0), 0u) << name;
-            else
-                EXPECT_EQ(text, earlier_text) << name;
-        }
+        for (const std::string &name : names)
+            EXPECT_EQ(read_file(dir.file("out/" + name)), earlier_text) << name;
         EXPECT_FALSE(temporary_left(dir.file("out")));
     }
 }
@@ -882,6 +892,176 @@ TEST(CompareRun, PlotsOnAFullDiskAreCountedAndLeaveNoEarlierPlotLookingCurrent)
         for (const std::string &name : plot_names) {
             const std::string line = "plot file " + plots + "/" + name + " could not be written" + reason + "\n";
             EXPECT_EQ(count_of(report, line), fitting.count(name) > 0 ? 0u : 1u) << name;
+        }
+    }
+}
+
+namespace {
+
+struct RunEnd {
+    int end = -1;
+    int taken = -1;
+    int selected = -1;
+};
+
+RunEnd latest_run_end()
+{
+    RunEnd e;
+    CompareT1FontsRunEnd(&e.end, &e.taken, &e.selected);
+    return e;
+}
+
+}  // namespace
+
+// A run tells its caller where it stopped and how many of the selected characters it took: all of
+// them when it reached its end, up to and with the character whose plot file could not be opened
+// when that stopped it. Characters missing from the second font count as taken.
+TEST(CompareRun, RunEndTellsHowManySelectedCharactersWereTaken)
+{
+    TempDir dir;
+    const std::string first = built_font("zen_mini_a.pfb");
+    const std::string second = built_font("zen_mini_b.pfb");
+    const std::string report = dir.file("report.txt");
+    // The characters the second font has too, in the order the run takes them.
+    ASSERT_EQ(compare(first, second, report), CompareDone);
+    std::vector<std::string> compared;
+    int stored = 0;
+    for (const ReportBlock &block : split_report(read_file(report)).blocks) {
+        ++stored;
+        if (block.body.find("Could not find char") == std::string::npos)
+            compared.push_back(block.name);
+    }
+    ASSERT_GE(compared.size(), 3u);
+    const RunEnd complete = latest_run_end();
+    EXPECT_EQ(complete.end, CompareRunComplete);
+    EXPECT_EQ(complete.taken, stored);
+    EXPECT_EQ(complete.selected, stored);
+
+    CompareCall listed;
+    listed.names = {compared[1], "no-such-glyph", compared[0]};
+    ASSERT_EQ(compare(first, second, report, listed), CompareDone);
+    const RunEnd named = latest_run_end();
+    EXPECT_EQ(named.end, CompareRunComplete);
+    EXPECT_EQ(named.taken, 2);
+    EXPECT_EQ(named.selected, 2);
+
+    // The plot of the third compared character cannot be opened: a folder has its name.
+    const std::string plots = dir.file("plots");
+    std::filesystem::create_directories(t1_plot_file_name(plots + "/", compared[2].c_str(), false));
+    CompareCall plotted;
+    plotted.plot = 1;
+    plotted.plot_directory = plots + "/";
+    {
+        stderr_in_pipe messages;
+        EXPECT_EQ(compare(first, second, report, plotted), ComparePlotsNotWritten);
+    }
+    // The report's last block is the character the run stopped at.
+    const SplitReport stopped = split_report(read_file(report));
+    ASSERT_FALSE(stopped.blocks.empty());
+    EXPECT_EQ(stopped.blocks.back().name, compared[2]);
+    const RunEnd plot_end = latest_run_end();
+    EXPECT_EQ(plot_end.end, ComparePlotNotOpened);
+    EXPECT_EQ(plot_end.taken, static_cast<int>(stopped.blocks.size()));
+    EXPECT_EQ(plot_end.selected, stored);
+
+    // A plot folder that is missing stops the run at the first compared character.
+    plotted.plot_directory = dir.file("missing") + "/";
+    {
+        stderr_in_pipe messages;
+        EXPECT_EQ(compare(first, second, report, plotted), ComparePlotsNotWritten);
+    }
+    const RunEnd first_plot = latest_run_end();
+    EXPECT_EQ(first_plot.end, ComparePlotNotOpened);
+    EXPECT_EQ(first_plot.taken, static_cast<int>(split_report(read_file(report)).blocks.size()));
+    EXPECT_EQ(split_report(read_file(report)).blocks.back().name, compared[0]);
+
+    // A report that cannot be opened runs nothing.
+    {
+        stderr_in_pipe messages;
+        EXPECT_EQ(compare(first, second, dir.file("missing/report.txt"), plotted), CompareReportNotOpened);
+    }
+    const RunEnd none = latest_run_end();
+    EXPECT_EQ(none.end, CompareRunComplete);
+    EXPECT_EQ(none.taken, 0);
+    EXPECT_EQ(none.selected, 0);
+}
+
+namespace {
+
+enum class stderr_kind { file_at_size_limit, pipe_without_reader };
+
+// Runs one comparison in a child process whose standard error stream is a file already at the file
+// size limit (`ulimit -f`), or a pipe whose reader has left, with SIGXFSZ and SIGPIPE at their
+// default action, as a library caller may have them; returns the child's wait status.
+int status_of_run_with_stderr(stderr_kind kind, const std::string &stderr_file, rlim_t limit, const std::string &first,
+                              const std::string &second, const std::string &report, const CompareCall &call)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int target = -1;
+        if (kind == stderr_kind::file_at_size_limit) {
+            target = ::open(stderr_file.c_str(), O_WRONLY | O_APPEND);
+        } else {
+            int ends[2] = {-1, -1};
+            if (::pipe(ends) == 0) {
+                ::close(ends[0]);
+                target = ends[1];
+            }
+        }
+        if (target < 0 || ::dup2(target, 2) < 0)
+            ::_exit(100);
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::signal(SIGPIPE, SIG_DFL);
+        rlimit limited{};
+        ::getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = limit;
+        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0)
+            ::_exit(101);
+        ::_exit(compare(first, second, report, call));
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+}  // namespace
+
+// Every line the run writes on the standard error stream (a report that cannot be opened or written,
+// a plot file that cannot be opened) is held off from the two signals as its file writes are: a
+// caller whose standard error stream is a file at the size limit, or a pipe without reader, gets
+// the run's result instead of dying.
+TEST(CompareRun, LinesOnAStandardErrorStreamThatTakesNothingNeverEndTheCaller)
+{
+    constexpr rlim_t limit = 65536;
+    const std::string mini = built_font("zen_mini_a.pfb");
+    const std::string urw = urw_font("NimbusSans-Regular.pfb");
+    TempDir dir;
+    CompareCall plots_missing;
+    plots_missing.plot = 1;
+    plots_missing.plot_directory = dir.file("missing") + "/";
+    const struct {
+        const char *what;
+        std::string font;
+        std::string report;
+        CompareCall call;
+        int result;
+    } cases[] = {
+        {"report not opened", mini, dir.file("missing/report.txt"), {}, CompareReportNotOpened},
+        {"report past the size limit", urw, dir.file("report.txt"), {}, CompareReportNotWritten},
+        {"plot file not opened", mini, dir.file("mini-report.txt"), plots_missing, ComparePlotsNotWritten},
+    };
+    for (const stderr_kind kind : {stderr_kind::file_at_size_limit, stderr_kind::pipe_without_reader}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (kind == stderr_kind::file_at_size_limit ? ", full stderr file" : ", stderr pipe"));
+            const std::string stderr_file = dir.file("stderr.txt");
+            ASSERT_TRUE(write_file(stderr_file, std::string(limit, 'e')));
+            const int status = status_of_run_with_stderr(kind, stderr_file, limit, c.font, c.font, c.report, c.call);
+            EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.result);
+            EXPECT_EQ(std::filesystem::file_size(stderr_file), limit);
         }
     }
 }

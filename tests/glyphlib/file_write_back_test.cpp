@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -25,12 +27,95 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zen_test;
 namespace fs = std::filesystem;
 
+// The calls that change a file written in place, replaced for this whole test program: while one file is
+// armed, its calls are recorded in order, and chosen ones fail (a write after handing half its bytes to the
+// system, as a full disk met mid-way leaves them) or end the process (a kill; a write again after half its
+// bytes, as a signal met mid-copy leaves them). Calls on other files, and all calls while nothing is armed,
+// go straight to the C library.
 namespace {
+
+struct in_place_faults {
+    dev_t device = 0;
+    ino_t inode = 0;  // the armed file; 0 when none is
+    std::vector<std::string> calls;
+    std::set<long> fail_at;  // 1-based numbers of the armed file's calls
+    long kill_at = 0;
+    int fail_errno = ENOSPC;
+};
+in_place_faults faults;
+constexpr int killed_exit = 200;
+
+bool on_armed_file(int fd)
+{
+    struct stat info {};
+    return faults.inode != 0 && ::fstat(fd, &info) == 0 && info.st_ino == faults.inode &&
+           info.st_dev == faults.device;
+}
+
+template <typename F>
+F c_library(const char *name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset)
+{
+    static const auto real = c_library<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    if (!on_armed_file(fd))
+        return real(fd, data, size, offset);
+    faults.calls.push_back("write " + std::to_string(offset) + " " + std::to_string(size));
+    const long call = static_cast<long>(faults.calls.size());
+    if (call != faults.kill_at && faults.fail_at.count(call) == 0)
+        return real(fd, data, size, offset);
+    (void)real(fd, data, size / 2, offset);
+    if (call == faults.kill_at)
+        ::_exit(killed_exit);
+    errno = faults.fail_errno;
+    return -1;
+}
+
+extern "C" int ftruncate(int fd, off_t length)
+{
+    static const auto real = c_library<int (*)(int, off_t)>("ftruncate");
+    if (!on_armed_file(fd))
+        return real(fd, length);
+    faults.calls.push_back("cut " + std::to_string(length));
+    const long call = static_cast<long>(faults.calls.size());
+    if (call == faults.kill_at)
+        ::_exit(killed_exit);
+    if (faults.fail_at.count(call) != 0) {
+        errno = faults.fail_errno;
+        return -1;
+    }
+    return real(fd, length);
+}
+
+namespace {
+
+// Arms the file at path: its calls are recorded from now on, the given ones failing or ending the process.
+void arm(const std::string &path, std::set<long> fail_at = {}, long kill_at = 0)
+{
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    faults = in_place_faults{};
+    faults.device = info.st_dev;
+    faults.inode = info.st_ino;
+    faults.fail_at = std::move(fail_at);
+    faults.kill_at = kill_at;
+}
+
+void disarm()
+{
+    faults.inode = 0;
+}
 
 std::set<std::string> names_in(const std::string &directory)
 {
@@ -418,11 +503,10 @@ TEST(OutputFile, AFileWithSeveralNamesIsWrittenInPlaceForEveryName)
     }
 }
 
-// Written in place, a new content that fails mid-way (here past a file size limit) leaves the earlier
-// content under every name: the bytes it reached are written back, the rest was never touched, even
-// where the earlier content is longer than the limit now allows. The earlier content is lost only
-// when the failed write changed it and it could not be kept: a file the writer may write but not read.
-TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
+// Written in place, a new content past a file size limit is refused before the file is touched: the
+// earlier content stays under every name, also where it is longer than the limit now allows, and also
+// where the writer may write the file but not read it, so that it could not be written back.
+TEST(OutputFile, AWriteInPlacePastTheSizeLimitLeavesTheFileUntouched)
 {
     constexpr rlim_t limit_bytes = 4000;
     enum class place { second_name, closed_folder };
@@ -433,24 +517,21 @@ TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
         std::string new_text;
         bool readable;
         rlim_t limit;
-        bool lost;
     } cases[] = {
-        {"two names, earlier fits", place::second_name, 3000, std::string(6000, 'n'), true, limit_bytes, false},
+        {"two names, earlier fits", place::second_name, 3000, std::string(6000, 'n'), true, limit_bytes},
         {"two names, earlier past the limit too", place::second_name, 6000, std::string(8000, 'n'), true,
-         limit_bytes, false},
-        {"closed folder, earlier fits", place::closed_folder, 3000, std::string(6000, 'n'), true, limit_bytes,
-         false},
+         limit_bytes},
+        {"closed folder, earlier fits", place::closed_folder, 3000, std::string(6000, 'n'), true, limit_bytes},
         {"closed folder, earlier past the limit too", place::closed_folder, 6000, std::string(8000, 'n'), true,
-         limit_bytes, false},
+         limit_bytes},
         {"new text the same as the earlier up to the limit", place::second_name, 6000,
-         std::string(5000, 'o') + std::string(3000, 'n'), true, limit_bytes, false},
+         std::string(5000, 'o') + std::string(3000, 'n'), true, limit_bytes},
         {"new text the same as the earlier, shorter, past the limit", place::second_name, 6000,
-         std::string(4500, 'o'), true, limit_bytes, false},
-        {"unreadable, nothing written", place::second_name, 6000, std::string(8000, 'n'), false, 0, false},
-        {"unreadable, other bytes written", place::second_name, 6000, std::string(8000, 'n'), false, limit_bytes,
-         true},
-        {"unreadable and shorter than the limit, other bytes written", place::second_name, 3000,
-         std::string(8000, 'n'), false, limit_bytes, true},
+         std::string(4500, 'o'), true, limit_bytes},
+        {"unreadable, no byte allowed", place::second_name, 6000, std::string(8000, 'n'), false, 0},
+        {"unreadable, earlier past the limit", place::second_name, 6000, std::string(8000, 'n'), false, limit_bytes},
+        {"unreadable, earlier within the limit", place::second_name, 3000, std::string(8000, 'n'), false,
+         limit_bytes},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,7 +568,7 @@ TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
                 lost = out.earlier_lost();
             }
             EXPECT_FALSE(finished);
-            EXPECT_EQ(lost, c.lost);
+            EXPECT_FALSE(lost);
             expect_no_signal_left();
             ::chmod(dir.file("folder").c_str(), 0755);
         };
@@ -496,14 +577,171 @@ TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
         else
             attempt();
         ::chmod(name.c_str(), 0644);
-        for (const std::string &each : names) {
-            if (c.lost)
-                EXPECT_NE(read_file(dir.file("folder/" + each)), earlier) << each;
-            else
-                EXPECT_EQ(read_file(dir.file("folder/" + each)), earlier) << each;
-        }
+        for (const std::string &each : names)
+            EXPECT_EQ(read_file(dir.file("folder/" + each)), earlier) << each;
         EXPECT_EQ(status_of(name).st_ino, inode);
         EXPECT_EQ(names_in(dir.file("folder")), names);
+    }
+}
+
+// A file written in place (here: one with a second name), whose earlier content is longer than, as long as, or
+// shorter than the new one.
+struct in_place_case {
+    const char *what;
+    std::string earlier;
+    std::string text;
+};
+
+std::vector<in_place_case> in_place_cases()
+{
+    return {
+        {"earlier longer", std::string(9000, 'o'), std::string(5000, 'n')},
+        {"earlier as long", std::string(5000, 'o'), std::string(5000, 'n')},
+        {"earlier shorter", std::string(3000, 'o'), std::string(7000, 'n')},
+        {"earlier empty", std::string(), std::string(4000, 'n')},
+    };
+}
+
+// The file with a second name, so that it is written in place; returns its path.
+std::string file_with_two_names(const TempDir &dir, const std::string &content)
+{
+    const std::string name = dir.file("report.txt");
+    EXPECT_TRUE(write_file(name, content));
+    second_name(name, dir.file("linked.txt"));
+    return name;
+}
+
+// Writing in place cannot be atomic, so its calls come in the order that leaves least to a kill: first the
+// earlier content is cut, in one call; then the new content is written from the start, at offsets that follow
+// on, and nothing comes after its last byte.
+TEST(OutputFile, AWriteInPlaceCutsTheEarlierContentThenWritesTheNewOneFromTheStart)
+{
+    for (const in_place_case &c : in_place_cases()) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string name = file_with_two_names(dir, c.earlier);
+        glyphlib::output_file out;
+        ASSERT_TRUE(out.open(name));
+        ASSERT_TRUE(write_text(out, c.text));
+        arm(name);
+        EXPECT_TRUE(out.finish());
+        const std::vector<std::string> calls = faults.calls;
+        disarm();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), "cut 0");
+        size_t next = 0;
+        for (size_t i = 1; i < calls.size(); ++i) {
+            size_t offset = 0;
+            size_t size = 0;
+            ASSERT_EQ(std::sscanf(calls[i].c_str(), "write %zu %zu", &offset, &size), 2) << calls[i];
+            EXPECT_EQ(offset, next) << calls[i];
+            next = offset + size;
+        }
+        EXPECT_EQ(next, c.text.size());
+        EXPECT_EQ(read_file(name), c.text);
+        EXPECT_EQ(read_file(dir.file("linked.txt")), c.text);
+    }
+}
+
+// A process killed at any call of a write in place (before the call, or, for a write, half-way through it)
+// leaves under every name the earlier content, the new one, or the new one's beginning: never the new content
+// followed by the earlier one's tail, never bytes of both.
+TEST(OutputFile, AWriteInPlaceKilledAnywhereLeavesTheEarlierContentOrABeginningOfTheNewOne)
+{
+    for (const in_place_case &c : in_place_cases()) {
+        SCOPED_TRACE(c.what);
+        for (long kill_at = 1;; ++kill_at) {
+            SCOPED_TRACE("killed at call " + std::to_string(kill_at));
+            ASSERT_LT(kill_at, 20) << "the write never ends";
+            TempDir dir;
+            const std::string name = file_with_two_names(dir, c.earlier);
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                glyphlib::output_file out;
+                if (!out.open(name) || !write_text(out, c.text))
+                    ::_exit(1);
+                arm(name, {}, kill_at);
+                ::_exit(out.finish() ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            const std::string left = read_file(name);
+            EXPECT_EQ(read_file(dir.file("linked.txt")), left);
+            if (WEXITSTATUS(status) == 0) {
+                EXPECT_EQ(left, c.text);
+                break;
+            }
+            ASSERT_EQ(WEXITSTATUS(status), killed_exit);
+            const bool earlier = left == c.earlier;
+            const bool beginning = left.size() <= c.text.size() && c.text.compare(0, left.size(), left) == 0;
+            EXPECT_TRUE(earlier || beginning) << left.size() << " bytes left, starting with "
+                                              << left.substr(0, 1) << " and ending with "
+                                              << (left.empty() ? std::string() : left.substr(left.size() - 1));
+        }
+    }
+}
+
+// A write in place that fails (a full disk, an I/O error) gives the earlier content back under every name; a
+// cut that fails leaves it untouched. The earlier content is lost only where it cannot be written back either, or
+// where the writer may write the file but not read it, so that it was never kept (an empty one comes back by a
+// cut all the same); and the writer says it is lost exactly when the file does not hold it.
+TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
+{
+    const struct {
+        const char *what;
+        std::set<long> fail_at;
+        int error;
+        bool readable;
+        bool keeps;  // the earlier content comes back, whatever it is
+    } rows[] = {
+        {"new content's write, full disk", {2}, ENOSPC, true, true},
+        {"new content's write, I/O error", {2}, EIO, true, true},
+        {"cut", {1}, EIO, true, true},
+        {"new content's write and the write-back", {2, 3}, ENOSPC, true, false},
+        {"new content's write and the cut after the write-back", {2, 4}, EIO, true, false},
+        {"new content's write, unreadable file", {2}, ENOSPC, false, false},
+    };
+    for (const auto &row : rows) {
+        for (const in_place_case &c : in_place_cases()) {
+            SCOPED_TRACE(std::string(row.what) + ", " + c.what);
+            TempDir dir;
+            const std::string name = file_with_two_names(dir, c.earlier);
+            bool lost = false;
+            const auto attempt = [&] {
+                if (!row.readable) {
+                    ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
+                    ASSERT_NE(::access(name.c_str(), R_OK), 0) << "the file can be read after all";
+                }
+                glyphlib::output_file out;
+                ASSERT_TRUE(out.open(name));
+                ASSERT_TRUE(write_text(out, c.text));
+                arm(name, row.fail_at);
+                faults.fail_errno = row.error;
+                EXPECT_FALSE(out.finish());
+                disarm();
+                lost = out.earlier_lost();
+                if (!row.readable) {
+                    EXPECT_EQ(lost, !c.earlier.empty());
+                }
+            };
+            if (row.readable)
+                attempt();
+            else
+                run_unprivileged({dir.path()}, attempt);
+            ::chmod(name.c_str(), 0644);
+            const std::string left = read_file(name);
+            EXPECT_EQ(read_file(dir.file("linked.txt")), left);
+            if (row.keeps) {
+                EXPECT_EQ(left, c.earlier);
+            }
+            if (row.readable) {
+                EXPECT_EQ(lost, left != c.earlier);
+            } else {
+                EXPECT_EQ(left == c.earlier, c.earlier.empty());
+            }
+        }
     }
 }
 

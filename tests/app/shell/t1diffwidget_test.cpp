@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -15,9 +17,12 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,11 +63,25 @@ std::vector<EngineCall> engineCalls;
 int engineResult = 0;
 int enginePlotsWritten = 0;
 int enginePlotsNotWritten = 0;
+int engineRunEnd = CompareRunComplete;
+int engineCharactersTaken = 0;
+int engineCharactersSelected = 0;
+// What the user does while the engine works, and how many engine calls are running.
+std::function<void()> whileEngineRuns;
+int enginesRunning = 0;
+int mostEnginesRunning = 0;
 
 void capturedPlotCounts(int *written, int *notWritten)
 {
     *written = enginePlotsWritten;
     *notWritten = enginePlotsNotWritten;
+}
+
+void capturedRunEnd(int *end, int *taken, int *selected)
+{
+    *end = engineRunEnd;
+    *taken = engineCharactersTaken;
+    *selected = engineCharactersSelected;
 }
 
 int captureEngine(const char *first, const char *second, const char *report, int mode, int plot, int svg, int marks,
@@ -85,6 +104,11 @@ int captureEngine(const char *first, const char *second, const char *report, int
     call.plotDirectory = plotDirectory;
     call.callback = callback;
     engineCalls.push_back(call);
+    ++enginesRunning;
+    mostEnginesRunning = std::max(mostEnginesRunning, enginesRunning);
+    if (whileEngineRuns)
+        whileEngineRuns();
+    --enginesRunning;
     return engineResult;
 }
 
@@ -138,12 +162,19 @@ protected:
         engineResult = 0;
         enginePlotsWritten = 0;
         enginePlotsNotWritten = 0;
+        engineRunEnd = CompareRunComplete;
+        engineCharactersTaken = 0;
+        engineCharactersSelected = 0;
+        whileEngineRuns = nullptr;
+        enginesRunning = 0;
+        mostEnginesRunning = 0;
         dialog = std::make_unique<ScriptedDialog>();
-        dialog->setCompareEntry(&captureEngine, &capturedPlotCounts);
+        dialog->setCompareEntry(&captureEngine, &capturedPlotCounts, &capturedRunEnd);
         app().setLogView(dialog->m_log_edit);
     }
     void TearDown() override
     {
+        whileEngineRuns = nullptr;
         app().closeLogView(dialog->m_log_edit);
         dialog.reset();
     }
@@ -906,6 +937,227 @@ TEST_F(DialogTest, RealEngineWithPlotsOnAFullDiskCountsThem)
                                        QStringLiteral("Created logfile: ") + pipe,
                                        QStringLiteral("[ERROR] 3 plot files in \"%1/\" could not be written !").arg(plots)}));
     EXPECT_TRUE(QDir(plots).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A run that stopped before its end says where and why in the log pane, in either translation, in place of the
+// note that it is done: a font not read or not decrypted, memory, the FontMatrix, a plot file not opened (after
+// how many of the selected characters). Without a report the stop line follows the report's error. The plot folder
+// is announced only when plot files were created in it.
+TEST_F(DialogTest, StoppedRunSaysWhereItStoppedInEitherTranslation)
+{
+    const QString report = path(QStringLiteral("report.txt"));
+    const QString plots = path(QStringLiteral("plots")) + QLatin1Char('/');
+    const QString created = QStringLiteral("Created logfile: %1").arg(report);
+    const QString folder = QStringLiteral("Created plot files in: %1").arg(plots);
+    const QString notWritten = QStringLiteral("[ERROR] Cannot write output log file \"%1\" !").arg(report);
+    const QString onePlotLost = QStringLiteral("[ERROR] 1 plot file in \"%1\" could not be written !").arg(plots);
+    const QString firstNotRead =
+        QStringLiteral("[ERROR] The comparison stopped: the first font \"/fonts/first.pfb\" could not be read !");
+    const QString plotAfter1Of854 = QStringLiteral(
+        "[ERROR] The comparison stopped after 1 of 854 characters: a plot file in \"%1\" could not be opened !")
+                                        .arg(plots);
+    const QString germanStopped = QStringLiteral("[ERROR] Der Vergleich wurde abgebrochen: ");
+    const struct {
+        const char *what;
+        int result;
+        int end;
+        int taken;
+        int selected;
+        bool plot;
+        int written;
+        int notWritten;
+        QStringList english;
+        QString german;
+    } rows[] = {
+        {"first font not read", CompareDone, CompareFirstFontNotRead, 0, 0, false, 0, 0, {firstNotRead, created},
+         germanStopped + QStringLiteral("die erste Schrift \"/fonts/first.pfb\" konnte nicht gelesen werden !")},
+        {"first font not decrypted", CompareDone, CompareFirstFontNotDecrypted, 0, 0, false, 0, 0,
+         {QStringLiteral(
+              "[ERROR] The comparison stopped: the first font \"/fonts/first.pfb\" could not be decrypted !"),
+          created},
+         germanStopped + QStringLiteral("die erste Schrift \"/fonts/first.pfb\" konnte nicht entschlüsselt werden !")},
+        {"second font not read", CompareDone, CompareSecondFontNotRead, 0, 0, false, 0, 0,
+         {QStringLiteral("[ERROR] The comparison stopped: the second font \"/fonts/second.pfa\" could not be read !"),
+          created},
+         germanStopped + QStringLiteral("die zweite Schrift \"/fonts/second.pfa\" konnte nicht gelesen werden !")},
+        {"second font not decrypted", CompareDone, CompareSecondFontNotDecrypted, 0, 0, false, 0, 0,
+         {QStringLiteral(
+              "[ERROR] The comparison stopped: the second font \"/fonts/second.pfa\" could not be decrypted !"),
+          created},
+         germanStopped +
+             QStringLiteral("die zweite Schrift \"/fonts/second.pfa\" konnte nicht entschlüsselt werden !")},
+        {"no FontMatrix", CompareDone, CompareFontMatrixMissing, 0, 0, false, 0, 0,
+         {QStringLiteral("[ERROR] The comparison stopped: a font has no readable FontMatrix !"), created},
+         germanStopped + QStringLiteral("eine Schrift hat keine lesbare FontMatrix !")},
+        {"memory, report not written either", CompareReportNotWritten, CompareMemoryRanOut, 12, 854, false, 0, 0,
+         {notWritten, QStringLiteral("[ERROR] The comparison stopped: memory ran out !")},
+         germanStopped + QStringLiteral("der Speicher reichte nicht aus !")},
+        {"plot file not opened at the first character", ComparePlotsNotWritten, ComparePlotNotOpened, 1, 854, true, 0,
+         1, {plotAfter1Of854, created, onePlotLost},
+         QStringLiteral("[ERROR] Der Vergleich wurde nach 1 von 854 Zeichen abgebrochen: eine Plotdatei in \"%1\" "
+                        "konnte nicht geöffnet werden !")
+             .arg(plots)},
+        {"plot file not opened after two plots", ComparePlotsNotWritten, ComparePlotNotOpened, 3, 854, true, 2, 1,
+         {QStringLiteral("[ERROR] The comparison stopped after 3 of 854 characters: a plot file in \"%1\" could not "
+                         "be opened !")
+              .arg(plots),
+          created, folder, onePlotLost},
+         QString()},
+        {"plot file not opened, the only character", ComparePlotsNotWritten, ComparePlotNotOpened, 1, 1, true, 0, 1,
+         {QStringLiteral("[ERROR] The comparison stopped after 1 of 1 character: a plot file in \"%1\" could not be "
+                         "opened !")
+              .arg(plots),
+          created, onePlotLost},
+         QString()},
+        {"first font not read, plotting on", CompareDone, CompareFirstFontNotRead, 0, 0, true, 0, 0,
+         {firstNotRead, created}, QString()},
+        {"run complete, plotting on", CompareDone, CompareRunComplete, 854, 854, true, 854, 0,
+         {QStringLiteral("[NOTE] Comparison is done: "), created, folder}, QString()},
+    };
+    const QDir programDir = QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        fillRequired();
+        dialog->m_check_plot->setChecked(row.plot);
+        dialog->m_lineEdit_plot_output_dir->setText(path(QStringLiteral("plots")));
+        engineResult = row.result;
+        engineRunEnd = row.end;
+        engineCharactersTaken = row.taken;
+        engineCharactersSelected = row.selected;
+        enginePlotsWritten = row.written;
+        enginePlotsNotWritten = row.notWritten;
+        QTranslator english;
+        ASSERT_TRUE(english.load(programDir.filePath(QStringLiteral("t1diff_en.qm"))));
+        QCoreApplication::installTranslator(&english);
+        app().setLogView(dialog->m_log_edit);
+        dialog->OnCompare();
+        QCoreApplication::removeTranslator(&english);
+        EXPECT_EQ(logLines(), row.english);
+
+        if (row.german.isEmpty())
+            continue;
+        QTranslator german;
+        ASSERT_TRUE(german.load(programDir.filePath(QStringLiteral("t1diff_de.qm"))));
+        QCoreApplication::installTranslator(&german);
+        app().setLogView(dialog->m_log_edit);
+        dialog->OnCompare();
+        QCoreApplication::removeTranslator(&german);
+        EXPECT_TRUE(logLines().contains(row.german)) << logLines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The number of characters of the first font, as the report counts them.
+int firstFontCharacters(const QString &report)
+{
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = file.readAll();
+    const QByteArray label = "Number of characters: \n";
+    const qsizetype at = text.indexOf(label);
+    return at < 0 ? -1 : text.mid(at + label.size()).split(' ').first().toInt();
+}
+
+// With the engine: a plot folder that cannot be opened stops the run at the first character, and a font that
+// cannot be read stops it before any; the log pane says so, and the report holds the details.
+TEST_F(DialogTest, RealEngineThatStopsEarlySaysWhereInTheLogPane)
+{
+    const QString font = QString::fromStdString(zen_test::urw_font("NimbusSans-Regular.pfb"));
+    ASSERT_TRUE(QFileInfo::exists(font)) << "missing font " << font.toStdString();
+    const QString report = path(QStringLiteral("report.txt"));
+    const QString missing = path(QStringLiteral("missing"));
+    dialog->setCompareEntry(nullptr);
+    dialog->m_lineEdit_first->setText(font);
+    dialog->m_lineEdit_second->setText(font);
+    dialog->m_lineEdit_outputfile->setText(report);
+    dialog->m_check_plot->setChecked(true);
+    dialog->m_lineEdit_plot_output_dir->setText(missing);
+    QTranslator english;
+    ASSERT_TRUE(english.load(
+        QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir().filePath(QStringLiteral("t1diff_en.qm"))));
+    QCoreApplication::installTranslator(&english);
+    {
+        zen_test::stderr_in_pipe engineMessages;
+        dialog->OnCompare();
+    }
+    const int characters = firstFontCharacters(report);
+    EXPECT_GT(characters, 100);
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("[ERROR] The comparison stopped after 1 of %1 characters: a plot file in "
+                                          "\"%2/\" could not be opened !")
+                               .arg(characters)
+                               .arg(missing),
+                           QStringLiteral("Created logfile: ") + report,
+                           QStringLiteral("[ERROR] 1 plot file in \"%1/\" could not be written !").arg(missing)}));
+
+    dialog->m_log_edit->clear();
+    const QString absent = path(QStringLiteral("absent.pfb"));
+    dialog->m_lineEdit_first->setText(absent);
+    dialog->m_check_plot->setChecked(false);
+    dialog->OnCompare();
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(dialog->m_log_edit->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("[ERROR] The comparison stopped: the first font \"%1\" could not be read !")
+                               .arg(absent),
+                           QStringLiteral("Created logfile: ") + report}));
+}
+
+void postKey(QObject *to, Qt::Key key, const QString &text)
+{
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+void postClick(QWidget *on)
+{
+    const QPointF local = QRectF(on->rect()).center();
+    const QPointF global = on->mapToGlobal(local);
+    QCoreApplication::postEvent(
+        on, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        on, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// The engine holds the GUI thread, so what the user types or clicks meanwhile waits in the queue. It is dropped,
+// not replayed once the run is over: "xyz" typed into the character list does not select single characters, a
+// click on Compare or Return does not start the run again, a click on a check box or the window's close button
+// changes nothing. What the user does after the run reaches the dialog as usual.
+TEST_F(DialogTest, InputGivenWhileTheEngineWorksIsDropped)
+{
+    fillRequired();
+    dialog->show();
+    dialog->m_edit_single_chars->setFocus();
+    whileEngineRuns = [this] {
+        for (const QChar c : QStringLiteral("xyz"))
+            postKey(dialog->m_edit_single_chars, Qt::Key(Qt::Key_A + (c.unicode() - 'a')), QString(c));
+        postKey(dialog->m_edit_single_chars, Qt::Key_Return, QStringLiteral("\r"));
+        postClick(dialog->m_button_compare);
+        postClick(dialog->m_check_plot);
+        QCoreApplication::postEvent(dialog->windowHandle(), new QCloseEvent);
+        // Asked for while the run's input is dropped, a compare does not run the engine a second time.
+        QMetaObject::invokeMethod(dialog.get(), &T1diffWidget::OnCompare, Qt::QueuedConnection);
+    };
+    dialog->OnCompare();
+    // What the event loop would deliver next.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engineCalls.size(), 1u);
+    EXPECT_EQ(mostEnginesRunning, 1);
+    EXPECT_EQ(dialog->m_edit_single_chars->text().toStdString(), "");
+    EXPECT_TRUE(dialog->m_radio_cha->isChecked());
+    EXPECT_FALSE(dialog->m_check_plot->isChecked());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("[NOTE] Comparison is done: "),
+                                       QStringLiteral("Created logfile: %1").arg(path(QStringLiteral("report.txt")))}));
+
+    whileEngineRuns = nullptr;
+    postKey(dialog->m_edit_single_chars, Qt::Key_Q, QStringLiteral("q"));
+    postClick(dialog->m_button_compare);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->m_edit_single_chars->text().toStdString(), "q");
+    EXPECT_TRUE(dialog->m_radio_single->isChecked());
+    ASSERT_EQ(engineCalls.size(), 2u);
+    EXPECT_EQ(engineCalls[1].names, std::vector<std::string>{"q"});
+    dialog->hide();
 }
 
 } // namespace
