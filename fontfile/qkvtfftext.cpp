@@ -1,29 +1,19 @@
-// The glyph line: layout in line pixels, zoom to view pixels, painting of the exposed part into a
-// pixmap, and the point and metric-line hit test over the glyphs from the top one down.
+// The glyph line: layout in line pixels, zoom to view pixels, and the point and metric-line hit test
+// over the glyphs from the top one down. Painting is in qkvtfftextpaint.cpp.
 #include "fontfile/qkvtfftext.h"
 
 #include "fontfile/qkvtffcharacter.h"
-#include "fontfile/internal/device_pixels.h"
+#include "fontfile/internal/display_tiles.h"
 #include "glyphlib/numeric.h"
 
-#include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
-#include <QFontMetricsF>
-#include <QImage>
-#include <QPaintDevice>
-#include <QPainter>
-#include <QPalette>
-#include <QPixmap>
-#include <QTransform>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
-
-using fontfile::device_pixel_tolerance;
 
 // Blank view pixels around the glyphs and labels.
 constexpr double content_margin = 3.0;
@@ -40,7 +30,6 @@ constexpr qint32 sample_show_flags = 0x200027;
 constexpr int sample_channel_modulus = 255;
 constexpr double large_sample_factor = 4.0;
 constexpr int label_padding = 4;
-const QColor label_fill(192, 192, 192);
 
 double rounded(double value)
 {
@@ -50,53 +39,6 @@ double rounded(double value)
 int truncated(double value)
 {
     return static_cast<int>(glyphlib::trunc_clamped(value, INT_MIN, INT_MAX));
-}
-
-// A label drawn into an image of its own that starts on a whole device pixel of the pixmap, then laid
-// on it pixel for pixel. Text drawn straight onto the pixmap would be placed through the pixmap's
-// offset in the line, which a strip painted after scrolling has other rounding errors in; the image
-// sees only the label's place within a device pixel, kept to 256ths, the same in every paint.
-void draw_label(QPainter *painter, const QRectF &rect, const QString &text)
-{
-    const QTransform toDevice = painter->deviceTransform();
-    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible() && toDevice.m11() > 0.0
-                         && toDevice.m11() == toDevice.m22();
-    const QRectF d = toDevice.mapRect(rect);
-    const double startX = std::floor(d.left() + device_pixel_tolerance);
-    const double startY = std::floor(d.top() + device_pixel_tolerance);
-    if (!aligned || std::abs(startX) > INT_MAX / 2 || std::abs(startY) > INT_MAX / 2) {
-        painter->fillRect(rect, QBrush(label_fill, Qt::SolidPattern));
-        painter->drawText(rect, Qt::AlignCenter, text);
-        return;
-    }
-    const double ratio = toDevice.m11();
-    constexpr double steps = 256.0;
-    const QPointF inside(std::round((d.left() - startX) * steps) / steps / ratio,
-                         std::round((d.top() - startY) * steps) / steps / ratio);
-    // The text may reach past the label.
-    const QRectF label(inside, rect.size());
-    const QRectF reach =
-        QFontMetricsF(painter->font(), painter->device()).boundingRect(label, Qt::AlignCenter, text).united(label);
-    const QPointF shift(std::min(0.0, std::floor(reach.left() * ratio)),
-                        std::min(0.0, std::floor(reach.top() * ratio)));
-    const QSize size(static_cast<int>(std::ceil(reach.right() * ratio - shift.x())),
-                     static_cast<int>(std::ceil(reach.bottom() * ratio - shift.y())));
-    const QRectF target(QPointF(startX, startY) + shift, QSizeF(size));
-    const QPaintDevice *device = painter->device();
-    if (size.isEmpty() || size.width() > (1 << 15) || size.height() > (1 << 15) || device == nullptr
-        || !target.intersects(QRectF(0.0, 0.0, device->width(), device->height())))
-        return;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(ratio);
-    {
-        QPainter labelPainter(&image);
-        labelPainter.setFont(painter->font());
-        const QRectF placed = label.translated(-shift / ratio);
-        labelPainter.fillRect(placed, QBrush(label_fill, Qt::SolidPattern));
-        labelPainter.drawText(placed, Qt::AlignCenter, text);
-    }
-    painter->drawImage(toDevice.inverted().mapRect(target), image, QRectF(image.rect()));
 }
 
 QColor next_sample_colour(const QColor &c)
@@ -142,7 +84,7 @@ void QKVTffText::clearPointAndMetricsSelection()
         updateView();
 }
 
-QKVTffCharacter *QKVTffText::prepareCharacter(const Element &element, Placement placement, const QRectF &rect)
+QKVTffCharacter *QKVTffText::prepareCharacter(const Element &element, Placement placement)
 {
     const Element z = zoomedElement(element);
     QKVTffCharacter *g = character(static_cast<quint32>(z.code), true);
@@ -159,10 +101,6 @@ QKVTffCharacter *QKVTffText::prepareCharacter(const Element &element, Placement 
         x -= contentRect.x();
         y -= contentRect.y();
     }
-    if (placement == Placement::Paint) {
-        x -= rect.x();
-        y -= rect.y();
-    }
     g->setPlacement(x, y, z.scaleX, z.scaleY);
     if (placement != Placement::Widget)
         g->setPixelSize(truncated(element.scaleX), truncated(element.scaleY));
@@ -177,7 +115,7 @@ void QKVTffText::selectPointOrMetrics(double x, double y)
     clearPointAndMetricsSelection();
     // The element drawn last lies on top and wins.
     for (qint32 i = static_cast<qint32>(elements.size()) - 1; i >= 0; --i) {
-        QKVTffCharacter *g = prepareCharacter(elements.at(i), Placement::Widget, QRectF());
+        QKVTffCharacter *g = prepareCharacter(elements.at(i), Placement::Widget);
         if (g == nullptr)
             continue;
         g->selectPointOrMetrics(x, y);
@@ -197,7 +135,7 @@ void QKVTffText::movePointOrMetrics(double x, double y)
     if (selectedElement < 0 || (selectedPoint < 0 && selectedMetric == 0)
         || selectedElement >= static_cast<qint32>(elements.size()))
         return;
-    QKVTffCharacter *g = prepareCharacter(elements.at(selectedElement), Placement::Widget, QRectF());
+    QKVTffCharacter *g = prepareCharacter(elements.at(selectedElement), Placement::Widget);
     if (g == nullptr)
         return;
     if (selectedPoint >= 0)
@@ -418,7 +356,7 @@ void QKVTffText::relayout()
 void QKVTffText::layout(const Element *element)
 {
     if (element != nullptr) {
-        QKVTffCharacter *g = prepareCharacter(*element, Placement::Line, QRectF());
+        QKVTffCharacter *g = prepareCharacter(*element, Placement::Line);
         if (g != nullptr)
             bounds = bounds | g->paintBounds();
         return;
@@ -428,73 +366,6 @@ void QKVTffText::layout(const Element *element)
         layout(&e);
     for (const Label &label : labels)
         bounds = bounds | zoomedLabel(label).rect;
-}
-
-void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &rect)
-{
-    if (target == nullptr)
-        return;
-    // An empty exposed rectangle would open a painter on a null pixmap.
-    if (truncated(rect.width()) < 1 || truncated(rect.height()) < 1)
-        return;
-    // The pixmap has the target's resolution: on a screen scaled by 2 a line is then one device
-    // pixel thin and text is rendered at the screen's own size. The resolution is the painter's own
-    // scale where it has one: a widget rendered into an image paints through the widget's painter,
-    // whose device is still the widget on its screen while the pixels are the image's.
-    const QPaintDevice *device = target->device();
-    const QTransform toDevice = target->deviceTransform();
-    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
-    const bool evenScale = aligned && toDevice.m11() > 0.0 && toDevice.m11() == toDevice.m22();
-    qreal ratio = device != nullptr && device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
-    if (evenScale)
-        ratio = toDevice.m11();
-    // The pixmap covers whole device pixels of the target, from the one the rectangle starts in to the
-    // one it ends in: at a fractional ratio the rectangle starts inside a device pixel, and a pixmap
-    // starting there would lay its pixels across the target's, so that a strip painted after
-    // scrolling would not match what a whole paint put there.
-    QRectF deviceRect = QRectF(rect.topLeft() * ratio, rect.size() * ratio);
-    if (evenScale)
-        deviceRect = toDevice.mapRect(rect);
-    const double left = std::floor(deviceRect.left() + device_pixel_tolerance);
-    const double top = std::floor(deviceRect.top() + device_pixel_tolerance);
-    const double deviceWidth = std::ceil(deviceRect.right() - device_pixel_tolerance) - left;
-    const double deviceHeight = std::ceil(deviceRect.bottom() - device_pixel_tolerance) - top;
-    if (!(deviceWidth >= 1.0 && deviceHeight >= 1.0) || deviceWidth > INT_MAX || deviceHeight > INT_MAX)
-        return;
-    const QPointF origin = evenScale ? toDevice.inverted().map(QPointF(left, top)) : QPointF(left, top) / ratio;
-    QPixmap pixmap(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
-    if (pixmap.isNull())
-        return;
-    pixmap.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&pixmap);
-        const QRectF area(QPointF(0.0, 0.0), pixmap.deviceIndependentSize());
-        painter.fillRect(area, QBrush(backgroundColor, Qt::SolidPattern));
-        const QRectF placed(origin, area.size());
-        for (const Element &e : elements) {
-            QKVTffCharacter *g = prepareCharacter(e, Placement::Paint, placed);
-            if (g == nullptr)
-                continue;
-            if (e.numberSize1 > 0)
-                g->setNumberLabel(e.number1, e.number2, e.numberSize1, e.numberSize2, e.hexNumbers);
-            else if (!e.text.isEmpty())
-                // Labels are 8-bit texts.
-                g->setLabel(QString::fromLatin1(e.text.toLatin1()));
-            else
-                g->setLabel(QString());
-            if (!area.intersects(g->paintBounds()))
-                continue;
-            g->setImageColor(e.color);
-            g->setImageAlpha(e.imageAlpha);
-            g->paint(&painter, palette, &pixmap);
-        }
-        for (const Label &label : labels) {
-            const QRectF r = zoomedLabel(label).rect.translated(-contentRect.x() - origin.x(),
-                                                                -contentRect.y() - origin.y());
-            draw_label(&painter, r, label.text);
-        }
-    }
-    target->drawPixmap(origin, pixmap);
 }
 
 double QKVTffText::unzoom(qint32 viewPixels) const

@@ -1,5 +1,5 @@
 // The glyph line: a free arrangement of glyphs of one font and plain text labels, laid out, zoomed,
-// painted into a pixmap and hit-tested, with one shared glyph object per glyph code.
+// painted on the display's own device pixels and hit-tested, with one shared glyph object per glyph code.
 #pragma once
 
 #include "ff/qkvtff.h"
@@ -13,13 +13,20 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 class QPalette;
 class QKVTffCharacter;
 class QKVTffFile;
+
+namespace fontfile {
+class content_hash;
+class tile_cache;
+} // namespace fontfile
 
 class QKVTffText : public QKVTff, public QKVTffFontMetrics
 {
@@ -141,9 +148,28 @@ public:
     QList<Element> elements;
     QList<Label> labels;
 
+protected:
+    // Drops the picture kept for painting; the next paint draws it afresh. Painting finds out by
+    // itself when what the line shows has changed; this is for changes it cannot see, such as a font
+    // whose glyphs changed under the line.
+    void forgetPicture();
+
 private:
-    // Where an element's glyph object is placed: in the line, in the widget, or in a paint pixmap.
+    // Where an element's glyph object is placed: in the line; in the widget, for the hit test and the
+    // move; in the widget with its pixel size, for painting.
     enum class Placement { Line, Widget, Paint };
+    struct PicturePart;
     // Writes the zoomed element's placement and style into its shared glyph object; null when none.
-    QKVTffCharacter *prepareCharacter(const Element &element, Placement placement, const QRectF &rect);
+    QKVTffCharacter *prepareCharacter(const Element &element, Placement placement);
+    // A paint through a painter that turns or shears: the rectangle alone, without the tiles.
+    void paintOffGrid(QPainter *target, const QPalette &palette, const QRectF &rect);
+    // Paints the line into the parts, each with its painter in widget pixels; false when a part has no pixels.
+    bool paintParts(std::vector<PicturePart> &parts, const QPalette &palette);
+    // A fingerprint of everything the line shows: its elements, labels, zoom, colours and what its glyph
+    // objects hold.
+    std::uint64_t contentFingerprint() const;
+    static void addGlyphFingerprint(fontfile::content_hash &h, const QKVTffCharacter &g);
+
+    // The picture on the display's device pixels, in tiles; made by the first paint.
+    std::unique_ptr<fontfile::tile_cache> tiles_;
 };

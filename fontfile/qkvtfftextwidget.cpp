@@ -88,6 +88,8 @@ void QKVTffTextWidget::updateSize()
 
 void QKVTffTextWidget::updateView()
 {
+    // A repaint asked for: whatever changed, the picture is drawn afresh.
+    forgetPicture();
     update();
 }
 
