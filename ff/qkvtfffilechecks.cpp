@@ -21,12 +21,7 @@ int QKVTff::detectFileFormat(const QString &path)
         return MissingFile;
     if (!info.isFile())
         return NotRegularFile;
-    const QString suffix = info.suffix().toLower();
-    for (const Suffix &known : suffixes) {
-        if (suffix == QLatin1String(known.text))
-            return known.code;
-    }
-    return UnknownSuffix;
+    return codeOfSuffix(info.suffix().toLower().toLatin1().constData());
 }
 
 bool QKVTff::isFileFormat(const QString &path, int code)

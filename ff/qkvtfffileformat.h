@@ -1,8 +1,9 @@
 // File-format codes: what QKVTff::detectFileFormat finds at a path and a file node keeps, and the one
-// table of file-name suffixes that lead to them.
+// table of font formats, with the file-name suffixes that lead to them.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 
 namespace QKVTffFileFormat {
 
@@ -26,41 +27,106 @@ enum Code : int {
     FontCollection = 10,
 };
 
-struct Suffix {
-    // Lower case, without the dot.
-    const char *text;
-    Code code;
+// The library that reads a font format's files.
+enum class Reader {
+    // The glyph data library, through the font handles of the font file.
+    GlyphDataLibrary,
+    // The OpenType layer.
+    OpenTypeLayer,
 };
 
-// Suffixes in the order they are compared. The first suffix of a glyph data library font is also
-// the format code the library opens it with: the codes of glyphlib/font_formats.h, restated here
-// because the node model builds on the framework alone and may not include the glyph library
-// (tests/glyphlib/font_formats_test.cpp holds the two together).
-inline constexpr Suffix suffixes[] = {
-    {"otf", OpenType},   {"ttf", OpenType}, {"ttc", FontCollection}, {"be", BlockBezier},
-    {"tv", BlockTorvek}, {"sc", BlockSc},   {"ib", ChunkedBezier},   {"ii", ChunkedTorvek},
+// One font format: its code, the file-name suffixes that lead to it (lower case, without the dot)
+// and the library that reads it.
+struct Format {
+    Code code;
+    // For a glyph data library font also the format code the library opens it with.
+    const char *suffix;
+    // A further suffix of the same format; null for none.
+    const char *otherSuffix;
+    Reader reader;
 };
+
+// One row per font format. The suffixes of the glyph data library's formats are the codes of
+// glyphlib/font_formats.h, restated here because the node model builds on the framework alone and
+// may not include the glyph library (tests/glyphlib/font_formats_test.cpp holds the two together).
+inline constexpr Format formats[] = {
+    {BlockBezier, "be", nullptr, Reader::GlyphDataLibrary},
+    {BlockTorvek, "tv", nullptr, Reader::GlyphDataLibrary},
+    {BlockSc, "sc", nullptr, Reader::GlyphDataLibrary},
+    {ChunkedBezier, "ib", nullptr, Reader::GlyphDataLibrary},
+    {ChunkedTorvek, "ii", nullptr, Reader::GlyphDataLibrary},
+    {OpenType, "otf", "ttf", Reader::OpenTypeLayer},
+    {FontCollection, "ttc", nullptr, Reader::OpenTypeLayer},
+};
+
+constexpr bool sameText(const char *a, const char *b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The row of a code; null for a code of no font format.
+constexpr const Format *formatOf(int code)
+{
+    for (const Format &format : formats) {
+        if (format.code == code)
+            return &format;
+    }
+    return nullptr;
+}
+
+// The code a lower-case suffix leads to; UnknownSuffix for one of no format.
+constexpr Code codeOfSuffix(const char *suffix)
+{
+    for (const Format &format : formats) {
+        if (sameText(suffix, format.suffix) || (format.otherSuffix != nullptr && sameText(suffix, format.otherSuffix)))
+            return format.code;
+    }
+    return UnknownSuffix;
+}
 
 // The first suffix that leads to the code; null for a code no suffix leads to.
 constexpr const char *suffixOf(int code)
 {
-    for (const Suffix &suffix : suffixes) {
-        if (suffix.code == code)
-            return suffix.text;
-    }
-    return nullptr;
+    const Format *format = formatOf(code);
+    return format != nullptr ? format->suffix : nullptr;
 }
 
 // The fonts the font file opens through the glyph data library.
 constexpr bool isStorageFont(int code)
 {
-    return code >= BlockBezier && code <= ChunkedTorvek;
+    const Format *format = formatOf(code);
+    return format != nullptr && format->reader == Reader::GlyphDataLibrary;
 }
 
 // Every font format whose file node can carry the glyph-access interface.
 constexpr bool isGlyphFont(int code)
 {
-    return code >= BlockBezier && code <= FontCollection;
+    return formatOf(code) != nullptr;
 }
+
+constexpr bool formatsAreSound()
+{
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        if (formats[i].suffix == nullptr)
+            return false;
+        for (size_t j = i + 1; j < std::size(formats); ++j) {
+            if (formats[i].code == formats[j].code)
+                return false;
+        }
+        // Every suffix leads back to its own row.
+        if (codeOfSuffix(formats[i].suffix) != formats[i].code)
+            return false;
+        if (formats[i].otherSuffix != nullptr && codeOfSuffix(formats[i].otherSuffix) != formats[i].code)
+            return false;
+    }
+    return true;
+}
+static_assert(formatsAreSound(), "one row per code; every suffix leads to one format");
 
 } // namespace QKVTffFileFormat

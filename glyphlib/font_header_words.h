@@ -32,6 +32,9 @@ constexpr long long word_medium_width = 67;
 
 constexpr int date_words = 3;
 
+// Section 1 counts its own length word and ends where section 2's length word stands.
+constexpr long long section1_words = word_section2 - word_section1;
+
 // Text fields in characters, two a word; a buffer that receives one holds one more for its end.
 constexpr int file_name_chars = 12;
 constexpr int font_name_chars = 80;

@@ -31,9 +31,9 @@ namespace {
 // Words 3 to 49 of block 1 are text, two characters a word in reading order, never swapped.
 constexpr long long text_first = header::word_file_name;
 constexpr long long text_last = header::word_format_id;
-// Section 1 is 55 words long; read with its bytes exchanged (0x3700) it marks the other byte order.
-constexpr int16_t section1_length = 55;
-constexpr int16_t section1_swapped = 0x3700;
+// Section 1's length word (55), read with its bytes exchanged (0x3700), marks the other byte order.
+constexpr int16_t section1_length = static_cast<int16_t>(header::section1_words);
+constexpr int16_t section1_swapped = static_cast<int16_t>(section1_length << 8);
 // Capacity below one block leaves no room for block 1.
 constexpr int min_capacity = block_words;
 // Header layout of a new file.

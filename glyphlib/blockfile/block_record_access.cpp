@@ -617,11 +617,12 @@ using outline_codec = int (*)(int, int16_t *, int, float *, int16_t *, int, int1
 
 outline_codec tv_family_codec(std::string_view code)
 {
-    if (format::is_code_one_case(code, format::block_torvek))
+    const format::format_row *row = format::find_one_case(code);
+    if (row != nullptr && row->codec == format::record_codec::tv)
         return tv_record_codec;
-    if (format::is_code_one_case(code, format::block_ro))
+    if (row != nullptr && row->codec == format::record_codec::ro)
         return ro_record_codec;
-    if (format::is_code_one_case(code, format::block_sb))
+    if (row != nullptr && row->codec == format::record_codec::sb)
         return sb_record_codec;
     return nullptr;
 }
@@ -663,7 +664,7 @@ int rws_block_unchanged(int number, char letter, const int16_t *words, int capac
     std::memcpy(code, &format_word, sizeof code);
     const std::string_view stored(code, sizeof code);
     const bool skip_next_and_type =
-        format::is_code_any_case(stored, format::block_torvek) || format::is_code_any_case(stored, format::block_sc);
+        format::find_any_case(stored) != nullptr && !format::find_any_case(stored)->compares_next_and_type;
     for (long long i = 0; i < r.header_words(); ++i) {
         if (skip_next_and_type && (i == next_word || i == type_word))
             continue;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "glyphlib/chunkfile/internal/chunk_internal.h"
+#include "glyphlib/font_formats.h"
 #include "glyphlib/font_header_words.h"
 
 namespace {
@@ -392,10 +393,10 @@ void chunk_header_to_block_words(const chunk_font &font, int16_t *words)
         return;
     const std::vector<uint8_t> &fohd = font.chunks[CHUNK_FOHD].image;
     words[header::word_header_length] = 72;
-    words[header::word_section1] = 55;
+    words[header::word_section1] = static_cast<int16_t>(header::section1_words);
     if (fohd.size() >= fohd_name_length)
         std::memcpy(words + header::word_font_name, fohd.data(), fohd_name_length);
-    std::memcpy(words + header::word_format_id, "TV", header::format_id_chars);
+    std::memcpy(words + header::word_format_id, glyphlib::format::chunked_header_code.data(), header::format_id_chars);
     words[header::word_section2] = section2_length;
     words[header::word_font_type] = 1;
     const font_values &v = font.values;

@@ -298,7 +298,7 @@ int outline_convert(int16_t *codes, float *x, float *y, int &count, const int &c
                                       table_capacity, table_status);
             if (table_status != 0)
                 result = contour_status_storage_full;
-            const bool to_digitization = target_code != nullptr && target_code[0] == 't';
+            const bool to_digitization = target_code != nullptr && glyphlib::format::is_digitization(target_code);
             if (result != 0) {
                 // the converted outline has more contours than the table holds
             } else if (to_digitization) {

@@ -20,7 +20,8 @@ int qq_insert_implied_anchors(int &count, int16_t *codes, float *x, float *y, co
 int qq_drop_implied_anchors(int &count, int16_t *codes, float *x, float *y);
 
 // Converts count points (in place; the caller's arrays hold capacity points) to the target format
-// ("be", or "tv" for a digitization), scales from source to target units and fills the header
+// (a digitization for a code of the Torvek family such as "tv", in either case; a cubic Bezier
+// outline for "be" and any other code), scales from source to target units and fills the header
 // values. Returns 0, or 17 when the scratch cannot be allocated, the result exceeds the scratch or
 // the caller's capacity (arrays and header then unchanged), or the contour table overflows.
 // table_status receives the contour table builder's status.

@@ -3,6 +3,7 @@
 #include "glyphlib/handles/char_transfer.h"
 
 #include <string>
+#include <string_view>
 
 #include "glyphlib/blockfile/block_record_access.h"
 #include "glyphlib/blockfile/block_font_file.h"
@@ -21,16 +22,38 @@ namespace {
 constexpr int transfer_chunk_read = 1;
 constexpr int chunk_next = 2;
 
-bool known_format(const rws_font *font)
+// The row of the handle's format; null for a code no handle opens.
+const format::format_row *format_of(const rws_font *font)
 {
-    return rws_is_be(font) || rws_is_tv(font) || rws_is_sc(font) || rws_is_ib(font) || rws_is_ii(font);
+    return font != nullptr ? format::find_handle_format(std::string_view(font->format, format::code_chars)) : nullptr;
+}
+
+// The block layer's outline codecs rebuild the contour table and can tell a record's point count;
+// the run codec has neither.
+bool has_outline_codec(const rws_font *font)
+{
+    const format::format_row *row = format_of(font);
+    return row != nullptr && row->layer == format::file_layer::block && row->kind != format::characters::runs;
+}
+
+int outline_kind_of(format::characters kind)
+{
+    switch (kind) {
+    case format::characters::bezier_outline:
+        return RWB_KIND_BE;
+    case format::characters::digitization:
+        return RWB_KIND_TV;
+    case format::characters::runs:
+        return RWB_KIND_SC;
+    }
+    return 0;
 }
 
 // 0 when the font can be handed to a layer: an open handle of a known format. A handle that was
 // closed keeps its format code but has given back its data.
 [[nodiscard]] int usable(const rws_font *font)
 {
-    if (!known_format(font))
+    if (format_of(font) == nullptr)
         return RWB_BAD_FORMAT;
     return rws_is_open(font) ? RWB_OK : RWB_NO_FONT;
 }
@@ -58,25 +81,34 @@ void mark_failed_read(rwb_buffer *buffer)
 // One record operation of the block layer on the buffer's arrays, by the font's format.
 [[nodiscard]] int block_access(rws_font *font, rwb_buffer *buffer, const char *keyword, int &number)
 {
-    int status = 0;
-    if (rws_is_be(font)) {
+    int status = RWB_BAD_FORMAT;
+    const format::format_row *row = format_of(font);
+    switch (row != nullptr ? row->codec : format::record_codec::chunked) {
+    case format::record_codec::be:
         be_record_access(keyword, font->unit, number, font->letter, font->words.data(), font->word_capacity,
                          buffer->header.data(), buffer->contours.data(), buffer->contour_capacity, font->work.data(),
                          font->work_capacity, buffer->codes.data(), buffer->x.data(), buffer->y.data(),
                          buffer->capacity, status);
-    } else if (rws_is_tv(font)) {
-        // The codec is chosen by the code in either case, mixed ones ("Tv") included.
-        tv_record_access(keyword, font->unit, number, font->letter, format::block_torvek,
-                         font->words.data(), font->word_capacity, buffer->header.data(), buffer->contours.data(),
+        break;
+    case format::record_codec::tv:
+    case format::record_codec::ro:
+    case format::record_codec::sb:
+        // The row's own lower-case code: the codec is chosen by the code in either case, mixed ones
+        // ("Tv") included.
+        tv_record_access(keyword, font->unit, number, font->letter, row->code, font->words.data(),
+                         font->word_capacity, buffer->header.data(), buffer->contours.data(),
                          buffer->contour_capacity, font->work.data(), font->work_capacity, buffer->codes.data(),
                          buffer->x.data(), buffer->y.data(), buffer->capacity, status);
-    } else if (rws_is_sc(font)) {
+        break;
+    case format::record_codec::sc: {
         std::string field(keyword);
         sc_record_access(field, font->unit, number, font->letter, font->words.data(), font->word_capacity,
                          buffer->header.data(), buffer->contours.data(), buffer->contour_capacity, font->work.data(),
                          font->work_capacity, buffer->run_words, buffer->run_word_capacity, buffer->row_table, status);
-    } else {
-        status = RWB_BAD_FORMAT;
+        break;
+    }
+    case format::record_codec::chunked:
+        break;
     }
     return status;
 }
@@ -85,7 +117,7 @@ void mark_failed_read(rwb_buffer *buffer)
 // buffer to it is possible; 0 otherwise.
 int block_points_needed(const rws_font *font, rwb_buffer *buffer)
 {
-    if (!rws_is_be(font) && !rws_is_tv(font))
+    if (!has_outline_codec(font))
         return 0;
     block::header_view h(buffer->header.data());
     if (!h.read_sections())
@@ -128,14 +160,8 @@ int rwbs_read_block(rws_font *font, rwb_buffer *buffer, int number, int next)
         if (const int need = block_points_needed(font, buffer); need > 0 && rwb_resize(buffer, 1, need) == RWB_OK)
             status = block_access(font, buffer, "read ", found);
     }
-    uint32_t kind = 0;
-    if (rws_is_be(font))
-        kind = RWB_KIND_BE;
-    else if (rws_is_tv(font))
-        kind = RWB_KIND_TV;
-    else if (rws_is_sc(font))
-        kind = RWB_KIND_SC;
-    (void)rwb_set_outline_kind(buffer, static_cast<int>(kind));
+    const format::format_row *row = format_of(font);
+    (void)rwb_set_outline_kind(buffer, row != nullptr ? outline_kind_of(row->kind) : 0);
     if (font->words.size() > static_cast<size_t>(header::word_body_size))
         buffer->body_size = font->words[header::word_body_size];
     buffer->number = status == 0 ? found : -1;
@@ -151,7 +177,8 @@ int rwbs_read_chunked(rws_font *font, rwb_buffer *buffer, int number, int next)
         if (const int need = chunk_points_needed(font, buffer); need > 0 && rwb_resize(buffer, 1, need) == RWB_OK)
             status = chunk_access(font, buffer, transfer_chunk_read, found);
     }
-    (void)rwb_set_outline_kind(buffer, static_cast<int>(rws_is_ib(font) ? RWB_KIND_BE : RWB_KIND_TV));
+    const format::format_row *row = format_of(font);
+    (void)rwb_set_outline_kind(buffer, row != nullptr ? outline_kind_of(row->kind) : 0);
     buffer->body_size = rws_body_size(font);
     buffer->number = status == 0 ? found : -1;
     buffer->status = status;
@@ -189,7 +216,7 @@ int rwbs_read(rws_font *font, rwb_buffer *buffer, int number, int next)
 
 int rwbs_write_block(rws_font *font, rwb_buffer *buffer)
 {
-    const bool rebuild = rws_is_be(font) || rws_is_tv(font);
+    const bool rebuild = has_outline_codec(font);
     if (const int s = rwb_update_header(buffer, 1, rebuild ? 1 : 0); s != RWB_OK) {
         buffer->status = s;
         return s;

@@ -47,14 +47,12 @@ bool format_is(const rws_font *font, std::string_view code)
     return font != nullptr && format::is_code_any_case(std::string_view(font->format, format::code_chars), code);
 }
 
-bool is_block_format(const rws_font *font)
+// The layer a handle of the font's format opens it with; none for a code no handle opens.
+bool opens_with(const rws_font *font, format::file_layer layer)
 {
-    return rws_is_be(font) || rws_is_tv(font) || rws_is_sc(font);
-}
-
-bool is_chunked_format(const rws_font *font)
-{
-    return rws_is_ib(font) || rws_is_ii(font);
+    const format::format_row *row =
+        font != nullptr ? format::find_handle_format(std::string_view(font->format, format::code_chars)) : nullptr;
+    return row != nullptr && row->layer == layer;
 }
 
 void set_format(rws_font *font, std::string_view code)
@@ -270,9 +268,9 @@ int rws_open(rws_font *font, const char *path, const char *format, int mode)
     font->unit = rws_find_unit(requested);
     if (font->unit == 0) {
         font->status = RWB_NO_UNIT;
-    } else if (is_block_format(font)) {
+    } else if (opens_with(font, format::file_layer::block)) {
         font->status = rws_open_block(font, mode);
-    } else if (is_chunked_format(font)) {
+    } else if (opens_with(font, format::file_layer::chunked)) {
         font->status = rws_open_chunked(font, mode);
         if (font->status == 0)
             rws_unit_mark_chunked(font->unit);

@@ -65,20 +65,26 @@ TEST(FileChecks, DetectFileFormat)
     EXPECT_EQ(QKVTff::detectFileFormat(QString()), 0);
 }
 
-// The suffix table and the names of the codes are read by the file checks and by the font file; a
-// file named with each suffix, in either case, must come back as the code the table gives it.
+// The format table is read by the file checks and by the font file; a file named with each suffix
+// of a row, in either case, must come back as the row's code, which is a glyph font and a storage
+// font exactly when the glyph data library reads it.
 TEST(FileChecks, EverySuffixOfTheTableLeadsToItsCode)
 {
     using namespace QKVTffFileFormat;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const Suffix &suffix : suffixes) {
-        SCOPED_TRACE(suffix.text);
-        const QString lower = make_file(dir, QStringLiteral("a.") + QString::fromLatin1(suffix.text));
-        const QString upper = make_file(dir, QStringLiteral("b.") + QString::fromLatin1(suffix.text).toUpper());
-        EXPECT_EQ(QKVTff::detectFileFormat(lower), suffix.code);
-        EXPECT_EQ(QKVTff::detectFileFormat(upper), suffix.code);
-        EXPECT_TRUE(isGlyphFont(suffix.code));
+    for (const Format &format : formats) {
+        EXPECT_TRUE(isGlyphFont(format.code)) << format.suffix;
+        EXPECT_EQ(format.reader == Reader::GlyphDataLibrary, isStorageFont(format.code)) << format.suffix;
+        for (const char *suffix : {format.suffix, format.otherSuffix}) {
+            if (suffix == nullptr)
+                continue;
+            SCOPED_TRACE(suffix);
+            const QString lower = make_file(dir, QStringLiteral("a.") + QString::fromLatin1(suffix));
+            const QString upper = make_file(dir, QStringLiteral("b.") + QString::fromLatin1(suffix).toUpper());
+            EXPECT_EQ(QKVTff::detectFileFormat(lower), format.code);
+            EXPECT_EQ(QKVTff::detectFileFormat(upper), format.code);
+        }
     }
     // Every font code has a suffix, and the first one leads back to it.
     for (int code = BlockBezier; code <= FontCollection; ++code) {

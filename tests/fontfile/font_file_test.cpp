@@ -17,6 +17,7 @@
 #include "fontfile/qkvtffoutline.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/font_formats.h"
 #include "glyphlib/handles/font_handle.h"
 #include "glyphlib/handles/font_header_exchange.h"
 #include "tests/ff/capture.h"
@@ -308,13 +309,16 @@ TEST_F(FontFileTest, LinkedFontIsReadAsItsTarget)
 TEST_F(FontFileTest, EveryStorageFormatOpensAsItsCode)
 {
     using namespace QKVTffFileFormat;
-    for (int code = BlockBezier; code <= ChunkedTorvek; ++code) {
-        ASSERT_TRUE(isStorageFont(code));
-        const char *suffix = suffixOf(code);
-        ASSERT_NE(nullptr, suffix);
+    for (const Format &format : formats) {
+        if (!isStorageFont(format.code))
+            continue;
+        const int code = format.code;
+        const char *suffix = format.suffix;
         SCOPED_TRACE(suffix);
+        const glyphlib::format::format_row *row = glyphlib::format::find_handle_format(suffix);
+        ASSERT_NE(nullptr, row);
         const QString name = path(QStringLiteral("empty.") + QString::fromLatin1(suffix));
-        if (code == ChunkedBezier || code == ChunkedTorvek) {
+        if (row->layer == glyphlib::format::file_layer::chunked) {
             make_font(name.toStdString(), 1);
         } else {
             std::unique_ptr<rws_font, void (*)(rws_font *)> raw(rws_new(0), [](rws_font *f) { rws_delete(&f); });

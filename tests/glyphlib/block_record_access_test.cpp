@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "glyphlib/font_formats.h"
 
 #include "tests/glyphlib/block_font_fixture.h"
 
@@ -13,17 +17,36 @@ namespace {
 
 constexpr int kNumbers[] = {65, 40000, 300};
 
+bool holds_runs(const std::string &format)
+{
+    const glyphlib::format::format_row *row = glyphlib::format::find_any_case(format);
+    return row != nullptr && row->kind == glyphlib::format::characters::runs;
+}
+
 BufferPtr sample(const std::string &format, int n)
 {
-    if (format == "sc")
+    if (holds_runs(format))
         return sc_glyph({{static_cast<int16_t>(n % 50 + 1), 90}, {5, 9, 20, 30}, {5, 9, 20, 30}, {}, {}, {3, 400}});
     return glyph(static_cast<float>(n % 40), static_cast<float>(-(n % 13)), 200 + 4 * static_cast<float>(n % 17), 500 + n % 9);
 }
 
 struct round_trip_case {
-    const char *format;
+    std::string format;
     bool swapped;
 };
+
+// Every format of the block layer, the two that only a handle carrying their code reaches included.
+std::vector<round_trip_case> round_trip_cases()
+{
+    std::vector<round_trip_case> cases;
+    for (const glyphlib::format::format_row &row : glyphlib::format::formats) {
+        if (row.layer != glyphlib::format::file_layer::block)
+            continue;
+        for (bool swapped : {false, true})
+            cases.push_back({std::string(row.code), swapped});
+    }
+    return cases;
+}
 
 class RoundTrip : public ::testing::TestWithParam<round_trip_case> {};
 
@@ -52,7 +75,7 @@ TEST_P(RoundTrip, ThreeCharactersComeBackInBothByteOrders)
         BufferPtr back = make_buffer();
         ASSERT_EQ(f.read(n, back.get()), 0) << n;
         BufferPtr expected = sample(p.format, n);
-        if (std::string(p.format) == "sc") {
+        if (holds_runs(p.format)) {
             EXPECT_EQ(sc_rows(back.get()), sc_rows(expected.get())) << n;
             continue;
         }
@@ -77,11 +100,9 @@ TEST_P(RoundTrip, ThreeCharactersComeBackInBothByteOrders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
-                         ::testing::Values(round_trip_case{"be", false}, round_trip_case{"be", true},
-                                           round_trip_case{"tv", false}, round_trip_case{"tv", true},
-                                           round_trip_case{"sc", false}, round_trip_case{"sc", true}),
+                         ::testing::ValuesIn(round_trip_cases()),
                          [](const auto &info) {
-                             return std::string(info.param.format) + (info.param.swapped ? "_swapped" : "_native");
+                             return info.param.format + (info.param.swapped ? "_swapped" : "_native");
                          });
 
 int record_word(int block, int offset)

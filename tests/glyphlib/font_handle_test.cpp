@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "glyphlib/font_formats.h"
 #include "glyphlib/handles/char_transfer.h"
 #include "glyphlib/handles/font_handle.h"
 #include "glyphlib/handles/font_header_exchange.h"
@@ -368,6 +370,25 @@ TEST_F(FontHandleTest, FormatFromTheFileName)
         EXPECT_EQ(c.status, status) << c.name;
         EXPECT_STREQ(c.format, font->format) << c.name;
         EXPECT_EQ(c.status == 0, rws_is_open(font.get())) << c.name;
+    }
+    EXPECT_EQ(0, taken_units());
+}
+
+// Every format of the table, named by the file's suffix in upper case: the handles open exactly the
+// rows with files of their own (on the row's layer), and refuse the others as an unknown format.
+TEST_F(FontHandleTest, EveryFormatOfTheTableOpensByItsRow)
+{
+    for (const glyphlib::format::format_row &row : glyphlib::format::formats) {
+        const std::string upper = {glyphlib::format::upper(row.code[0]), glyphlib::format::upper(row.code[1])};
+        SCOPED_TRACE(upper);
+        int status = -1;
+        FontPtr font = open("row." + upper, RWS_OPEN_READ_WRITE_CREATE, nullptr, &status);
+        EXPECT_EQ(row.suffix.empty() ? RWB_BAD_FORMAT : 0, status);
+        EXPECT_EQ(!row.suffix.empty(), rws_is_open(font.get()));
+        EXPECT_EQ(!row.suffix.empty() && row.layer == glyphlib::format::file_layer::chunked, font->chunk != nullptr);
+        const bool is_row[] = {rws_is_be(font.get()), rws_is_tv(font.get()), rws_is_sc(font.get()),
+                               rws_is_ib(font.get()), rws_is_ii(font.get())};
+        EXPECT_EQ(row.suffix.empty() ? 0 : 1, std::count(std::begin(is_row), std::end(is_row), true));
     }
     EXPECT_EQ(0, taken_units());
 }

@@ -9,6 +9,7 @@
 #include "glyphlib/buffer/contour_table.h"
 #include "glyphlib/conversion/digitization.h"
 #include "glyphlib/conversion/quadratic_conversion.h"
+#include "glyphlib/font_formats.h"
 #include "tests/support/point_list.h"
 
 namespace {
@@ -143,6 +144,61 @@ TEST(QuadraticToCubic, DigitizationTarget)
                                                   header.data(), table.data(), 600, "tv", 1000, 2000, table_status));
     EXPECT_EQ(before.codes, q.codes);
     EXPECT_EQ(before.x, q.x);
+}
+
+// The two arches converted towards a target code: the points, count and header it leaves.
+struct converted {
+    int status = 0;
+    int count = 0;
+    std::vector<int16_t> codes;
+    std::vector<float> x, y, header;
+
+    bool operator==(const converted &o) const
+    {
+        return status == o.status && count == o.count && codes == o.codes && x == o.x && y == o.y &&
+               header == o.header;
+    }
+};
+
+converted convert_arches(const char *target_code)
+{
+    PointList p = two_arches();
+    const int capacity = 100;
+    p.codes.resize(capacity);
+    p.x.resize(capacity);
+    p.y.resize(capacity);
+    converted c;
+    c.header.assign(100, 0.0f);
+    std::vector<int16_t> table(600, 0);
+    int count = 6, table_status = 0;
+    c.status = outline_convert(p.codes.data(), p.x.data(), p.y.data(), count, capacity, 7, 500.0f, c.header.data(),
+                               table.data(), 600, target_code, 1000, 2000, table_status);
+    c.count = count;
+    c.codes.assign(p.codes.begin(), p.codes.begin() + count);
+    c.x.assign(p.x.begin(), p.x.begin() + count);
+    c.y.assign(p.y.begin(), p.y.begin() + count);
+    return c;
+}
+
+// Every format of the table, in either case, is converted into what its characters are: a
+// digitization for the Torvek family, the cubic outline otherwise; so is a code of no format.
+TEST(QuadraticToCubic, TargetCodesFollowTheFormatTable)
+{
+    const converted cubic = convert_arches(glyphlib::format::block_bezier);
+    const converted digitization = convert_arches(glyphlib::format::block_torvek);
+    ASSERT_EQ(0, cubic.status);
+    ASSERT_EQ(0, digitization.status);
+    ASSERT_FALSE(cubic == digitization);
+    for (const glyphlib::format::format_row &row : glyphlib::format::formats) {
+        const bool to_digitization = row.kind == glyphlib::format::characters::digitization;
+        const std::string lower(row.code);
+        const std::string upper = {glyphlib::format::upper(lower[0]), glyphlib::format::upper(lower[1])};
+        for (const std::string &code : {lower, upper})
+            EXPECT_TRUE(convert_arches(code.c_str()) == (to_digitization ? digitization : cubic)) << code;
+    }
+    for (const char *code : {"tx", "t", "", "xy"})
+        EXPECT_TRUE(convert_arches(code) == cubic) << code;
+    EXPECT_TRUE(convert_arches(nullptr) == cubic);
 }
 
 TEST(ImpliedAnchors, InsertAndDrop)
