@@ -67,9 +67,12 @@ function(zen_folder_libraries folder out)
 endfunction()
 
 # Writes the layer map the include checks read (cmake/ZenBuildDeps.cmake, cmake/ZenIncludeSpelling.cmake):
-# for every library of the given subsystem folders its folder, the sources it lists and the libraries
-# it may include (its own link closure), all relative to the project root. Sets ZEN_LIBRARY_DIRS to the libraries'
-# folders. Called once every subsystem is added, so every closure is complete.
+# for every library of the given subsystem folders its folder, its target type, the files it lists
+# (relative to the project root, or absolute outside it), the sources it names through a generator
+# expression, the libraries it may include (its own link closure), and the targets of the project in
+# that closure that are no library of the subsystems (an OBJECT library of fuzz/, a test helper),
+# whose objects would join it unchecked. Sets ZEN_LIBRARY_DIRS to the libraries' folders. Called
+# once every subsystem is added, so every closure is complete.
 function(zen_write_layer_map file)
   set(libraries)
   foreach(subsystem ${ARGN})
@@ -80,6 +83,7 @@ function(zen_write_layer_map file)
   set(dirs)
   foreach(library ${libraries})
     get_target_property(source_dir ${library} SOURCE_DIR)
+    get_target_property(type ${library} TYPE)
     file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${source_dir})
     list(APPEND dirs ${dir})
     zen_link_closure(${library} closure)
@@ -89,18 +93,57 @@ function(zen_write_layer_map file)
         list(APPEND allowed ${other})
       endif()
     endforeach()
-    get_target_property(sources ${library} SOURCES)
-    set(files)
-    foreach(source ${sources})
-      if(NOT source MATCHES "\\$<")
-        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
-        file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
-        list(APPEND files ${path})
+    # The project's other targets reached from this library before another library of the map, which
+    # answers for its own links.
+    set(foreign)
+    set(seen)
+    set(queue ${library})
+    while(queue)
+      list(POP_FRONT queue current)
+      if(NOT TARGET ${current} OR current IN_LIST seen)
+        continue()
       endif()
+      list(APPEND seen ${current})
+      if(NOT current STREQUAL library)
+        if(current IN_LIST libraries)
+          continue()
+        endif()
+        get_target_property(imported ${current} IMPORTED)
+        if(NOT imported)
+          list(APPEND foreign ${current})
+        endif()
+      endif()
+      get_target_property(links ${current} LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+    endwhile()
+    get_target_property(sources ${library} SOURCES)
+    if(NOT sources)
+      set(sources)
+    endif()
+    set(files)
+    set(expressions)
+    foreach(source ${sources})
+      if(source MATCHES "\\$<")
+        string(REPLACE ";" "," source "${source}")
+        list(APPEND expressions "[==[${source}]==]")
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+      if(NOT relative MATCHES "^\\.\\./")
+        set(path ${relative})
+      endif()
+      list(APPEND files ${path})
     endforeach()
+    list(JOIN expressions " " expressions)
     string(APPEND text "set(ZEN_LAYER_DIR_${library} ${dir})\n"
+                       "set(ZEN_LAYER_TYPE_${library} ${type})\n"
                        "set(ZEN_LAYER_ALLOWED_${library} ${allowed})\n"
-                       "set(ZEN_LAYER_FILES_${library} ${files})\n")
+                       "set(ZEN_LAYER_FOREIGN_${library} ${foreign})\n"
+                       "set(ZEN_LAYER_FILES_${library} ${files})\n"
+                       "set(ZEN_LAYER_EXPRESSIONS_${library} ${expressions})\n")
   endforeach()
   file(WRITE ${file} "${text}")
   list(REMOVE_DUPLICATES dirs)

@@ -14,6 +14,9 @@
 
 # The C++ files and forms the include checks read, as GLOB patterns to put behind a folder.
 set(ZEN_INCLUDE_CHECK_KINDS *.h *.hh *.hpp *.hxx *.inl *.ipp *.def *.c *.cc *.cpp *.cxx *.ui)
+# The folders of a tree the text checks pass over: build trees, the version control's own files, and
+# the checks' planted trees, whose offences are their self-tests'.
+set(ZEN_INCLUDE_CHECK_SKIPPED "^(build[^/]*|\\.git|tests/data/include_plants)/")
 
 # line without its block comments; a comment closed here but opened on an earlier line (or before a
 # semicolon that split the line) goes from the line's start.

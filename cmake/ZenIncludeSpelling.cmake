@@ -19,13 +19,13 @@ foreach(library ${ZEN_LAYER_LIBRARIES})
   list(APPEND library_dirs ${ZEN_LAYER_DIR_${library}})
 endforeach()
 list(REMOVE_DUPLICATES library_dirs)
-# Every C++ file and form of the tree. Build trees and the version control's files are no sources.
+# Every C++ file and form of the tree but those of ZEN_INCLUDE_CHECK_SKIPPED.
 set(patterns)
 foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
   list(APPEND patterns ${ZEN_ROOT}/${kind})
 endforeach()
 file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${patterns})
-list(FILTER candidates EXCLUDE REGEX "^(build[^/]*|\\.git)/")
+list(FILTER candidates EXCLUDE REGEX "${ZEN_INCLUDE_CHECK_SKIPPED}")
 list(SORT candidates)
 
 set(offences)

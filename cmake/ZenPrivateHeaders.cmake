@@ -32,7 +32,7 @@ function(library_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Every C++ file and form of the tree; build trees and the version control's own files are no sources.
+# Every C++ file and form of the tree but those of ZEN_INCLUDE_CHECK_SKIPPED.
 set(patterns)
 foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
   list(APPEND patterns ${ZEN_ROOT}/${kind})
@@ -42,7 +42,7 @@ list(SORT candidates)
 set(offences)
 set(checked 0)
 foreach(file ${candidates})
-  if(file MATCHES "^(build[^/]*|\\.git)/")
+  if(file MATCHES "${ZEN_INCLUDE_CHECK_SKIPPED}")
     continue()
   endif()
   math(EXPR checked "${checked} + 1")

@@ -1,0 +1,2 @@
+#include "app/framework/clipboard.h"
+#include "engine/t1diff.h"

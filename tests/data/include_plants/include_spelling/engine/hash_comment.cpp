@@ -1,0 +1,1 @@
+# /* the status */ include "t1_status.h"

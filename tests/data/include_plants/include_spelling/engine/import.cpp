@@ -1,0 +1,1 @@
+#import "t1_status.h"

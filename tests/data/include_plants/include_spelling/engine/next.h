@@ -1,0 +1,1 @@
+#include_next "t1_status.h"

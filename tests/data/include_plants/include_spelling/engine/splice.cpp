@@ -1,0 +1,2 @@
+#include \
+"t1_status.h"

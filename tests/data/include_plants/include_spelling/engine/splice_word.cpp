@@ -1,0 +1,2 @@
+#inc\
+lude "t1_status.h"

@@ -1,0 +1,1 @@
+/* one; two */ #include "t1_status.h"

@@ -1,0 +1,1 @@
+#include "opentype/otf_font.h"

@@ -1,0 +1,1 @@
+#include "../engine/t1_status.h"

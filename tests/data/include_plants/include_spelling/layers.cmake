@@ -1,0 +1,6 @@
+set(ZEN_LAYER_LIBRARIES glyphlib engine opentype framework app)
+set(ZEN_LAYER_DIR_glyphlib glyphlib)
+set(ZEN_LAYER_DIR_engine engine)
+set(ZEN_LAYER_DIR_opentype engine/opentype)
+set(ZEN_LAYER_DIR_framework app/framework)
+set(ZEN_LAYER_DIR_app app)

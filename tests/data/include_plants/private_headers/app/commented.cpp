@@ -1,0 +1,1 @@
+/* the secret */ #include "glyphlib/internal/secret.h"

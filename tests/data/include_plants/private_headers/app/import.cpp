@@ -1,0 +1,1 @@
+#import "glyphlib/internal/secret.h"

@@ -1,0 +1,1 @@
+#include_next <glyphlib/internal/secret.h>

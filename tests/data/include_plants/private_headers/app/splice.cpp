@@ -1,0 +1,2 @@
+#include \
+"glyphlib/internal/secret.h"

@@ -1,0 +1,1 @@
+/* one; two */ #include "glyphlib/internal/secret.h"

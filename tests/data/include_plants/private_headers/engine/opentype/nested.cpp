@@ -1,0 +1,1 @@
+#include "engine/internal/store.h"

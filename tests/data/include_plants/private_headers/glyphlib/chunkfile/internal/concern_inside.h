@@ -1,0 +1,1 @@
+#include "glyphlib/chunkfile/internal/hidden.h"
