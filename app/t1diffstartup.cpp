@@ -15,7 +15,7 @@
 
 #include <signal.h>
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "app/t1diffwidget.h"
 
 // Built-in resources live in the static library, whose registration the linker would otherwise drop. Outside any

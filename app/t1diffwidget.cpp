@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 
 namespace {
 

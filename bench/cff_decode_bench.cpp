@@ -1,10 +1,10 @@
 // Decoding every glyph of a CFF font whose glyphs share code through subroutines: the hostile call
-// trees of tests/engine/opentype/cff_call_tree_fonts.h at 1, 4 and 16 times about 120 KB. Each glyph
+// trees of tests/opentype/cff_call_tree_fonts.h at 1, 4 and 16 times about 120 KB. Each glyph
 // runs shared code as large as the font without drawing it; the time must grow as the font does
 // (16 times the bytes, at most about 20 times the time), not as its square.
-#include "engine/opentype/cff_reader.h"
-#include "engine/opentype/otf_font.h"
-#include "tests/engine/opentype/cff_call_tree_fonts.h"
+#include "opentype/cff_reader.h"
+#include "opentype/otf_font.h"
+#include "tests/opentype/cff_call_tree_fonts.h"
 
 #include <benchmark/benchmark.h>
 

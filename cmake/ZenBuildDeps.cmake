@@ -11,7 +11,7 @@
 # objects of <library>_headers), so a header's includes are the library's reads even when only a
 # library above includes it.
 # A file belongs to the library whose folder holds it, by its real path (symlinks resolved) and the
-# longest folder (a nested library, engine/opentype under engine/, keeps its own files), never to a
+# longest folder (a library nested in another's folder keeps its own files), never to a
 # library that merely lists it: a library that lists a C++ file or form of another folder fails. A
 # file the build generated belongs to the target whose <target>_autogen or CMakeFiles/<target>.dir
 # folder holds it, else to the library of the folder it mirrors in the build tree. Files outside the

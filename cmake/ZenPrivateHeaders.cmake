@@ -5,7 +5,7 @@
 # the public one. Each include is followed to the file it reaches (cmake/ZenIncludeResolve.cmake), so
 # "internal/x.h" beside a public header and "../../glyphlib/internal/x.h" count as well as the
 # spelling from the project root; the <header> elements of forms count too. A file's library is the
-# one with the longest folder prefix, so a nested library (engine/opentype under engine/) is outside
+# one with the longest folder prefix, so a nested library (say opentype/ under engine/) is outside
 # its parent.
 # Run as a script:
 #   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype -P ZenPrivateHeaders.cmake

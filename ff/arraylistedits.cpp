@@ -2,8 +2,8 @@
 // translation context of the node class it belongs to, and leaves the list's item count to the caller.
 #include "ff/qkvtfflist.h"
 
-#include "app/framework/qkvtapplication.h"
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtapplication.h"
+#include "framework/qkvtclipboard.h"
 #include "ff/qkvtffnodeselection.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // item names.
 #include "ff/qkvtff.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtfflist.h"
 #include "ff/qkvtffnode.h"

@@ -2,7 +2,7 @@
 // the checks that allow it, writing pending values back, the edit hooks and the change announcement.
 #include "ff/qkvtffnode.h"
 
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtclipboard.h"
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtfflist.h"
 #include "ff/qkvtffnodeselection.h"

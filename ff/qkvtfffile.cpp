@@ -2,7 +2,7 @@
 // climbs up to the root.
 #include "ff/qkvtfffile.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 
 #include <QFile>
 #include <QFileInfo>

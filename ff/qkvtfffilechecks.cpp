@@ -2,7 +2,7 @@
 // their messages.
 #include "ff/qkvtff.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtfffileformat.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // the list's own operations.
 #include "ff/qkvtfflist.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtffvalue.h"
 
 QKVTffList::QKVTffList(QKVTffNode *parent, const char *name, int access)

@@ -2,8 +2,8 @@
 // storing, access, change notification, node paths and the path resolver.
 #include "ff/qkvtffnode.h"
 
-#include "app/framework/qkvtapplication.h"
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtapplication.h"
+#include "framework/qkvtclipboard.h"
 #include "ff/kvtnode.h"
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtfflist.h"

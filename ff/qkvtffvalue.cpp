@@ -2,7 +2,7 @@
 // error messages, and change notification when the text changes.
 #include "ff/qkvtffvalue.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtffvalidator.h"
 
 #include <cstdint>

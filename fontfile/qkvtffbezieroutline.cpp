@@ -2,7 +2,7 @@
 // soft anchor takes both handles along.
 #include "fontfile/qkvtffbezieroutline.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/buffer/char_buffer.h"
 

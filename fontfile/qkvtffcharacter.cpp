@@ -2,7 +2,7 @@
 // caches, the placeholder face, labels, show flags and colours, and auxiliary points.
 #include "fontfile/qkvtffcharacter.h"
 
-#include "app/framework/settings.h"
+#include "framework/settings.h"
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtffvalidator.h"
 #include "fontfile/placeholder_face.h"

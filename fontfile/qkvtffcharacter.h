@@ -14,7 +14,7 @@
 //                                 colours, auxiliary points
 #pragma once
 
-#include "app/framework/qkvtffcharcolors.h"
+#include "framework/qkvtffcharcolors.h"
 #include "ff/qkvtff.h"
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffviewtransform.h"

@@ -2,7 +2,7 @@
 // glyph, the selection, the character box with its metric lines, and the bounds of what is drawn.
 #include "fontfile/qkvtffcharacter.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
 #include "fontfile/internal/device_pixels.h"

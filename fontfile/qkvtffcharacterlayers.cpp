@@ -3,7 +3,7 @@
 // the background.
 #include "fontfile/qkvtffcharacter.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "fontfile/qkvtfffont.h"
 #include "fontfile/qkvtffoutline.h"
 #include "fontfile/internal/device_pixels.h"

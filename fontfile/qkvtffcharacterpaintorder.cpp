@@ -2,7 +2,7 @@
 // down into the glyph layers and the drawing elements, which never call back into it.
 #include "fontfile/qkvtffcharacter.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 // operations that would change a font report that they are not available.
 #include "fontfile/qkvtfffont.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtfffileformat.h"
 

@@ -2,7 +2,7 @@
 // painter paths of the contours.
 #include "fontfile/qkvtffoutline.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/char_buffer.h"

@@ -1,7 +1,7 @@
 // Conversion of a quadratic-spline outline into the cubic Bezier form it is drawn from.
 #include "fontfile/qkvtffoutline.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/conversion/quadratic_conversion.h"
 

@@ -2,7 +2,7 @@
 // runs there, and the selection comes back from whatever the library's flags hold afterwards.
 #include "fontfile/qkvtffoutline.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtff.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/char_buffer.h"

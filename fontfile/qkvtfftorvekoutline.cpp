@@ -2,8 +2,8 @@
 // edit, and each digitized point is drawn as a tick, fork or arrow across its tangent.
 #include "fontfile/qkvtfftorvekoutline.h"
 
-#include "app/framework/qkvtapplication.h"
-#include "app/framework/qkvtffcharcolors.h"
+#include "framework/qkvtapplication.h"
+#include "framework/qkvtffcharcolors.h"
 #include "fontfile/internal/device_pixels.h"
 #include "fontfile/qkvtffviewtransform.h"
 #include "glyphlib/buffer/char_buffer.h"

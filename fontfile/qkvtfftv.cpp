@@ -2,7 +2,7 @@
 // glyph answers of the interface and the write-back of the tree and the cached glyphs.
 #include "fontfile/qkvtfftv.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtfffileformat.h"
 #include "fontfile/child_node.h"
 #include "fontfile/qkvtffbezieroutline.h"

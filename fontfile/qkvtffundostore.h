@@ -2,7 +2,7 @@
 // first, each one clipboard holding the serialised outline and the font's glyph version.
 #pragma once
 
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtclipboard.h"
 
 #include <QtGlobal>
 

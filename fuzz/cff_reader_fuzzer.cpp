@@ -1,6 +1,6 @@
 // Fuzz target: one OpenType/CFF or bare CFF font through the component: open, glyph identity,
 // outlines and stems, font-wide values, and the bare CFF written and opened again.
-#include "engine/opentype/otf_font.h"
+#include "opentype/otf_font.h"
 #include "glyphlib/buffer/outline_builder.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "ff/qkvtffstruct.h"
 #include "tests/ff/nested_fixture.h"
 
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtclipboard.h"
 
 #include <gtest/gtest.h>
 

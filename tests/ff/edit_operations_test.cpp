@@ -7,7 +7,7 @@
 #include "ff/qkvtffnodeselection.h"
 #include "ff/qkvtffvalue.h"
 
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtclipboard.h"
 
 #include "tests/ff/capture.h"
 #include "tests/ff/nested_fixture.h"

@@ -6,7 +6,7 @@
 #include "ff/qkvtffstruct.h"
 #include "ff/qkvtffvalue.h"
 
-#include "app/framework/qkvtclipboard.h"
+#include "framework/qkvtclipboard.h"
 
 #include "tests/ff/capture.h"
 #include "tests/ff/test_tree.h"

@@ -1,6 +1,6 @@
 // Glyph colour schemes: the three built-in records, pale colours, comparison and the settings round trip.
-#include "app/framework/qkvtffcharcolors.h"
-#include "app/framework/settings.h"
+#include "framework/qkvtffcharcolors.h"
+#include "framework/settings.h"
 
 #include <QSettings>
 

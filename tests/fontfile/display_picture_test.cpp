@@ -6,7 +6,7 @@
 #include "tests/fontfile/scroll_strips.h"
 #include "tests/fontfile/type1_glyph_font.h"
 
-#include "app/framework/qkvtffcharcolors.h"
+#include "framework/qkvtffcharcolors.h"
 #include "ff/qkvtoutlineselection.h"
 #include "fontfile/qkvtffcharacter.h"
 #include "fontfile/qkvtffoutline.h"

@@ -2,7 +2,7 @@
 // file and the standard stream during a paint, and every sink again afterwards.
 #include "tests/fontfile/glyph_fixture.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "fontfile/qkvtffcharacter.h"
 #include "tests/support/qt_test_main.h"
 

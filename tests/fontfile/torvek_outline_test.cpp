@@ -3,7 +3,7 @@
 // in a strip of the display as in the whole picture.
 #include "tests/fontfile/outline_fixture.h"
 
-#include "app/framework/qkvtffcharcolors.h"
+#include "framework/qkvtffcharcolors.h"
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/buffer/char_buffer.h"
 
