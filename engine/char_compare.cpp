@@ -1,14 +1,14 @@
 // Comparison of one character pair: decodes both characters, compares their metrics, points and
-// hints, writes the listings and the plot file. Every array is the run's; nothing here is allocated
-// per character except what grows with the character's own hints.
+// hints, writes the listings and the plot file. The arrays are allocated here once per run and
+// reused; nothing is allocated per character except what grows with the character's own hints.
 #include "engine/char_compare.h"
-#include "engine/internal/compare_run.h"
+#include "engine/internal/char_compare.h"
 
 #include "engine/digitization_match.h"
-#include "glyphlib/buffer/geometry.h"
 #include "engine/plot_writer.h"
 #include "engine/t1diff.h"
 #include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/buffer/geometry.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,9 +17,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
+
+// Room of the comparison arrays per font: as many points as the decoder's point store holds.
+constexpr int32_t comparison_capacity = t1_point_store_size;
 
 constexpr int32_t hint_horizontal = 1;
 constexpr int32_t hint_vertical = 2;
@@ -67,7 +71,7 @@ struct side_view {
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
-[[nodiscard]] int16_t decode(t1_font_side &side, int32_t index, bool first_font, t1_run &run)
+[[nodiscard]] int16_t decode(t1_char_comparison &comparison, t1_font_side &side, int32_t index, bool first_font)
 {
     t1_char_arrays &a = side.arrays;
     t1_init_char_header(a.header);
@@ -75,10 +79,10 @@ struct side_view {
     int16_t status = t1_run_charstring(index, a.header, side.font, t1_flex_on, t1_hint_replacement, side.stems,
                                        a.hints, t1_hint_capacity);
     (void)SortHints(a.hints.count, a.hints.type.data(), a.hints.position.data(), a.hints.width.data());
-    if (run.options.listing) {
+    if (comparison.options.listing) {
         for (int32_t k = 0; k < a.hints.count; ++k) {
             auto i = static_cast<size_t>(k);
-            run.report.hint_listing(first_font ? t1_font_role::first : t1_font_role::second, a.hints.type[i],
+            comparison.report.hint_listing(first_font ? t1_font_role::first : t1_font_role::second, a.hints.type[i],
                                     a.hints.position[i], a.hints.width[i], a.hints.group_first[i],
                                     a.hints.group_last[i]);
         }
@@ -95,7 +99,7 @@ struct side_view {
     t1_transform_points(side.font.points, m[0] * matrix_scale, m[1] * matrix_scale, m[2] * matrix_scale,
                         m[3] * matrix_scale, m[4] * matrix_scale, m[5] * matrix_scale, side.font.point_count);
     int16_t overflow = 0;
-    t1_glyph_points(side.font.points, side.font, a.header, t1_comparison_capacity, a.count, a.codes.data(),
+    t1_glyph_points(side.font.points, side.font, a.header, comparison_capacity, a.count, a.codes.data(),
                     a.x.data(), a.y.data(), a.advance_width, overflow);
     if (overflow != 0)
         return false;
@@ -165,17 +169,17 @@ void report_digs(t1_report_writer &report, int mode, int32_t found, int32_t chec
     }
 }
 
-void compare_digitizations(t1_run &run, const side_view &f, const side_view &s)
+void compare_digitizations(t1_char_comparison &comparison, const side_view &f, const side_view &s)
 {
-    t1_report_writer &report = run.report;
-    int mode = run.options.mode;
+    t1_report_writer &report = comparison.report;
+    int mode = comparison.options.mode;
     t1_char_arrays &a1 = f.a;
     t1_char_arrays &a2 = s.a;
     report.digitizations_header();
     for (t1_char_arrays *a : {&a1, &a2})
         MarkIgnoredDigs(mode, a->count, a->codes.data(), a->x.data(), a->y.data(), a->ignore.data(),
                         a->contour_table.data(), t1_contour_table_words);
-    if (run.options.listing) {
+    if (comparison.options.listing) {
         report.ignore_listing_header(t1_font_role::first);
         list_points(report, a1, true);
         report.ignore_listing_header(t1_font_role::second);
@@ -243,29 +247,29 @@ std::string draw_plot(const t1_plot_format &format, bool marks, const t1_char_ar
 
 // Writes the plot file where its name leads; false when it cannot be opened (the run then ends). A
 // plot that cannot be written is said on the standard error stream and in the report, and counted.
-[[nodiscard]] bool write_plot(t1_run &run, const side_view &f, const side_view &s)
+[[nodiscard]] bool write_plot(t1_char_comparison &comparison, const side_view &f, const side_view &s)
 {
-    const t1_run_options &o = run.options;
-    const t1_plot_format &format = t1_plot_format_for(o.svg);
+    const t1_compare_options &o = comparison.options;
+    const t1_plot_format &format = o.plot_format;
     const std::string name = plot_file_name(o.plot_directory, f.entry.name, format.file_ending());
     const t1_plot_file_result result = t1_write_plot_file(name, draw_plot(format, o.marks, f.a, s.a));
     switch (result) {
     case t1_plot_file_result::written:
-        ++run.plots_written;
+        ++comparison.plots_written;
         return true;
     case t1_plot_file_result::not_opened:
-        ++run.plots_not_written;
+        ++comparison.plots_not_written;
         std::fprintf(stderr, "plot file %s could not be opened.\n", name.c_str());
-        run.report.plot_not_opened(name);
+        comparison.report.plot_not_opened(name);
         return false;
     case t1_plot_file_result::not_written:
     case t1_plot_file_result::not_written_earlier_left:
     case t1_plot_file_result::not_written_earlier_removed:
         break;
     }
-    ++run.plots_not_written;
+    ++comparison.plots_not_written;
     std::fprintf(stderr, "plot file %s%s\n", name.c_str(), t1_plot_not_written_reason(result));
-    run.report.plot_not_written(name, result);
+    comparison.report.plot_not_written(name, result);
     return true;
 }
 
@@ -283,9 +287,9 @@ void report_hints(t1_report_writer &report, int mode, int32_t found, const t1_ch
     }
 }
 
-void compare_hints(t1_run &run, const side_view &f, const side_view &s)
+void compare_hints(t1_char_comparison &comparison, const side_view &f, const side_view &s)
 {
-    t1_report_writer &report = run.report;
+    t1_report_writer &report = comparison.report;
     t1_char_arrays &a1 = f.a;
     t1_char_arrays &a2 = s.a;
     a1.hint_found.assign(static_cast<size_t>(a1.hints.count) + 1, 0);
@@ -302,45 +306,69 @@ void compare_hints(t1_run &run, const side_view &f, const side_view &s)
         return;
     }
     report.hints_differ();
-    int mode = run.options.mode;
+    int mode = comparison.options.mode;
     report_hints(report, mode, h1, a1, f.entry.name, f.side.path, s.side.path, t1_font_role::first);
     report_hints(report, mode, h2, a2, s.entry.name, s.side.path, f.side.path, t1_font_role::second);
 }
 
 }  // namespace
 
-std::string t1_plot_file_name(const std::string &directory, const char *name, bool svg)
+bool t1_allocate_char_arrays(t1_char_comparison &comparison)
 {
-    return plot_file_name(directory, name, t1_plot_format_for(svg).file_ending());
+    try {
+        for (t1_font_side *side : {&comparison.first, &comparison.second}) {
+            t1_char_arrays &a = side->arrays;
+            if (t1_allocate_hints(a.hints, t1_hint_capacity) != 0)
+                return false;
+            a.codes = zeroed_array<int16_t>(comparison_capacity);
+            a.x = zeroed_array<float>(comparison_capacity);
+            a.y = zeroed_array<float>(comparison_capacity);
+            a.ignore = zeroed_array<int16_t>(comparison_capacity);
+            a.found = zeroed_array<uint8_t>(comparison_capacity);
+            a.contour_table = zeroed_array<int16_t>(t1_contour_table_words);
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
-t1_pair_outcome CompareCharacterPair(t1_run &run, int32_t first_index, int32_t second_index)
+std::string t1_plot_file_name(const std::string &directory, const char *name, const t1_plot_format &format)
 {
-    side_view f{run.first, run.first.font.charstrings[static_cast<size_t>(first_index)], run.first.arrays};
-    side_view s{run.second, run.second.font.charstrings[static_cast<size_t>(second_index)], run.second.arrays};
+    return plot_file_name(directory, name, format.file_ending());
+}
 
-    int16_t first_status = decode(run.first, first_index, true, run);
-    int16_t second_status = decode(run.second, second_index, false, run);
+t1_pair_outcome CompareCharacterPair(t1_char_comparison &comparison, int32_t first_index, int32_t second_index)
+{
+    t1_font_side &first = comparison.first;
+    t1_font_side &second = comparison.second;
+    t1_report_writer &report = comparison.report;
+    side_view f{first, first.font.charstrings[static_cast<size_t>(first_index)], first.arrays};
+    side_view s{second, second.font.charstrings[static_cast<size_t>(second_index)], second.arrays};
+
+    int16_t first_status = decode(comparison, first, first_index, true);
+    int16_t second_status = decode(comparison, second, second_index, false);
     if (first_status != 0 || second_status != 0) {
-        run.report.decoding_error();
+        report.decoding_error();
         return t1_pair_outcome::next_character;
     }
     if (!take_points(f) || !take_points(s)) {
-        run.report.data_overflow();
+        report.data_overflow();
         return t1_pair_outcome::next_character;
     }
 
-    compare_metrics(run.report, run.options.mode, f, s);
-    if (run.options.listing) {
-        run.report.digitization_listing_header(t1_font_role::first);
-        list_points(run.report, f.a, false);
-        run.report.digitization_listing_header(t1_font_role::second);
-        list_points(run.report, s.a, false);
-        run.report.digitization_listing_end();
+    const t1_compare_options &options = comparison.options;
+    compare_metrics(report, options.mode, f, s);
+    if (options.listing) {
+        report.digitization_listing_header(t1_font_role::first);
+        list_points(report, f.a, false);
+        report.digitization_listing_header(t1_font_role::second);
+        list_points(report, s.a, false);
+        report.digitization_listing_end();
     }
-    compare_digitizations(run, f, s);
-    if (run.options.plot && !write_plot(run, f, s))
+    compare_digitizations(comparison, f, s);
+    if (options.plot && !write_plot(comparison, f, s))
         return t1_pair_outcome::end_run;
-    compare_hints(run, f, s);
+    compare_hints(comparison, f, s);
     return t1_pair_outcome::next_character;
 }

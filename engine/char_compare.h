@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-struct t1_run;
+struct t1_char_comparison;
+class t1_plot_format;
 
 enum class t1_pair_outcome {
     next_character,  // the run goes on with the next character (also after a per-character failure)
@@ -14,10 +15,10 @@ enum class t1_pair_outcome {
 
 // Compares stored CharStrings entry first_index of the first font with entry second_index of the
 // second font and writes the character's report lines (and its plot file when the run plots).
-t1_pair_outcome CompareCharacterPair(t1_run &run, int32_t first_index, int32_t second_index);
+t1_pair_outcome CompareCharacterPair(t1_char_comparison &comparison, int32_t first_index, int32_t second_index);
 
 // The plot file path of a character: directory + "uc_" for a name beginning with A-Z + the name +
-// ".ps" or ".svg". Bytes that cannot stand in a file name ('/', '\\', control and non-ASCII bytes)
-// and '%' itself are written as %XX, and a name "." or ".." has its dots escaped, so the file stays
-// inside the directory whatever the font calls its glyphs.
-std::string t1_plot_file_name(const std::string &directory, const char *name, bool svg);
+// the format's file ending. Bytes that cannot stand in a file name ('/', '\\', control and non-ASCII
+// bytes) and '%' itself are written as %XX, and a name "." or ".." has its dots escaped, so the file
+// stays inside the directory whatever the font calls its glyphs.
+std::string t1_plot_file_name(const std::string &directory, const char *name, const t1_plot_format &format);

@@ -4,7 +4,8 @@
 
 #include "engine/char_compare.h"
 #include "engine/digitization_match.h"
-#include "engine/internal/compare_run.h"
+#include "engine/internal/char_compare.h"
+#include "engine/plot_writer.h"
 #include "engine/t1_font_loader.h"
 #include "engine/t1_font_values.h"
 #include "engine/t1_private_parser.h"
@@ -28,6 +29,23 @@ constexpr const char *font_value_keys[] = {"FontBBox", "BlueValues", "StdHW", "S
 
 const char *text_or_empty(const char *text) { return text != nullptr ? text : ""; }
 
+// One comparison run: what its character pairs compare and write into, and what the run alone keeps.
+struct t1_run {
+    explicit t1_run(const t1_compare_options &options) : pairs(options) {}
+
+    t1_char_comparison pairs;
+    std::vector<uint8_t> seen;  // per stored second-font entry: a first-font character found it
+    // The second font's stored entries by name, built once per run: for each name the first
+    // entry, the one a search in file order finds. Open addressing in one block of entry indices
+    // (-1 for an empty slot; a power of two of them), where a node-based map took an allocation
+    // per name.
+    std::vector<int32_t> second_by_name;
+    // Where the run stopped, and the selected characters it took of those selected.
+    CompareRunEnd end = CompareRunComplete;
+    int32_t characters_taken = 0;
+    int32_t characters_selected = 0;
+};
+
 // Reads, decrypts and indexes one font; false after writing the failure line.
 [[nodiscard]] bool read_font(t1_report_writer &report, t1_font_side &side)
 {
@@ -50,9 +68,9 @@ const char *text_or_empty(const char *text) { return text != nullptr ? text : ""
     return false;
 }
 
-void compare_font_values(t1_run &run)
+void compare_font_values(t1_char_comparison &pairs)
 {
-    t1_report_writer &report = run.report;
+    t1_report_writer &report = pairs.report;
     std::vector<int32_t> first_values;
     std::vector<int32_t> second_values;
     for (const char *key : font_value_keys) {
@@ -60,12 +78,12 @@ void compare_font_values(t1_run &run)
         std::string slash_key = std::string("/") + key;
         int first_count = 0;
         int second_count = 0;
-        if (GetVals(run.first.data.get(), run.first.length, slash_key.c_str(), first_values, font_value_limit,
+        if (GetVals(pairs.first.data.get(), pairs.first.length, slash_key.c_str(), first_values, font_value_limit,
                     first_count) != 0) {
             report.font_value_missing(key, t1_font_role::first);
             continue;
         }
-        if (GetVals(run.second.data.get(), run.second.length, slash_key.c_str(), second_values, font_value_limit,
+        if (GetVals(pairs.second.data.get(), pairs.second.length, slash_key.c_str(), second_values, font_value_limit,
                     second_count) != 0) {
             report.font_value_missing(key, t1_font_role::second);
             continue;
@@ -74,8 +92,8 @@ void compare_font_values(t1_run &run)
             report.font_values_identical();
             continue;
         }
-        report.font_values_differ(run.options.mode == SummaryOnly);
-        if (run.options.mode == SummaryOnly)
+        report.font_values_differ(pairs.options.mode == SummaryOnly);
+        if (pairs.options.mode == SummaryOnly)
             continue;
         for (int32_t v : first_values)
             report.font_value(key, t1_font_role::first, v);
@@ -89,7 +107,7 @@ void compare_font_values(t1_run &run)
 size_t name_slot(const t1_run &run, std::string_view name)
 {
     const std::vector<int32_t> &slots = run.second_by_name;
-    const std::vector<t1_charstring_entry> &entries = run.second.font.charstrings;
+    const std::vector<t1_charstring_entry> &entries = run.pairs.second.font.charstrings;
     const size_t mask = slots.size() - 1;
     for (size_t s = std::hash<std::string_view>{}(name) & mask;; s = (s + 1) & mask) {
         const int32_t entry = slots[s];
@@ -101,7 +119,7 @@ size_t name_slot(const t1_run &run, std::string_view name)
 // Throws std::bad_alloc when memory runs out.
 void build_name_index(t1_run &run)
 {
-    const t1_font &second = run.second.font;
+    const t1_font &second = run.pairs.second.font;
     const auto stored = static_cast<size_t>(std::max<int16_t>(second.stored_count, 0));
     size_t size = 16;
     while (size < 2 * stored)
@@ -121,21 +139,12 @@ int32_t second_entry_named(const t1_run &run, std::string_view name)
     return run.second_by_name[name_slot(run, name)];
 }
 
-[[nodiscard]] bool allocate_character_arrays(t1_run &run)
+[[nodiscard]] bool allocate_run_arrays(t1_run &run)
 {
+    if (!t1_allocate_char_arrays(run.pairs))
+        return false;
     try {
-        for (t1_font_side *side : {&run.first, &run.second}) {
-            t1_char_arrays &a = side->arrays;
-            if (t1_allocate_hints(a.hints, t1_hint_capacity) != 0)
-                return false;
-            a.codes = zeroed_array<int16_t>(t1_comparison_capacity);
-            a.x = zeroed_array<float>(t1_comparison_capacity);
-            a.y = zeroed_array<float>(t1_comparison_capacity);
-            a.ignore = zeroed_array<int16_t>(t1_comparison_capacity);
-            a.found = zeroed_array<uint8_t>(t1_comparison_capacity);
-            a.contour_table = zeroed_array<int16_t>(t1_contour_table_words);
-        }
-        run.seen.assign(run.second.font.charstrings.size(), 0);
+        run.seen.assign(run.pairs.second.font.charstrings.size(), 0);
         build_name_index(run);
     } catch (const std::bad_alloc &) {
         return false;
@@ -179,29 +188,30 @@ CompareRunEnd font_not_read_end(t1_read_result read, t1_font_role font)
 // return before the end of the character loop records where the run stopped.
 void run_comparison(t1_run &run, const char *const *names, int name_count)
 {
-    t1_report_writer &report = run.report;
-    if (!read_font(report, run.first)) {
-        run.end = font_not_read_end(run.first.read, t1_font_role::first);
+    t1_char_comparison &pairs = run.pairs;
+    t1_report_writer &report = pairs.report;
+    if (!read_font(report, pairs.first)) {
+        run.end = font_not_read_end(pairs.first.read, t1_font_role::first);
         return;
     }
-    if (!read_font(report, run.second)) {
-        run.end = font_not_read_end(run.second.read, t1_font_role::second);
+    if (!read_font(report, pairs.second)) {
+        run.end = font_not_read_end(pairs.second.read, t1_font_role::second);
         return;
     }
-    compare_font_values(run);
-    if (!allocate_character_arrays(run)) {
+    compare_font_values(pairs);
+    if (!allocate_run_arrays(run)) {
         report.allocation_error();
         run.end = CompareMemoryRanOut;
         return;
     }
-    if (!read_font_matrix(run.first) || !read_font_matrix(run.second)) {
+    if (!read_font_matrix(pairs.first) || !read_font_matrix(pairs.second)) {
         report.font_matrix_missing();
         run.end = CompareFontMatrixMissing;
         return;
     }
 
-    const t1_font &first = run.first.font;
-    const t1_font &second = run.second.font;
+    const t1_font &first = pairs.first.font;
+    const t1_font &second = pairs.second.font;
     report.character_counts(first.stored_count, second.stored_count);
 
     const std::unordered_set<std::string_view> selected = selected_names(names, name_count);
@@ -224,7 +234,7 @@ void run_comparison(t1_run &run, const char *const *names, int name_count)
             continue;
         }
         run.seen[static_cast<size_t>(found)] = 1;
-        if (CompareCharacterPair(run, i, found) == t1_pair_outcome::end_run) {
+        if (CompareCharacterPair(pairs, i, found) == t1_pair_outcome::end_run) {
             run.end = ComparePlotNotOpened;
             return;
         }
@@ -279,43 +289,48 @@ int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const 
     // whose reader left, fails the write instead of ending the caller's process.
     const glyphlib::write_signals_held held;
     reportPath = text_or_empty(reportPath);
+    // The one place the plot format is chosen; everything below draws with the format it is handed.
+    const t1_plot_format &plot_format = svgFlag == 1 ? t1_svg_plot_format() : t1_postscript_plot_format();
+    const t1_compare_options options{
+        plot_format,
+        mode == IgnoreControlPoints || mode == IgnoreCurves || mode == SummaryOnly ? mode : CompareAllDigs,
+        plotFlag != 0,
+        marksFlag != 0,
+        listingFlag == 1,
+        text_or_empty(plotDirectory),
+    };
     latest_run = run_outcome{};
     bool opened = false;
     bool ran = false;
     bool written = false;
     bool earlier_lost = false;
     try {
-        t1_run run;
-        if (!run.report.open(reportPath)) {
+        t1_run run(options);
+        t1_char_comparison &pairs = run.pairs;
+        t1_report_writer &report = pairs.report;
+        if (!report.open(reportPath)) {
             std::fprintf(stderr, "logfile %s could not be opened.\n", reportPath);
             return CompareReportNotOpened;
         }
         opened = true;
-        run.options.mode = mode == IgnoreControlPoints || mode == IgnoreCurves || mode == SummaryOnly ? mode
-                                                                                                    : CompareAllDigs;
-        run.options.plot = plotFlag != 0;
-        run.options.svg = svgFlag == 1;
-        run.options.marks = marksFlag != 0;
-        run.options.listing = listingFlag == 1;
-        run.options.plot_directory = text_or_empty(plotDirectory);
-        run.first.path = text_or_empty(firstFontPath);
-        run.second.path = text_or_empty(secondFontPath);
+        pairs.first.path = text_or_empty(firstFontPath);
+        pairs.second.path = text_or_empty(secondFontPath);
         std::time_t now = std::time(nullptr);
-        run.report.banner(run.first.path, run.second.path, reportPath, std::ctime(&now), run.options.plot,
-                          run.options.plot_directory);
+        report.banner(pairs.first.path, pairs.second.path, reportPath, std::ctime(&now), options.plot,
+                      options.plot_directory);
         try {
             run_comparison(run, characterNames, nameCount);
         } catch (const std::exception &) {
             // Only memory can run out in here; whatever was allocated is released on the way out.
-            run.report.allocation_error();
+            report.allocation_error();
             run.end = CompareMemoryRanOut;
         }
-        run.report.end_of_report();
-        latest_run = run_outcome{run.plots_written, run.plots_not_written, run.end, run.characters_taken,
+        report.end_of_report();
+        latest_run = run_outcome{pairs.plots_written, pairs.plots_not_written, run.end, run.characters_taken,
                                  run.characters_selected};
         ran = true;
-        written = run.report.close();
-        earlier_lost = !written && run.report.earlier_report_lost();
+        written = report.close();
+        earlier_lost = !written && report.earlier_report_lost();
     } catch (const std::exception &) {
         written = false;
         // Memory ran out before the run reached its end line.

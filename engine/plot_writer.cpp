@@ -272,11 +272,9 @@ constexpr svg_format svg_plot;
 
 }  // namespace
 
-const t1_plot_format &t1_plot_format_for(bool svg)
-{
-    if (svg) return svg_plot;
-    return ps_plot;
-}
+const t1_plot_format &t1_postscript_plot_format() { return ps_plot; }
+
+const t1_plot_format &t1_svg_plot_format() { return svg_plot; }
 
 t1_plot_file_result t1_write_plot_file(const std::string &name, const std::string &drawing)
 {

@@ -28,7 +28,8 @@ int svg_marks(FILE *file, const int16_t *codes, const float *x, const float *y, 
 int svg_close(FILE **file);
 
 // One plot format: how a whole plot is written, so that the character comparison draws every format
-// the same way. A new format is one more writer in plot_writer.cpp and its case in t1_plot_format_for.
+// the same way. A new format is one more writer in plot_writer.cpp with its accessor below; the run's
+// entry, CompareT1Fonts, chooses among them once and hands the chosen one on.
 enum class t1_plot_colour { red, black };
 
 // One character's comparison arrays as the writers read them: count entries each.
@@ -55,8 +56,9 @@ protected:
     ~t1_plot_format() = default;
 };
 
-// The format of a run's plots: SVG when it asks for SVG, else PostScript.
-const t1_plot_format &t1_plot_format_for(bool svg);
+// The plot formats, constants that live as long as the program.
+const t1_plot_format &t1_postscript_plot_format();
+const t1_plot_format &t1_svg_plot_format();
 
 // What became of one plot file.
 enum class t1_plot_file_result {

@@ -76,6 +76,13 @@ void t1_report_writer::text_after_flush(std::string_view piece)
     used_ += piece.size();
 }
 
+void t1_report_writer::framed(std::string_view before, std::string_view value, std::string_view after)
+{
+    text(before);
+    text(value);
+    text(after);
+}
+
 void t1_report_writer::number(int64_t value)
 {
     padded(value, 0);
@@ -139,9 +146,7 @@ void t1_report_writer::banner(std::string_view first_path, std::string_view seco
 
 void t1_report_writer::font_value_key(std::string_view key)
 {
-    text("Comparing ");
-    text(key);
-    text(" ......");
+    framed("Comparing ", key, " ......");
 }
 
 void t1_report_writer::font_value_missing(std::string_view key, t1_font_role font)
@@ -172,16 +177,12 @@ void t1_report_writer::font_value(std::string_view key, t1_font_role font, int32
 
 void t1_report_writer::font_not_read(std::string_view path)
 {
-    text("+++ error reading type1-font ");
-    text(path);
-    text("\n");
+    framed("+++ error reading type1-font ", path, "\n");
 }
 
 void t1_report_writer::font_not_decrypted(std::string_view path, const t1_refused_table &refused)
 {
-    text("+++ error decrypting type1-font ");
-    text(path);
-    text("\n");
+    framed("+++ error decrypting type1-font ", path, "\n");
     if (refused.table == t1_table::none)
         return;
     text(refused.table == t1_table::subrs ? "+++ Subrs declares " : "+++ CharStrings declares ");
@@ -219,16 +220,12 @@ void t1_report_writer::processing_character(int32_t index, std::string_view name
 
 void t1_report_writer::character_not_found(std::string_view name)
 {
-    text("Could not find char \"");
-    text(name);
-    text("\" in second font.\n");
+    framed("Could not find char \"", name, "\" in second font.\n");
 }
 
 void t1_report_writer::only_in_second_font(std::string_view name)
 {
-    text("Character only in second font, not compared : ");
-    text(name);
-    text("\n");
+    framed("Character only in second font, not compared : ", name, "\n");
 }
 
 void t1_report_writer::end_of_report() { text("\nEnd of report. \n"); }
@@ -381,16 +378,12 @@ void t1_report_writer::unique_dig(int32_t index, std::string_view type, int32_t 
 
 void t1_report_writer::plot_not_opened(std::string_view file)
 {
-    text("plot file ");
-    text(file);
-    text(" could not be opened.\n");
+    framed("plot file ", file, " could not be opened.\n");
 }
 
 void t1_report_writer::plot_not_written(std::string_view file, t1_plot_file_result result)
 {
-    text("plot file ");
-    text(file);
-    text(t1_plot_not_written_reason(result));
+    framed("plot file ", file, t1_plot_not_written_reason(result));
     text("\n");
 }
 

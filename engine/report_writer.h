@@ -100,6 +100,8 @@ private:
         text_after_flush(piece);
     }
     void text_after_flush(std::string_view piece);
+    // A line, or the start of one, that says one value between two fixed texts.
+    void framed(std::string_view before, std::string_view value, std::string_view after);
     void number(int64_t value);
     // A number right-aligned in a field of width characters, as "%5d" writes it.
     void padded(int64_t value, std::size_t width);

@@ -2,6 +2,7 @@
 // exact report lines for moved points, widths and hints, the report shape of each mode, plot
 // files and their names, and fonts built to hurt.
 #include "engine/char_compare.h"
+#include "engine/plot_writer.h"
 #include "engine/t1diff.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/support/output_checks.h"
@@ -233,10 +234,43 @@ TEST(CharCompare, PlotFileNames)
         {"a.b..c", false, "dir/a.b..c.ps"},
         {"", false, "dir/.ps"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(t1_plot_file_name("dir/", c.name.c_str(), c.svg), c.file) << c.name;
+    for (const Case &c : cases) {
+        const t1_plot_format &format = c.svg ? t1_svg_plot_format() : t1_postscript_plot_format();
+        EXPECT_EQ(t1_plot_file_name("dir/", c.name.c_str(), format), c.file) << c.name;
+    }
     // The directory text is put in front as it is.
-    EXPECT_EQ(t1_plot_file_name("C:\\plots\\", "Z", false), "C:\\plots\\uc_Z.ps");
+    EXPECT_EQ(t1_plot_file_name("C:\\plots\\", "Z", t1_postscript_plot_format()), "C:\\plots\\uc_Z.ps");
+}
+
+// The run's entry chooses the plot format from the caller's flag once: exactly 1 is SVG, any other
+// value PostScript, for the file's name and its bytes alike.
+TEST(CharCompare, OnlySvgFlagOneWritesSvgPlots)
+{
+    TempDir dir;
+    const std::string font = built_font("zen_mini_a.pfb");
+    const struct {
+        int flag;
+        std::string file;
+        std::string start;
+    } cases[] = {
+        {0, "a.ps", "%!"},
+        {1, "a.svg", "<?xml"},
+        {2, "a.ps", "%!"},
+        {-1, "a.ps", "%!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flag);
+        const std::string plots = dir.file("plots" + std::to_string(c.flag));
+        fs::create_directory(plots);
+        CompareCall call;
+        call.plot = 1;
+        call.svg = c.flag;
+        call.names = {"a"};
+        call.plot_directory = plots + "/";
+        run_report(font, font, dir, call);
+        EXPECT_EQ(files_under(plots), std::vector<std::string>{c.file});
+        EXPECT_EQ(read_file(plots + "/" + c.file).rfind(c.start, 0), 0u);
+    }
 }
 
 TEST(CharCompare, OutlinesAgreeWithGhostscript)

@@ -3,6 +3,7 @@
 #include "tests/engine/engine_test_support.h"
 
 #include "engine/char_compare.h"
+#include "engine/plot_writer.h"
 #include "engine/t1diff.h"
 #include "tests/support/output_checks.h"
 #include "tests/support/unprivileged.h"
@@ -947,7 +948,8 @@ TEST(CompareRun, RunEndTellsHowManySelectedCharactersWereTaken)
 
     // The plot of the third compared character cannot be opened: a folder has its name.
     const std::string plots = dir.file("plots");
-    std::filesystem::create_directories(t1_plot_file_name(plots + "/", compared[2].c_str(), false));
+    std::filesystem::create_directories(
+        t1_plot_file_name(plots + "/", compared[2].c_str(), t1_postscript_plot_format()));
     CompareCall plotted;
     plotted.plot = 1;
     plotted.plot_directory = plots + "/";

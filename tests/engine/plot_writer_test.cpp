@@ -225,7 +225,7 @@ TEST_F(plot_file, EachFormatWritesAnOutlineInItsColourWithItsMarks)
     const t1_plot_points points{g.codes.data(), g.x.data(), g.y.data(), g.ignore.data(), g.count()};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.written);
-        const t1_plot_format &format = t1_plot_format_for(c.svg);
+        const t1_plot_format &format = c.svg ? t1_svg_plot_format() : t1_postscript_plot_format();
         EXPECT_STREQ(format.file_ending(), c.svg ? ".svg" : ".ps");
         char *drawn = nullptr;
         size_t size = 0;
@@ -244,7 +244,7 @@ TEST_F(plot_file, EachFormatFramesAWholePlotAndClosesIt)
     const glyph g = square();
     const t1_plot_points points{g.codes.data(), g.x.data(), g.y.data(), g.ignore.data(), g.count()};
     const std::string ps_square = "0 0 M\n100 0 L S 100 0 M\n100 100 L S 100 100 M\n0 100 L S 0 100 M\n0 0 L S 0 0 M\n";
-    const t1_plot_format &ps = t1_plot_format_for(false);
+    const t1_plot_format &ps = t1_postscript_plot_format();
     ps.open(file_);
     ps.outline(file_, t1_plot_points{}, t1_plot_colour::red, true);
     ps.outline(file_, points, t1_plot_colour::black, false);
@@ -255,7 +255,7 @@ TEST_F(plot_file, EachFormatFramesAWholePlotAndClosesIt)
 
     file_ = std::fopen(path_.c_str(), "w");
     ASSERT_NE(file_, nullptr);
-    const t1_plot_format &svg = t1_plot_format_for(true);
+    const t1_plot_format &svg = t1_svg_plot_format();
     svg.open(file_);
     svg.outline(file_, t1_plot_points{}, t1_plot_colour::red, true);
     svg.outline(file_, points, t1_plot_colour::black, false);

@@ -1,23 +1,18 @@
-// State of one comparison run, shared by the run's frame and the comparison of one character pair:
-// both fonts with their tables, the report, the caller's options and the arrays reused per character.
+// The character comparison's own record, the engine-private side of engine/char_compare.h: what the
+// comparison of every character pair of a run works with and writes into (both fonts with their
+// tables and the arrays reused per character, the report, the caller's options, the plot counts).
+// The run holds one and hands it to each pair; nothing here knows the run.
 #pragma once
 
+#include "engine/plot_writer.h"
 #include "engine/report_writer.h"
-#include "engine/t1diff.h"
 #include "engine/t1_charstring.h"
-#include "engine/t1_font.h"
 #include "engine/t1_font_reader.h"
 #include "engine/zeroed_array.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string_view>
 #include <vector>
-
-// Room of the comparison arrays per font: as many points as the decoder's point store holds.
-constexpr int32_t t1_comparison_capacity = t1_point_store_size;
 
 // The arrays one character of one font fills; allocated once per run and reused.
 struct t1_char_arrays {
@@ -43,31 +38,29 @@ struct t1_font_side : t1_comparison_font {
     t1_char_arrays arrays;
 };
 
-struct t1_run_options {
+// The caller's choices, taken once at the entry.
+struct t1_compare_options {
+    // The writer of every plot of the run: a constant of the plot writer, never owned here.
+    const t1_plot_format &plot_format;
     int mode = 0;  // CompareMode; any other value is taken as CompareAllDigs
     bool plot = false;
-    bool svg = false;
     bool marks = false;
     bool listing = false;
     const char *plot_directory = "";
 };
 
-struct t1_run {
+struct t1_char_comparison {
+    explicit t1_char_comparison(const t1_compare_options &run_options) : options(run_options) {}
+
     t1_report_writer report;
-    t1_run_options options;
+    t1_compare_options options;
     t1_font_side first;
     t1_font_side second;
-    std::vector<uint8_t> seen;  // per stored second-font entry: a first-font character found it
-    // The second font's stored entries by name, built once per run: for each name the first
-    // entry, the one a search in file order finds. Open addressing in one block of entry indices
-    // (-1 for an empty slot; a power of two of them), where a node-based map took an allocation
-    // per name.
-    std::vector<int32_t> second_by_name;
     // Plot files written whole, and those that could not be opened or written.
     int32_t plots_written = 0;
     int32_t plots_not_written = 0;
-    // Where the run stopped, and the selected characters it took of those selected.
-    CompareRunEnd end = CompareRunComplete;
-    int32_t characters_taken = 0;
-    int32_t characters_selected = 0;
 };
+
+// Allocates both fonts' comparison arrays, as many points as the decoder's point store holds; false
+// when memory runs out.
+[[nodiscard]] bool t1_allocate_char_arrays(t1_char_comparison &comparison);
