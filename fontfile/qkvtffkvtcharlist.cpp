@@ -3,10 +3,10 @@
 #include "fontfile/qkvtffkvtcharlist.h"
 
 #include "ff/qkvtffvalue.h"
+#include "fontfile/qkvtffglyphcache.h"
 #include "fontfile/qkvtffkvtcharheader.h"
 #include "fontfile/qkvtffkvtcontourlist.h"
 #include "fontfile/qkvtffkvtpointlist.h"
-#include "fontfile/qkvtfftv.h"
 #include "glyphlib/buffer/char_buffer.h"
 
 #include <cstring>
@@ -34,8 +34,8 @@ QKVTffKVTCharList::~QKVTffKVTCharList() = default;
 void QKVTffKVTCharList::setFontHandle(rws_font *font)
 {
     font_ = font;
-    QKVTffTV *file = QKVTffTV::fromNode(this);
-    setCount(file != nullptr ? static_cast<uint32_t>(file->glyphCount(0)) : 0);
+    QKVTffGlyphCache *cache = QKVTffGlyphCache::ofNode(this);
+    setCount(cache != nullptr ? static_cast<uint32_t>(cache->glyphTableSize()) : 0);
     createChildren();
 }
 
@@ -78,12 +78,12 @@ rwb_buffer *QKVTffKVTCharList::boundBuffer() const
 bool QKVTffKVTCharList::loadItem(uint32_t index)
 {
     changed_ = false;
-    QKVTffTV *file = QKVTffTV::fromNode(this);
+    QKVTffGlyphCache *cache = QKVTffGlyphCache::ofNode(this);
     const int cid = static_cast<int>(index);
-    number_ = file != nullptr ? file->glyphCode(cid, 0) : -1;
+    number_ = cache != nullptr ? cache->glyphNumber(cid) : -1;
     readBuffer_.reset();
-    rwb_buffer *buffer = file != nullptr ? file->loadGlyph(cid, nullptr) : nullptr;
-    if (buffer != nullptr && buffer != file->cachedGlyph(cid))
+    rwb_buffer *buffer = cache != nullptr ? cache->loadGlyph(cid, nullptr) : nullptr;
+    if (buffer != nullptr && buffer != cache->cachedGlyph(cid))
         readBuffer_.reset(buffer);
     createChildren();
     numberValue_->assignInteger(number_);
@@ -101,15 +101,15 @@ void QKVTffKVTCharList::storeItem()
         contourList_->store();
     if (pointList_ != nullptr && pointList_->isLoaded())
         pointList_->store();
-    QKVTffTV *file = QKVTffTV::fromNode(this);
+    QKVTffGlyphCache *cache = QKVTffGlyphCache::ofNode(this);
     rwb_buffer *buffer = boundBuffer();
     const int cid = static_cast<int>(currentIndex());
-    if (file != nullptr && buffer != nullptr && changed_) {
+    if (cache != nullptr && buffer != nullptr && changed_) {
         // The font file takes the changed glyph; the item goes on with the file's copy.
         if (buffer == readBuffer_.get())
             readBuffer_.release();
-        file->replaceGlyph(cid, buffer, true);
-        rwb_buffer *kept = file->cachedGlyph(cid);
+        cache->replaceGlyph(cid, buffer, true);
+        rwb_buffer *kept = cache->cachedGlyph(cid);
         if (kept != buffer)
             bindChildren(kept);
     }

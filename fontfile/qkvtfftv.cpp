@@ -1,5 +1,5 @@
-// Font file node: opening and closing the font, the sorted glyph table with its cached buffers, the
-// glyph answers of the interface and the write-back of the tree and the cached glyphs.
+// Font file node: opening and closing the font, the glyph answers of the interface and the write-back
+// of the tree and of the glyphs its cache holds.
 #include "fontfile/qkvtfftv.h"
 
 #include "framework/qkvtapplication.h"
@@ -10,23 +10,18 @@
 #include "fontfile/qkvtfftvmainnode.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/buffer/char_header.h"
-#include "glyphlib/handles/char_transfer.h"
 #include "glyphlib/handles/font_handle.h"
 #include "glyphlib/handles/font_header_exchange.h"
 #include "glyphlib/font_units.h"
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 // The library keeps its paths in 255-byte fields; a longer path would open another file.
 constexpr int max_path_bytes = 255;
-
-// Glyph codes are 16-bit character numbers.
-constexpr int max_glyph_code = 0xFFFF;
 
 // Flags of resolveNodePath: load on the way and select list items.
 constexpr int resolve_flags = 3;
@@ -72,6 +67,7 @@ QKVTffTV::QKVTffTV(const QString &path, int access)
         units_ready = true;
     }
     font_.reset(rws_new(0));
+    setGlyphFont(font_.get());
     scratchBuffer_.reset(rwb_new());
     openStorage();
 }
@@ -80,7 +76,7 @@ QKVTffTV::~QKVTffTV()
 {
     // Here virtual dispatch still reaches this class's unload, which closes the font.
     close();
-    glyphTable_.clear();
+    setGlyphFont(nullptr);
     scratchBuffer_.reset();
     font_.reset();
 }
@@ -123,97 +119,9 @@ int QKVTffTV::closeStorage()
     return status;
 }
 
-void QKVTffTV::buildGlyphIndex()
-{
-    // Cached buffers of the old table go with it.
-    glyphTable_.clear();
-    const int n = rws_num_chars(font_.get());
-    glyphTable_.resize(static_cast<size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        glyphTable_[static_cast<size_t>(i)].number = static_cast<uint16_t>(rws_char_number(font_.get(), i));
-    std::sort(glyphTable_.begin(), glyphTable_.end(),
-              [](const glyph_entry &a, const glyph_entry &b) { return a.number < b.number; });
-}
-
-bool QKVTffTV::validGlyph(int cid) const
-{
-    return cid >= 0 && static_cast<size_t>(cid) < glyphTable_.size();
-}
-
-rwb_buffer *QKVTffTV::cachedGlyph(int cid) const
-{
-    return validGlyph(cid) ? glyphTable_[static_cast<size_t>(cid)].buffer.get() : nullptr;
-}
-
-rwb_buffer *QKVTffTV::loadGlyph(int cid, rwb_buffer *buffer)
-{
-    if (!validGlyph(cid))
-        return nullptr;
-    if (rwb_buffer *cached = glyphTable_[static_cast<size_t>(cid)].buffer.get())
-        return cached;
-    buffer_ptr created;
-    rwb_buffer *target = buffer;
-    if (target == nullptr) {
-        created.reset(rwb_new());
-        target = created.get();
-    }
-    const int code = glyphCode(cid, 0);
-    const int status = rwbs_read(font_.get(), target, code, 0);
-    if (status == 0) {
-        created.release();
-        return target;
-    }
-    QKVTApplication::message(
-        tr("[ERROR] rwbs_read(kvtnum=%1) failed with status code %2.").arg(as_unsigned(code)).arg(status), true);
-    return nullptr;
-}
-
-void QKVTffTV::replaceGlyph(int cid, rwb_buffer *buffer, bool changed)
-{
-    if (!validGlyph(cid))
-        return;
-    glyph_entry &entry = glyphTable_[static_cast<size_t>(cid)];
-    if (!changed) {
-        if (buffer != entry.buffer.get())
-            rwb_delete(&buffer);
-        return;
-    }
-    if (buffer == nullptr)
-        return;
-    // An sc glyph keeps its contour table: its codes do not describe the contours.
-    (void)rwb_update_header(buffer, 0, rws_is_sc(font_.get()) ? 0 : 1);
-    if (entry.buffer == nullptr) {
-        entry.buffer.reset(buffer);
-        return;
-    }
-    if (entry.buffer.get() == buffer)
-        return;
-    const int status = rwb_copy(entry.buffer.get(), buffer);
-    if (status != 0) {
-        QKVTApplication::message(tr("[ERROR] rwb_copy(kvtnum=%1) failed with status code %2.")
-                                     .arg(as_unsigned(glyphCode(cid, 0)))
-                                     .arg(status),
-                                 true);
-    }
-    rwb_delete(&buffer);
-}
-
 int QKVTffTV::writeGlyphs()
 {
-    int result = 0;
-    for (glyph_entry &entry : glyphTable_) {
-        if (entry.buffer == nullptr)
-            continue;
-        const int status = rwbs_write(font_.get(), entry.buffer.get());
-        if (status != 0) {
-            // The edit stays cached, so a later store can still write it.
-            QKVTApplication::message(
-                tr("[ERROR] rwbs_write(%1) failed with status code %2.").arg(entry.number).arg(status), true);
-            result = status;
-            continue;
-        }
-        entry.buffer.reset();
-    }
+    int result = writeCachedGlyphs();
     const int flushed = rws_flush(font_.get());
     if (flushed != 0) {
         QKVTApplication::message(
@@ -266,27 +174,17 @@ void QKVTffTV::unload()
 
 int QKVTffTV::glyphCount(int fid)
 {
-    return fid == 0 ? static_cast<int>(glyphTable_.size()) : 0;
+    return fid == 0 ? glyphTableSize() : 0;
 }
 
 int QKVTffTV::glyphIndex(int code, int fid)
 {
-    // A negative code is no character number, whatever its low 16 bits say.
-    if (fid != 0 || code < 0 || code > max_glyph_code)
-        return -1;
-    const auto number = static_cast<uint16_t>(code);
-    const auto it = std::lower_bound(glyphTable_.begin(), glyphTable_.end(), number,
-                                     [](const glyph_entry &entry, uint16_t n) { return entry.number < n; });
-    if (it == glyphTable_.end() || it->number != number)
-        return -1;
-    return static_cast<int>(it - glyphTable_.begin());
+    return fid == 0 ? glyphTableIndex(code) : -1;
 }
 
 int QKVTffTV::glyphCode(int cid, int fid)
 {
-    if (fid != 0 || static_cast<quint32>(cid) >= glyphTable_.size())
-        return -1;
-    return glyphTable_[static_cast<size_t>(cid)].number;
+    return fid == 0 ? glyphNumber(cid) : -1;
 }
 
 const char *QKVTffTV::glyphName(int code, int fid)

@@ -1,21 +1,20 @@
 // Font file node: one font of the block or chunked font file as the root of its node tree and as
-// the glyph-access interface, with the table of glyphs whose edited buffers wait for the next store.
+// the glyph-access interface, with the glyph cache in which edited buffers wait for the next store.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "ff/qkvtfffile.h"
 #include "fontfile/qkvtfffont.h"
+#include "fontfile/qkvtffglyphcache.h"
 
 struct rwb_buffer;
 struct rws_font;
 
-class QKVTffTV : public QKVTffFile, public QKVTffFont
+class QKVTffTV : public QKVTffFile, public QKVTffFont, public QKVTffGlyphCache
 {
     Q_OBJECT
     Q_INTERFACES(QKVTffFont)
@@ -47,15 +46,8 @@ public:
     QKVTffNode *glyphPointListNode(int fid, int cid) override;
     bool setOutline(int fid, int cid, QKVTffOutline *outline) override;
 
-    // The glyph's cached buffer, else a read into `buffer` (or into a new buffer when null); null
-    // when the read fails. A new buffer is the caller's until it is handed back by replaceGlyph.
-    rwb_buffer *loadGlyph(int cid, rwb_buffer *buffer);
-    // Takes back a buffer from loadGlyph: a changed one is cached, an unchanged one not cached freed.
-    void replaceGlyph(int cid, rwb_buffer *buffer, bool changed);
-    // The buffer cached for the glyph, null when there is none.
-    rwb_buffer *cachedGlyph(int cid) const;
+    // loadGlyph, replaceGlyph, cachedGlyph and buildGlyphIndex come with the glyph cache.
     int writeGlyphs();
-    void buildGlyphIndex();
     int openStorage();
     int closeStorage();
 
@@ -73,19 +65,11 @@ private:
     struct buffer_deleter {
         void operator()(rwb_buffer *buffer) const;
     };
-    using buffer_ptr = std::unique_ptr<rwb_buffer, buffer_deleter>;
 
-    struct glyph_entry {
-        uint16_t number = 0;
-        buffer_ptr buffer;
-    };
-
-    bool validGlyph(int cid) const;
     // Lets the character list write back its current item before the glyph table is touched.
     void storeCharacterList();
 
     std::unique_ptr<rws_font, font_deleter> font_;
-    buffer_ptr scratchBuffer_;
-    std::vector<glyph_entry> glyphTable_;
+    std::unique_ptr<rwb_buffer, buffer_deleter> scratchBuffer_;
     QByteArray nameText_;
 };
