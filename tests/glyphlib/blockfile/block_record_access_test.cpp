@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/glyphlib/block_font_fixture.h"
+#include "tests/glyphlib/blockfile/block_font_fixture.h"
 
 using namespace block_test;
 
