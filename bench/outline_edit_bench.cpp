@@ -4,6 +4,7 @@
 // Each iteration starts from a fresh copy of the outline; the copy is linear in the contour too.
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/edits/outline_edits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 #include "ff/qkvtff.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/edits/outline_edits.h"
 
 #include <QPointF>
 #include <QTransform>

@@ -185,18 +185,3 @@ int rwb_not_found(const rwb_buffer *buffer);
 // Flat copy: width and lsb (doubles), codes, x, y in the machine's byte order, 16 + 10 * count bytes.
 int rwb_serialize(rwb_buffer *buffer, void *target, int *length);
 int rwb_deserialize(rwb_buffer *buffer, const void *source, int *length);
-
-// Outline edits. The list edits record their status and return it (102 without buffer; 0 from
-// rwb_remove_selected_contours); the outline edits return 0 (edit made) or 1 (outline kind not
-// handled, edit refused, or no buffer) and leave the recorded status and the header to the caller.
-int rwb_insert_points(rwb_buffer *buffer, int position, int n);
-int rwb_remove_contour(rwb_buffer *buffer, int contour);
-int rwb_remove_selected_contours(rwb_buffer *buffer);
-int rwb_append_contour(rwb_buffer *dst, rwb_buffer *src, int before, int contour);
-int rwb_append_selected_contours(rwb_buffer *dst, rwb_buffer *src);
-int rwb_remove_selected_points(rwb_buffer *buffer);
-int rwb_shift_selected_points(rwb_buffer *buffer, float dx, float dy);
-int rwb_shift_selected_anchors(rwb_buffer *buffer, float dx, float dy);
-int rwb_insert_point(rwb_buffer *buffer, float x, float y);
-int rwb_change_point_label(rwb_buffer *buffer, float x, float y);
-int rwb_set_contour_directions(rwb_buffer *buffer, int rule);

@@ -88,6 +88,23 @@ bool find_soft_anchor_frame(const int16_t *codes, const float *x, const float *y
     return true;
 }
 
+void place_soft_anchor_controls(int16_t *codes, float *x, float *y, const int &last, const soft_anchor_frame &frame,
+                                float before, float after)
+{
+    const OneBased<int16_t> c(codes, last);
+    const OneBased<float> xs(x, last);
+    const OneBased<float> ys(y, last);
+    c[frame.s] = RWB_SOFT_ANCHOR;
+    if (frame.control_before) {
+        xs[frame.prev] = xs[frame.s] - before * frame.ux;
+        ys[frame.prev] = ys[frame.s] - before * frame.uy;
+    }
+    if (frame.control_after) {
+        xs[frame.next] = xs[frame.s] + after * frame.ux;
+        ys[frame.next] = ys[frame.s] + after * frame.uy;
+    }
+}
+
 void make_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const int &first, const int &last,
                       const int &convert, int &refused)
 {
@@ -100,20 +117,8 @@ void make_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const in
         refused = 1;
         return;
     }
-    if (!f.usable)
-        return;
-    const OneBased<int16_t> c(codes, last);
-    const OneBased<float> xs(x, last);
-    const OneBased<float> ys(y, last);
-    c[f.s] = RWB_SOFT_ANCHOR;
-    if (f.control_before) {
-        xs[f.prev] = xs[f.s] - f.b * f.ux;
-        ys[f.prev] = ys[f.s] - f.b * f.uy;
-    }
-    if (f.control_after) {
-        xs[f.next] = xs[f.s] + f.e * f.ux;
-        ys[f.next] = ys[f.s] + f.e * f.uy;
-    }
+    if (f.usable)
+        place_soft_anchor_controls(codes, x, y, last, f, f.b, f.e);
 }
 
 int toggle_soft_anchor(int16_t *codes, float *x, float *y, const int16_t *table, int point, int convert)

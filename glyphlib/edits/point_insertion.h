@@ -38,6 +38,11 @@ struct soft_anchor_frame {
 };
 bool find_soft_anchor_frame(const int16_t *codes, const float *x, const float *y, const int &k, const int &first,
                             const int &last, soft_anchor_frame &frame);
+// Marks the frame's anchor soft and puts its control points on the frame's tangent, before and after
+// units from it (1-based, in a contour ending at last): the toggle keeps the legs' lengths, the
+// moves' realignment shortens them.
+void place_soft_anchor_controls(int16_t *codes, float *x, float *y, const int &last, const soft_anchor_frame &frame,
+                                float before, float after);
 
 // Inserts a point on the segment nearest to (px, py); the arrays hold count + 3 points. Returns 0.
 int insert_on_segment(int &count, int16_t *codes, float *x, float *y, float px, float py);

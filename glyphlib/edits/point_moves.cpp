@@ -590,9 +590,6 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
     }
     if (!f.usable)
         return;
-    const OneBased<int16_t> c(codes, last);
-    const OneBased<float> xs(x, last);
-    const OneBased<float> ys(y, last);
     const float angle = std::atan2(f.uy, f.ux);
     // A control comes closer by the cosine of its turn onto the tangent. One turned by more than a
     // right angle (the line on the anchor's other side swung round, a move longer than the line)
@@ -603,15 +600,7 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
     };
     const float k1 = closer(angle_difference(f.a1, angle));
     const float k2 = closer(angle_difference(f.a2, angle));
-    c[f.s] = RWB_SOFT_ANCHOR;
-    if (f.control_before) {
-        xs[f.prev] = xs[f.s] - k1 * f.b * f.ux;
-        ys[f.prev] = ys[f.s] - k1 * f.b * f.uy;
-    }
-    if (f.control_after) {
-        xs[f.next] = xs[f.s] + k2 * f.e * f.ux;
-        ys[f.next] = ys[f.s] + k2 * f.e * f.uy;
-    }
+    place_soft_anchor_controls(codes, x, y, last, f, k1 * f.b, k2 * f.e);
 }
 
 void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first, const int &last, const float &tx,

@@ -6,6 +6,7 @@
 #include "fontfile/qkvtfftorvekoutline.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/char_buffer.h"
+#include "glyphlib/edits/outline_edits.h"
 
 #include <QTransform>
 

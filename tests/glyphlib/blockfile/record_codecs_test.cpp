@@ -6,7 +6,7 @@
 
 #include "glyphlib/blockfile/outline_record_codecs.h"
 #include "glyphlib/blockfile/sc_record_codec.h"
-#include "tests/glyphlib/block_font_fixture.h"
+#include "tests/glyphlib/blockfile/block_font_fixture.h"
 
 using namespace block_test;
 

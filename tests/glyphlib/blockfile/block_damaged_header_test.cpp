@@ -9,7 +9,7 @@
 #include <ostream>
 #include <utility>
 
-#include "tests/glyphlib/block_font_fixture.h"
+#include "tests/glyphlib/blockfile/block_font_fixture.h"
 
 using namespace block_test;
 

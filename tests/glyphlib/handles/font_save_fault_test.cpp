@@ -26,7 +26,7 @@
 #include <sstream>
 
 #include "tests/glyphlib/chunk_fixture.h"
-#include "tests/glyphlib/file_call_faults.h"
+#include "tests/glyphlib/handles/file_call_faults.h"
 #include "glyphlib/blockfile/block_font_file.h"
 #include "glyphlib/handles/char_transfer.h"
 #include "glyphlib/chunkfile/chunk_directory.h"

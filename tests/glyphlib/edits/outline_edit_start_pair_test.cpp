@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/glyphlib/buffer_fixture.h"
-#include "tests/glyphlib/start_pair_fixture.h"
+#include "tests/glyphlib/edits/start_pair_fixture.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/edits/outline_edits.h"
 

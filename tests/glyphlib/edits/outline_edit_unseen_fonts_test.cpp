@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/glyphlib/buffer_fixture.h"
-#include "tests/glyphlib/real_glyph_fixture.h"
+#include "tests/glyphlib/edits/real_glyph_fixture.h"
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/edits/outline_edits.h"
 

@@ -1,6 +1,6 @@
 // The replaced file-changing calls of the save fault tests: each counts itself and fails or kills the
 // process when its turn comes; otherwise it forwards to the C library's own.
-#include "tests/glyphlib/file_call_faults.h"
+#include "tests/glyphlib/handles/file_call_faults.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

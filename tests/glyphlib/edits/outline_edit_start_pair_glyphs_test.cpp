@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/glyphlib/buffer_fixture.h"
-#include "tests/glyphlib/real_glyph_fixture.h"
-#include "tests/glyphlib/start_pair_fixture.h"
+#include "tests/glyphlib/edits/real_glyph_fixture.h"
+#include "tests/glyphlib/edits/start_pair_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the compaction of a font held whole in memory.
 #include <gtest/gtest.h>
 
-#include "tests/glyphlib/block_font_fixture.h"
+#include "tests/glyphlib/blockfile/block_font_fixture.h"
 
 using namespace block_test;
 

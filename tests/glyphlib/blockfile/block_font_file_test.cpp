@@ -9,7 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "tests/glyphlib/block_font_fixture.h"
+#include "tests/glyphlib/blockfile/block_font_fixture.h"
 #include "tests/support/unprivileged.h"
 
 using namespace block_test;

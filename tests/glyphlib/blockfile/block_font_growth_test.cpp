@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/glyphlib/block_font_fixture.h"
+#include "tests/glyphlib/blockfile/block_font_fixture.h"
 
 using namespace block_test;
 
