@@ -1,0 +1,3 @@
+#include "high/h.h"
+#include "low/l.h"
+#include "high/generated.h"

@@ -1,0 +1,2 @@
+#include "high/part/p.h"
+#include "low/l.h"

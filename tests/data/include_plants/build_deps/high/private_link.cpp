@@ -1,0 +1,1 @@
+#include "high/secret_alias.h"

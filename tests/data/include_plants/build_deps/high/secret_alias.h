@@ -1,0 +1,1 @@
+../low/internal/secret.h

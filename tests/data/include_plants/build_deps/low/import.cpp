@@ -1,0 +1,1 @@
+#import "high/h.h"

@@ -1,0 +1,2 @@
+#define HEADER "high/h.h"
+#include HEADER
