@@ -2,7 +2,7 @@
 // buffers of edited glyphs kept until they are written into the font, and the way from a node to it.
 #include "fontfile/qkvtffglyphcache.h"
 
-#include "app/framework/qkvtapplication.h"
+#include "framework/qkvtapplication.h"
 #include "ff/qkvtfffile.h"
 #include "ff/qkvtfffileformat.h"
 #include "glyphlib/buffer/char_buffer.h"
