@@ -5,34 +5,13 @@
 #   glyph <name> <advance width>
 #   p <code> <x> <y>
 # Glyphs the font lacks are left out.
+import os
 import sys
 from fontTools.t1Lib import T1Font
-from fontTools.pens.recordingPen import RecordingPen
 
-START, ANCHOR, CONTROL = 12, 13, 14
-
-
-def points(glyph):
-    pen = RecordingPen()
-    glyph.draw(pen)
-    out = []
-    start = None
-    for op, args in pen.value:
-        if op == 'moveTo':
-            start = args[0]
-            out.append((START, start[0], start[1]))
-        elif op == 'lineTo':
-            out.append((ANCHOR, args[0][0], args[0][1]))
-        elif op == 'curveTo':
-            out += [(CONTROL, args[0][0], args[0][1]), (CONTROL, args[1][0], args[1][1]),
-                    (ANCHOR, args[2][0], args[2][1])]
-        elif op in ('closePath', 'endPath'):
-            if start is not None and (out[-1][1], out[-1][2]) != start:
-                out.append((ANCHOR, start[0], start[1]))
-            start = None
-        else:
-            raise SystemExit('unexpected pen operation ' + op)
-    return out
+# The glyph library's edit tests read glyphs the same way; their script draws them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'glyphlib', 'edits'))
+from glyph_points_dump import cubic_points  # noqa: E402
 
 
 def main():
@@ -42,7 +21,7 @@ def main():
         if name not in glyphs:
             continue
         glyph = glyphs[name]
-        drawn = points(glyph)
+        drawn = cubic_points(glyphs, name)
         lines.append('glyph %s %r' % (name, float(glyph.width)))
         for code, x, y in drawn:
             lines.append('p %d %r %r' % (code, float(x), float(y)))
