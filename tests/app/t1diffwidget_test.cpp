@@ -179,6 +179,21 @@ protected:
         dialog.reset();
     }
 
+    // Hands the dialog to the real engine with both fonts and the report named; a plot folder, when
+    // given, turns plotting on.
+    void fillForRealEngine(const QString &first, const QString &second, const QString &report,
+                           const QString &plots = QString())
+    {
+        dialog->setCompareEntry(nullptr);
+        dialog->m_lineEdit_first->setText(first);
+        dialog->m_lineEdit_second->setText(second);
+        dialog->m_lineEdit_outputfile->setText(report);
+        if (!plots.isNull()) {
+            dialog->m_check_plot->setChecked(true);
+            dialog->m_lineEdit_plot_output_dir->setText(plots);
+        }
+    }
+
     // The lines written to the log pane after its open note.
     QStringList logLines() const
     {
@@ -574,10 +589,7 @@ TEST_F(DialogTest, RealEngineOnAFullDiskSaysTheReportCouldNotBeWrittenAndKeepsTh
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(earlier), earlier.size());
     }
-    dialog->setCompareEntry(nullptr);
-    dialog->m_lineEdit_first->setText(font);
-    dialog->m_lineEdit_second->setText(font);
-    dialog->m_lineEdit_outputfile->setText(report);
+    fillForRealEngine(font, font, report);
     {
         // Every write past 16 KiB fails; the report of a font against itself is longer.
         zen_test::file_size_limit limit(16384);
@@ -739,13 +751,8 @@ TEST_F(DialogTest, RealEngineComparesTwoDebianFontsAndWritesThePlots)
     ASSERT_TRUE(QDir().mkpath(plots));
     const QString report = path(QStringLiteral("report.txt"));
 
-    dialog->setCompareEntry(nullptr);
-    dialog->m_lineEdit_first->setText(first);
-    dialog->m_lineEdit_second->setText(second);
-    dialog->m_lineEdit_outputfile->setText(report);
-    dialog->m_check_plot->setChecked(true);
+    fillForRealEngine(first, second, report, plots);
     dialog->m_check_plotmarks->setChecked(true);
-    dialog->m_lineEdit_plot_output_dir->setText(plots);
     dialog->m_edit_single_chars->setText(QStringLiteral("A, a"));
     dialog->OnCompare();
 
@@ -859,10 +866,7 @@ TEST_F(DialogTest, RealEngineWithAPipeWhoseReaderLeavesSaysTheReportCouldNotBeWr
     const QString pipe = path(QStringLiteral("report.pipe"));
     zen_test::leaving_pipe_reader reader(QFile::encodeName(pipe).toStdString(), 1000);
     ASSERT_TRUE(reader.made());
-    dialog->setCompareEntry(nullptr);
-    dialog->m_lineEdit_first->setText(font);
-    dialog->m_lineEdit_second->setText(font);
-    dialog->m_lineEdit_outputfile->setText(pipe);
+    fillForRealEngine(font, font, pipe);
     {
         zen_test::signals_at_default fatal;
         dialog->OnCompare();
@@ -880,12 +884,7 @@ TEST_F(DialogTest, RealEngineWhoseReportFailsSaysHowManyPlotFilesItCreated)
     const QString plots = path(QStringLiteral("plots"));
     ASSERT_TRUE(QDir().mkpath(plots));
     const QString report = path(QStringLiteral("report.txt"));
-    dialog->setCompareEntry(nullptr);
-    dialog->m_lineEdit_first->setText(font);
-    dialog->m_lineEdit_second->setText(font);
-    dialog->m_lineEdit_outputfile->setText(report);
-    dialog->m_check_plot->setChecked(true);
-    dialog->m_lineEdit_plot_output_dir->setText(plots);
+    fillForRealEngine(font, font, report, plots);
     QTranslator english;
     ASSERT_TRUE(english.load(QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir().filePath(QStringLiteral("t1diff_en.qm"))));
     QCoreApplication::installTranslator(&english);
@@ -915,12 +914,7 @@ TEST_F(DialogTest, RealEngineWithPlotsOnAFullDiskCountsThem)
     const QString pipe = path(QStringLiteral("report.pipe"));
     zen_test::fifo_reader reader(QFile::encodeName(pipe).toStdString(), QFile::encodeName(tempDir.path()).toStdString());
     ASSERT_TRUE(reader.made());
-    dialog->setCompareEntry(nullptr);
-    dialog->m_lineEdit_first->setText(font);
-    dialog->m_lineEdit_second->setText(font);
-    dialog->m_lineEdit_outputfile->setText(pipe);
-    dialog->m_check_plot->setChecked(true);
-    dialog->m_lineEdit_plot_output_dir->setText(plots);
+    fillForRealEngine(font, font, pipe, plots);
     dialog->m_edit_single_chars->setText(QStringLiteral("A, a, B"));
     QTranslator english;
     ASSERT_TRUE(english.load(QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir().filePath(QStringLiteral("t1diff_en.qm"))));
@@ -1066,12 +1060,7 @@ TEST_F(DialogTest, RealEngineThatStopsEarlySaysWhereInTheLogPane)
     ASSERT_TRUE(QFileInfo::exists(font)) << "missing font " << font.toStdString();
     const QString report = path(QStringLiteral("report.txt"));
     const QString missing = path(QStringLiteral("missing"));
-    dialog->setCompareEntry(nullptr);
-    dialog->m_lineEdit_first->setText(font);
-    dialog->m_lineEdit_second->setText(font);
-    dialog->m_lineEdit_outputfile->setText(report);
-    dialog->m_check_plot->setChecked(true);
-    dialog->m_lineEdit_plot_output_dir->setText(missing);
+    fillForRealEngine(font, font, report, missing);
     QTranslator english;
     ASSERT_TRUE(english.load(
         QFileInfo(QStringLiteral(T1DIFF_PROGRAM)).absoluteDir().filePath(QStringLiteral("t1diff_en.qm"))));
