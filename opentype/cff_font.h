@@ -22,6 +22,7 @@ constexpr int cff_err_charstring = 7;     // a charstring is broken (bad operato
 constexpr int cff_err_budget = 8;         // a charstring runs longer than any real glyph
 constexpr int cff_err_limit = 9;          // written data would break a limit of the format
 constexpr int cff_err_sequence = 10;      // writer steps called out of order
+constexpr int cff_err_outline = 11;       // a glyph draws more than any real glyph (type2_max_units)
 
 // A text of the font. The dictionary copy owns its texts; the flag records that, as the copy's
 // clean-up frees only owned ones.

@@ -683,6 +683,7 @@ const char *cffread_error_text(int code)
     case cff_err_no_glyph: return "glyph not in the font";
     case cff_err_charstring: return "damaged charstring";
     case cff_err_budget: return "charstring runs too long";
+    case cff_err_outline: return "glyph outline too large";
     default: return "unknown error";
     }
 }

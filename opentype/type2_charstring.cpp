@@ -6,10 +6,8 @@
 
 #include <array>
 #include <cmath>
-#include <exception>
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -22,36 +20,34 @@ constexpr uint32_t medium_subr_count = 33900;
 struct frame {
     std::size_t position = 0;
     std::size_t end = 0;
-    bool repeated = false;  // a subroutine the glyph has entered before
-    bool own = false;       // the glyph's own charstring, which the font holds once
+    bool own = false;  // the glyph's own charstring, which the font holds once
 };
 
-// What one glyph has run, its seac components included: the tokens run once and again, and the
-// subroutines of each table entered so far (sized at the table's first call; empty when memory ran
-// out, and then every call counts as a repeat); the tokens run outside its own charstring, and the
-// outline and hints it handed out (both budgets are in type2_charstring.h).
+// What one glyph has run and drawn, its seac components included (the bounds are in
+// type2_charstring.h).
 struct work_record {
-    int64_t once = 0;
-    int64_t again = 0;
-    std::vector<bool> entered_local;
-    std::vector<bool> entered_global;
     type2_work done;
+    bool full = false;  // a unit beyond type2_max_units was refused
 
-    // Counts n tokens of a frame; false once they exceed either budget.
+    // Counts n tokens of a frame; false once the code run outside the glyph's own charstring
+    // exceeds what the glyph has earned.
     [[nodiscard]] bool count(const frame &f, int64_t n)
     {
         done.tokens += n;
-        if (!f.own) {
-            done.paid += n;
-            if (done.paid > type2_glyph_allowance + type2_output_credit * done.produced)
-                return false;
-        }
-        if (!f.repeated) {
-            once += n;
+        if (f.own)
             return true;
-        }
-        again += n;
-        return again <= type2_repeat_budget + type2_repeat_scale * once;
+        done.paid += n;
+        return done.paid <= type2_glyph_allowance + type2_output_credit * done.produced;
+    }
+
+    // Counts n units drawn; false (and full) when they take the glyph past type2_max_units, and
+    // then nothing of them may be handed out.
+    [[nodiscard]] bool draw(int64_t n)
+    {
+        done.produced += n;
+        if (done.produced > type2_max_units)
+            full = true;
+        return !full;
     }
 };
 
@@ -168,8 +164,7 @@ void move_to(machine &m, double dx, double dy)
     m.x += dx;
     m.y += dy;
     m.moved = true;
-    m.work->done.produced += 1;
-    if (finite_point(m, m.x, m.y) && m.cb->move)
+    if (m.work->draw(1) && finite_point(m, m.x, m.y) && m.cb->move)
         m.cb->move(m.cb, fx(m, m.x), fy(m, m.y));
 }
 
@@ -177,8 +172,7 @@ void line_to(machine &m, double dx, double dy)
 {
     m.x += dx;
     m.y += dy;
-    m.work->done.produced += 1;
-    if (finite_point(m, m.x, m.y) && m.cb->line)
+    if (m.work->draw(1) && finite_point(m, m.x, m.y) && m.cb->line)
         m.cb->line(m.cb, fx(m, m.x), fy(m, m.y));
 }
 
@@ -190,8 +184,8 @@ void curve_to(machine &m, double dx1, double dy1, double dx2, double dy2, double
     const double y2 = y1 + dy2;
     m.x = x2 + dx3;
     m.y = y2 + dy3;
-    m.work->done.produced += 3;
-    if (finite_point(m, x1, y1) && finite_point(m, x2, y2) && finite_point(m, m.x, m.y) && m.cb->curve)
+    if (m.work->draw(3) && finite_point(m, x1, y1) && finite_point(m, x2, y2) && finite_point(m, m.x, m.y) &&
+        m.cb->curve)
         m.cb->curve(m.cb, fx(m, x1), fy(m, y1), fx(m, x2), fy(m, y2), fx(m, m.x), fy(m, m.y));
 }
 
@@ -211,8 +205,7 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     }
     m.x = x;
     m.y = y;
-    m.work->done.produced += 6;
-    if (all_finite && m.cb->flex)
+    if (m.work->draw(6) && all_finite && m.cb->flex)
         m.cb->flex(m.cb, glyphlib::to_float(depth), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
                    p[10], p[11]);
 }
@@ -235,10 +228,9 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
             return cff_err_charstring;
         m.edges[static_cast<std::size_t>(m.stems - 1)] = {e0, e1};
         m.vertical[static_cast<std::size_t>(m.stems - 1)] = vertical;
-        if (m.component)
-            continue;
-        m.work->done.produced += 1;
-        if (m.cb->stem)
+        if (!m.work->draw(1))
+            return cff_err_outline;
+        if (!m.component && m.cb->stem)
             m.cb->stem(m.cb, vertical ? glyph_stem_vertical : 0, glyphlib::to_float(e0), glyphlib::to_float(e1));
     }
     m.count = 0;
@@ -273,19 +265,20 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     f.position += static_cast<std::size_t>(bytes);
     if (!m.work->count(f, bytes))
         return cff_err_budget;
-    if (m.component)
-        return cff_ok;
-    m.work->done.produced += 1;
-    if (m.cb->genop)
+    // A seac's parts keep their hints to themselves, but what they select counts all the same.
+    if (!m.work->draw(1))
+        return cff_err_outline;
+    if (!m.component && m.cb->genop)
         m.cb->genop(m.cb, bytes, mask.data(), op);
     const int flag = op == t2_hintmask ? glyph_stem_hintmask : glyph_stem_cntrmask;
     for (int s = 0; s < m.stems; ++s) {
         const auto byte = static_cast<uint32_t>(mask[static_cast<std::size_t>(s / 8)]);
         if ((byte & (0x80u >> (s % 8))) == 0)
             continue;
-        m.work->done.produced += 1;
+        if (!m.work->draw(1))
+            return cff_err_outline;
         const auto &e = m.edges[static_cast<std::size_t>(s)];
-        if (m.cb->stem)
+        if (!m.component && m.cb->stem)
             m.cb->stem(m.cb, flag | (m.vertical[static_cast<std::size_t>(s)] ? glyph_stem_vertical : 0),
                        glyphlib::to_float(e.first), glyphlib::to_float(e.second));
     }
@@ -611,22 +604,6 @@ void flex_to(machine &m, double depth, const std::array<double, 12> &d)
     return cff_ok;
 }
 
-// Marks subroutine number of a table with count subroutines as entered; true if it had been.
-bool entered_before(std::vector<bool> &entered, uint32_t count, uint32_t number)
-{
-    if (entered.empty()) {
-        try {
-            entered.assign(count, false);
-        } catch (const std::exception &) {
-            return true;
-        }
-    }
-    if (number >= entered.size() || entered[number])
-        return true;
-    entered[number] = true;
-    return false;
-}
-
 [[nodiscard]] int call(machine &m, bool global)
 {
     const cff_index *subrs = global ? m.source->global_subrs : m.source->local_subrs;
@@ -641,9 +618,7 @@ bool entered_before(std::vector<bool> &entered, uint32_t count, uint32_t number)
     const auto n = static_cast<uint32_t>(number);
     if (!cff_index_item(*m.source->bytes, *subrs, n, start, length))
         return cff_err_charstring;
-    const bool repeated =
-        entered_before(global ? m.work->entered_global : m.work->entered_local, subrs->count, n);
-    m.calls[static_cast<std::size_t>(++m.depth)] = frame{start, start + length, repeated};
+    m.calls[static_cast<std::size_t>(++m.depth)] = frame{start, start + length, false};
     return cff_ok;
 }
 
@@ -698,7 +673,7 @@ bool entered_before(std::vector<bool> &entered, uint32_t count, uint32_t number)
 
 int run(machine &m)
 {
-    m.calls[0] = frame{m.source->start, m.source->start + m.source->length, false, !m.component};
+    m.calls[0] = frame{m.source->start, m.source->start + m.source->length, !m.component};
     m.depth = 0;
     while (!m.ended) {
         frame &f = m.calls[static_cast<std::size_t>(m.depth)];
@@ -740,6 +715,8 @@ int run(machine &m)
         }
         if (status != cff_ok)
             return status;
+        if (m.work->full)
+            return cff_err_outline;
         // An operator's own checks stop it before any position outside the arrays; should one be
         // missed, the access has reached only the spare value and the glyph is broken all the same.
         if (m.stack.broken() || m.transient.broken() || m.non_finite)

@@ -15,35 +15,31 @@ constexpr int type2_max_args = 48;         // argument stack depth the format al
 constexpr int type2_max_subr_depth = 10;   // nested subroutine calls the format allows
 constexpr int type2_max_stems = 96;        // stem hints per glyph the format allows
 constexpr int type2_transient_size = 32;   // transient array of put and get
-// Two budgets bound what one run may do, both counted in tokens (a number, an operator, a mask
-// byte); a run that exceeds either ends with cff_err_budget.
-//
-// Repeats within the glyph keep one glyph from outgrowing its font: a charstring, a seac component
-// and a subroutine entered for the first time run each byte at most once (nothing jumps back), but
-// numbers and operators run in a subroutine the glyph has entered before may reach
-// type2_repeat_budget plus type2_repeat_scale times what ran once: subroutines that call each other
-// ten deep, twice each, end within milliseconds instead of minutes, while a glyph that calls each
-// subroutine of its outline up to five times is never cut short.
-//
-// Output keeps a font's glyphs together from costing the square of the font: "once" starts afresh in
-// every glyph, so every glyph could run every subroutine of the font once (a subroutine fanning out
-// over all global ones, called by every glyph). Only the glyph's own charstring is free, since the
-// font holds it once; whatever else the glyph runs (subroutines, seac components) must be paid for
-// by what it hands out: each outline point (a move or line 1, a curve 3, a flex 6; a component's
-// too), each stem and each hint mask (a component keeps its own) credits type2_output_credit tokens,
-// on top of type2_glyph_allowance. Decoding every glyph of a font so runs at most its bytes,
-// type2_glyph_allowance per glyph (each glyph takes a byte at least) and type2_output_credit per
-// unit of outline and hints produced: linear in both. Real glyphs spend far less: the 92,029 glyphs
-// of the 35 fonts-urw-base35, 72 lmodern and lm-math OpenType fonts run at most 8.2 tokens per unit
-// outside their own charstrings, never more than 13 beyond 6 per unit, and 495 at most; a glyph
-// that draws what it runs is never refused.
-constexpr int64_t type2_repeat_budget = 1 << 16;
-constexpr int64_t type2_repeat_scale = 4;
+// What one glyph may do. A glyph draws and hints in units: a move or a line 1, a curve 3, a flex 6,
+// a stem 1, a hint mask 1 and 1 more for each stem it selects (a seac's parts count their hints too,
+// though the callbacks do not see them). A glyph whose units pass type2_max_units ends with
+// cff_err_outline, as a Type 1 character ends when its point store is full; the callbacks have not
+// seen the unit beyond. The largest of the 92,029 glyphs of the 35 fonts-urw-base35, 72 lmodern and
+// lm-math OpenType fonts draws 485 units (lm-math's dkshade): the cap is 135 times that, twice the
+// 30,000 points a Type 1 character may hold, and room for outlines of tens of thousands of lines
+// drawn from subroutines.
+constexpr int64_t type2_max_units = 1 << 16;
+// The code a glyph runs beside its own charstring (subroutines, seac parts) is counted in tokens (a
+// number, an operator, a mask byte) and must be earned: type2_glyph_allowance tokens, and
+// type2_output_credit more for every unit drawn; a run past that ends with cff_err_budget. The
+// glyph's own charstring runs free: the font holds it once and nothing jumps back into it. The
+// credit pays for the costliest way the format has of drawing a unit, one call from a seac part's
+// own code down a chain of ten subroutines for every unit: the call 2 tokens, nine subroutines that
+// only call the next 3 each, and at the end a line with its return 4 (33) or an empty hint mask of
+// 12 bytes with its return 14 (43). So every glyph within type2_max_units decodes, however its
+// drawing is called; real glyphs spend at most 8.2 tokens a unit. A glyph runs at most its own
+// bytes, type2_glyph_allowance and type2_output_credit times type2_max_units tokens (3.15 M), and
+// decoding a font at most its bytes plus that per glyph, whatever its glyphs share.
 constexpr int64_t type2_glyph_allowance = 4096;
-constexpr int64_t type2_output_credit = 32;
+constexpr int64_t type2_output_credit = 48;
 
 // What runs did: tokens run, those of them run outside the glyphs' own charstrings, and the units
-// of outline and hints handed out, as the output budget counts them.
+// drawn.
 struct type2_work {
     int64_t tokens = 0;
     int64_t paid = 0;
@@ -65,8 +61,9 @@ struct type2_source {
 };
 
 // Runs the glyph into the callbacks: width, move, line, curve, flex, stem, genop and seac; beg and
-// end are the caller's. Returns cff_ok, cff_err_charstring or cff_err_budget; on failure the
-// callbacks have seen the glyph up to the fault. Every value handed to a callback is finite: a
-// point, width, stem edge, flex depth or seac offset that the arithmetic made infinite or NaN is a
-// charstring error, and the callback does not see it. With work, the run's counts are added to it.
+// end are the caller's. Returns cff_ok, cff_err_charstring, cff_err_budget or cff_err_outline; on
+// failure the callbacks have seen the glyph up to the fault. Every value handed to a callback is
+// finite: a point, width, stem edge, flex depth or seac offset that the arithmetic made infinite or
+// NaN is a charstring error, and the callback does not see it. With work, the run's counts are
+// added to it.
 [[nodiscard]] int type2_run(const type2_source &source, glyph_callbacks *cb, type2_work *work = nullptr);

@@ -44,6 +44,15 @@ inline void put_number(bytes &out, double v)
         out.push_back(static_cast<uint8_t>((fixed >> s) & 0xFF));
 }
 
+// The text n times over.
+inline std::string repeat_text(const std::string &text, long long n)
+{
+    std::string out;
+    for (long long i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
 inline bytes t2(const std::string &text)
 {
     static const std::map<std::string, int> ops = {

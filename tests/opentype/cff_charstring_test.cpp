@@ -1,5 +1,5 @@
 // Type 2 charstring interpreter: every operator form as a trace of the glyph callbacks, and the
-// limits of the format (argument stack, subroutine depth, stems, mask bytes, work budget).
+// limits of the format (argument stack, subroutine depth, stems, mask bytes) and of one glyph's work.
 #include "tests/opentype/cff_test_support.h"
 #include "opentype/type2_charstring.h"
 #include "tests/engine/engine_test_support.h"
@@ -431,10 +431,11 @@ TEST(Type2Charstring, LimitsAndBrokenInput)
     }
 }
 
-TEST(Type2Charstring, WorkBudgetEndsCallTrees)
+TEST(Type2Charstring, WorkBoundEndsCallTrees)
 {
-    // Each subroutine calls the next one twice: 2^10 leaves, each drawing 24 lines, runs within
-    // the budget; the same tree with a leaf of 2400 lines does not.
+    // Each subroutine calls the next one twice: 2^9 leaves, each drawing 24 lines, draw 12,288
+    // lines; with a leaf of 2400 lines the tree draws past the most a glyph may draw, and with a
+    // leaf that draws nothing it runs past what its drawing earns.
     auto tree = [](const std::string &leaf) {
         std::vector<std::string> subrs;
         for (int i = 0; i < 9; ++i)
@@ -449,7 +450,9 @@ TEST(Type2Charstring, WorkBudgetEndsCallTrees)
     for (int i = 0; i < 100; ++i)
         large_leaf += small_leaf;
     EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(small_leaf + "return")).status, cff_ok);
-    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(large_leaf + "return")).status, cff_err_budget);
+    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree(large_leaf + "return")).status, cff_err_outline);
+    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree("1 2 add drop return")).status,
+              cff_err_budget);
 }
 
 // Charstring text that leaves one extreme value on the stack, made with the format's own
@@ -561,8 +564,9 @@ TEST(Type2Charstring, ASubroutineCalledFourTimesDrawsEveryLine)
     OTFClose(&handle);
 }
 
-// Code that runs once has no budget: charstrings, subroutines and seac components of every size up
-// to the format's 65,535 bytes, and ten of the largest subroutines nested, each run once.
+// Code that runs once and draws decodes: charstrings, subroutines and seac components of every size
+// up to the format's 65,535 bytes, and ten subroutines nested, each run once, up to the most a glyph
+// may draw.
 TEST(Type2Charstring, CodeOfEverySizeRunOnce)
 {
     for (const int n : {0, 1, 100, 5000, 10000, 21000, 21844}) {
@@ -581,19 +585,29 @@ TEST(Type2Charstring, CodeOfEverySizeRunOnce)
         EXPECT_EQ(composite.status, cff_ok);
         EXPECT_EQ(count_of(composite.trace, "l "), 2 * n);
     }
-    // Ten subroutines nested, each drawing 21,000 lines and calling the next.
-    std::vector<std::string> nested;
-    for (int i = 0; i < type2_max_subr_depth; ++i)
-        nested.push_back(lines(21000) + (i + 1 < type2_max_subr_depth ? std::to_string(i + 1 - 107) + " callsubr " : "") +
-                         "return");
-    const run_result deep = run("0 0 rmoveto -107 callsubr endchar", nested);
+    // Ten subroutines nested, each drawing a tenth of the cap and calling the next: with the move,
+    // the cap less four units.
+    auto nested = [](int n) {
+        std::vector<std::string> subrs;
+        for (int i = 0; i < type2_max_subr_depth; ++i) {
+            const bool last = i + 1 == type2_max_subr_depth;
+            subrs.push_back(lines(n) + (last ? "" : std::to_string(i + 1 - 107) + " callsubr ") + "return");
+        }
+        return subrs;
+    };
+    const run_result deep = run("0 0 rmoveto -107 callsubr endchar", nested(6553));
     EXPECT_EQ(deep.status, cff_ok);
-    EXPECT_EQ(count_of(deep.trace, "l "), 210000);
+    EXPECT_EQ(count_of(deep.trace, "l "), 65530);
+    // Each drawing 21,000 lines, the glyph ends when the fourth subroutine reaches the cap.
+    const run_result too_deep = run("0 0 rmoveto -107 callsubr endchar", nested(21000));
+    EXPECT_EQ(too_deep.status, cff_err_outline);
+    EXPECT_EQ(count_of(too_deep.trace, "l "), type2_max_units - 1);
 }
 
-// Code that runs again still ends soon when it runs far more than it is: subroutines calling the
-// next twice, ten deep, each drawing lines, and a charstring calling one subroutine over and over.
-TEST(Type2Charstring, RepeatedCodeEndsSoon)
+// Code that runs again draws as long as the glyph stays within the cap, and ends soon when it draws
+// far more: subroutines calling the next twice, ten deep, each drawing lines, and a charstring
+// calling one subroutine over and over.
+TEST(Type2Charstring, RepeatedCodeEndsAtTheCap)
 {
     std::vector<std::string> tree;
     for (int i = 0; i + 1 < type2_max_subr_depth; ++i)
@@ -601,16 +615,19 @@ TEST(Type2Charstring, RepeatedCodeEndsSoon)
                        " callsubr return");
     tree.push_back(lines(1000) + "return");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree).status, cff_err_budget);
-    // Five calls of a subroutine run within the budget whatever its size; more calls of a large one
-    // run past it.
-    std::string five, many;
-    for (int i = 0; i < 5; ++i)
-        five += "-107 callsubr ";
-    for (int i = 0; i < 40; ++i)
-        many += "-107 callsubr ";
-    EXPECT_EQ(run("0 0 rmoveto " + five + "endchar", {lines(21000) + "return"}).status, cff_ok);
-    EXPECT_EQ(run("0 0 rmoveto " + many + "endchar", {lines(21000) + "return"}).status, cff_err_budget);
+    EXPECT_EQ(run("0 0 rmoveto -107 callsubr endchar", tree).status, cff_err_outline);
+    // Calls of a subroutine decode while the glyph stays within the cap, however many: three of
+    // 21,000 lines, or 6,553 of ten lines; more run past it.
+    auto calls = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "-107 callsubr ";
+        return "0 0 rmoveto " + text + "endchar";
+    };
+    EXPECT_EQ(run(calls(3), {lines(21000) + "return"}).status, cff_ok);
+    EXPECT_EQ(run(calls(6553), {lines(10) + "return"}).status, cff_ok);
+    EXPECT_EQ(run(calls(4), {lines(21000) + "return"}).status, cff_err_outline);
+    EXPECT_EQ(run(calls(40), {lines(21000) + "return"}).status, cff_err_outline);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 

@@ -652,17 +652,31 @@ TEST(OTFWriteCFF, ReaderStartsEachFontFromTheDefaults)
 
 TEST(OTFWriteCFF, FailingGlyphReportsTheReaderText)
 {
-    font_spec spec = name_keyed_font();
-    spec.glyphs.push_back({"broken", "0 0 rmoveto 1 2 3 rlineto endchar"});
-    open_font font(build_cff(spec));
-    ASSERT_EQ(font.result, 0);
-    std::vector<uint8_t> cff{1, 2, 3};
-    std::size_t length = 3;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(OTFWriteCFF(font.get(), &cff, &length, nullptr), cff_err_charstring);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] damaged charstring\n");
-    EXPECT_TRUE(cff.empty());
-    EXPECT_EQ(length, 0u);
+    struct Case {
+        const char *what;
+        std::string charstring;
+        int status;
+        const char *text;
+    } cases[] = {
+        {"broken", "0 0 rmoveto 1 2 3 rlineto endchar", cff_err_charstring, "[ERROR] damaged charstring\n"},
+        // 2,800 calls of 24 lines: past the most a glyph may draw.
+        {"too large", "0 0 rmoveto " + repeat_text("-107 callgsubr ", 2800) + "endchar", cff_err_outline,
+         "[ERROR] glyph outline too large\n"},
+    };
+    for (const Case &c : cases) {
+        font_spec spec = name_keyed_font();
+        spec.global_subrs = {repeat_text("1 1 ", 24) + "rlineto return"};
+        spec.glyphs.push_back({c.what, c.charstring});
+        open_font font(build_cff(spec));
+        ASSERT_EQ(font.result, 0);
+        std::vector<uint8_t> cff{1, 2, 3};
+        std::size_t length = 3;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(OTFWriteCFF(font.get(), &cff, &length, nullptr), c.status) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+        EXPECT_TRUE(cff.empty());
+        EXPECT_EQ(length, 0u);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Hostile CFF input: broken headers, INDEXes, DICTs, charsets, FDSelects and sfnt directories
 // end in OTFOpen's result 4; truncated and mutated fonts never read outside their bytes (the
 // sanitizers watch), and whatever opens can be read glyph by glyph and written back; glyphs that
-// share code cost a font's decoding no more than linear in its bytes and its outline.
+// share code cost a font's decoding no more than linear in its bytes and its glyphs.
 #include "tests/opentype/cff_test_support.h"
 #include "opentype/cff_reader.h"
 #include "tests/opentype/cff_call_tree_fonts.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 using namespace cff_test;
@@ -261,8 +262,7 @@ TEST(CffHostile, ReproducedCharstringsFailTheirGlyphOnly)
 struct font_run {
     std::size_t bytes = 0;
     int glyphs = 0;
-    int refused = 0;  // glyphs that ended with cff_err_budget
-    int failed = 0;   // glyphs that ended with any other error
+    std::map<int, int> statuses;  // glyphs by the status they ended with
     type2_work work;
 };
 
@@ -277,46 +277,52 @@ font_run run_every_glyph(const bytes &data)
     cffread_ctx &reader = *OTFReader(handle.get());
     glyph_callbacks none;
     for (uint32_t gid = 0; gid < reader.charstrings.count; ++gid) {
-        const int status = cffread_get_glyph_by_index(reader, static_cast<uint16_t>(gid), &none);
+        ++r.statuses[cffread_get_glyph_by_index(reader, static_cast<uint16_t>(gid), &none)];
         ++r.glyphs;
-        r.refused += status == cff_err_budget;
-        r.failed += status != cff_ok && status != cff_err_budget;
     }
     r.work = reader.work;
     OTFClose(&handle);
     return r;
 }
 
-// Glyphs that each run shared code as large as the font without drawing it: each is refused, and the
-// work of decoding the whole font grows as its bytes do (four times the font, about four times the
-// tokens; counted, not timed, where each glyph once ran the whole font and the work grew sixteenfold).
+// Glyphs that each run shared code as large as the font without drawing it, that each draw a shared
+// subroutine far beyond the cap, or that each draw the cap through the costliest calls: every glyph
+// ends as its shape says, and the work of decoding the whole font grows as its bytes and glyphs do
+// (16 times the font, about 16 times the tokens; counted, not timed, where each glyph once ran the
+// whole font and the work grew with its square).
 TEST(CffHostile, SharedCodeCostsLinearlyInTheFont)
 {
     struct Case {
         const char *what;
         call_tree shape;
+        int n;       // size at 1x
+        int status;  // what each glyph but .notdef (and the seac base) ends with
     } cases[] = {
-        {"a local subroutine fanning out over every global one", call_tree::fan_out},
-        {"the fan-out drawing one line per global subroutine", call_tree::fan_out_thin_lines},
-        {"seac components of one long base", call_tree::shared_component},
+        {"a local subroutine fanning out over every global one", call_tree::fan_out, 30, cff_err_budget},
+        {"the fan-out drawing one line per global subroutine", call_tree::fan_out_thin_lines, 30, cff_err_budget},
+        {"seac components of one long base", call_tree::shared_component, 30, cff_err_budget},
+        {"five calls of a shared subroutine of 30,000 lines", call_tree::shared_drawing, 2, cff_err_outline},
+        {"the cap drawn through ten nested calls per line", call_tree::chains_to_the_cap, 1, cff_ok},
     };
-    constexpr int n = 60;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const font_run small = run_every_glyph(call_tree_font(c.shape, n));
-        const font_run large = run_every_glyph(call_tree_font(c.shape, 4 * n));
-        for (const font_run *r : {&small, &large}) {
-            EXPECT_EQ(r->failed, 0);
-            EXPECT_EQ(r->refused, r == &small ? n : 4 * n) << "every glyph that runs shared code";
-            // The bound the budgets keep: the font's bytes, an allowance per glyph (with the operands
-            // of one operator run before they are credited) and the credit for what was produced.
-            EXPECT_LE(r->work.tokens, static_cast<int64_t>(r->bytes) +
-                                          r->glyphs * (type2_glyph_allowance + type2_max_args + 2) +
-                                          type2_output_credit * r->work.produced);
+        std::vector<font_run> runs;
+        for (const int factor : {1, 4, 16}) {
+            runs.push_back(run_every_glyph(call_tree_font(c.shape, factor * c.n)));
+            const font_run &r = runs.back();
+            EXPECT_EQ(r.statuses.at(c.status), (c.status == cff_ok ? 1 : 0) + factor * c.n) << factor;
+            EXPECT_EQ(r.statuses.size(), c.status == cff_ok ? 1u : 2u) << "every other glyph decodes";
+            // The bound the constants keep: the font's bytes, and per glyph the allowance (with the
+            // operands of one operator run before they are credited) and the credit for the most it
+            // may draw (with the units of the one operator that passes the cap).
+            EXPECT_LE(r.work.produced, r.glyphs * (type2_max_units + type2_max_args));
+            EXPECT_LE(r.work.tokens, static_cast<int64_t>(r.bytes) +
+                                         r.glyphs * (type2_glyph_allowance + type2_max_args + 2) +
+                                         type2_output_credit * r.work.produced);
         }
-        EXPECT_GT(large.bytes, 3 * small.bytes);
-        EXPECT_LT(large.work.tokens, 5 * small.work.tokens)
-            << small.work.tokens << " tokens, then " << large.work.tokens;
+        for (const std::size_t k : {1, 2})
+            EXPECT_LT(runs[k].work.tokens, (k == 1 ? 5 : 20) * runs[0].work.tokens)
+                << runs[0].work.tokens << " tokens, then " << runs[k].work.tokens;
     }
 }
 
@@ -327,7 +333,7 @@ TEST(CffHostile, SharedCodeThatDrawsDecodes)
     for (const int n : {60, 240}) {
         const bytes data = call_tree_font(call_tree::fan_out_drawing, n);
         const font_run r = run_every_glyph(data);
-        EXPECT_EQ(r.refused + r.failed, 0) << n;
+        EXPECT_EQ(r.statuses.at(cff_ok), r.glyphs) << n;
         EXPECT_LE(r.work.paid, type2_output_credit * r.work.produced) << n;
         std::unique_ptr<OTFHandle> handle;
         ASSERT_EQ(OTFOpen(data.data(), data.size(), &handle), 0);
