@@ -14,9 +14,11 @@
 # longest folder (a library nested in another's folder keeps its own files), never to a
 # library that merely lists it: a library that lists a C++ file or form of another folder fails. A
 # file the build generated belongs to the target whose <target>_autogen or CMakeFiles/<target>.dir
-# folder holds it, else to the library of the folder it mirrors in the build tree. Files outside the
-# project (the system's, Qt's) are not looked at. Objects of tests, fuzz targets and benchmarks may
-# read any project file.
+# folder holds it, else to the library of the folder it mirrors in the build tree; one of those that
+# holds the bytes of a header a library lists (a configure_file or file(COPY) of it) is read as that
+# header too, so that a copy of a higher library's header in a lower one's build folder is a read
+# of the higher library. Files outside the project (the system's, Qt's) are not looked at. Objects
+# of tests, fuzz targets and benchmarks may read any project file.
 # The layer map (cmake/ZenCallChain.cmake) also fails the check when a library is header-only (an
 # INTERFACE library, whose headers no object of its own reads), when its link closure holds a target
 # of the project that is no library of the subsystems (an OBJECT library in fuzz/, a test helper),
@@ -144,6 +146,20 @@ foreach(library ${ZEN_LAYER_LIBRARIES})
         list(APPEND offences "${library}: lists ${read}, a file of no library")
       endif()
     endif()
+  endforeach()
+endforeach()
+
+# The listed headers by their bytes: a file the build made in a library's folder of the build tree
+# that holds the bytes of a listed header (a configure_file or file(COPY) of it) is read as a copy of
+# that header, so that a higher library's header copied into a lower one's build folder is still a
+# read of the higher library. copies_<md5> holds every listed header with those bytes.
+foreach(library ${ZEN_LAYER_LIBRARIES})
+  foreach(path ${listed_real_${library}})
+    if(IS_ABSOLUTE "${path}" OR NOT path MATCHES "\\.(h|hh|hpp|hxx|inl|ipp|tcc|def)$" OR NOT EXISTS "${root}/${path}")
+      continue()
+    endif()
+    file(MD5 "${root}/${path}" hash)
+    list(APPEND copies_${hash} "${path}")
   endforeach()
 endforeach()
 
@@ -309,8 +325,10 @@ foreach(object ${objects})
 endforeach()
 
 # The owners of a file read at path from folder: the library, "" for a project file of no library and
-# "-" for a file outside the project; its real path and the path it was read at, shown from the root.
-# Set in the caller's scope as owner_<key>, real_<key>, shown_<key>, named_<key>, keyed by the path.
+# "-" for a file outside the project; its real path and the path it was read at, shown from the root;
+# for a file the build made in a library's folder of the build tree, the listed headers it is a copy
+# of. Set in the caller's scope as owner_<key>, real_<key>, shown_<key>, named_<key>, copy_<key>,
+# keyed by the path.
 macro(zen_read_file folder path key)
   if(IS_ABSOLUTE "${path}")
     set(zen_full "${path}")
@@ -322,6 +340,7 @@ macro(zen_read_file folder path key)
   shown_path("${zen_full}" named_${key})
   shown_path("${zen_real}" shown_${key})
   set(real_${key} "")
+  set(copy_${key} "")
   relative_under("${build}" "${zen_real}" zen_in_build)
   relative_under("${root}" "${zen_real}" zen_in_root)
   if(NOT zen_in_build STREQUAL "")
@@ -335,6 +354,10 @@ macro(zen_read_file folder path key)
       zen_object_library(${zen_target} owner_${key})
     else()
       zen_layer_owner("${zen_in_build}" owner_${key})
+      if(NOT IS_DIRECTORY "${zen_real}" AND EXISTS "${zen_real}")
+        file(MD5 "${zen_real}" zen_hash)
+        set(copy_${key} "${copies_${zen_hash}}")
+      endif()
     endif()
   elseif(NOT zen_in_root STREQUAL "")
     set(real_${key} "${zen_in_root}")
@@ -376,7 +399,30 @@ foreach(object ${objects})
     elseif(NOT real STREQUAL "" AND NOT real IN_LIST listed_real_${owner})
       set(why "${owner} does not list it")
     else()
-      continue()
+      # A copy the build made of a listed header is read as that header, unless a header of the same
+      # bytes is one the target may read.
+      set(original "")
+      foreach(copied ${copy_${key}})
+        zen_layer_owner("${copied}" copied_owner)
+        if(copied_owner STREQUAL target OR (copied_owner IN_LIST ZEN_LAYER_ALLOWED_${target} AND
+                                            NOT copied MATCHES "^${ZEN_LAYER_DIR_${copied_owner}}/(.+/)?internal/"))
+          set(original "")
+          break()
+        endif()
+        if(original STREQUAL "")
+          set(original "${copied}")
+          set(original_owner "${copied_owner}")
+        endif()
+      endforeach()
+      if(original STREQUAL "")
+        continue()
+      endif()
+      string(APPEND read ", a copy of ${original}")
+      if(original_owner IN_LIST ZEN_LAYER_ALLOWED_${target})
+        set(why "${target} may not read an internal header of ${original_owner}")
+      else()
+        set(why "${target} may not read ${original_owner}")
+      endif()
     endif()
     list(APPEND offences "${object}: reads ${read} (${why})")
   endforeach()

@@ -14,9 +14,52 @@
 
 # The C++ files and forms the include checks read, as GLOB patterns to put behind a folder.
 set(ZEN_INCLUDE_CHECK_KINDS *.h *.hh *.hpp *.hxx *.inl *.ipp *.def *.c *.cc *.cpp *.cxx *.ui)
-# The folders of a tree the text checks pass over: build trees, the version control's own files, and
-# the checks' planted trees, whose offences are their self-tests'.
+# The folders of a tree the text checks pass over whatever they hold: the build folders the ignore
+# file leaves out, the version control's own files, and the checks' planted trees, whose offences
+# are their self-tests'. Build trees of any other name are found by their cache (zen_tree_files).
 set(ZEN_INCLUDE_CHECK_SKIPPED "^(build[^/]*|\\.git|tests/data/include_plants)/")
+
+# Every C++ file and form of the tree at root, as paths relative to it, sorted, but those of
+# ZEN_INCLUDE_CHECK_SKIPPED and those of a build tree: a folder below the root that holds a
+# CMakeCache.txt, whatever its name ("b", "out", "app/obj"), and each folder of the further
+# arguments (the build running the check, whose cache may not be written yet). A build tree holds
+# what the build made (moc files naming their sources relative to the build, copies of headers),
+# which no one writes by hand.
+function(zen_tree_files root out)
+  set(patterns ${root}/CMakeCache.txt)
+  foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
+    list(APPEND patterns ${root}/${kind})
+  endforeach()
+  file(GLOB_RECURSE found RELATIVE ${root} ${patterns})
+  set(trees)
+  foreach(file ${found})
+    if(file MATCHES "(^|/)CMakeCache\\.txt$")
+      get_filename_component(folder "${file}" DIRECTORY)
+      # A cache at the root itself is an in-source build: its tree is the project's.
+      if(NOT folder STREQUAL "")
+        list(APPEND trees "${folder}")
+      endif()
+    endif()
+  endforeach()
+  file(REAL_PATH "${root}" real_root)
+  foreach(build ${ARGN})
+    foreach(base "${root}" "${real_root}")
+      file(RELATIVE_PATH relative "${base}" "${build}")
+      if(NOT relative STREQUAL "" AND NOT relative MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${relative}")
+        list(APPEND trees "${relative}")
+      endif()
+    endforeach()
+  endforeach()
+  set(skipped "${ZEN_INCLUDE_CHECK_SKIPPED}")
+  foreach(tree ${trees})
+    string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" tree "${tree}")
+    string(APPEND skipped "|^${tree}/")
+  endforeach()
+  list(FILTER found EXCLUDE REGEX "(^|/)CMakeCache\\.txt$")
+  list(FILTER found EXCLUDE REGEX "${skipped}")
+  list(SORT found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
 
 # line without its block comments; a comment closed here but opened on an earlier line (or before a
 # semicolon that split the line) goes from the line's start.
@@ -159,4 +202,58 @@ function(zen_resolve_include root folder kind text library_dirs out)
       return()
     endif()
   endforeach()
+endfunction()
+
+# The probes of file (a project-relative path): every __has_include or __has_include_next of its
+# preprocessor lines (an #if, an #elif, a #define that hands one on), as in <out_probes> the probe
+# written plainly, in <out_names> the name it gives and in <out_paths> the path it reaches, found as
+# an include of the same name is ("-" for none, "?" for a macro, which no reader of the text can
+# follow). The text is read as the include checks read it: line splices joined, block comments
+# taken out (also between the word, its parenthesis and the name), a line comment dropped, the
+# digraph "%:" taken for "#".
+function(zen_file_probes root file library_dirs out_probes out_names out_paths)
+  set(probes)
+  set(names)
+  set(paths)
+  file(READ ${root}/${file} content)
+  string(REGEX REPLACE "\\\\\r?\n" "" content "${content}")
+  string(REGEX MATCHALL "[^\n]*__has_include[^\n]*" lines "${content}")
+  get_filename_component(folder "${file}" DIRECTORY)
+  set(probe_word "__has_include(_next)?")
+  foreach(line ${lines})
+    zen_strip_block_comments("${line}" line)
+    string(FIND "${line}" "//" comment)
+    if(comment GREATER -1)
+      string(SUBSTRING "${line}" 0 ${comment} line)
+    endif()
+    if(NOT line MATCHES "^[ \t]*(#|%:)")
+      continue()
+    endif()
+    string(REGEX MATCHALL "${probe_word}[ \t]*\\([ \t]*([\"<][^\">]*[\">]|[A-Za-z_][A-Za-z0-9_]*)" found "${line}")
+    foreach(probe ${found})
+      set(next "")
+      if(probe MATCHES "^__has_include_next")
+        set(next "_next")
+      endif()
+      string(REGEX REPLACE "^[^(]*\\([ \t]*" "" argument "${probe}")
+      if(argument MATCHES "^([\"<])(.*)[\">]$")
+        set(text "${CMAKE_MATCH_2}")
+        if(CMAKE_MATCH_1 STREQUAL "\"")
+          set(kind quoted)
+        else()
+          set(kind angle)
+        endif()
+        zen_resolve_include("${root}" "${folder}" ${kind} "${text}" "${library_dirs}" path)
+      else()
+        set(text "${argument}")
+        set(path "?")
+      endif()
+      list(APPEND probes "__has_include${next}(${argument})")
+      list(APPEND names "${text}")
+      list(APPEND paths "${path}")
+    endforeach()
+  endforeach()
+  set(${out_probes} "${probes}" PARENT_SCOPE)
+  set(${out_names} "${names}" PARENT_SCOPE)
+  set(${out_paths} "${paths}" PARENT_SCOPE)
 endfunction()

@@ -4,7 +4,9 @@
 # of the text can follow. Each include is followed to the file it reaches (cmake/ZenIncludeResolve.cmake),
 # the <header> elements of forms included. Which library may read which is not this check's: the
 # compiler's own record of what it read tells that (cmake/ZenBuildDeps.cmake).
-# Run as a script: cmake -DZEN_ROOT=<tree> -DZEN_LAYERS=<layer map> -P ZenIncludeSpelling.cmake
+# Run as a script: cmake -DZEN_ROOT=<tree> -DZEN_LAYERS=<layer map> [-DZEN_BUILD_DIR=<build>]
+#   -P ZenIncludeSpelling.cmake
+# Build trees are passed over (zen_tree_files), ZEN_BUILD_DIR, the build running the check, too.
 # The layer map is what zen_write_layer_map (cmake/ZenCallChain.cmake) writes; its library folders are
 # where a name that reaches no file of the tree is still taken as a project include.
 cmake_minimum_required(VERSION 3.22)
@@ -19,14 +21,8 @@ foreach(library ${ZEN_LAYER_LIBRARIES})
   list(APPEND library_dirs ${ZEN_LAYER_DIR_${library}})
 endforeach()
 list(REMOVE_DUPLICATES library_dirs)
-# Every C++ file and form of the tree but those of ZEN_INCLUDE_CHECK_SKIPPED.
-set(patterns)
-foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
-  list(APPEND patterns ${ZEN_ROOT}/${kind})
-endforeach()
-file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${patterns})
-list(FILTER candidates EXCLUDE REGEX "${ZEN_INCLUDE_CHECK_SKIPPED}")
-list(SORT candidates)
+# Every C++ file and form of the tree but those of build trees and ZEN_INCLUDE_CHECK_SKIPPED.
+zen_tree_files(${ZEN_ROOT} candidates ${ZEN_BUILD_DIR})
 
 set(offences)
 set(checked 0)

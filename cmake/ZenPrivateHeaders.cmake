@@ -8,8 +8,10 @@
 # one with the longest folder prefix, so a nested library (say opentype/ under engine/) is outside
 # its parent.
 # Run as a script:
-#   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype -P ZenPrivateHeaders.cmake
-# ZEN_LIBRARIES holds the library folders.
+#   cmake -DZEN_ROOT=<tree> -DZEN_LIBRARIES=glyphlib,engine,engine/opentype [-DZEN_BUILD_DIR=<build>]
+#         -P ZenPrivateHeaders.cmake
+# ZEN_LIBRARIES holds the library folders. Build trees are passed over (zen_tree_files), ZEN_BUILD_DIR,
+# the build running the check, too.
 cmake_minimum_required(VERSION 3.22)
 if(NOT ZEN_ROOT OR NOT ZEN_LIBRARIES)
   message(FATAL_ERROR "ZenPrivateHeaders: ZEN_ROOT and ZEN_LIBRARIES are needed")
@@ -32,19 +34,11 @@ function(library_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Every C++ file and form of the tree but those of ZEN_INCLUDE_CHECK_SKIPPED.
-set(patterns)
-foreach(kind ${ZEN_INCLUDE_CHECK_KINDS})
-  list(APPEND patterns ${ZEN_ROOT}/${kind})
-endforeach()
-file(GLOB_RECURSE candidates RELATIVE ${ZEN_ROOT} ${patterns})
-list(SORT candidates)
+# Every C++ file and form of the tree but those of build trees and ZEN_INCLUDE_CHECK_SKIPPED.
+zen_tree_files(${ZEN_ROOT} candidates ${ZEN_BUILD_DIR})
 set(offences)
 set(checked 0)
 foreach(file ${candidates})
-  if(file MATCHES "${ZEN_INCLUDE_CHECK_SKIPPED}")
-    continue()
-  endif()
   math(EXPR checked "${checked} + 1")
   library_of(${file} own)
   set(public_header FALSE)

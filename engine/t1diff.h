@@ -42,7 +42,11 @@ enum CompareRunEnd {
     ComparePlotNotOpened = 7            // a plot file could not be opened
 };
 
-// Returns a CompareResult.
+// Returns a CompareResult. A mode other than a CompareMode compares all digitizations. plotFlag other
+// than 0 writes plot files into plotDirectory, and svgFlag chooses their format: 1 is SVG, any other
+// value (0, the dialog's, included) PostScript; a further format would take a value of its own.
+// marksFlag other than 0 marks the points in the plots; listingFlag lists the points in the report
+// only when it is 1.
 int CompareT1Fonts(const char *firstFontPath, const char *secondFontPath, const char *reportPath,
                    int mode, int plotFlag, int svgFlag, int marksFlag, int listingFlag,
                    const char *const *characterNames, int nameCount, const char *plotDirectory,

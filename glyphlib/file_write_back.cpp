@@ -323,8 +323,13 @@ bool file_replacement::begin_new(const std::string &path)
 
 bool file_replacement::sync_temporary()
 {
-    return temp_ != nullptr && !committed_ && std::fflush(temp_.get()) == 0 && std::ferror(temp_.get()) == 0 &&
-           (!durable_ || ::fsync(::fileno(temp_.get())) == 0);
+    if (temp_ == nullptr || committed_ || std::fflush(temp_.get()) != 0 || std::ferror(temp_.get()) != 0)
+        return false;
+    if (durable_)
+        return ::fsync(::fileno(temp_.get())) == 0;
+    // Unsynced, the close is where a file system that writes back later (NFS) says that a write failed:
+    // it comes before the rename, so that a failed one leaves the earlier file in its place.
+    return std::fclose(temp_.release()) == 0;
 }
 
 file_replacement::result file_replacement::commit()
@@ -632,8 +637,9 @@ bool output_file::write(const char *data, std::size_t size)
     return !failed_;
 }
 
-bool output_file::finish_in_place(int fd)
+bool output_file::finish_in_place(int fd, bool &changed)
 {
+    changed = false;
     struct stat before {};
     if (::fstat(fd, &before) != 0)
         return false;
@@ -649,6 +655,7 @@ bool output_file::finish_in_place(int fd)
     // the new one, or the new one's beginning (nothing at all, at worst), never bytes of both.
     if (::ftruncate(fd, 0) != 0)
         return false;
+    changed = true;
     if (write_whole(fd, held_.data(), held_.size(), 0))
         return true;
     if (!earlier_kept) {
@@ -676,11 +683,19 @@ bool output_file::finish()
         return false;
     const int fd = target_fd_;
     target_fd_ = -1;
+    const bool in_place = in_place_;
     bool written = !failed_;
-    if (written && in_place_)
-        written = finish_in_place(fd);
+    bool changed = false;
+    if (written && in_place)
+        written = finish_in_place(fd, changed);
     close_target();
-    return ::close(fd) == 0 && written;
+    // A close that fails (a file system that writes back later says there that a write failed) fails the
+    // write. A file changed in place can no longer be written back once it is closed.
+    if (::close(fd) != 0) {
+        earlier_lost_ = earlier_lost_ || (in_place && changed);
+        return false;
+    }
+    return written;
 }
 
 void output_file::discard()

@@ -92,7 +92,9 @@ public:
     const std::string &target() const { return target_; }
     // Leaves writing the new file to the disk to the system instead of syncing it and its directory
     // in the commit: for files made again by running again (reports, plots), where a sync of each
-    // cost more than the whole comparison. The rename still comes only after every byte is written.
+    // cost more than the whole comparison. The rename still comes only after every byte is written
+    // and the temporary is closed: a close that fails (where a file system that writes back later
+    // reports a failed write) fails the commit. After such a commit, release() gives no stream.
     void skip_syncs() { durable_ = false; }
     // Leaves the sweep for leftovers of dead writers, which each begin makes in the temporary's
     // folder, to the caller: for writers of many files in one folder.
@@ -161,7 +163,8 @@ public:
     bool write(const char *data, std::size_t size);
     // Puts the file in its place; false when a write, the close or the rename failed (a file written
     // through a replacement then stays as it was, one written in place gets its earlier content
-    // back). Either way the file is closed afterwards.
+    // back, unless the close failed after the write: the file is closed then and earlier_lost says
+    // so). Either way the file is closed afterwards.
     [[nodiscard]] bool finish();
     // After a finish that failed in place: the failed write changed the earlier content, and it could
     // not be written back (or could not be read to keep it), so the file holds neither version whole.
@@ -171,7 +174,8 @@ public:
     void discard();
 
 private:
-    [[nodiscard]] bool finish_in_place(int fd);
+    // changed: whether the file's content was touched (cut), so that the earlier one was at stake.
+    [[nodiscard]] bool finish_in_place(int fd, bool &changed);
     void close_target();
 
     std::optional<file_replacement> replacement_;

@@ -34,6 +34,11 @@ constexpr int date_words = 3;
 
 // Section 1 counts its own length word and ends where section 2's length word stands.
 constexpr long long section1_words = word_section2 - word_section1;
+// Section 2 as the library writes it (the short one), its own length word counted, ends behind
+// MediumWidth, its last word: a word added behind it moves this end, and with it what follows
+// section 2 in a new header (section 3 and the directory of the chunked font's header words).
+constexpr long long word_section2_end = word_medium_width + 1;
+constexpr long long section2_words = word_section2_end - word_section2;
 
 // Text fields in characters, two a word; a buffer that receives one holds one more for its end.
 constexpr int file_name_chars = 12;
@@ -46,5 +51,13 @@ static_assert(word_font_name + font_name_chars / 2 == word_format_id);
 static_assert(word_format_id + format_id_chars / 2 == word_creation_date);
 static_assert(word_creation_date + date_words == word_change_date);
 static_assert(word_change_date + date_words == word_section2);
+// The metrics follow section 2's length word one word after another, so that none is left outside
+// the section's end.
+static_assert(word_font_type == word_section2 + 1 && word_num_chars == word_font_type + 1);
+static_assert(word_cap_height == word_num_chars + 1 && word_body_size == word_cap_height + 1);
+static_assert(word_x_height == word_body_size + 1 && word_base_distance == word_x_height + 1);
+static_assert(word_line_distance == word_base_distance + 1 && word_stroke_width == word_line_distance + 1);
+static_assert(word_italic_angle == word_stroke_width + 1 && word_point_size == word_italic_angle + 1);
+static_assert(word_medium_width == word_point_size + 1);
 
 } // namespace glyphlib::header

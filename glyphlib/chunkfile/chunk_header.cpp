@@ -3,6 +3,7 @@
 #include "glyphlib/chunkfile/chunk_header.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -34,10 +35,17 @@ constexpr size_t finf_max_data = 65528;
 
 // The FOHD name is the header's FontName, byte for byte.
 static_assert(fohd_name_length == static_cast<size_t>(header::font_name_chars));
-// The block-style header words of a chunked font carry a short section 2; section 3 and the
-// empty directory follow it.
-constexpr int section2_length = 12;
-constexpr long long word_section3 = header::word_section2 + section2_length;
+// The block-style header words of a chunked font carry the short section 2; section 3 and the
+// empty directory of a new block header follow it, and end the header: section 3's length, then
+// the directory's length, its block and its end offset.
+constexpr int16_t section2_length = static_cast<int16_t>(header::section2_words);
+constexpr long long word_section3 = header::word_section2_end;
+constexpr std::array<int16_t, 4> section3_and_directory = {1, 3, 1, 1024};
+constexpr long long header_length = word_section3 + static_cast<long long>(section3_and_directory.size());
+// Section 3 is written over no word of the header's table, and the header fits the words the
+// exchange hands over.
+static_assert(header::word_medium_width < word_section3);
+static_assert(header_length <= CHUNK_BLOCK_WORDS);
 
 int32_t load_signed32(const chunk_font &font, const std::vector<uint8_t> &image, size_t at)
 {
@@ -392,7 +400,7 @@ void chunk_header_to_block_words(const chunk_font &font, int16_t *words)
     if (words == nullptr)
         return;
     const std::vector<uint8_t> &fohd = font.chunks[CHUNK_FOHD].image;
-    words[header::word_header_length] = 72;
+    words[header::word_header_length] = static_cast<int16_t>(header_length);
     words[header::word_section1] = static_cast<int16_t>(header::section1_words);
     if (fohd.size() >= fohd_name_length)
         std::memcpy(words + header::word_font_name, fohd.data(), fohd_name_length);
@@ -408,9 +416,7 @@ void chunk_header_to_block_words(const chunk_font &font, int16_t *words)
     if (scal.length != 0 && scal.length >= scal_with_stroke_width && scal.image.size() >= scal_with_stroke_width)
         words[header::word_stroke_width] = load_signed16(font, scal.image, scal_stroke_width);
     words[header::word_italic_angle] = v.italic_angle;
-    // An empty directory of a new block header: section 3 length, directory length, block, offset.
-    const int16_t directory[] = {1, 3, 1, 1024};
-    std::copy(std::begin(directory), std::end(directory), words + word_section3);
+    std::copy(section3_and_directory.begin(), section3_and_directory.end(), words + word_section3);
 }
 
 void chunk_header_from_block_words(const int16_t *words, chunk_font &font)

@@ -619,6 +619,7 @@ TEST(CharCompare, RegularAgainstBoldInEveryMode)
 
 // Whole plots of a real font pair, byte for byte against the plots kept in tests/data/golden/plots:
 // each format with and without marks, and marks at control points (mode 0) as well as without them.
+// ZEN_WRITE_GOLDEN=1 writes each case's folder anew instead (writing_goldens).
 TEST(CharCompare, PlotsOfARealFontKeepTheirBytes)
 {
     const struct {
@@ -648,6 +649,14 @@ TEST(CharCompare, PlotsOfARealFontKeepTheirBytes)
         call.plot_directory = plots + "/";
         run_report(first, second, dir, call);
         const std::string golden = data_file(std::string("golden/plots/") + c.folder);
+        if (writing_goldens()) {
+            fs::remove_all(golden);
+            fs::create_directories(golden);
+            for (const std::string &file : files_under(plots))
+                fs::copy_file(plots + "/" + file, golden + "/" + file);
+            report_golden_written(golden);
+            continue;
+        }
         const std::vector<std::string> expected = files_under(golden);
         ASSERT_EQ(expected.size(), 2u);
         ASSERT_EQ(files_under(plots), expected);

@@ -23,6 +23,19 @@ int compare(const std::string &first, const std::string &second, const std::stri
                           static_cast<int>(names.size()), call.plot_directory.c_str(), nullptr);
 }
 
+bool writing_goldens()
+{
+    const char *value = std::getenv("ZEN_WRITE_GOLDEN");
+    return value != nullptr && std::string(value) == "1";
+}
+
+void report_golden_written(const std::string &path)
+{
+    ADD_FAILURE() << "wrote " << path << " (ZEN_WRITE_GOLDEN=1): review it with git diff, then run again without it";
+}
+
+// A line the engine adds to the report lands in the block or the tail it is written in: a line that
+// starts a block, or the tail, needs its marker here.
 SplitReport split_report(const std::string &report)
 {
     static const std::string marker = "\n\nProcessing character ";

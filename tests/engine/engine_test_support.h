@@ -1,5 +1,6 @@
 // Helpers of the engine tests on top of the shared test support: one comparison call with the
-// dialog's defaults, and the report split into its character blocks.
+// dialog's defaults, the report split into its character blocks, and the switch that writes the
+// golden files.
 #pragma once
 
 #include "tests/support/charstring_assembler.h"
@@ -25,6 +26,14 @@ struct CompareCall {
 // Runs CompareT1Fonts into report_path; returns its result.
 int compare(const std::string &first, const std::string &second, const std::string &report_path,
             const CompareCall &call = {});
+
+// Whether the golden tests (the reports of tests/data/golden/ and the plots of
+// tests/data/golden/plots/) write their golden files from what the engine writes now instead of
+// comparing with them: ZEN_WRITE_GOLDEN=1 in the environment. A test that writes one fails all the
+// same, so that a run with the switch left on never passes; the new files are reviewed with git diff.
+bool writing_goldens();
+// Says, as a failure of the running test, that a golden file was written (see writing_goldens).
+void report_golden_written(const std::string &path);
 
 // The report split at its "Processing character" lines.
 struct ReportBlock {

@@ -1,5 +1,6 @@
 // Reports of one real font pair in every mode, with and without the listings, byte for byte
 // against the reports kept in tests/data/golden (paths and date written there as placeholders).
+// ZEN_WRITE_GOLDEN=1 writes those files anew instead (writing_goldens).
 #include "tests/engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,7 @@ TEST(GoldenReport, NimbusSansAgainstTexGyreHerosInEveryMode)
     const std::string report = dir.file("report.txt");
     for (const GoldenCase &c : cases) {
         SCOPED_TRACE(c.file);
-        std::string expected = read_file(data_file(std::string("golden/") + c.file));
-        ASSERT_FALSE(expected.empty());
-        expected = replaced(replaced(replaced(expected, "@FIRST@", first), "@SECOND@", second), "@REPORT@", report);
+        const std::string golden = data_file(std::string("golden/") + c.file);
         CompareCall call;
         call.mode = c.mode;
         call.listing = c.listing;
@@ -52,6 +51,15 @@ TEST(GoldenReport, NimbusSansAgainstTexGyreHerosInEveryMode)
         ASSERT_EQ(compare(first, second, report, call), 0);
         std::string got = std::regex_replace(read_file(report), std::regex("\nDate [^\n]*\n"), "\nDate @DATE@\n",
                                              std::regex_constants::format_first_only);
+        if (writing_goldens()) {
+            ASSERT_TRUE(write_file(golden, replaced(replaced(replaced(got, report, "@REPORT@"), first, "@FIRST@"),
+                                                    second, "@SECOND@")));
+            report_golden_written(golden);
+            continue;
+        }
+        std::string expected = read_file(golden);
+        ASSERT_FALSE(expected.empty());
+        expected = replaced(replaced(replaced(expected, "@FIRST@", first), "@SECOND@", second), "@REPORT@", report);
         EXPECT_EQ(got, expected);
     }
 }

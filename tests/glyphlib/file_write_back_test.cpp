@@ -98,6 +98,59 @@ extern "C" int ftruncate(int fd, off_t length)
     return real(fd, length);
 }
 
+// The closes of written files, replaced as well: while a folder is armed, every close of a regular file in it
+// that was open for writing closes the file and then fails, as a network file system that learns only at the
+// close that the bytes never reached the disk. fclose is replaced beside close, since the C library's own
+// streams close their descriptor without calling close.
+namespace {
+
+struct close_faults {
+    std::string folder;  // the armed folder, real path; empty when none is
+    int failed = 0;      // closes failed so far
+};
+close_faults closes;
+
+bool written_file_in_armed_folder(int fd)
+{
+    if (closes.folder.empty() || fd < 0)
+        return false;
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return false;
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    const std::string prefix = closes.folder + "/";
+    return length > 0 && std::string(target, static_cast<size_t>(length)).compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+extern "C" int close(int fd)
+{
+    static const auto real = c_library<int (*)(int)>("close");
+    const bool fail = written_file_in_armed_folder(fd);
+    const int result = real(fd);
+    if (!fail)
+        return result;
+    ++closes.failed;
+    errno = EIO;
+    return -1;
+}
+
+extern "C" int fclose(std::FILE *stream)
+{
+    static const auto real = c_library<int (*)(std::FILE *)>("fclose");
+    const bool fail = stream != nullptr && written_file_in_armed_folder(::fileno(stream));
+    const int result = real(stream);
+    if (!fail)
+        return result;
+    ++closes.failed;
+    errno = EIO;
+    return EOF;
+}
+
 namespace {
 
 // Arms the file at path: its calls are recorded from now on, the given ones failing or ending the process.
@@ -741,6 +794,48 @@ TEST(OutputFile, AFailedWriteInPlaceGivesTheEarlierContentBack)
             } else {
                 EXPECT_EQ(left == c.earlier, c.earlier.empty());
             }
+        }
+    }
+}
+
+// A close that fails after the bytes went out fails the write, however the file was written: a new name then
+// never appears, a file replaced stays as it was, and a file written in place (whose earlier content the write
+// changed, and which can no longer be written once closed) says that its earlier content is lost.
+TEST(OutputFile, AWriteWhoseCloseFailsFails)
+{
+    enum class kind { new_name, replaced, in_place };
+    const struct {
+        const char *what;
+        kind how;
+    } rows[] = {
+        {"new name", kind::new_name},
+        {"file replaced", kind::replaced},
+        {"file with two names, written in place", kind::in_place},
+    };
+    const std::string earlier(300, 'o');
+    const std::string text(500, 'n');
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string name = dir.file("report.txt");
+        if (row.how == kind::replaced) {
+            ASSERT_TRUE(write_file(name, earlier));
+        } else if (row.how == kind::in_place) {
+            (void)file_with_two_names(dir, earlier);
+        }
+        const std::set<std::string> names_before = names_in(dir.path());
+        glyphlib::output_file out;
+        ASSERT_TRUE(out.open(name));
+        ASSERT_TRUE(write_text(out, text));
+        closes = close_faults{real(dir.path()), 0};
+        EXPECT_FALSE(out.finish());
+        const int failed = closes.failed;
+        closes = close_faults{};
+        EXPECT_GE(failed, 1) << "no close of the written file was met";
+        EXPECT_EQ(names_in(dir.path()), names_before) << "a name appeared or a temporary file was left";
+        EXPECT_EQ(out.earlier_lost(), row.how == kind::in_place);
+        if (row.how == kind::replaced) {
+            EXPECT_EQ(read_file(name), earlier);
         }
     }
 }

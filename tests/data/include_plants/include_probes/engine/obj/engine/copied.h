@@ -1,0 +1,2 @@
+#if __has_include("tests/support/helper.h")
+#endif

@@ -1,0 +1,2 @@
+#if __has_include("glyphlib/internal/secret.h")
+#endif

@@ -1,0 +1,2 @@
+%:if __has_include("engine/report_writer.h")
+%:endif

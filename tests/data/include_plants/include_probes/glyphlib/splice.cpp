@@ -1,0 +1,4 @@
+#if __has_inc\
+lude("engine/report_\
+writer.h")
+#endif

@@ -1,0 +1,2 @@
+#if __has_include("engine/not_written_yet.h")
+#endif

@@ -1,0 +1,1 @@
+#include "../../glyphlib/internal/secret.h"
