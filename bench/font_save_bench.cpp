@@ -1,9 +1,10 @@
 // Saving fonts as an editor does: every character of a font replaced once, then a flush, for a
 // chunked font held in memory and one worked on in the file, and for a block font held whole and one
-// written block by block; and new characters written into a block font block by block. 1,000 and
-// 8,000 characters (150 and 1,200 for a block font held whole, 500 and 4,000 for the block-by-block
-// writes) show how the time grows with the font: eight times the characters should take at most ten
-// times the time.
+// written block by block; new characters written into a block font block by block; and the last
+// character of a block font replaced over and over block by block (a glyph drawn point by point).
+// 1,000 and 8,000 characters (150 and 1,200 for a block font held whole, 500 and 4,000 for the
+// block-by-block writes) show how the time grows with the font: eight times the characters should
+// take at most ten times the time.
 #include "bench/bench_glyph.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/handles/char_transfer.h"
@@ -32,7 +33,7 @@ using zen_bench::fill_glyph;
 
 // Large enough to hold 8,000 characters of the data chunk in memory.
 constexpr uint32_t whole_memory = 64u << 20;
-enum kind : int64_t { chunk_memory, chunk_file, block_whole, block_by_block };
+enum kind : int64_t { chunk_memory, chunk_file, block_whole, block_by_block, block_last_replaced };
 
 struct font_deleter {
     void operator()(rws_font *f) const { rws_delete(&f); }
@@ -127,11 +128,12 @@ int write_all(kind k, const std::string &path, int count, rwb_buffer *b)
     rws_init_units();
     font_ptr font(rws_new(0));
     // "b" before the open forces block-by-block mode, as a font too large for the word array has.
-    font->letter = k == block_by_block ? 'b' : ' ';
+    font->letter = k == block_by_block || k == block_last_replaced ? 'b' : ' ';
     if (rws_open(font.get(), path.c_str(), "be", RWS_OPEN_READ_WRITE) != 0)
         return 1;
     for (int n = 1; n <= count; ++n) {
-        fill_glyph(b, n, 1);
+        // The last character, a little different each time; or every character once.
+        fill_glyph(b, k == block_last_replaced ? count : n, k == block_last_replaced ? n % 2 + 1 : 1);
         failed += rwbs_write(font.get(), b) != 0;
     }
     failed += rws_flush(font.get()) != 0;
@@ -179,6 +181,8 @@ void all_arguments(benchmark::internal::Benchmark *b)
         b->Args({block_whole, count, count});
     for (int64_t count : {500, 4000})
         b->Args({block_by_block, 0, count});
+    for (int64_t count : {500, 4000})
+        b->Args({block_last_replaced, count, count});
     b->ArgNames({"kind", "in_font", "written"});
     b->Unit(benchmark::kMillisecond);
 }

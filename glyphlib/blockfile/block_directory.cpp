@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <array>
+#include <new>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "glyphlib/blockfile/block_font_file.h"
@@ -42,12 +45,14 @@ void put_entry(word_area w, const header_geometry &g, long long k, const entry &
 }
 
 // Filling a font adds characters one after another: each new number is looked up (absent), the
-// lowest record is found to make room, and the number is looked up again to be entered. With a
-// scan each, filling a font costs the square of its characters. This index of the directory last
-// used answers those without a scan. It keeps a copy of the entry words it was made from and
-// answers only while the array still holds exactly those words (one comparison of contiguous
-// words, far cheaper than the scans), so a directory changed or replaced behind its back makes it
-// rebuild, never answer wrongly. Each thread keeps its own.
+// lowest record is found to make room, and the number is looked up again to be entered; an append
+// asks for the largest number, and a record replaced block by block where it lies asks whether
+// another entry lists a place behind it. With a scan each, filling a font costs the square of its
+// characters. This index of the directory last used answers those without a scan. It keeps a copy
+// of the entry words it was made from and answers only while the array still holds exactly those
+// words (one comparison of contiguous words, far cheaper than the scans, and at most the 65,536
+// words a header area holds), so a directory changed or replaced behind its back makes it rebuild,
+// never answer wrongly. Each thread keeps its own.
 class directory_index {
 public:
     // True when the index describes the entries now in w, rebuilt if need be; false when the
@@ -81,14 +86,37 @@ public:
     // The first entry with the lowest position (the one a scan picks).
     long long lowest()
     {
-        if (lowest_ < 0) {
-            for (long long k = 0; k < entries(); ++k) {
-                if (lowest_ < 0 || position(k) < position(lowest_))
-                    lowest_ = k;
-            }
+        if (positions_ready())
+            return by_position_.empty() ? -1 : by_position_.begin()->second;
+        long long best = -1;
+        visited(entries());
+        for (long long k = 0; k < entries(); ++k) {
+            if (best < 0 || position(k) < position(best))
+                best = k;
         }
-        return lowest_;
+        return best;
     }
+
+    // Whether exactly one entry lists a position at or behind `at`.
+    bool alone_from(long long at)
+    {
+        if (positions_ready()) {
+            auto it = by_position_.lower_bound({at, -1});
+            return it != by_position_.end() && ++it == by_position_.end();
+        }
+        long long listed = 0;
+        visited(entries());
+        for (long long k = 0; k < entries(); ++k)
+            listed += position(k) >= at ? 1 : 0;
+        return listed == 1;
+    }
+
+    // The largest readable number the entries hold; -1 for none.
+    int highest() const { return highest_; }
+
+    // Entries looked at: counted by every walk over the directory.
+    void visited(long long n) { visits_ += n; }
+    long long visits() const { return visits_; }
 
     // Entry k of w was just written (appended when k is the old count) by an operation that
     // synced the index first; anything else drops it.
@@ -105,6 +133,7 @@ public:
             long long &s = slot_[slot(copy_[at_of(k)])];
             if (s < 0)
                 s = k;
+            highest_ = std::max(highest_, readable_number(copy_[at_of(k)]));
         } else {
             if (copy_[at_of(k)] != w.data[e]) {
                 drop();
@@ -112,14 +141,14 @@ public:
             }
             std::copy(w.data + e, w.data + e + entry_words, copy_.begin() + at_of(k));
         }
-        if (lowest_ < 0)
+        if (!positions_built_)
             return;
-        const long long now = position(k);
-        if (k == lowest_) {
-            if (now > was)
-                lowest_ = -1;
-        } else if (now < position(lowest_) || (now == position(lowest_) && k < lowest_)) {
-            lowest_ = k;
+        if (was >= 0)
+            by_position_.erase({was, k});
+        try {
+            by_position_.emplace(position(k), k);
+        } catch (const std::bad_alloc &) {
+            drop_positions();
         }
     }
 
@@ -129,7 +158,8 @@ public:
             slot_[slot(copy_[i])] = -1;
         copy_.clear();
         first_ = -1;
-        lowest_ = -1;
+        highest_ = -1;
+        drop_positions();
         synced_ = false;
     }
 
@@ -152,15 +182,46 @@ private:
             slot_.assign(stored_values, -1);
         copy_.assign(at, at + span);
         first_ = first;
-        for (long long k = entries() - 1; k >= 0; --k)
+        visited(entries());
+        for (long long k = entries() - 1; k >= 0; --k) {
             slot_[slot(copy_[at_of(k)])] = k;
+            highest_ = std::max(highest_, readable_number(copy_[at_of(k)]));
+        }
+    }
+
+    // The entries by position, made when first asked for and kept by written(); false when memory
+    // for them cannot be had, and the entries are then walked.
+    bool positions_ready()
+    {
+        if (positions_built_)
+            return true;
+        visited(entries());
+        try {
+            for (long long k = 0; k < entries(); ++k)
+                by_position_.emplace(position(k), k);
+        } catch (const std::bad_alloc &) {
+            drop_positions();
+            return false;
+        }
+        positions_built_ = true;
+        return true;
+    }
+
+    void drop_positions()
+    {
+        by_position_.clear();
+        positions_built_ = false;
     }
 
     long long first_ = -1;          // word of entry 0 in the array the copy came from
     std::vector<int16_t> copy_;     // the entry words the index describes
     std::vector<long long> slot_;   // by stored number: the lowest entry holding it, or -1
-    long long lowest_ = -1;         // the first entry with the lowest position, -1 when not known
+    int highest_ = -1;              // the largest readable number of the entries, -1 for none
+    // (position, entry) of every entry once asked for: the lowest, and who lies behind a place.
+    std::set<std::pair<long long, long long>> by_position_;
+    bool positions_built_ = false;
     bool synced_ = false;           // the last sync matched the array
+    long long visits_ = 0;          // entries looked at by the directory's walks in this thread
 };
 
 directory_index &index_of_thread()
@@ -176,7 +237,9 @@ long long find_entry(word_area w, const header_geometry &g, int number)
     const int16_t key = stored_number(number);
     const long long first = entry_at(g, 0);
     const long long span = g.entries * static_cast<long long>(entry_words);
+    directory_index &index = index_of_thread();
     if (!w.holds(first, span)) {
+        index.visited(g.entries);
         for (long long k = 0; k < g.entries; ++k) {
             if (readable_number(entry_of(w, g, k).stored) == number)
                 return k;
@@ -189,8 +252,9 @@ long long find_entry(word_area w, const header_geometry &g, int number)
     };
     // A damaged directory may list a number twice: the index and the scan both take the first entry
     // in directory order, so every lookup, and every save, finds the same record for it.
-    if (directory_index &index = index_of_thread(); index.sync(w, g))
+    if (index.sync(w, g))
         return index.find(number);
+    index.visited(g.entries);
     for (long long k = 0; k < g.entries; ++k) {
         if (matches(k))
             return k;
@@ -209,6 +273,7 @@ template <typename Accept, typename Better>
 long long pick(word_area w, const header_geometry &g, Accept accept, Better better)
 {
     long long best = -1;
+    index_of_thread().visited(g.entries);
     for (long long k = 0; k < g.entries; ++k) {
         const entry e = entry_of(w, g, k);
         if (!accept(e))
@@ -225,8 +290,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
         return RWS_BLOCK_CAPACITY;
     // The index follows the entry written below only when it matched the words before.
     directory_index &index = index_of_thread();
-    index.sync(w, g);
-    const long long k = find_entry(w, g, number);
+    const long long k = index.sync(w, g) ? index.find(number) : find_entry(w, g, number);
     if (k >= 0) {
         put_entry(w, g, k, {stored_number(number), block, offset});
         index.written(w, g, k);
@@ -249,6 +313,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
     if (k < 0)
         return RWS_BLOCK_NOT_FOUND;
     index_of_thread().drop();
+    index_of_thread().visited(g.entries);
     const entry gone = entry_of(w, g, k);
     const long long highest = pick(w, g, [](const entry &) { return true; },
                                    [](const entry &a, const entry &b) { return a.position() > b.position(); });
@@ -283,6 +348,7 @@ long long pick(word_area w, const header_geometry &g, Accept accept, Better bett
     if (end_block > max_block)
         return RWS_BLOCK_CAPACITY;
     index_of_thread().drop();
+    index_of_thread().visited(g.entries);
     for (long long k = 0; k < g.entries; ++k) {
         entry e = entry_of(w, g, k);
         position_of(e.position() + delta, e.block, e.offset);
@@ -356,8 +422,13 @@ void report(const entry &e, int &number, int &block, int &offset)
         return found(pick(w, g, [&](const entry &e) { return readable_number(e.stored) < key; }, by_number_down));
     case RWS_DIR_NEW_NUMBER: {
         int largest = 0;
-        for (long long k = 0; k < g.entries; ++k)
-            largest = std::max(largest, readable_number(entry_of(w, g, k).stored));
+        if (directory_index &index = index_of_thread(); index.sync(w, g)) {
+            largest = std::max(largest, index.highest());
+        } else {
+            index.visited(g.entries);
+            for (long long k = 0; k < g.entries; ++k)
+                largest = std::max(largest, readable_number(entry_of(w, g, k).stored));
+        }
         const long long result = static_cast<long long>(std::max(largest, key)) + 1;
         if (result > max_number)
             return RWS_BLOCK_CAPACITY;
@@ -390,6 +461,7 @@ int rws_block_compact(int16_t *words, int capacity, int &status)
     if (g.entries == 0)
         return status;
     index_of_thread().drop();
+    index_of_thread().visited(g.entries);
     std::vector<entry> entries;
     entries.reserve(static_cast<size_t>(g.entries));
     for (long long k = 0; k < g.entries; ++k)
@@ -441,3 +513,27 @@ int rws_block_compact(int16_t *words, int capacity, int &status)
     w.set(g.d + 2, wrap_to_word(offset));
     return status;
 }
+
+long long rws_block_directory_visits()
+{
+    return index_of_thread().visits();
+}
+
+namespace glyphlib::block {
+
+bool only_entry_from(word_area w, const header_geometry &g, long long at)
+{
+    directory_index &index = index_of_thread();
+    if (index.sync(w, g))
+        return index.alone_from(at);
+    index.visited(g.entries);
+    long long listed = 0;
+    for (long long k = 0; k < g.entries; ++k) {
+        const long long e = entry_at(g, k);
+        if (word_index(w.get(e + 1), w.get(e + 2)) >= at)
+            ++listed;
+    }
+    return listed == 1;
+}
+
+} // namespace glyphlib::block

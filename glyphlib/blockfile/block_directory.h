@@ -30,6 +30,11 @@ constexpr int RWS_DIR_BELOW_ALL = -33000;
 int rws_block_directory(int operation, int &number, int &block, int &offset, int16_t *words, int capacity,
                         int delta, int &status);
 
+// Directory entries that the directory functions of this thread have looked at one by one since it
+// started (scans, rebuilds of their index, shifts, compactions): what a save costs beyond its own
+// record, which tests bound with it.
+long long rws_block_directory_visits();
+
 // Sorts the entries by stored number and moves the records of a font held whole in memory down
 // behind the header area (three words left free for one more entry). Status 0, or 3 when a
 // record's length does not fit the data area. Returns the status.

@@ -375,20 +375,6 @@ private:
     return std::fflush(file) == 0 ? RWS_BLOCK_OK : RWS_BLOCK_WRITE_FAILED;
 }
 
-// Whether one entry only lists a position at or behind `at`: a damaged directory may list a second
-// character's record there (the same record, or one inside it), which a record written in place
-// would overwrite.
-bool alone_from(word_area w, const header_geometry &g, long long at)
-{
-    long long listed = 0;
-    for (long long k = 0; k < g.entries; ++k) {
-        const long long e = entry_at(g, k);
-        if (word_index(w.get(e + 1), w.get(e + 2)) >= at)
-            ++listed;
-    }
-    return listed == 1;
-}
-
 // The record the caller's header values and arrays describe.
 [[nodiscard]] int record_of(header_view h, const_word_area a1, const_word_area a2, record_layout &r, long long &length)
 {
@@ -456,12 +442,13 @@ bool alone_from(word_area w, const header_geometry &g, long long at)
     long long place = g.end_index() + 1;
     // Block by block, a character whose record lies last takes that record's place: replacing one
     // character over and over never grows the file. (A font held whole is compacted when it is
-    // written back instead.)
+    // written back instead.) Only when no other entry lists a place at or behind it: a damaged
+    // directory may list a second character's record there, which the new record would overwrite.
     if (present && is_block_mode(letter)) {
         long long stored = 0;
         const long long old_place = word_index(block, offset);
         if (stored_length(unit, w, letter, block, offset, stored) == 0 && old_place >= g.nw &&
-            old_place + stored == place && alone_from(w, g, old_place))
+            old_place + stored == place && only_entry_from(w, g, old_place))
             place = old_place;
     }
     if (!is_block_mode(letter) && !w.holds(place, length)) {

@@ -40,12 +40,14 @@ using numbered = std::pair<uint32_t, uint32_t>; // character number, entry index
 void drop_free(const chunk_font &font)
 {
     font.dir_index.free_ranges.clear();
+    font.dir_index.free_by_length.clear();
     font.dir_index.free_built = false;
 }
 
 void drop_index(const chunk_font &font)
 {
     font.dir_index.by_number.clear();
+    font.dir_index.live_bytes = 0;
     font.dir_index.built = false;
     drop_free(font);
 }
@@ -60,11 +62,14 @@ void drop_index(const chunk_font &font)
         return true;
     try {
         index.by_number.clear();
+        index.live_bytes = 0;
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t key = 0;
             dir_slot s;
-            if (chunk_dir_entry(font, i, key, s))
+            if (chunk_dir_entry(font, i, key, s)) {
                 index.by_number.emplace_hint(index.by_number.end(), key, i);
+                index.live_bytes += s.length;
+            }
         }
         index.built = true;
         return index.by_number.size() == n;
@@ -74,20 +79,30 @@ void drop_index(const chunk_font &font)
     }
 }
 
-// Changes of the directory passed on to a built index; one that cannot follow is dropped and built
-// again at the next lookup.
-void index_erase(const chunk_font &font, uint32_t key, uint32_t index)
+// Changes of the directory passed on to a built index, with the length of the entry's record; one
+// that cannot follow (an entry it does not hold, no memory) is dropped and built again at the next
+// lookup.
+void index_erase(const chunk_font &font, uint32_t key, uint32_t index, uint32_t length)
 {
-    if (font.dir_index.built)
-        font.dir_index.by_number.erase({key, index});
+    chunk_dir_index &dir = font.dir_index;
+    if (!dir.built)
+        return;
+    if (dir.by_number.erase({key, index}) == 1 && dir.live_bytes >= length)
+        dir.live_bytes -= length;
+    else
+        drop_index(font);
 }
 
-void index_insert(const chunk_font &font, uint32_t key, uint32_t index)
+void index_insert(const chunk_font &font, uint32_t key, uint32_t index, uint32_t length)
 {
-    if (!font.dir_index.built)
+    chunk_dir_index &dir = font.dir_index;
+    if (!dir.built)
         return;
     try {
-        font.dir_index.by_number.emplace(key, index);
+        if (dir.by_number.emplace(key, index).second)
+            dir.live_bytes += length;
+        else
+            drop_index(font);
     } catch (const std::bad_alloc &) {
         drop_index(font);
     }
@@ -125,6 +140,20 @@ std::vector<std::pair<uint64_t, uint64_t>> record_ranges(const chunk_font &font)
     return ranges;
 }
 
+// A stretch entered in both orders, and one taken out of both (may throw).
+void free_insert(const chunk_font &font, uint64_t from, uint64_t to)
+{
+    font.dir_index.free_ranges.emplace(from, to);
+    font.dir_index.free_by_length.emplace(to - from, from);
+}
+
+std::map<uint64_t, uint64_t>::iterator free_erase(const chunk_font &font, std::map<uint64_t, uint64_t>::iterator it)
+{
+    ++font.dir_index.visits;
+    font.dir_index.free_by_length.erase({it->second - it->first, it->first});
+    return font.dir_index.free_ranges.erase(it);
+}
+
 // The stretches in step with the directory; false when they may not be used or cannot be had.
 [[nodiscard]] bool free_ready(const chunk_font &font)
 {
@@ -135,16 +164,16 @@ std::vector<std::pair<uint64_t, uint64_t>> record_ranges(const chunk_font &font)
         return false;
     try {
         const std::vector<std::pair<uint64_t, uint64_t>> named = record_ranges(font);
-        index.free_ranges.clear();
+        drop_free(font);
         const uint64_t end = font.chunks[CHUNK_TVDT].length;
         uint64_t at = 0;
         for (const auto &r : named) {
             if (std::min(r.first, end) > at)
-                index.free_ranges.emplace(at, std::min(r.first, end));
+                free_insert(font, at, std::min(r.first, end));
             at = std::max(at, r.second);
         }
         if (at < end)
-            index.free_ranges.emplace(at, end);
+            free_insert(font, at, end);
         index.free_built = true;
         return true;
     } catch (const std::bad_alloc &) {
@@ -166,14 +195,14 @@ void free_add(const chunk_font &font, uint64_t from, uint64_t to)
             if (before->second >= from) {
                 from = before->first;
                 to = std::max(to, before->second);
-                ranges.erase(before);
+                (void)free_erase(font, before);
             }
         }
         while (next != ranges.end() && next->first <= to) {
             to = std::max(to, next->second);
-            next = ranges.erase(next);
+            next = free_erase(font, next);
         }
-        ranges.emplace(from, to);
+        free_insert(font, from, to);
     } catch (const std::bad_alloc &) {
         drop_free(font);
     }
@@ -195,31 +224,32 @@ void free_take(const chunk_font &font, uint64_t from, uint64_t to)
                 ++it;
                 continue;
             }
-            it = ranges.erase(it);
+            it = free_erase(font, it);
             if (start < from)
-                ranges.emplace(start, from);
+                free_insert(font, start, from);
             if (end > to)
-                ranges.emplace(to, end);
+                free_insert(font, to, end);
         }
     } catch (const std::bad_alloc &) {
         drop_free(font);
     }
 }
 
-// The first stretch that holds the record; else the stretch at the end of the data, which the record
-// may outgrow, so that a record replaced by ever longer ones grows where it lies as the last record
-// of a font held in memory does. False when the record goes behind the data.
+// The shortest stretch that holds the record (the first of equal ones), found by length rather than
+// by a walk over every stretch; else the stretch at the end of the data, which the record may
+// outgrow, so that a record replaced by ever longer ones grows where it lies as the last record of a
+// font held in memory does. False when the record goes behind the data.
 [[nodiscard]] bool free_place(const chunk_font &font, uint64_t length, uint32_t &offset)
 {
     if (!free_ready(font))
         return false;
-    const auto &ranges = font.dir_index.free_ranges;
-    for (const auto &r : ranges) {
-        if (r.second - r.first >= length) {
-            offset = static_cast<uint32_t>(r.first);
-            return true;
-        }
+    ++font.dir_index.visits;
+    const auto &by_length = font.dir_index.free_by_length;
+    if (const auto fit = by_length.lower_bound({length, 0}); fit != by_length.end()) {
+        offset = static_cast<uint32_t>(fit->second);
+        return true;
     }
+    const auto &ranges = font.dir_index.free_ranges;
     if (!ranges.empty() && ranges.rbegin()->second == font.chunks[CHUNK_TVDT].length) {
         offset = static_cast<uint32_t>(ranges.rbegin()->first);
         return true;
@@ -430,9 +460,9 @@ uint64_t record_length(const chunk_font &font)
     if (replaced) {
         uint32_t key = 0;
         dir_slot s;
-        index_erase(font, old_key, slot.index);
+        index_erase(font, old_key, slot.index, old_slot.length);
         if (chunk_dir_entry(font, slot.index, key, s))
-            index_insert(font, key, slot.index);
+            index_insert(font, key, slot.index, s.length);
     }
     const bool fresh = slot.index == static_cast<uint32_t>(std::max(font.char_count, 0));
     if (fresh) {
@@ -441,7 +471,7 @@ uint64_t record_length(const chunk_font &font)
         uint32_t key = 0;
         dir_slot s;
         if (chunk_dir_entry(font, slot.index, key, s))
-            index_insert(font, key, slot.index);
+            index_insert(font, key, slot.index, s.length);
     }
     const uint32_t end = slot.offset + slot.length;
     if (end > data.length) {
@@ -465,7 +495,8 @@ uint64_t record_length(const chunk_font &font)
 // outgrows every gap goes behind the data; one that grows a little at every save (a glyph drawn
 // point by point) would leave the gaps of all its earlier sizes behind it, the data reaching three
 // times the font and more. Then a compact copy first leaves the gaps behind, and the data stay
-// within twice the font (the old record and the new one side by side at the most).
+// within twice the font (the old record and the new one side by side at the most). Asked at every
+// save that passes the data's end, so it reads the running figure of the records, never the entries.
 bool outgrows_twice_the_font(const chunk_font &font, const dir_slot &slot, bool fresh)
 {
     if (font.memory != 0 || !reuses_gaps(font))
@@ -474,13 +505,7 @@ bool outgrows_twice_the_font(const chunk_font &font, const dir_slot &slot, bool 
     const uint64_t end = uint64_t{slot.offset} + slot.length;
     if (end <= data)
         return false;
-    uint64_t live = 0;
-    for (uint32_t i = 0; i < entries(font); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (chunk_dir_entry(font, i, key, s))
-            live += s.length;
-    }
+    const uint64_t live = chunk_dir_live_bytes(font);
     uint64_t replaced = 0;
     uint32_t key = 0;
     dir_slot old;
@@ -605,16 +630,16 @@ bool outgrows_twice_the_font(const chunk_font &font, const dir_slot &slot, bool 
     chunk_desc &dir = font.chunks[CHUNK_TVDR];
     const size_t size = entry_size(font);
     uint32_t deleted_key = 0, last_key = 0;
-    dir_slot s;
+    dir_slot s, moved;
     (void)chunk_dir_entry(font, slot.index, deleted_key, s);
-    (void)chunk_dir_entry(font, last, last_key, s);
+    (void)chunk_dir_entry(font, last, last_key, moved);
     std::copy_n(dir.image.begin() + static_cast<std::ptrdiff_t>(size * last), size,
                 dir.image.begin() + static_cast<std::ptrdiff_t>(size * slot.index));
-    index_erase(font, deleted_key, slot.index);
+    index_erase(font, deleted_key, slot.index, slot.length);
     free_add(font, slot.offset, uint64_t{slot.offset} + slot.length);
     if (slot.index != last) {
-        index_erase(font, last_key, last);
-        index_insert(font, last_key, slot.index);
+        index_erase(font, last_key, last, moved.length);
+        index_insert(font, last_key, slot.index, moved.length);
     }
     // The file hears of the delete at the next flush, as of every other change.
     --font.char_count;
@@ -628,6 +653,7 @@ bool outgrows_twice_the_font(const chunk_font &font, const dir_slot &slot, bool 
 
 bool chunk_dir_entry(const chunk_font &font, uint32_t index, uint32_t &key, dir_slot &slot)
 {
+    ++font.dir_index.visits;
     if (index >= entries(font))
         return false;
     const std::vector<uint8_t> &dir = font.chunks[CHUNK_TVDR].image;
@@ -726,6 +752,21 @@ uint32_t chunk_dir_highest(const chunk_font &font)
 void chunk_dir_reindex(const chunk_font &font)
 {
     drop_index(font);
+}
+
+uint64_t chunk_dir_live_bytes(const chunk_font &font)
+{
+    if (index_ready(font))
+        return font.dir_index.live_bytes;
+    // Without memory for the index, the entries are summed where they stand.
+    uint64_t live = 0;
+    for (uint32_t i = 0; i < entries(font); ++i) {
+        uint32_t key = 0;
+        dir_slot s;
+        if (chunk_dir_entry(font, i, key, s))
+            live += s.length;
+    }
+    return live;
 }
 
 dir_slot chunk_dir_lowest(const chunk_font &font)

@@ -30,6 +30,9 @@ uint32_t chunk_dir_highest(const chunk_font &font);
 // Drops the index by number, which the next lookup builds from the directory image again; for code
 // that changes the image's entries other than through the functions here.
 void chunk_dir_reindex(const chunk_font &font);
+// The bytes the directory's entries name (the sum of their lengths), kept as the entries change, so
+// that a save or a flush asks for it without a walk over the directory.
+uint64_t chunk_dir_live_bytes(const chunk_font &font);
 dir_slot chunk_dir_lowest(const chunk_font &font);
 
 // Reads the record of the slot into the read parts.

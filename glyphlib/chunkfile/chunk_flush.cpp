@@ -269,13 +269,7 @@ void drop_table_images(chunk_font &font)
 // are then left behind by a compact rewrite, so that the font never grows by more than that.
 bool gaps_outgrow_records(const chunk_font &font)
 {
-    uint64_t live = 0;
-    for (uint32_t i = 0; i < static_cast<uint32_t>(std::max(font.char_count, 0)); ++i) {
-        uint32_t key = 0;
-        dir_slot s;
-        if (chunk_dir_entry(font, i, key, s))
-            live += s.length;
-    }
+    const uint64_t live = chunk_dir_live_bytes(font);
     const uint64_t held = font.chunks[CHUNK_TVDT].length;
     return held > live && held - live > live / 2;
 }
@@ -467,6 +461,8 @@ int chunk_make_room(chunk_font &font)
         data.offset += advance;
         data.length = end - data.offset;
         shift_records_down(font, advance);
+        // The records lie elsewhere in the data chunk now: what was known of its gaps is not so.
+        chunk_dir_reindex(font);
     }
     font.data_end = data.offset + data.length;
     enter_header(font, CHUNK_AT_DATA_END, font.data_end);

@@ -146,6 +146,10 @@ inline long long entry_at(const header_geometry &g, long long k)
     return g.d + static_cast<long long>(directory_head) + static_cast<long long>(entry_words) * k;
 }
 
+// Whether exactly one directory entry lists a position at or behind word `at`: answered by the
+// directory's index, without a walk over the entries, while the index follows the words.
+bool only_entry_from(word_area w, const header_geometry &g, long long at);
+
 // NumChars is the third word of section 2; -1 when section 2 is too short to hold it.
 constexpr long long num_chars_in_section2 = 2;
 template <typename T>
