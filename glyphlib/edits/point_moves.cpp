@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include "glyphlib/buffer/contour_table.h"
 #include "glyphlib/buffer/edit_geometry.h"
 #include "glyphlib/buffer/geometry.h"
 #include "glyphlib/buffer/internal/contour_walk.h"
 #include "glyphlib/one_based.h"
+#include "glyphlib/edits/edit_scratch.h"
 #include "glyphlib/edits/point_insertion.h"
 
 using glyphlib::OneBased;
+using glyphlib::scratch_block;
+using glyphlib::scratch_layout;
+using glyphlib::scratch_list;
 
 namespace {
 
@@ -157,17 +161,16 @@ bool repairs_soft_neighbours(const int16_t *codes, const contour_side &side, int
 // These are selected before anything moves, so that the walk in index order reaches every one of
 // them: one that lies before the point that selects it, the start of a closed contour among them,
 // would otherwise be passed already. Each depends on the selection the rules left, never on one
-// added here, since a soft anchor added here has an unselected neighbour at that time.
+// added here, since a soft anchor added here has an unselected neighbour at that time: joined (a
+// flag a point, zero) marks them until the contour's walk is done, and is left zero.
 void select_soft_anchors_between_moved(const int16_t *codes, const float *x, const float *y, const int16_t *table,
-                                       int32_t *sel, int n)
+                                       int32_t *sel, int n, uint8_t *joined)
 {
-    std::vector<std::pair<int, bool>> joined;
     glyphlib::contour_walk(table, n, [&](const glyphlib::contour_span &span) {
         const int first = span.first - 1, last = span.last - 1;
         if (last - first < 2)
             return true;
         const bool closed = closes(x, y, first, last);
-        joined.clear();
         for (int e = first; e <= last; ++e) {
             if (!selected(sel, e))
                 continue;
@@ -178,11 +181,16 @@ void select_soft_anchors_between_moved(const int16_t *codes, const float *x, con
                     selected(sel, s))
                     continue;
                 if (selected(sel, side.step(s)))
-                    joined.push_back({s, after});
+                    joined[s] = 1;
             }
         }
-        for (const auto &[s, after] : joined)
-            select_one(sel, contour_side{first, last, after}, closed, s);
+        // Either side selects the same points: the side only tells the contour's ends.
+        for (int s = first; s <= last; ++s) {
+            if (joined[s] == 0)
+                continue;
+            joined[s] = 0;
+            select_one(sel, contour_side{first, last, true}, closed, s);
+        }
         return true;
     });
 }
@@ -249,11 +257,14 @@ void shift_cubic_points(int count, int16_t *codes, float *x, float *y, float dx,
         const bool closed = closes(x, y, first, last);
         if (closed && e == first)
             continue;
+        const float old_x = x[e], old_y = y[e];
         x[e] += dx;
         y[e] += dy;
+        // A point that keeps its place (a move by nothing) has nothing around it to repair.
+        if (x[e] == old_x && y[e] == old_y)
+            continue;
         const contour_side after{first, last, true}, before{first, last, false};
         const int i = after.step(e), j = before.step(e);
-        const float old_x = x[e] - dx, old_y = y[e] - dy;
         const int16_t code = codes[e];
         if (repairs_soft_neighbours(codes, after, e)) {
             keep_soft_neighbour(codes, x, y, e, after, sel);
@@ -287,36 +298,70 @@ struct anchor_target {
     float tx = 0, ty = 0;
 };
 
-// What one contour's anchor move did: the contour's points before the move, so that the repair can
-// tell a run that only travelled from one whose shape changed.
+// What one contour's anchor move did: the contour's points before the move (in the move's
+// scratch), so that the repair can tell a run that only travelled from one whose shape changed.
 struct contour_move {
     int first = 0, last = 0;
-    std::vector<float> old_x, old_y;
+    const float *old_x = nullptr, *old_y = nullptr;
+};
+
+// The arrays a contour's anchor move works in, room values each: at least the contour's points.
+struct anchor_move_arrays {
+    size_t room = 0;
+    float *old_x = nullptr, *old_y = nullptr, *off_x = nullptr, *off_y = nullptr;
+    int *target_of = nullptr;
+    int *between = nullptr;
+};
+
+// The arrays of room values each, in the layout.
+struct anchor_move_slots {
+    size_t room = 0;
+    glyphlib::scratch_slot<float> old_x, old_y, off_x, off_y;
+    glyphlib::scratch_slot<int> target_of, between;
+    anchor_move_slots(scratch_layout &layout, size_t n)
+        : room(n), old_x(layout.add<float>(n)), old_y(layout.add<float>(n)), off_x(layout.add<float>(n)),
+          off_y(layout.add<float>(n)), target_of(layout.add<int>(n)), between(layout.add<int>(n))
+    {
+    }
+    anchor_move_arrays arrays(scratch_block &block) const
+    {
+        anchor_move_arrays a;
+        a.room = room;
+        a.old_x = block.array(old_x);
+        a.old_y = block.array(old_y);
+        a.off_x = block.array(off_x);
+        a.off_y = block.array(off_y);
+        a.target_of = block.array(target_of);
+        a.between = block.array(between);
+        return a;
+    }
 };
 
 // The side's points strictly between k and end, walking from k towards side.
 template <typename Step>
-void points_between(int k, int end, int side, int steps, Step step, std::vector<int> &out)
+void points_between(int k, int end, int side, int steps, Step step, scratch_list<int> &out)
 {
     out.clear();
     int m = step(k, side);
-    for (int n = 0; m != end && n < steps; ++n) {
-        out.push_back(m);
+    for (int n = 0; m != end && n < steps && out.push_back(m); ++n)
         m = step(m, side);
-    }
 }
 
 // Moves the anchors of the contour first..last (1-based) to their targets and stretches the curve
 // runs beside them so that the curves keep their shape. Every run is walked and stretched on the
 // positions before the move: a run whose two ends both move goes along with them, one whose far
 // end stays is stretched towards the new place of the moved end. Marks every point that moved.
-contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int last,
-                          const std::vector<anchor_target> &targets, int32_t *moved)
+// The arrays hold room for the contour's points.
+contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int last, const anchor_target *targets,
+                          int target_count, int32_t *moved, const anchor_move_arrays &work)
 {
     contour_move result;
     result.first = first;
     result.last = last;
     if (first < 1 || last < first)
+        return result;
+    // The callers size the arrays by the contour: a contour beyond them is left as it is.
+    if (static_cast<size_t>(last - first + 1) > work.room)
         return result;
     const OneBased<int16_t> c(codes, last);
     const OneBased<float> xs(x, last);
@@ -324,27 +369,33 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
     const OneBased<int32_t> mv(moved, last);
     const int points = last - first + 1;
     const bool closed = xs[first] == xs[last] && ys[first] == ys[last];
-    result.old_x.assign(x + (first - 1), x + last);
-    result.old_y.assign(y + (first - 1), y + last);
+    std::copy(x + (first - 1), x + last, work.old_x);
+    std::copy(y + (first - 1), y + last, work.old_y);
+    result.old_x = work.old_x;
+    result.old_y = work.old_y;
     for (int i = first; i <= last; ++i)
         mv[i] = 0;
     auto at = [first](int i) { return static_cast<size_t>(i - first); };
 
     // The target of each moving point (an index into targets, -1 for none); the closing point of a
     // closed contour stands for its start.
-    std::vector<int> target_of(static_cast<size_t>(points), -1);
-    for (size_t t = 0; t < targets.size(); ++t) {
+    int *const target_of = work.target_of;
+    std::fill_n(target_of, points, -1);
+    for (int t = 0; t < target_count; ++t) {
         const int k = targets[t].k;
         if (k < first || k > last)
             continue;
-        target_of[at(k)] = static_cast<int>(t);
+        target_of[at(k)] = t;
         if (closed && (k == first || k == last))
-            target_of[at(first + last - k)] = static_cast<int>(t);
+            target_of[at(first + last - k)] = t;
     }
     auto is_target = [&](int i) { return target_of[at(i)] >= 0; };
     // Offsets of the run points, from their places before the move; two stretches that reach the
     // same point (from both sides of a short contour) add up. The moved flags say which points have one.
-    std::vector<float> off_x(static_cast<size_t>(points), 0.0f), off_y(static_cast<size_t>(points), 0.0f);
+    float *const off_x = work.off_x;
+    float *const off_y = work.off_y;
+    std::fill_n(off_x, points, 0.0f);
+    std::fill_n(off_y, points, 0.0f);
 
     const int steps = points;
     // next_index, inline: the walks take one step per point of the contour.
@@ -363,8 +414,10 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
         }
         return p;
     };
-    std::vector<int> between;
-    for (const anchor_target &t : targets) {
+    // A walk takes at most one step a point of the contour.
+    scratch_list<int> between(work.between, static_cast<size_t>(points));
+    for (int target = 0; target < target_count; ++target) {
+        const anchor_target &t = targets[target];
         const int k = t.k;
         if (k < first || k > last || last - first < 2)
             continue;
@@ -411,7 +464,8 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
                 }
                 continue;
             }
-            if (end == k || between.empty())
+            // An anchor whose target is its own place stretches nothing.
+            if (end == k || between.empty() || (t.tx == kx && t.ty == ky))
                 continue;
             const float ex = xs[end], ey = ys[end];
             const float old_dx = ex - kx, old_dy = ey - ky;
@@ -435,19 +489,26 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
             const float chord2 = old_dx * old_dx + old_dy * old_dy;
             const float zr = (new_dx * old_dx + new_dy * old_dy) / chord2;
             const float zi = (new_dy * old_dx - new_dx * old_dy) / chord2;
+            // An axis the stretch leaves as it is keeps its coordinates: ex + (x - ex) * 1 would
+            // round them.
+            const bool whole_same = zr == 1.0f && zi == 0.0f;
+            const bool keep_x = per_axis ? sx == 1.0f : whole_same;
+            const bool keep_y = per_axis ? sy == 1.0f : whole_same;
             for (int m : between) {
                 const float rx = xs[m] - ex, ry = ys[m] - ey;
                 const float nx = per_axis ? ex + rx * sx : ex + rx * zr - ry * zi;
                 const float ny = per_axis ? ey + ry * sy : ey + rx * zi + ry * zr;
-                off_x[at(m)] += nx - xs[m];
-                off_y[at(m)] += ny - ys[m];
+                if (!keep_x)
+                    off_x[at(m)] += nx - xs[m];
+                if (!keep_y)
+                    off_y[at(m)] += ny - ys[m];
                 mv[m] = 1;
             }
         }
     }
     for (int i = first; i <= last; ++i) {
         if (is_target(i)) {
-            const anchor_target &t = targets[static_cast<size_t>(target_of[at(i)])];
+            const anchor_target &t = targets[target_of[at(i)]];
             xs[i] = t.tx;
             ys[i] = t.ty;
             mv[i] = 1;
@@ -473,11 +534,12 @@ contour_move move_anchors(int16_t *codes, float *x, float *y, int first, int las
 void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move &done, const int32_t *moved)
 {
     const int first = done.first - 1, last = done.last - 1;
-    if (last - first < 2)
+    // A contour the move left alone (no places before it) has nothing to repair.
+    if (last - first < 2 || done.old_x == nullptr)
         return;
     auto soft = [&](int i) { return codes[i == first ? last : i] == RWB_SOFT_ANCHOR; };
-    auto offset_x = [&](int i) { return x[i] - done.old_x[static_cast<size_t>(i - first)]; };
-    auto offset_y = [&](int i) { return y[i] - done.old_y[static_cast<size_t>(i - first)]; };
+    auto offset_x = [&](int i) { return x[i] - done.old_x[i - first]; };
+    auto offset_y = [&](int i) { return y[i] - done.old_y[i - first]; };
     auto realign = [&](int s) {
         const int at = s == first ? last : s;
         const int prev = at - 1;
@@ -503,39 +565,50 @@ void repair_soft_anchors(int16_t *codes, float *x, float *y, const contour_move 
     }
 }
 
+// What an anchor move works with, in one block: one moved flag a point, zeroed, room for the
+// targets of the selected anchors and the arrays of a contour's move; and a contour table that
+// lists every contour.
+struct anchor_move_work {
+    scratch_block block;
+    int32_t *moved = nullptr;
+    anchor_target *targets = nullptr;
+    size_t target_room = 0;
+    anchor_move_arrays arrays;
+    std::optional<glyphlib::edit_table> listed;
+};
+
 // Moves point (0-based) of its contour by (dx, dy) and re-aligns the soft anchors the move touched.
 void shift_one_anchor(int count, int16_t *codes, float *x, float *y, float dx, float dy, const int16_t *table,
-                      int point, std::vector<int32_t> &moved)
+                      int point, anchor_move_work &work)
 {
     int first = 0, last = 0, contour = 0;
     if (point < 0 || point >= count || contour_of_point(point, table, first, last, contour) != 0 || last >= count)
         return;
-    const contour_move done = move_anchors(codes, x, y, first + 1, last + 1, {{point + 1, x[point] + dx, y[point] + dy}},
-                                           moved.data());
-    repair_soft_anchors(codes, x, y, done, moved.data());
+    const anchor_target target{point + 1, x[point] + dx, y[point] + dy};
+    const contour_move done = move_anchors(codes, x, y, first + 1, last + 1, &target, 1, work.moved, work.arrays);
+    repair_soft_anchors(codes, x, y, done, work.moved);
 }
 
-// What an anchor move works with: one moved flag a point, zeroed, and a contour table that lists
-// every contour.
-struct anchor_move_work {
-    std::vector<int32_t> moved;
-    glyphlib::edit_table listed;
-};
-
-// Empty when the flags cannot be allocated or no table lists the points; nothing has changed then.
-std::optional<anchor_move_work> start_anchor_move(int count, const int16_t *codes, const float *x, const float *y,
-                                                  int16_t *table, int table_capacity)
+// The work of an anchor move of the count points, with room for target_room targets; contour_moves
+// false leaves out the arrays of a contour's move (an outline translated point by point). false
+// when the memory cannot be had or no table lists the points; nothing has changed then.
+bool start_anchor_move(int count, const int16_t *codes, const float *x, const float *y, int16_t *table,
+                       int table_capacity, size_t target_room, bool contour_moves, anchor_move_work &work)
 {
-    std::vector<int32_t> moved;
-    try {
-        moved.assign(static_cast<size_t>(count > 0 ? count : 1), 0);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
-    if (!listed.usable())
-        return std::nullopt;
-    return anchor_move_work{std::move(moved), std::move(listed)};
+    const size_t points = static_cast<size_t>(count > 0 ? count : 1);
+    scratch_layout layout;
+    const auto moved = layout.add<int32_t>(points);
+    const auto targets = layout.add<anchor_target>(target_room);
+    // A contour holds at most every point.
+    const anchor_move_slots arrays(layout, contour_moves ? points : 0);
+    if (!work.block.allocate(layout))
+        return false;
+    work.moved = work.block.array(moved);
+    work.targets = work.block.array(targets);
+    work.target_room = target_room;
+    work.arrays = arrays.arrays(work.block);
+    work.listed.emplace(codes, x, y, count, table, table_capacity);
+    return work.listed->usable();
 }
 
 } // namespace
@@ -606,7 +679,15 @@ void realign_soft_anchor(int16_t *codes, float *x, float *y, const int &k, const
 void move_anchor_with_runs(int16_t *codes, float *x, float *y, const int &first, const int &last, const float &tx,
                            const float &ty, const int &k, int32_t *moved)
 {
-    (void)move_anchors(codes, x, y, first, last, {{k, tx, ty}}, moved);
+    if (first < 1 || last < first)
+        return;
+    scratch_layout layout;
+    const anchor_move_slots slots(layout, static_cast<size_t>(last - first + 1));
+    scratch_block block;
+    if (!block.allocate(layout))
+        return;
+    const anchor_target target{k, tx, ty};
+    (void)move_anchors(codes, x, y, first, last, &target, 1, moved, slots.arrays(block));
 }
 
 int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
@@ -614,6 +695,13 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
 {
     if (kind != RWB_KIND_QQ && kind != RWB_KIND_BE)
         return 1;
+    // The cubic move's flags of the soft anchors it selects, one a point.
+    scratch_layout layout;
+    const auto joined_slot = layout.add<uint8_t>(kind == RWB_KIND_BE && count > 0 ? static_cast<size_t>(count) : 0);
+    scratch_block block;
+    if (!block.allocate(layout))
+        return 1;
+    uint8_t *joined = block.array(joined_slot);
     glyphlib::edit_table listed(codes, x, y, count, table, table_capacity);
     if (!listed.usable())
         return 1;
@@ -622,7 +710,7 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
         translate_selected(count, x, y, selection, dx, dy);
     } else {
         extend_selection_for_move(codes, x, y, listed.words(), selection, count);
-        select_soft_anchors_between_moved(codes, x, y, listed.words(), selection, count);
+        select_soft_anchors_between_moved(codes, x, y, listed.words(), selection, count, joined);
         shift_cubic_points(count, codes, x, y, dx, dy, listed.words(), selection);
     }
     rebuild(codes, x, y, count, listed.words(), listed.capacity());
@@ -633,25 +721,29 @@ int outline_shift_points(int kind, int &count, int16_t *codes, float *x, float *
 int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                           float dy, int16_t *table, int table_capacity, int32_t *selection)
 {
-    std::optional<anchor_move_work> work = start_anchor_move(count, codes, x, y, table, table_capacity);
-    if (!work)
+    const bool cubic = kind == RWB_KIND_BE;
+    // A contour's targets are some of its points.
+    anchor_move_work work;
+    if (!start_anchor_move(count, codes, x, y, table, table_capacity, cubic ? static_cast<size_t>(std::max(count, 0)) : 0,
+                           cubic, work))
         return 1;
-    glyphlib::edit_table &listed = work->listed;
-    std::vector<int32_t> &moved = work->moved;
+    glyphlib::edit_table &listed = *work.listed;
     extend_selection_for_move(codes, x, y, listed.words(), selection, count);
     int result = 0;
-    if (kind == RWB_KIND_BE) {
+    if (cubic) {
         // Contour by contour, every selected anchor goes to its new place at once, so that each run
         // is stretched from the outline as it was (a start point moves through its closing point).
-        std::vector<anchor_target> targets;
+        scratch_list<anchor_target> targets(work.targets, work.target_room);
         glyphlib::contour_walk(listed.words(), count, [&](const glyphlib::contour_span &span) {
             targets.clear();
             for (int i = span.first - 1; i <= span.last - 1; ++i)
-                if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START)
-                    targets.push_back({i + 1, x[i] + dx, y[i] + dy});
+                if (selected(selection, i) && codes[i] != RWB_CONTROL && codes[i] != RWB_START &&
+                    !targets.push_back({i + 1, x[i] + dx, y[i] + dy}))
+                    break;
             if (!targets.empty()) {
-                const contour_move done = move_anchors(codes, x, y, span.first, span.last, targets, moved.data());
-                repair_soft_anchors(codes, x, y, done, moved.data());
+                const contour_move done = move_anchors(codes, x, y, span.first, span.last, targets.begin(),
+                                                       static_cast<int>(targets.size()), work.moved, work.arrays);
+                repair_soft_anchors(codes, x, y, done, work.moved);
             }
             return true;
         });
@@ -668,11 +760,11 @@ int outline_shift_anchors(int kind, int &count, int16_t *codes, float *x, float 
 int outline_shift_anchor(int /*kind*/, int &count, int16_t *codes, float *x, float *y, int /*capacity*/, float dx,
                          float dy, int16_t *table, int table_capacity, int point)
 {
-    std::optional<anchor_move_work> work = start_anchor_move(count, codes, x, y, table, table_capacity);
-    if (!work)
+    anchor_move_work work;
+    if (!start_anchor_move(count, codes, x, y, table, table_capacity, 0, true, work))
         return 1;
-    shift_one_anchor(count, codes, x, y, dx, dy, work->listed.words(), point, work->moved);
+    shift_one_anchor(count, codes, x, y, dx, dy, work.listed->words(), point, work);
     // The caller's header update rebuilds the table; one made for this move alone is brought back.
-    work->listed.finish(codes, x, y, count);
+    work.listed->finish(codes, x, y, count);
     return 0;
 }

@@ -4,18 +4,23 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 #include "glyphlib/buffer/contour_table.h"
 #include "glyphlib/conversion/cubic_fit.h"
 #include "glyphlib/conversion/digitization_cleanup.h"
 #include "glyphlib/buffer/edit_geometry.h"
 #include "glyphlib/buffer/internal/contour_walk.h"
+#include "glyphlib/edits/edit_scratch.h"
 #include "glyphlib/one_based.h"
 
 using glyphlib::contour_span;
 using glyphlib::contour_walk;
 using glyphlib::OneBased;
+using glyphlib::scratch_block;
+using glyphlib::scratch_layout;
+using glyphlib::scratch_list;
+using glyphlib::scratch_slot;
 
 namespace {
 
@@ -84,19 +89,66 @@ int pair_closing_with_start(int n, const float *x, const float *y, const int16_t
     return pairs;
 }
 
+// What a cubic removal works in besides its output, in its edit's block: flags of an empty
+// selection (when the caller has none), a contour's kept points and their new order, and a copy
+// of one output contour.
+struct removal_arrays {
+    int32_t *none = nullptr;
+    int *kept = nullptr, *order = nullptr;
+    size_t list_room = 0;
+    int16_t *before_codes = nullptr;
+    float *before_x = nullptr, *before_y = nullptr;
+    size_t before_room = 0;
+};
+
+struct removal_slots {
+    scratch_slot<int32_t> none;
+    scratch_slot<int> kept, order;
+    scratch_slot<int16_t> before_codes;
+    scratch_slot<float> before_x, before_y;
+    // A contour holds at most the n points, and its output one more: the closing point.
+    removal_slots(scratch_layout &layout, int n, bool selects_nothing)
+        : none(layout.add<int32_t>(selects_nothing ? static_cast<size_t>(n > 0 ? n : 1) : 0)),
+          kept(layout.add<int>(static_cast<size_t>(std::max(n, 0)))),
+          order(layout.add<int>(static_cast<size_t>(std::max(n, 0)))),
+          before_codes(layout.add<int16_t>(static_cast<size_t>(std::max(n, 0)) + 1)),
+          before_x(layout.add<float>(static_cast<size_t>(std::max(n, 0)) + 1)),
+          before_y(layout.add<float>(static_cast<size_t>(std::max(n, 0)) + 1))
+    {
+    }
+    removal_arrays arrays(scratch_block &block) const
+    {
+        removal_arrays a;
+        a.none = block.array(none);
+        a.kept = block.array(kept);
+        a.order = block.array(order);
+        a.list_room = kept.size;
+        a.before_codes = block.array(before_codes);
+        a.before_x = block.array(before_x);
+        a.before_y = block.array(before_y);
+        a.before_room = before_codes.size;
+        return a;
+    }
+};
+
 // contour_rotate_start looks for corners as a digitization has them; on a cubic outline it may
 // land on a control point, which can start no contour: such a rotation is taken back.
-void rotate_start_onto_anchor(int first, int last, int16_t *codes, float *x, float *y)
+void rotate_start_onto_anchor(int first, int last, int16_t *codes, float *x, float *y, const removal_arrays &work)
 {
     const auto begin = static_cast<size_t>(first - 1), end = static_cast<size_t>(last);
-    const std::vector<int16_t> codes_before(codes + begin, codes + end);
-    const std::vector<float> x_before(x + begin, x + end), y_before(y + begin, y + end);
+    const size_t n = end - begin;
+    // The copy holds any contour of the outline; one beyond it keeps its start.
+    if (n > work.before_room)
+        return;
+    std::copy(codes + begin, codes + end, work.before_codes);
+    std::copy(x + begin, x + end, work.before_x);
+    std::copy(y + begin, y + end, work.before_y);
     (void)contour_rotate_start(first, last, codes, x, y);
     if (codes[last - 1] != RWB_CONTROL)
         return;
-    std::copy(codes_before.begin(), codes_before.end(), codes + begin);
-    std::copy(x_before.begin(), x_before.end(), x + begin);
-    std::copy(y_before.begin(), y_before.end(), y + begin);
+    std::copy_n(work.before_codes, n, codes + begin);
+    std::copy_n(work.before_x, n, x + begin);
+    std::copy_n(work.before_y, n, y + begin);
 }
 
 // A run of more than two controls between two on-curve points (two curves whose common anchors
@@ -125,15 +177,24 @@ bool on_curve(int16_t code)
     return code == RWB_START || code == RWB_ANCHOR || code == RWB_SOFT_ANCHOR;
 }
 
+// The points a quadratic removal keeps, in room for the outline's: no contour gains any.
 struct point_list {
-    std::vector<int16_t> codes;
-    std::vector<float> x, y;
+    scratch_list<int16_t> codes;
+    scratch_list<float> x, y;
     void put(int16_t code, float px, float py)
     {
-        codes.push_back(code);
-        x.push_back(px);
-        y.push_back(py);
+        if (codes.push_back(code)) {
+            (void)x.push_back(px);
+            (void)y.push_back(py);
+        }
     }
+};
+
+// A contour's own copy of its points, which the quadratic removal marks and merges.
+struct contour_copy {
+    int16_t *codes = nullptr;
+    float *x = nullptr, *y = nullptr;
+    size_t room = 0;
 };
 
 // Removes the selected points of one quadratic contour (0-based first..last) and appends what is
@@ -144,7 +205,7 @@ struct point_list {
 // start begins at its first kept anchor. A contour left with no anchor beside its start goes whole.
 // Nothing else goes.
 void remove_from_quadratic_contour(int first, int last, const int16_t *codes, const float *x, const float *y,
-                                   const int32_t *selection, point_list &out)
+                                   const int32_t *selection, point_list &out, const contour_copy &copy)
 {
     const bool closed = last > first && x[first] == x[last] && y[first] == y[last];
     auto at = [first](int i) { return static_cast<size_t>(i - first); };
@@ -171,8 +232,18 @@ void remove_from_quadratic_contour(int first, int last, const int16_t *codes, co
     const int end = closed ? last - 1 : last;
     auto prev_of = [&](int i) { return i > first ? i - 1 : closed ? end : -1; };
     auto next_of = [&](int i) { return i < end ? i + 1 : closed ? first : -1; };
-    std::vector<int16_t> code(codes + first, codes + last + 1);
-    std::vector<float> px(x + first, x + last + 1), py(y + first, y + last + 1);
+    // The copy holds any contour of the outline; one beyond it is kept whole.
+    if (static_cast<size_t>(last - first + 1) > copy.room) {
+        for (int i = first; i <= last; ++i)
+            out.put(codes[i], x[i], y[i]);
+        return;
+    }
+    int16_t *const code = copy.codes;
+    float *const px = copy.x;
+    float *const py = copy.y;
+    std::copy(codes + first, codes + last + 1, code);
+    std::copy(x + first, x + last + 1, px);
+    std::copy(y + first, y + last + 1, py);
     auto is_control = [&](int i) { return i >= 0 && code[at(i)] == RWB_CONTROL; };
     auto picked = [&](int i) { return i >= 0 && selected(i); };
     bool start_removed = false;
@@ -249,19 +320,27 @@ void remove_from_quadratic_contour(int first, int last, const int16_t *codes, co
     out.put(code[at(restart)], px[at(restart)], py[at(restart)]);
 }
 
-void remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
+// false when the memory cannot be had; nothing has changed then.
+bool remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int16_t *table, const int32_t *selection)
 {
-    point_list out;
-    out.codes.reserve(static_cast<size_t>(count));
-    out.x.reserve(static_cast<size_t>(count));
-    out.y.reserve(static_cast<size_t>(count));
+    // The kept points and one contour's copy, count points each, in one block.
+    const auto n = static_cast<size_t>(std::max(count, 0));
+    scratch_layout layout;
+    const auto out_x = layout.add<float>(n), out_y = layout.add<float>(n), copy_x = layout.add<float>(n),
+               copy_y = layout.add<float>(n);
+    const auto out_codes = layout.add<int16_t>(n), copy_codes = layout.add<int16_t>(n);
+    scratch_block block;
+    if (!block.allocate(layout))
+        return false;
+    point_list out{{block.array(out_codes), n}, {block.array(out_x), n}, {block.array(out_y), n}};
+    const contour_copy copy{block.array(copy_codes), block.array(copy_x), block.array(copy_y), n};
     int copied = 0;
     contour_walk(table, count, [&](const contour_span &span) {
         const int first = span.first - 1, last = span.last - 1;
         // Points that belong to no contour stay where they are.
         for (; copied < first; ++copied)
             out.put(codes[copied], x[copied], y[copied]);
-        remove_from_quadratic_contour(first, last, codes, x, y, selection, out);
+        remove_from_quadratic_contour(first, last, codes, x, y, selection, out, copy);
         copied = last + 1;
         return true;
     });
@@ -272,20 +351,18 @@ void remove_quadratic(int &count, int16_t *codes, float *x, float *y, const int1
     std::copy(out.codes.begin(), out.codes.end(), codes);
     std::copy(out.x.begin(), out.x.end(), x);
     std::copy(out.y.begin(), out.y.end(), y);
+    return true;
 }
 
-} // namespace
-
-int remove_points_refit(const int &refit, int &count, const int16_t *codes, const float *x, const float *y,
-                        int16_t *table, int table_capacity, int32_t *selection, int16_t *out_codes, float *out_x,
-                        float *out_y, int room)
+// remove_points_refit in the arrays of work.
+void remove_cubic(const int &refit, int &count, const int16_t *codes, const float *x, const float *y, int16_t *table,
+                  int table_capacity, int32_t *selection, int16_t *out_codes, float *out_x, float *out_y, int room,
+                  const removal_arrays &work)
 {
     const int n = count;
-    std::vector<int32_t> none;
-    if (selection == nullptr) {
-        none.assign(static_cast<size_t>(n > 0 ? n : 1), 0);
-        selection = none.data();
-    }
+    // The callers' scratch has the flags of an empty selection when there is none.
+    if (selection == nullptr)
+        selection = work.none;
     const OneBased<const int16_t> c(codes, n);
     const OneBased<int32_t> sel(selection, n);
     Fit fit;
@@ -310,13 +387,13 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
     contour_walk(table, n, [&](const contour_span &span) {
         const int first = span.first, last = span.last;
         const bool closed = x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1];
-        std::vector<int> kept;
+        scratch_list<int> kept(work.kept, work.list_room);
         for (int i = first; i <= last; ++i)
-            if (sel[i] == 0)
-                kept.push_back(i);
+            if (sel[i] == 0 && !kept.push_back(i))
+                break;
         if (kept.empty())
             return true;
-        if (c[kept.front()] == RWB_START) {
+        if (c[kept[0]] == RWB_START) {
             for (int i : kept) {
                 if (!append(c[i], x[i - 1], y[i - 1]))
                     break;
@@ -337,9 +414,13 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
             ++lead;
         if (lead == kept.size())
             return true;
-        std::vector<int> order(kept.begin() + static_cast<std::ptrdiff_t>(lead), kept.end());
+        scratch_list<int> order(work.order, work.list_room);
+        // The kept points once each: the order has room for them.
+        for (size_t k = lead; k < kept.size(); ++k)
+            (void)order.push_back(kept[k]);
         if (closed)
-            order.insert(order.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(lead));
+            for (size_t k = 0; k < lead; ++k)
+                (void)order.push_back(kept[k]);
         const int start = m + 1;
         for (int i : order)
             if (!append(c[i], x[i - 1], y[i - 1]))
@@ -347,7 +428,7 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
         if (closed)
             (void)append(oc[start], ox[start], oy[start]);
         oc[start] = RWB_START;
-        rotate_start_onto_anchor(start, m, out_codes, out_x, out_y);
+        rotate_start_onto_anchor(start, m, out_codes, out_x, out_y, work);
         return true;
     });
     count = m;
@@ -368,6 +449,28 @@ int remove_points_refit(const int &refit, int &count, const int16_t *codes, cons
         compact_points(count, out_codes, out_x, out_y);
         (void)contour_table_build(out_codes, out_x, out_y, count, table, table_capacity, status);
     }
+}
+
+} // namespace
+
+int remove_points_refit(const int &refit, int &count, const int16_t *codes, const float *x, const float *y,
+                        int16_t *table, int table_capacity, int32_t *selection, int16_t *out_codes, float *out_x,
+                        float *out_y, int room)
+{
+    scratch_layout layout;
+    const removal_slots slots(layout, count, selection == nullptr);
+    scratch_block block;
+    // Without memory to work in nothing is removed: the output is the outline as it is.
+    if (!block.allocate(layout)) {
+        const int n = std::max(std::min(count, room), 0);
+        std::copy_n(codes, n, out_codes);
+        std::copy_n(x, n, out_x);
+        std::copy_n(y, n, out_y);
+        count = n;
+        return 0;
+    }
+    remove_cubic(refit, count, codes, x, y, table, table_capacity, selection, out_codes, out_x, out_y, room,
+                 slots.arrays(block));
     return 0;
 }
 
@@ -381,16 +484,26 @@ int outline_remove_points(int kind, int &count, int16_t *codes, float *x, float 
     if (!listed.usable())
         return 1;
     if (kind == RWB_KIND_BE) {
+        // The output and the removal's own arrays in one block.
         const int room = 2 * count + 1;
-        std::vector<int16_t> oc(static_cast<size_t>(room), 0);
-        std::vector<float> ox(static_cast<size_t>(room), 0.0f), oy(static_cast<size_t>(room), 0.0f);
+        scratch_layout layout;
+        const auto ox_slot = layout.add<float>(static_cast<size_t>(room)),
+                   oy_slot = layout.add<float>(static_cast<size_t>(room));
+        const auto oc_slot = layout.add<int16_t>(static_cast<size_t>(room));
+        const removal_slots slots(layout, count, selection == nullptr);
+        scratch_block block;
+        if (!block.allocate(layout))
+            return 1;
+        int16_t *oc = block.array(oc_slot);
+        float *ox = block.array(ox_slot), *oy = block.array(oy_slot);
         int n = count;
-        (void)remove_points_refit(0, n, codes, x, y, listed.words(), listed.capacity(), selection, oc.data(),
-                                  ox.data(), oy.data(), room);
+        remove_cubic(0, n, codes, x, y, listed.words(), listed.capacity(), selection, oc, ox, oy, room,
+                     slots.arrays(block));
         if (n <= capacity)
-            copy_points(n, oc.data(), ox.data(), oy.data(), count, codes, x, y);
+            copy_points(n, oc, ox, oy, count, codes, x, y);
     } else if (kind == RWB_KIND_QQ) {
-        remove_quadratic(count, codes, x, y, listed.words(), selection);
+        if (!remove_quadratic(count, codes, x, y, listed.words(), selection))
+            return 1;
     }
     (void)contour_table_build(codes, x, y, count, listed.words(), listed.capacity(), status);
     listed.finish(codes, x, y, count);

@@ -14,7 +14,9 @@
 #include "tests/glyphlib/buffer_fixture.h"
 #include "tests/glyphlib/edits/real_glyph_fixture.h"
 #include "glyphlib/buffer/buffer_contours.h"
+#include "glyphlib/conversion/quadratic_conversion.h"
 #include "glyphlib/edits/outline_edits.h"
+#include "glyphlib/edits/quadratic_edits.h"
 
 namespace {
 
@@ -534,6 +536,46 @@ TEST(RealGlyphRemoval, QuadraticStartRestartsAtTheLastAnchor)
         }
         EXPECT_GT(removals, 0) << fc.font;
     }
+}
+
+// A quadratic edit makes the outline's implied anchors explicit as the conversion does: an
+// insertion far from every segment changes nothing else, so the outline comes back as
+// qq_insert_implied_anchors makes it, point for point, and the edit's room counts those points.
+TEST(RealGlyphEdits, QuadraticEditsMakeImpliedAnchorsAsTheConversion)
+{
+    constexpr float far_away = 1e11f;
+    int implied = 0;
+    for (const FontCase &fc : font_cases()) {
+        if (fc.kind != RWB_KIND_QQ)
+            continue;
+        for (const Glyph &g : glyphs_of(fc)) {
+            std::vector<int16_t> codes;
+            std::vector<float> x, y;
+            for (const TestPoint &p : g.points) {
+                codes.push_back(p.code);
+                x.push_back(p.x);
+                y.push_back(p.y);
+            }
+            int count = static_cast<int>(codes.size());
+            const int room = 2 * count;
+            codes.resize(static_cast<size_t>(room));
+            x.resize(static_cast<size_t>(room));
+            y.resize(static_cast<size_t>(room));
+            ASSERT_EQ(0, qq_insert_implied_anchors(count, codes.data(), x.data(), y.data(), room)) << g.name;
+            std::vector<TestPoint> want;
+            for (int i = 0; i < count; ++i)
+                want.push_back({codes[static_cast<size_t>(i)], x[static_cast<size_t>(i)], y[static_cast<size_t>(i)]});
+            implied += count - static_cast<int>(g.points.size());
+
+            BufferPtr b = buffer_of(g, fc.kind, {});
+            EXPECT_EQ(count + 3, quadratic_edit_room(rwb_num_points(b.get()), rwb_point_types(b.get()),
+                                                     rwb_x(b.get()), rwb_y(b.get()), 3))
+                << g.name;
+            ASSERT_EQ(0, rwb_insert_point(b.get(), far_away, far_away)) << g.name;
+            EXPECT_EQ(want, points_of(b.get())) << g.name;
+        }
+    }
+    EXPECT_GT(implied, 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "glyphlib/buffer/buffer_contours.h"
 #include "glyphlib/buffer/contour_table.h"
 #include "glyphlib/conversion/cubic_fit.h"
+#include "glyphlib/conversion/quadratic_conversion.h"
 #include "glyphlib/buffer/edit_geometry.h"
 #include "glyphlib/edits/outline_edits.h"
 #include "glyphlib/edits/quadratic_edits.h"
@@ -502,6 +503,40 @@ TEST(ContourDirections, Rules)
     ASSERT_EQ(0, rwb_set_contour_directions(p.get(), 1));
     EXPECT_EQ((std::vector<TestPoint>{{RWB_START, 100, 100}, {RWB_ANCHOR, 100, 0}, {RWB_ANCHOR, 0, 0}}),
               points_of(p.get()));
+}
+
+// The room of a quadratic edit counts the implied anchors the conversion makes explicit: one
+// between two controls in a row, one after a start followed by a control in a contour that ends on
+// a control, none before the first start.
+TEST(QuadraticEdits, RoomCountsTheImpliedAnchorsOfTheConversion)
+{
+    const std::vector<std::vector<TestPoint>> cases = {
+        {},
+        {{RWB_START, 0, 0}},
+        {{RWB_START, 0, 0}, {RWB_CONTROL, 100, 0}, {RWB_CONTROL, 100, 100}, {RWB_CONTROL, 0, 100}, {RWB_ANCHOR, 0, 0}},
+        {{RWB_START, 0, 0}, {RWB_CONTROL, 50, 0}, {RWB_ANCHOR, 100, 0}, {RWB_CONTROL, 100, 50}},
+        {{RWB_CONTROL, 5, 5}, {RWB_CONTROL, 6, 6}, {RWB_START, 0, 0}, {RWB_CONTROL, 10, 0}, {RWB_CONTROL, 10, 10},
+         {RWB_START, 20, 20}, {RWB_CONTROL, 30, 20}, {RWB_CONTROL, 30, 30}},
+        {{RWB_START, 0, 0}, {RWB_CONTROL, 1, 1}, {RWB_START, 2, 2}, {RWB_CONTROL, 3, 3}, {RWB_CONTROL, 4, 4}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        std::vector<int16_t> codes;
+        std::vector<float> x, y;
+        for (const TestPoint &p : cases[k]) {
+            codes.push_back(p.code);
+            x.push_back(p.x);
+            y.push_back(p.y);
+        }
+        const int n = static_cast<int>(codes.size());
+        const int room = 2 * n + 1;
+        codes.resize(static_cast<size_t>(room));
+        x.resize(static_cast<size_t>(room));
+        y.resize(static_cast<size_t>(room));
+        const int edit_room = quadratic_edit_room(n, codes.data(), x.data(), y.data(), 3);
+        int converted = n;
+        ASSERT_EQ(0, qq_insert_implied_anchors(converted, codes.data(), x.data(), y.data(), room)) << "case " << k;
+        EXPECT_EQ(converted + 3, edit_room) << "case " << k;
+    }
 }
 
 TEST(QuadraticEdits, ToggleAndInsert)
