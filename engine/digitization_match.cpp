@@ -19,7 +19,10 @@
 
 namespace {
 
-// Most glyphs are small: below this many pairs the plain scan is cheaper than building an index.
+// Key comparisons of the matching, read through t1_match_comparisons.
+uint64_t comparisons_made = 0;
+
+// Most glyphs are small: below this many pairs the plain scan is cheaper than sorting.
 constexpr int64_t scan_pair_limit = 1024;
 
 // Nearest integer, halves upward, kept within 32 bits.
@@ -34,67 +37,118 @@ int32_t round_half_up(double v)
 // Line-ended and curve-ended anchors are one kind for matching.
 int16_t match_kind(int16_t code) { return code == RWB_SOFT_ANCHOR ? RWB_ANCHOR : code; }
 
-uint64_t mix(uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb93fe53a87ceULL;
-    h ^= h >> 33;
-    return h;
-}
+// Beyond the plain scan, the keys of both lists are sorted and walked together: some n log n
+// comparisons to sort and n to walk, the same for any values (equal keys, keys in order or reversed
+// all sort in n log n; keys already in order, as the character comparison hands over its hints, are
+// not sorted again), against the plain scan's n1 times n2. A hashed index that stood here met keys
+// chosen to share one of its slots with a scan of every key before them: a 118 KB font whose Subrs
+// hand 10,000 such stems to every character took a minute to compare with itself.
 
-uint32_t float_bits(float v)
+// The bits of a float as an unsigned number in the float's order, -0 taken as 0: for any two floats
+// but NaN the numbers are equal exactly when the floats are, and in the same order.
+constexpr uint32_t sign_bit = 0x80000000u;
+
+uint32_t ordered_bits(float v)
 {
-    if (v == 0.0f) v = 0.0f;  // -0 equals 0
+    if (v == 0.0f) v = 0.0f;
     uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
-    return bits;
+    return (bits & sign_bit) != 0 ? ~bits : bits | sign_bit;
 }
 
-// Open-addressing set of indices into a list, keyed by what the caller hashes and compares. Built once
-// per matching call so that each lookup is constant work instead of a scan of the other list.
-class index_set {
-public:
-    explicit index_set(int32_t n)
-    {
-        std::size_t size = 16;
-        while (size < static_cast<std::size_t>(n) * 2) size *= 2;
-        slots_.assign(size, -1);
-    }
-    template <typename Equal>
-    void insert(uint64_t hash, int32_t index, Equal equal)
-    {
-        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
-            if (slots_[s] < 0) {
-                slots_[s] = index;
-                return;
-            }
-            if (equal(slots_[s])) return;
-        }
-    }
-    template <typename Equal>
-    bool contains(uint64_t hash, Equal equal) const
-    {
-        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
-            if (slots_[s] < 0) return false;
-            if (equal(slots_[s])) return true;
-        }
-    }
-
-private:
-    std::vector<int32_t> slots_;
+// A point's key: its coordinates as one number, then its kind. No NaN is ever keyed (it equals
+// nothing), so equal keys are exactly the points the matching pairs.
+struct point_key {
+    uint64_t place;
+    int16_t kind;
 };
 
-uint64_t point_hash(int16_t code, float x, float y)
+point_key key_of(int16_t code, float x, float y)
 {
-    return mix((uint64_t{float_bits(x)} << 32 | float_bits(y)) ^ mix(static_cast<uint16_t>(match_kind(code))));
+    return {uint64_t{ordered_bits(x)} << 32 | ordered_bits(y), match_kind(code)};
 }
 
-uint64_t hint_hash(int32_t type, int32_t position, int32_t width)
+// A function object rather than a function, so that the sort and the walk inline it.
+struct point_before {
+    bool operator()(const point_key &a, const point_key &b) const
+    {
+        ++comparisons_made;
+        return a.place != b.place ? a.place < b.place : a.kind < b.kind;
+    }
+};
+
+// A hint's key: its type, then position and width as one number; in HintOrder's order.
+struct hint_key {
+    int32_t type;
+    uint64_t stem;
+};
+
+hint_key key_of(int32_t type, int32_t position, int32_t width)
 {
-    return mix(static_cast<uint32_t>(position) | uint64_t{static_cast<uint32_t>(width)} << 32) ^
-           mix(static_cast<uint32_t>(type));
+    const auto ordered = [](int32_t v) { return static_cast<uint32_t>(v) ^ sign_bit; };
+    return {type, uint64_t{ordered(position)} << 32 | ordered(width)};
+}
+
+struct hint_before {  // as point_before
+    bool operator()(const hint_key &a, const hint_key &b) const
+    {
+        ++comparisons_made;
+        return a.type != b.type ? a.type < b.type : a.stem < b.stem;
+    }
+};
+
+// A key of the first list with the index its found flag has.
+template <typename Key>
+struct indexed_key {
+    Key key;
+    int32_t index;
+};
+
+// The keys' working arrays, kept from call to call (the matching runs one call at a time): a
+// character's keys reach several hundred kilobytes, and fresh pages for them on every call cost
+// more than the matching itself (a page fault takes tens of microseconds on the virtual machines
+// measured: 9,600 hints matched in 3.3 ms, of which 3.2 ms were page faults). They hold at most
+// 1.6 MB, for a full point store and full hint arrays.
+struct key_arrays {
+    std::vector<indexed_key<point_key>> first_points;
+    std::vector<point_key> second_points;
+    std::vector<indexed_key<hint_key>> first_hints;
+    std::vector<hint_key> second_hints;
+};
+
+key_arrays &kept_key_arrays()
+{
+    static key_arrays arrays;
+    return arrays;
+}
+
+template <typename Key, typename Before>
+void sort_keys(std::vector<Key> &keys, Before before)
+{
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+}
+
+// Marks found1 for every first key with an equal key in the second; each list is sorted first.
+// Returns the number marked.
+template <typename Key, typename Before>
+int32_t mark_common_keys(std::vector<indexed_key<Key>> &first, std::vector<Key> &second, Before before,
+                         uint8_t *found1)
+{
+    const auto key_before = [&](const indexed_key<Key> &a, const indexed_key<Key> &b) {
+        return before(a.key, b.key);
+    };
+    sort_keys(first, key_before);
+    sort_keys(second, before);
+    int32_t found = 0;
+    std::size_t j = 0;
+    for (const indexed_key<Key> &k : first) {
+        while (j < second.size() && before(second[j], k.key)) ++j;
+        if (j < second.size() && !before(k.key, second[j])) {
+            found1[k.index] = 1;
+            ++found;
+        }
+    }
+    return found;
 }
 
 // Turning angle below which an anchor between two control points is a smooth join of two curves.
@@ -195,7 +249,7 @@ void mark_curves(int32_t count, const int16_t *codes, const float *x, const floa
     }
 }
 
-// The scans and the index below look only for the points not yet found.
+// The scan and the sorted walk below look only for the points not yet found.
 int32_t match_digs_by_scan(int32_t n1, const int16_t *codes1, const float *x1, const float *y1,
                            const int16_t *ignore1, uint8_t *found1, int32_t n2, const int16_t *codes2,
                            const float *x2, const float *y2, const int16_t *ignore2)
@@ -204,6 +258,7 @@ int32_t match_digs_by_scan(int32_t n1, const int16_t *codes1, const float *x1, c
     for (int32_t i = 0; i < n1; ++i) {
         if (ignore1[i] != 0 || found1[i] != 0) continue;
         for (int32_t j = 0; j < n2; ++j) {
+            ++comparisons_made;
             if (ignore2[j] == 0 && match_kind(codes2[j]) == match_kind(codes1[i]) && x2[j] == x1[i] &&
                 y2[j] == y1[i]) {
                 found1[i] = 1;
@@ -222,6 +277,7 @@ int32_t match_hints_by_scan(int32_t n1, const int32_t *type1, const int32_t *pos
     int32_t found = 0;
     for (int32_t i = 0; i < n1; ++i) {
         for (int32_t j = 0; j < n2; ++j) {
+            ++comparisons_made;
             if (type2[j] == type1[i] && position2[j] == position1[i] && width2[j] == width1[i]) {
                 found1[i] = 1;
                 ++found;
@@ -240,26 +296,21 @@ int32_t match_rest(int32_t n1, const int16_t *codes1, const float *x1, const flo
     if (int64_t{rest} * n2 <= scan_pair_limit)
         return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
     try {
-        index_set second(n2);
-        for (int32_t j = 0; j < n2; ++j) {
-            if (ignore2[j] != 0 || std::isnan(x2[j]) || std::isnan(y2[j])) continue;
-            second.insert(point_hash(codes2[j], x2[j], y2[j]), j, [&](int32_t k) {
-                return match_kind(codes2[k]) == match_kind(codes2[j]) && x2[k] == x2[j] && y2[k] == y2[j];
-            });
-        }
-        int32_t found = 0;
-        for (int32_t i = 0; i < n1; ++i) {
-            if (ignore1[i] != 0 || found1[i] != 0) continue;
-            if (second.contains(point_hash(codes1[i], x1[i], y1[i]), [&](int32_t k) {
-                    return match_kind(codes2[k]) == match_kind(codes1[i]) && x2[k] == x1[i] && y2[k] == y1[i];
-                })) {
-                found1[i] = 1;
-                ++found;
-            }
-        }
-        return found;
+        std::vector<indexed_key<point_key>> &first = kept_key_arrays().first_points;
+        first.clear();
+        first.reserve(static_cast<std::size_t>(rest));
+        for (int32_t i = 0; i < n1; ++i)
+            if (ignore1[i] == 0 && found1[i] == 0 && !std::isnan(x1[i]) && !std::isnan(y1[i]))
+                first.push_back({key_of(codes1[i], x1[i], y1[i]), i});
+        std::vector<point_key> &second = kept_key_arrays().second_points;
+        second.clear();
+        second.reserve(static_cast<std::size_t>(n2));
+        for (int32_t j = 0; j < n2; ++j)
+            if (ignore2[j] == 0 && !std::isnan(x2[j]) && !std::isnan(y2[j]))
+                second.push_back(key_of(codes2[j], x2[j], y2[j]));
+        return mark_common_keys(first, second, point_before{}, found1);
     } catch (const std::exception &) {
-        // Without memory for the index the plain scan gives the same result, only slower.
+        // Without memory for the sorted keys the plain scan gives the same result, only slower.
         return match_digs_by_scan(n1, codes1, x1, y1, ignore1, found1, n2, codes2, x2, y2, ignore2);
     }
 }
@@ -328,6 +379,7 @@ int32_t MatchDigs(int32_t n1, const int16_t *codes1, const float *x1, const floa
     int32_t rest = 0;
     for (int32_t i = 0; i < n1; ++i) {
         if (ignore1[i] != 0) continue;
+        ++comparisons_made;
         if (i < n2 && ignore2[i] == 0 && match_kind(codes2[i]) == match_kind(codes1[i]) && x2[i] == x1[i] &&
             y2[i] == y1[i]) {
             found1[i] = 1;
@@ -339,6 +391,8 @@ int32_t MatchDigs(int32_t n1, const int16_t *codes1, const float *x1, const floa
     if (rest == 0) return found;
     return found + match_rest(n1, codes1, x1, y1, ignore1, found1, rest, n2, codes2, x2, y2, ignore2);
 }
+
+uint64_t t1_match_comparisons() { return comparisons_made; }
 
 int HintOrder(const int32_t *a, const int32_t *b)
 {
@@ -383,21 +437,15 @@ int32_t MatchHints(int32_t n1, const int32_t *type1, const int32_t *position1, c
     if (int64_t{n1} * n2 <= scan_pair_limit)
         return match_hints_by_scan(n1, type1, position1, width1, found1, n2, type2, position2, width2);
     try {
-        index_set second(n2);
+        std::vector<indexed_key<hint_key>> &first = kept_key_arrays().first_hints;
+        first.resize(static_cast<std::size_t>(n1));
+        for (int32_t i = 0; i < n1; ++i)
+            first[static_cast<std::size_t>(i)] = {key_of(type1[i], position1[i], width1[i]), i};
+        std::vector<hint_key> &second = kept_key_arrays().second_hints;
+        second.resize(static_cast<std::size_t>(n2));
         for (int32_t j = 0; j < n2; ++j)
-            second.insert(hint_hash(type2[j], position2[j], width2[j]), j, [&](int32_t k) {
-                return type2[k] == type2[j] && position2[k] == position2[j] && width2[k] == width2[j];
-            });
-        int32_t found = 0;
-        for (int32_t i = 0; i < n1; ++i) {
-            if (second.contains(hint_hash(type1[i], position1[i], width1[i]), [&](int32_t k) {
-                    return type2[k] == type1[i] && position2[k] == position1[i] && width2[k] == width1[i];
-                })) {
-                found1[i] = 1;
-                ++found;
-            }
-        }
-        return found;
+            second[static_cast<std::size_t>(j)] = key_of(type2[j], position2[j], width2[j]);
+        return mark_common_keys(first, second, hint_before{}, found1);
     } catch (const std::exception &) {
         return match_hints_by_scan(n1, type1, position1, width1, found1, n2, type2, position2, width2);
     }

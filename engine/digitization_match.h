@@ -37,6 +37,10 @@ int32_t MatchDigs(int32_t n1, const int16_t *codes1, const float *x1, const floa
                   uint8_t *found1, int32_t n2, const int16_t *codes2, const float *x2, const float *y2,
                   const int16_t *ignore2);
 
+// Key comparisons MatchDigs and MatchHints have made in this process, a running figure the tests
+// read to hold the matching's work to the length of the lists, whatever values they hold.
+uint64_t t1_match_comparisons();
+
 // Order of two hints given as {type, position, width}: -1, 0 or 1, by type, then position, then width.
 int HintOrder(const int32_t *a, const int32_t *b);
 

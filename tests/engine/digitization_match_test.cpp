@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -289,6 +291,39 @@ TEST(match_digs, AgreesWithAPlainScanOnRandomLists)
     }
 }
 
+// Coordinates no font of integers gives but a transform or a caller can: -0 equals 0, NaN equals
+// nothing, infinity itself; in lists small enough for the plain scan and large enough for the sort.
+TEST(match_digs, SpecialCoordinatesMatchAsFloatEqualityDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const int filler : {0, 60}) {
+        SCOPED_TRACE(filler == 0 ? "plain scan" : "sorted lists");
+        digs first, second;
+        first.add(13, -0.0f, 5);
+        first.add(13, nan, 5);
+        first.add(15, inf, -inf);
+        first.add(13, 7, nan);
+        first.add(14, 1, 0.0f);
+        second.add(14, 1, -0.0f);
+        second.add(13, nan, 5);
+        second.add(13, 7, nan);
+        second.add(13, inf, -inf);
+        second.add(15, 0.0f, 5);
+        for (int k = 0; k < filler; ++k) {
+            first.add(13, static_cast<float>(1000 + k), 1);  // found at the same index
+            second.add(13, static_cast<float>(1000 + k), 1);
+            first.add(14, static_cast<float>(k), 2);  // found nowhere
+            second.add(14, static_cast<float>(k), 3);
+        }
+        int32_t expected_count = 0;
+        const std::vector<uint8_t> expected = found_by_scan(first, second, expected_count);
+        EXPECT_EQ(std::vector<uint8_t>(expected.begin(), expected.begin() + 5), (std::vector<uint8_t>{1, 0, 1, 0, 1}));
+        EXPECT_EQ(match(first, second), expected_count);
+        EXPECT_EQ(first.found, expected);
+    }
+}
+
 TEST(match_digs, FullPointStoresMatchQuickly)
 {
     digs first, second;
@@ -358,6 +393,43 @@ TEST(hints, MatchHintsNeedsAllThreeEqual)
     EXPECT_EQ(match(none, none), 0);
     EXPECT_EQ(match(first, none), 0);
     EXPECT_EQ(std::vector<uint8_t>(first.found.begin(), first.found.end() - 1), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+// Random stems, many repeated, as MatchHints meets them sorted or not: whatever path it takes,
+// each hint of the first list is found exactly when the second holds an equal one.
+TEST(hints, MatchHintsAgreesWithAPlainScanOnRandomLists)
+{
+    std::mt19937 random(2718);
+    std::uniform_int_distribution<int32_t> type(1, 2), value(-4, 4), length(0, 120);
+    for (int round = 0; round < 300; ++round) {
+        hint_list first{}, second{};
+        for (hint_list *h : {&first, &second}) {
+            const int32_t n = length(random);
+            for (int32_t k = 0; k < n; ++k) {
+                h->type.push_back(type(random));
+                h->position.push_back(value(random) * 10);
+                h->width.push_back(value(random));
+            }
+            h->count = n;
+            h->found.assign(static_cast<std::size_t>(n) + 1, 9);
+        }
+        if (round % 2 == 0) {
+            ASSERT_EQ(SortHints(second.count, second.type.data(), second.position.data(), second.width.data()), 0);
+        }
+        if (round % 3 == 0) {
+            ASSERT_EQ(SortHints(first.count, first.type.data(), first.position.data(), first.width.data()), 0);
+            first.found.assign(static_cast<std::size_t>(first.count) + 1, 9);
+        }
+        std::vector<uint8_t> expected;
+        int32_t expected_count = 0;
+        for (const auto &h : first.triples()) {
+            const auto held = second.triples();
+            expected.push_back(std::find(held.begin(), held.end(), h) != held.end() ? 1 : 0);
+            expected_count += expected.back();
+        }
+        ASSERT_EQ(match(first, second), expected_count) << "round " << round;
+        ASSERT_EQ(std::vector<uint8_t>(first.found.begin(), first.found.end() - 1), expected) << "round " << round;
+    }
 }
 
 }  // namespace
