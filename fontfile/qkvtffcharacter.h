@@ -223,6 +223,10 @@ private:
     double hitSymbolSize() const;
     // The point layer's walk; with handles it also draws the control lines of cubic outlines.
     void drawPointsWith(QPainter *painter, bool handles);
+
+    // The font the painter carried when the current paint began: the element fonts start from it, so
+    // that texts follow what the caller painting the glyph gave, and nothing else.
+    QFont paintFont_;
 };
 
 // Gives the widget a plain white background in its active and inactive states.

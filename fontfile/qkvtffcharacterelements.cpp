@@ -22,6 +22,10 @@
 
 namespace {
 
+// Device pixels a filled glyph may light past its path's bounds besides its stroke: antialiasing
+// lights the pixel beside an edge.
+constexpr double filled_glyph_margin = 2.0;
+
 using fontfile::device_pixel_tolerance;
 
 // Decorations that reach beyond the glyph widen its bounds by a fifth of the em, thin lines and boxes
@@ -254,7 +258,7 @@ const QBrush &QKVTffCharacter::elementBrush(int element)
 
 const QFont &QKVTffCharacter::elementFont(int element)
 {
-    textFont = QFont();
+    textFont = view.painter != nullptr ? paintFont_ : QFont();
     // Outside a paint there is no point size; the em then counts as small.
     const double emPoints = view.pointY != 0.0 ? std::fabs(view.sy) / view.pointY : 0.0;
     if (element == PointNumberElement || element == AuxNumberElement)
@@ -281,6 +285,18 @@ void QKVTffCharacter::drawFilledGlyph(QPainter *painter)
             fill = elementBrush(FillElement);
     }
     if (state != GlyphShown || flags.testAnyFlags(QKVTffCharColors::ShowImage | QKVTffCharColors::ShowOutline)) {
+        // A glyph wholly outside what the painter can light is passed over: Qt would rasterize it
+        // whole only to clip every span.
+        const QTransform toDevice = painter->deviceTransform();
+        const double scale = std::max(std::abs(toDevice.m11()) + std::abs(toDevice.m21()),
+                                      std::abs(toDevice.m12()) + std::abs(toDevice.m22()));
+        // A stroke reaches at most its width past the path, caps and bevel joins included.
+        const double penReach = strokePen.style() == Qt::NoPen ? 0.0 : 2.0 * std::max(1.0, strokePen.widthF()) * scale;
+        const double m = filled_glyph_margin + penReach;
+        if (std::isfinite(m)
+            && !toDevice.mapRect(path.controlPointRect()).adjusted(-m, -m, m, m).intersects(
+                fontfile::painted_device_area(*painter)))
+            return;
         painter->setPen(strokePen);
         painter->setBrush(fill);
         painter->drawPath(path);

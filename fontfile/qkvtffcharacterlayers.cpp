@@ -199,6 +199,28 @@ bool draw_on_device_pixels(QPainter *painter, const QColor &colour, int opacity,
     return true;
 }
 
+// Whether a text drawn at a point of the painter, at device size, lies wholly off what the painter
+// can light (its device, cut to its clip), so that drawing it would light no pixel: a glyph painted in pieces lays out only the texts
+// of the piece it paints. The reach is generous: the text's every character as wide as the font's
+// widest, either way along x whatever the text's direction, its ascent above and descent below the
+// baseline, and a line more around all for overhangs.
+bool text_misses_device(const QPainter &painter, const QPointF &at, const QString &text)
+{
+    const QPaintDevice *device = painter.device();
+    const QTransform toDevice = painter.deviceTransform();
+    if (device == nullptr || toDevice.type() > QTransform::TxScale)
+        return false;
+    const QFontMetricsF metrics(painter.font(), device);
+    const double ratio = device->devicePixelRatioF() > 0.0 ? device->devicePixelRatioF() : 1.0;
+    const double line = metrics.lineSpacing();
+    const double along = (std::max(metrics.maxWidth(), metrics.height()) * static_cast<double>(text.size()) + line) * ratio;
+    const QPointF d = toDevice.map(at);
+    const QRectF reach(QPointF(d.x() - along, d.y() - (metrics.ascent() + line) * ratio),
+                       QPointF(d.x() + along, d.y() + (metrics.descent() + line) * ratio));
+    return reach.isValid() && std::isfinite(reach.width()) && std::isfinite(reach.height())
+           && !reach.intersects(fontfile::painted_device_area(painter));
+}
+
 } // namespace
 
 void QKVTffCharacter::drawOutline(QPainter *painter)
@@ -500,7 +522,10 @@ void QKVTffCharacter::drawNumber(double x, double y, int number)
         if (grid.isActive())
             at = grid.toPainter(QPointF(grid.nearest(at)) + QPointF(grid_settle, grid_settle));
     }
-    view.drawText(at, QString::number(number));
+    const QString text = QString::number(number);
+    if (view.painter != nullptr && text_misses_device(*view.painter, at, text))
+        return;
+    view.drawText(at, text);
 }
 
 void QKVTffCharacter::drawAuxPointSymbols(QPainter *painter)

@@ -15,6 +15,7 @@ void QKVTffCharacter::paint(QPainter *painter, const QPalette &newPalette, QPixm
         return;
     QKVTApplication::hideGuiMessages();
     painter->save();
+    paintFont_ = painter->font();
     view.painter = painter;
     view.updateDeviceMetrics();
     palette = newPalette;

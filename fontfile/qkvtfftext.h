@@ -20,12 +20,14 @@
 
 class QPainter;
 class QPalette;
+class QPixmap;
 class QKVTffCharacter;
 class QKVTffFile;
 
 namespace fontfile {
 class content_hash;
 class tile_cache;
+struct paint_environment;
 } // namespace fontfile
 
 class QKVTffText : public QKVTff, public QKVTffFontMetrics
@@ -153,23 +155,32 @@ protected:
     // itself when what the line shows has changed; this is for changes it cannot see, such as a font
     // whose glyphs changed under the line.
     void forgetPicture();
+    // Off: every paint draws its exposed rectangle afresh by the same drawing code, and no cells are
+    // kept; for measuring what the kept cells cost and save against painting without them.
+    void setTiled(bool tiled);
 
 private:
     // Where an element's glyph object is placed: in the line; in the widget, for the hit test and the
     // move; in the widget with its pixel size, for painting.
     enum class Placement { Line, Widget, Paint };
-    struct PicturePart;
     // Writes the zoomed element's placement and style into its shared glyph object; null when none.
     QKVTffCharacter *prepareCharacter(const Element &element, Placement placement);
-    // A paint through a painter that turns or shears: the rectangle alone, without the tiles.
+    // A paint through a painter that turns or shears: the rectangle alone, without the cells.
     void paintOffGrid(QPainter *target, const QPalette &palette, const QRectF &rect);
-    // Paints the line into the parts, each with its painter in widget pixels; false when a part has no pixels.
-    bool paintParts(std::vector<PicturePart> &parts, const QPalette &palette);
+    // Paints the line onto a pixmap whose corner lies at area's in widget pixels, with its painter in
+    // widget pixels, where it lies in painted (widget pixels): the background, then every glyph and
+    // label that may draw there. False when the pixmap has no pixels. Whatever the paint reads besides
+    // the line and its glyph objects comes from the environment.
+    bool paintPart(QPixmap &pixmap, const QRectF &area, const QRectF &painted,
+                   const fontfile::paint_environment &environment);
+    // A fingerprint of everything a paint reads: the environment and the content.
+    std::uint64_t pictureFingerprint(const fontfile::paint_environment &environment) const;
     // A fingerprint of everything the line shows: its elements, labels, zoom, colours and what its glyph
     // objects hold.
     std::uint64_t contentFingerprint() const;
     static void addGlyphFingerprint(fontfile::content_hash &h, const QKVTffCharacter &g);
 
-    // The picture on the display's device pixels, in tiles; made by the first paint.
+    // The picture on the display's device pixels, in cells; made by the first paint.
     std::unique_ptr<fontfile::tile_cache> tiles_;
+    bool tiled_ = true;
 };

@@ -1,7 +1,8 @@
-// Painting the glyph line: the picture lies on the display's own device pixels in tiles of one grid
-// anchored at the widget, painted once for what the line shows and kept until that changes; a paint
-// of any rectangle copies the exposed device pixels from them into its pixmap. A strip painted after
-// scrolling therefore holds the very pixels of the whole paint, whatever the glyph layers draw.
+// Painting the glyph line: the picture lies on the display's own device pixels in cells of one grid of
+// pages anchored at the widget, each cell painted as part of its page, once for what the line shows
+// and what the paint reads, and kept until that changes; a paint of any rectangle copies the exposed
+// device pixels from them into its pixmap. A strip painted after scrolling therefore holds the very
+// pixels of the whole paint, whatever the glyph layers draw.
 #include "fontfile/qkvtfftext.h"
 
 #include "fontfile/qkvtffcharacter.h"
@@ -26,16 +27,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
-
-// One piece of the picture being painted: a pixmap of device pixels whose corner lies at a widget
-// position, and the painter that draws the line on it in widget pixels.
-struct QKVTffText::PicturePart {
-    QPixmap pixmap;
-    QRectF area;
-    std::unique_ptr<QPainter> painter;
-};
 
 namespace {
 
@@ -44,9 +39,6 @@ using fontfile::device_pixel_tolerance;
 using fontfile::tile_cache;
 using fontfile::tile_grid;
 
-// Tiles painted together: every glyph is placed once for all of them, and 16 tiles of 4 MiB stay
-// well inside the memory of one paint.
-constexpr std::size_t tiles_at_once = 16;
 // A paint's device pixels, in each direction, stay this far inside the int range.
 constexpr double max_device_coordinate = static_cast<double>(INT_MAX / 2);
 // The largest exposed rectangle a paint takes on, in device pixels (1 GiB of picture): past it the
@@ -114,10 +106,10 @@ void draw_label(QPainter *painter, const QRectF &rect, const QString &text)
 // farther away is left out of its paint.
 class text_reach {
 public:
-    explicit text_reach(const QPaintDevice *device)
-        : metrics_(largest_font(), device)
-        , symbols_(symbol_reach_points * (device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96)
-                   / 72.0)
+    explicit text_reach(const fontfile::paint_environment &environment)
+        : device_(1, 1)
+        , metrics_(largest_font(environment.font), ready(device_, environment.ratio))
+        , symbols_(symbol_reach_points * (environment.logicalDpiY > 0 ? environment.logicalDpiY : 96) / 72.0)
     {
     }
 
@@ -141,12 +133,18 @@ public:
     }
 
 private:
-    static QFont largest_font()
+    static QFont largest_font(QFont font)
     {
-        QFont font;
         font.setPointSizeF(largest_text_points);
         return font;
     }
+    // The metrics are taken on the kind of device the pieces are painted on.
+    static const QPaintDevice *ready(QPixmap &device, double ratio)
+    {
+        device.setDevicePixelRatio(ratio > 0.0 ? ratio : 1.0);
+        return &device;
+    }
+    QPixmap device_;
     QFontMetricsF metrics_;
     double symbols_;
 };
@@ -193,66 +191,100 @@ void QKVTffText::paint(QPainter *target, const QPalette &palette, const QRectF &
         || !(std::abs(bottom) < max_device_coordinate))
         return;
 
-    // The grid's device pixel (0, 0) is the one that holds the widget's corner.
+    // The grid's device pixel (0, 0) is the one that holds the widget's corner, and the picture is
+    // painted as if the corner lay on its edge: it moves with the widget by whole device pixels, so
+    // the cells stay when scrolling moves the widget by part of a device pixel.
     const QPointF corner = toDevice.map(QPointF(0.0, 0.0));
     const double baseX = std::floor(corner.x() + device_pixel_tolerance);
     const double baseY = std::floor(corner.y() + device_pixel_tolerance);
-    const double phaseX = corner.x() - baseX < device_pixel_tolerance ? 0.0 : corner.x() - baseX;
-    const double phaseY = corner.y() - baseY < device_pixel_tolerance ? 0.0 : corner.y() - baseY;
-    const tile_grid grid = fontfile::make_tile_grid(ratio, phaseX, phaseY, contentRect.size());
-    if (tiles_ == nullptr)
-        tiles_ = std::make_unique<tile_cache>();
-    tiles_->prepare(grid, contentFingerprint());
-
     const QRect exposed(static_cast<int>(left - baseX), static_cast<int>(top - baseY), static_cast<int>(right - left),
                         static_cast<int>(bottom - top));
+    const fontfile::paint_environment environment = fontfile::paint_environment::now(ratio, palette);
+    const QPointF at = toDevice.inverted().map(QPointF(left, top));
+    if (!tiled_) {
+        // The exposed rectangle alone, by the same drawing code.
+        QPixmap alone(exposed.size());
+        alone.setDevicePixelRatio(ratio);
+        // Filled for the format the colour needs.
+        alone.fill(backgroundColor);
+        const QRectF area(QPointF(exposed.topLeft()) / ratio, QSizeF(exposed.size()) / ratio);
+        if (paintPart(alone, area, area, environment))
+            target->drawPixmap(at, alone);
+        return;
+    }
+    const tile_grid grid = fontfile::make_tile_grid(ratio);
+    if (tiles_ == nullptr)
+        tiles_ = std::make_unique<tile_cache>();
+    tiles_->prepare(grid, pictureFingerprint(environment));
+
     QImage picture;
-    const auto copy = [&picture, &grid, &exposed](const QImage &tile, int column, int row) {
+    const auto copy = [&picture, &exposed](const QImage &tile, const QPoint &corner) {
         if (picture.isNull()) {
             picture = QImage(exposed.size(), tile.format());
             if (picture.isNull())
                 return;
         }
         const QImage same = tile.format() == picture.format() ? tile : tile.convertToFormat(picture.format());
-        fontfile::copy_tile_part(same, column * grid.tileWidth, row * grid.tileHeight, picture, exposed.left(),
-                                 exposed.top());
+        fontfile::copy_tile_part(same, corner.x(), corner.y(), picture, exposed.left(), exposed.top());
     };
-    const QRect tiles = grid.tilesOf(exposed);
-    std::vector<QPoint> missing;
-    for (int row = tiles.top(); row <= tiles.bottom(); ++row) {
-        for (int column = tiles.left(); column <= tiles.right(); ++column) {
-            if (const QImage *held = tiles_->find(column, row))
-                copy(*held, column, row);
-            else
-                missing.emplace_back(column, row);
+    // The cells missing, by the page that holds them.
+    std::map<std::pair<int, int>, std::vector<QPoint>> missing;
+    const QRect cells = grid.cellsOf(exposed);
+    for (int row = cells.top(); row <= cells.bottom(); ++row) {
+        for (int column = cells.left(); column <= cells.right(); ++column) {
+            const QPoint cell(column, row);
+            if (const QImage *held = tiles_->find(cell)) {
+                copy(*held, cell * fontfile::cell_span);
+            } else {
+                const QPoint page = grid.pageOf(cell);
+                missing[{page.x(), page.y()}].push_back(cell);
+            }
         }
     }
-    for (std::size_t first = 0; first < missing.size(); first += tiles_at_once) {
-        const std::size_t end = std::min(missing.size(), first + tiles_at_once);
-        std::vector<PicturePart> parts;
-        for (std::size_t i = first; i < end; ++i) {
-            PicturePart part;
-            part.pixmap = QPixmap(grid.tileWidth, grid.tileHeight);
-            part.pixmap.setDevicePixelRatio(ratio);
-            part.area = grid.tileArea(missing[i].x(), missing[i].y());
-            parts.push_back(std::move(part));
-        }
-        if (!paintParts(parts, palette))
+    for (const auto &pageCells : missing) {
+        const QPoint page(pageCells.first.first, pageCells.first.second);
+        const std::vector<QPoint> &wanted = pageCells.second;
+        // Room first: the cells held and those being painted stay within the budget.
+        tiles_->reserve(static_cast<long long>(wanted.size()));
+        // The page is painted only where its missing cells lie: outside, the clip keeps every pixel as
+        // it was, and inside it lets through what a paint of the whole page lights.
+        QRect wantedCells;
+        for (const QPoint &cell : wanted)
+            wantedCells |= QRect(cell, QSize(1, 1));
+        const QPoint pageCorner = page * grid.pageSpan;
+        const QRect painted(wantedCells.topLeft() * fontfile::cell_span - pageCorner,
+                            wantedCells.size() * fontfile::cell_span);
+        QPixmap &pixmap = tiles_->page(backgroundColor);
+        const QRectF area = grid.pageArea(page);
+        if (!paintPart(pixmap, area, QRectF(area.topLeft() + QPointF(painted.topLeft()) / ratio,
+                                            QSizeF(painted.size()) / ratio),
+                       environment))
             return;
-        for (std::size_t i = first; i < end; ++i) {
-            const QImage tile = parts[i - first].pixmap.toImage();
-            copy(tile, missing[i].x(), missing[i].y());
-            tiles_->store(missing[i].x(), missing[i].y(), tile);
+        const QImage pageImage = pixmap.toImage();
+        for (const QPoint &cell : wanted) {
+            const QPoint corner = cell * fontfile::cell_span;
+            const QImage image =
+                pageImage.copy(QRect(corner - pageCorner, QSize(fontfile::cell_span, fontfile::cell_span)));
+            copy(image, corner);
+            tiles_->store(cell, image);
         }
+        // A rectangle of more cells than the budget holds keeps what fits, the cells painted last.
+        tiles_->reserve(0);
     }
-    // Painting places the glyph objects and may rebuild what they hold; the tiles show what they hold now.
+    // Painting places the glyph objects and may rebuild what they hold; the cells show what they hold now.
     if (!missing.empty())
-        tiles_->setContent(contentFingerprint());
+        tiles_->setContent(pictureFingerprint(environment));
     if (picture.isNull())
         return;
     QPixmap pixmap = QPixmap::fromImage(std::move(picture));
     pixmap.setDevicePixelRatio(ratio);
-    target->drawPixmap(toDevice.inverted().map(QPointF(left, top)), pixmap);
+    target->drawPixmap(at, pixmap);
+}
+
+void QKVTffText::setTiled(bool tiled)
+{
+    tiled_ = tiled;
+    forgetPicture();
 }
 
 void QKVTffText::paintOffGrid(QPainter *target, const QPalette &palette, const QRectF &rect)
@@ -268,26 +300,31 @@ void QKVTffText::paintOffGrid(QPainter *target, const QPalette &palette, const Q
     const double height = std::ceil(deviceRect.bottom() - device_pixel_tolerance) - top;
     if (!(width >= 1.0 && height >= 1.0) || width > INT_MAX || height > INT_MAX)
         return;
-    std::vector<PicturePart> parts(1);
-    parts.front().pixmap = QPixmap(static_cast<int>(width), static_cast<int>(height));
-    parts.front().pixmap.setDevicePixelRatio(ratio);
-    parts.front().area = QRectF(QPointF(left, top) / ratio, QSizeF(width, height) / ratio);
-    if (paintParts(parts, palette))
-        target->drawPixmap(parts.front().area.topLeft(), parts.front().pixmap);
+    QPixmap pixmap(static_cast<int>(width), static_cast<int>(height));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(backgroundColor);
+    const QRectF area(QPointF(left, top) / ratio, QSizeF(width, height) / ratio);
+    if (paintPart(pixmap, area, area, fontfile::paint_environment::now(ratio, palette)))
+        target->drawPixmap(area.topLeft(), pixmap);
 }
 
-bool QKVTffText::paintParts(std::vector<PicturePart> &parts, const QPalette &palette)
+bool QKVTffText::paintPart(QPixmap &pixmap, const QRectF &area, const QRectF &painted,
+                           const fontfile::paint_environment &environment)
 {
-    for (PicturePart &part : parts) {
-        if (part.pixmap.isNull())
-            return false;
-        part.pixmap.fill(backgroundColor);
-        part.painter = std::make_unique<QPainter>(&part.pixmap);
-        // The painter draws in widget pixels: every part places the glyphs by the same numbers, and
-        // only the painter's move by whole device pixels tells the parts apart.
-        part.painter->setWorldTransform(QTransform::fromTranslate(-part.area.x(), -part.area.y()));
-    }
-    const text_reach reach(&parts.front().pixmap);
+    if (pixmap.isNull())
+        return false;
+    QPainter painter(&pixmap);
+    environment.prepare(painter);
+    // The painter draws in widget pixels: every part places the glyphs by the same numbers, and only
+    // the painter's move by whole device pixels tells the parts apart.
+    painter.setWorldTransform(QTransform::fromTranslate(-area.x(), -area.y()));
+    // Outside painted the clip keeps every pixel as it was; inside, it lets through what a paint of the
+    // whole pixmap lights there.
+    painter.setClipRect(painted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(painted, backgroundColor);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const text_reach reach(environment);
     for (const Element &e : elements) {
         QKVTffCharacter *g = prepareCharacter(e, Placement::Paint);
         if (g == nullptr)
@@ -299,30 +336,26 @@ bool QKVTffText::paintParts(std::vector<PicturePart> &parts, const QPalette &pal
             g->setLabel(QString::fromLatin1(e.text.toLatin1()));
         else
             g->setLabel(QString());
-        const QRectF drawn = reach.around(*g);
-        bool coloured = false;
-        for (PicturePart &part : parts) {
-            if (!part.area.intersects(drawn))
-                continue;
-            if (!coloured) {
-                g->setImageColor(e.color);
-                g->setImageAlpha(e.imageAlpha);
-                coloured = true;
-            }
-            g->paint(part.painter.get(), palette, &part.pixmap);
-        }
+        if (!painted.intersects(reach.around(*g)))
+            continue;
+        g->setImageColor(e.color);
+        g->setImageAlpha(e.imageAlpha);
+        g->paint(&painter, environment.palette, &pixmap);
     }
     for (const Label &label : labels) {
         const QRectF r = zoomedLabel(label).rect.translated(-contentRect.x(), -contentRect.y());
-        const QRectF drawn = reach.around(r, label.text);
-        for (PicturePart &part : parts) {
-            if (part.area.intersects(drawn))
-                draw_label(part.painter.get(), r, label.text);
-        }
+        if (painted.intersects(reach.around(r, label.text)))
+            draw_label(&painter, r, label.text);
     }
-    for (PicturePart &part : parts)
-        part.painter.reset();
     return true;
+}
+
+std::uint64_t QKVTffText::pictureFingerprint(const fontfile::paint_environment &environment) const
+{
+    content_hash h;
+    environment.addTo(h);
+    h.add(contentFingerprint());
+    return h.value();
 }
 
 std::uint64_t QKVTffText::contentFingerprint() const

@@ -5,6 +5,7 @@
 #include "fontfile/qkvtffcharacter.h"
 #include "glyphlib/numeric.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -124,6 +125,32 @@ QRectF QKVTffTextWidget::fallbackPaintRect() const
 {
     // The content rectangle's corner is widget pixel (0, 0); what lies outside the widget is never seen.
     return QRectF(QPointF(0.0, 0.0), contentRect.size()).intersected(QRectF(rect()));
+}
+
+bool QKVTffTextWidget::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ThemeChange:
+    case QEvent::LocaleChange:
+    case QEvent::LanguageChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ApplicationLayoutDirectionChange:
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        forgetPicture();
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void QKVTffTextWidget::paintEvent(QPaintEvent *event)

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QEvent;
 class QMouseEvent;
 class QPaintEvent;
 
@@ -47,6 +48,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Drops the kept picture on every change of what a paint reads from outside the line: fonts,
+    // palettes, style, theme, locale, layout direction and screen.
+    bool event(QEvent *event) override;
     // The rectangle painted when a paint event brings none.
     QRectF fallbackPaintRect() const;
 };

@@ -43,6 +43,17 @@ int nearest_whole(double v)
 
 } // namespace
 
+QRectF painted_device_area(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (device == nullptr)
+        return QRectF();
+    QRectF area(0.0, 0.0, device->width(), device->height());
+    if (painter.hasClipping())
+        area &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+    return area;
+}
+
 outline_snap::outline_snap(const QPainter *painter)
     : toDevice_(painter->deviceTransform())
     , active_(painter->device() != nullptr && toDevice_.type() <= QTransform::TxScale && toDevice_.isInvertible()
@@ -69,6 +80,7 @@ device_grid::device_grid(const QPainter *painter)
 {
     if (active_)
         fromDevice_ = toDevice_.inverted();
+    painted_ = painted_device_area(*painter);
 }
 
 QPoint device_grid::nearest(const QPointF &p) const
@@ -87,7 +99,7 @@ void device_grid::fillPixels(QPainter *painter, const QPoint &from, const QPoint
     const QRectF pixels(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
                         QPointF(std::max(from.x(), to.x()) + 1.0, std::max(from.y(), to.y()) + 1.0));
     const QRectF onDevice = pixels & QRectF(0.0, 0.0, device_->width(), device_->height());
-    if (!onDevice.isEmpty())
+    if (!onDevice.isEmpty() && onDevice.intersects(painted_))
         painter->fillRect(fromDevice_.mapRect(onDevice), painter->pen().brush());
 }
 
@@ -97,7 +109,7 @@ void device_grid::stroke(QPainter *painter, const QRectF &deviceBounds, const st
     const QRectF deviceArea(0.0, 0.0, device_->width(), device_->height());
     // The stroker lights pixels up to one beyond the shape's coordinates.
     const QRectF reach = deviceBounds.adjusted(-uncut_margin, -uncut_margin, uncut_margin, uncut_margin);
-    if (!reach.intersects(deviceArea))
+    if (!reach.intersects(painted_))
         return;
     const QRect mask = reach.toAlignedRect();
     if ((deviceArea.contains(reach) && !exact)
@@ -121,7 +133,8 @@ void device_grid::stroke(QPainter *painter, const QRectF &deviceBounds, const st
         maskPainter.translate(-mask.left(), -mask.top());
         draw(maskPainter);
     }
-    const QRect visible = mask & deviceArea.toAlignedRect();
+    // Runs outside what the painter can light are left out; those inside are filled whole.
+    const QRect visible = mask & deviceArea.toAlignedRect() & painted_.toAlignedRect();
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
         const uchar *row = lit.constScanLine(y - mask.top());
         int x = visible.left();

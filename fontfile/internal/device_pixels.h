@@ -27,6 +27,11 @@ constexpr double device_pixel_tolerance = 1.0 / 4096.0;
 // painter's transform cannot turn it into the 64th before.
 constexpr double grid_settle = 0.25 / 64.0;
 
+// The device pixels a painter can still light: its device, cut to its clip where it has one, in device
+// coordinates with a pixel more around. What lies wholly outside lights nothing, and a layer may pass
+// over it; whatever it draws inside is decided by the device alone, as without the clip.
+QRectF painted_device_area(const QPainter &painter);
+
 // The stroker of one-pixel lines cuts device coordinates to 64ths of a pixel, so a point a rounding
 // error short of a 64th, or of a pixel's edge, lands in the pixel before it. Through a transform of
 // whole numbers no rounding error arises; through a fractional one, a strip painted after scrolling
@@ -79,6 +84,7 @@ private:
     QTransform fromDevice_;
     const QPaintDevice *device_;
     bool active_;
+    QRectF painted_;
 };
 
 // A line of painter coordinates off whole pixels, one device pixel thin, as the outline's segments

@@ -1,40 +1,45 @@
-// The glyph display's tiles: the grid anchored at the widget, the fingerprint of what the display
-// shows, the tiles held for it, and the copy of a tile's pixels into a paint.
+// The glyph display's kept picture: the grid of pages and cells, the fingerprint of what the display
+// shows and of what its paint reads, the cells held for it with the page they are painted on, and the
+// copy of a cell's pixels into a paint.
 #include "fontfile/internal/display_tiles.h"
 
+#include <QBrush>
+#include <QPainter>
+#include <QPixmap>
 #include <QRgba64>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace fontfile {
 
 namespace {
 
-// Tile sizes tried past the even share of an extent for one whose widget size and device size are
-// both whole: at the ratios of screens (steps of 1/4 or 1/8) the first few hold one.
-constexpr int whole_size_tries = 64;
+// Page sizes tried below the largest for one whose widget size and device size are both whole: at
+// the ratios of screens (steps of 1/4 or 1/8) one of the first few hundred is.
+constexpr int whole_size_tries = 512;
+// Bytes of a device pixel of a cell: the pixmaps of the raster platform are 32-bit.
+constexpr long long cell_pixel_bytes = 4;
 
 long long floor_div(long long a, long long b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// Device pixels of one tile along an axis.
-int tile_span(double ratio, double phase, double extent)
+// The side of a page: device pixels, a multiple of the cell, and widget pixels. The largest whole in
+// both that the ratio allows, else the largest.
+std::pair<int, double> page_span(double ratio)
 {
-    const double deviceExtent = std::max(1.0, std::ceil(std::max(0.0, extent) * ratio + phase));
-    const double count = std::ceil(deviceExtent / max_tile_span);
-    const int even = static_cast<int>(std::min(static_cast<double>(max_tile_span), std::ceil(deviceExtent / count)));
-    const int firstWidgetSize = std::max(1, static_cast<int>(std::ceil(even / ratio - 1e-9)));
-    for (int w = firstWidgetSize; w < firstWidgetSize + whole_size_tries; ++w) {
+    const int largestWidgetSize = std::max(1, static_cast<int>(std::floor(max_page_span / ratio)));
+    for (int w = largestWidgetSize; w > largestWidgetSize - whole_size_tries && w >= 1; --w) {
         const double d = w * ratio;
-        if (d >= even && d <= 2.0 * max_tile_span && d == std::floor(d))
-            return static_cast<int>(d);
+        if (d >= cell_span && d <= max_page_span && d == std::floor(d) && static_cast<long long>(d) % cell_span == 0)
+            return {static_cast<int>(d), static_cast<double>(w)};
     }
-    return std::max(1, even);
+    return {max_page_span, max_page_span / ratio};
 }
 
 std::uint64_t mixed(std::uint64_t z)
@@ -46,42 +51,45 @@ std::uint64_t mixed(std::uint64_t z)
 
 } // namespace
 
-QPointF tile_grid::tileOrigin(int column, int row) const
+QPointF tile_grid::pageOrigin(const QPoint &page) const
 {
-    return QPointF((static_cast<double>(column) * tileWidth - phaseX) / ratio,
-                   (static_cast<double>(row) * tileHeight - phaseY) / ratio);
+    return QPointF(page.x() * pageWidgetSpan, page.y() * pageWidgetSpan);
 }
 
-QRectF tile_grid::tileArea(int column, int row) const
+QRectF tile_grid::pageArea(const QPoint &page) const
 {
-    return QRectF(tileOrigin(column, row), QSizeF(tileWidth / ratio, tileHeight / ratio));
+    return QRectF(pageOrigin(page), QSizeF(pageSpan / ratio, pageSpan / ratio));
 }
 
-QRect tile_grid::tilesOf(const QRect &devicePixels) const
+QRect tile_grid::cellsOf(const QRect &devicePixels) const
 {
-    const long long left = floor_div(devicePixels.left(), tileWidth);
-    const long long top = floor_div(devicePixels.top(), tileHeight);
-    const long long right = floor_div(static_cast<long long>(devicePixels.left()) + devicePixels.width() - 1, tileWidth);
+    const long long left = floor_div(devicePixels.left(), cell_span);
+    const long long top = floor_div(devicePixels.top(), cell_span);
+    const long long right = floor_div(static_cast<long long>(devicePixels.left()) + devicePixels.width() - 1, cell_span);
     const long long bottom =
-        floor_div(static_cast<long long>(devicePixels.top()) + devicePixels.height() - 1, tileHeight);
+        floor_div(static_cast<long long>(devicePixels.top()) + devicePixels.height() - 1, cell_span);
     return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
                  QPoint(static_cast<int>(right), static_cast<int>(bottom)));
 }
 
-bool tile_grid::operator==(const tile_grid &other) const
+QPoint tile_grid::pageOf(const QPoint &cell) const
 {
-    return ratio == other.ratio && phaseX == other.phaseX && phaseY == other.phaseY && tileWidth == other.tileWidth
-           && tileHeight == other.tileHeight;
+    const long long cellsPerPage = pageSpan / cell_span;
+    return QPoint(static_cast<int>(floor_div(cell.x(), cellsPerPage)), static_cast<int>(floor_div(cell.y(), cellsPerPage)));
 }
 
-tile_grid make_tile_grid(double ratio, double phaseX, double phaseY, const QSizeF &widgetSize)
+bool tile_grid::operator==(const tile_grid &other) const
+{
+    return ratio == other.ratio && pageSpan == other.pageSpan && pageWidgetSpan == other.pageWidgetSpan;
+}
+
+tile_grid make_tile_grid(double ratio)
 {
     tile_grid grid;
     grid.ratio = ratio;
-    grid.phaseX = phaseX;
-    grid.phaseY = phaseY;
-    grid.tileWidth = tile_span(ratio, phaseX, widgetSize.width());
-    grid.tileHeight = tile_span(ratio, phaseY, widgetSize.height());
+    const std::pair<int, double> span = page_span(ratio);
+    grid.pageSpan = span.first;
+    grid.pageWidgetSpan = span.second;
     return grid;
 }
 
@@ -145,39 +153,131 @@ void tile_cache::prepare(const tile_grid &grid, std::uint64_t content)
     if (grid == grid_ && content == content_)
         return;
     clear();
+    if (grid != grid_)
+        page_ = QPixmap();
     grid_ = grid;
     content_ = content;
 }
 
 void tile_cache::clear()
 {
-    tiles_.clear();
-    pixels_ = 0;
+    cells_.clear();
+    bytes_ = 0;
 }
 
-const QImage *tile_cache::find(int column, int row)
+std::uint64_t tile_cache::key(const QPoint &cell)
 {
-    const auto found = tiles_.find({column, row});
-    if (found == tiles_.end())
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.x())) << 32)
+           | static_cast<std::uint32_t>(cell.y());
+}
+
+namespace {
+
+long long cost_of(const QImage &image)
+{
+    return static_cast<long long>(image.sizeInBytes()) + cell_record_bytes;
+}
+
+} // namespace
+
+const QImage *tile_cache::find(const QPoint &cell)
+{
+    const auto found = cells_.find(key(cell));
+    if (found == cells_.end())
         return nullptr;
     found->second.used = ++clock_;
     return &found->second.image;
 }
 
-void tile_cache::store(int column, int row, const QImage &tile)
+void tile_cache::reserve(long long cells)
 {
-    entry &e = tiles_[{column, row}];
-    pixels_ -= static_cast<long long>(e.image.width()) * e.image.height();
-    e.image = tile;
+    const long long incoming = cells * (cell_pixel_bytes * cell_span * cell_span + cell_record_bytes);
+    if (bytes_ + incoming <= tile_budget_bytes)
+        return;
+    // The cells used longest ago go, in one sweep, until a quarter of the budget is free besides: a
+    // scroll through a large display then sorts its cells once every few steps, not at every step.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;
+    byUse.reserve(cells_.size());
+    for (const auto &c : cells_)
+        byUse.emplace_back(c.second.used, c.first);
+    std::sort(byUse.begin(), byUse.end());
+    const long long goal = std::max(0LL, tile_budget_bytes - tile_budget_bytes / 4 - incoming);
+    for (const auto &oldest : byUse) {
+        if (bytes_ <= goal)
+            break;
+        const auto found = cells_.find(oldest.second);
+        bytes_ -= cost_of(found->second.image);
+        cells_.erase(found);
+    }
+}
+
+void tile_cache::store(const QPoint &cell, const QImage &image)
+{
+    const auto found = cells_.find(key(cell));
+    if (found != cells_.end()) {
+        bytes_ -= cost_of(found->second.image);
+        cells_.erase(found);
+    }
+    entry &e = cells_[key(cell)];
+    e.image = image;
     e.used = ++clock_;
-    pixels_ += static_cast<long long>(tile.width()) * tile.height();
-    while (pixels_ > tile_budget_pixels && tiles_.size() > 1) {
-        auto oldest = tiles_.begin();
-        for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
-            if (it->second.used < oldest->second.used)
-                oldest = it;
-        pixels_ -= static_cast<long long>(oldest->second.image.width()) * oldest->second.image.height();
-        tiles_.erase(oldest);
+    bytes_ += cost_of(image);
+}
+
+QPixmap &tile_cache::page(const QColor &colour)
+{
+    const bool fresh = page_.width() != grid_.pageSpan || page_.height() != grid_.pageSpan
+                       || (colour.alpha() < 255 && !page_.hasAlphaChannel());
+    if (fresh) {
+        page_ = QPixmap(grid_.pageSpan, grid_.pageSpan);
+        // Filled whole once, so that no paint reads pixels never written; filling takes the format
+        // the colour needs.
+        page_.fill(colour);
+    }
+    page_.setDevicePixelRatio(grid_.ratio);
+    return page_;
+}
+
+paint_environment paint_environment::now(double ratio, const QPalette &palette)
+{
+    paint_environment e;
+    // A default font is the application's as it stands: its family, size and rendering settings.
+    e.font = QFont();
+    // The pieces are pixmaps; a pixmap's resolution is the screens' as it stands.
+    QPixmap probe(1, 1);
+    probe.setDevicePixelRatio(ratio);
+    e.logicalDpiX = probe.logicalDpiX();
+    e.logicalDpiY = probe.logicalDpiY();
+    e.physicalDpiX = probe.physicalDpiX();
+    e.physicalDpiY = probe.physicalDpiY();
+    e.ratio = ratio;
+    e.palette = palette;
+    return e;
+}
+
+void paint_environment::prepare(QPainter &painter) const
+{
+    painter.setFont(font);
+}
+
+void paint_environment::addTo(content_hash &h) const
+{
+    h.add(font.toString());
+    for (const QString &family : font.families())
+        h.add(family);
+    for (const int v : {static_cast<int>(font.hintingPreference()), static_cast<int>(font.styleStrategy()),
+                        static_cast<int>(font.kerning()), logicalDpiX, logicalDpiY, physicalDpiX, physicalDpiY,
+                        static_cast<int>(palette.currentColorGroup())})
+        h.add(v);
+    h.add(ratio);
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const QBrush &b = palette.brush(static_cast<QPalette::ColorGroup>(group), static_cast<QPalette::ColorRole>(role));
+            h.add(static_cast<int>(b.style()));
+            h.add(b.color());
+            if (b.style() == Qt::TexturePattern)
+                h.add(static_cast<std::uint64_t>(b.textureImage().cacheKey()));
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include "fontfile/qkvtfftextwidget.h"
 #include "glyphlib/buffer/char_buffer.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -85,7 +87,7 @@ const Setting settings[] = {
     {"every element", 0xA5FF9F, symbol_kinds, true, SelectedContours},
 };
 
-const qreal ratios[] = {1.0, 1.25, 1.5, 1.75, 2.0, 3.0};
+const qreal ratios[] = {1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 3.0};
 const int zooms[] = {100, 175, 400, 1600};
 // The part of the display a whole paint covers, as a scroll area's viewport would show it.
 const QSize viewport(420, 300);
@@ -181,17 +183,28 @@ QImage painted(QKVTffText &line, const QRect &view, const QRect &rect, qreal rat
     return image;
 }
 
+// A device coordinate this close to a pixel edge counts as on it, as the display's paint takes it: a
+// rectangle mapped at a fractional ratio lands a rounding error off the edge (at 1.1, 10 widget pixels
+// are 11.000000000000002 device pixels), and passes no row or column by that.
+constexpr double edge_tolerance = 1.0 / 4096.0;
+
 // Device pixels wholly inside a widget rectangle, and those it touches, in the view's image.
 QRect inner_pixels(const QRect &rect, const QRect &view, qreal ratio)
 {
     const QRectF d(QPointF(rect.topLeft() - view.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
-    return QRect(QPoint(static_cast<int>(std::ceil(d.left())), static_cast<int>(std::ceil(d.top()))),
-                 QPoint(static_cast<int>(std::floor(d.right())) - 1, static_cast<int>(std::floor(d.bottom())) - 1));
+    return QRect(QPoint(static_cast<int>(std::ceil(d.left() - edge_tolerance)),
+                        static_cast<int>(std::ceil(d.top() - edge_tolerance))),
+                 QPoint(static_cast<int>(std::floor(d.right() + edge_tolerance)) - 1,
+                        static_cast<int>(std::floor(d.bottom() + edge_tolerance)) - 1));
 }
 
 QRect touched_pixels(const QRect &rect, const QRect &view, qreal ratio)
 {
-    return QRectF(QPointF(rect.topLeft() - view.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    const QRectF d(QPointF(rect.topLeft() - view.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+    return QRect(QPoint(static_cast<int>(std::floor(d.left() + edge_tolerance)),
+                        static_cast<int>(std::floor(d.top() + edge_tolerance))),
+                 QPoint(static_cast<int>(std::ceil(d.right() - edge_tolerance)) - 1,
+                        static_cast<int>(std::ceil(d.bottom() - edge_tolerance)) - 1));
 }
 
 // The view: a viewport's worth of the display around a glyph, somewhere inside the widget.
@@ -429,5 +442,19 @@ TEST(DisplayPicture, KeptPictureFollowsEveryChangeOfTheDisplay)
         // The widget asks for a repaint through its own operations; the plain line does not.
         expect_picture_follows<ProbeWidget>(change, 2.0);
         expect_picture_follows<ProbeLine>(change, 1.25);
+    }
+}
+
+TEST(DisplayPicture, KeptPictureFollowsTheApplicationFont)
+{
+    // A glyph line outside a widget hears of no font change: the application font its texts start
+    // from is kept with its picture, at a whole ratio and a fractional one.
+    const QFont saved = QApplication::font();
+    const Change change{"application font",
+                        [](QKVTffText &) { QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 13)); }};
+    for (const qreal ratio : {1.0, 1.1}) {
+        SCOPED_TRACE(ratio);
+        expect_picture_follows<ProbeLine>(change, ratio);
+        QApplication::setFont(saved);
     }
 }

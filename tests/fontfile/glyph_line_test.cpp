@@ -685,3 +685,53 @@ TEST_F(LineOverFont, PointSymbolsStayOnWholePixelsAtEveryRatio)
         EXPECT_EQ(outline, 2 * (box.width() + box.height()) - 4);
     }
 }
+
+namespace {
+
+// Counts the glyph images that painting asks for, one for each paint of a glyph, and has none.
+struct CountingImageFont : StubFont {
+    QImage *glyphImage(int, int, int, int, double, double, int, double *xOffset, double *yOffset) override
+    {
+        ++requests;
+        *xOffset = 0.0;
+        *yOffset = 0.0;
+        return nullptr;
+    }
+    int requests = 0;
+};
+
+} // namespace
+
+TEST(GlyphLine, ScrollingByPartOfADevicePixelPaintsNoGlyphAgain)
+{
+    // At ratio 1.25 a scroll by one widget pixel moves the display by a device pixel and a quarter,
+    // and Qt paints the whole viewport again. The picture moves by whole device pixels with the
+    // widget, so the kept picture serves every step; only the glyphs by a column of cells scrolled in
+    // are painted. Without it, every step paints every glyph of the viewport again.
+    CountingImageFont font;
+    font.addGlyph(65, square);
+    QKVTffText line;
+    line.setFontInfo(&font, 0);
+    line.blockLayout();
+    for (int i = 0; i < 24; ++i)
+        line.appendGlyph(65, 100, 100, (i % 6) * 110, 120 + (i / 6) * 110, 0, 0, 0, 0, 192, picking_flags, 0, 0, 0,
+                         0, true, QString(), Qt::black);
+    line.unblockLayout();
+    constexpr qreal ratio = 1.25;
+    const QSize viewport(300, 200);
+    QImage image(viewport * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    const auto paintAt = [&](int x) {
+        QPainter painter(&image);
+        painter.translate(-x, -60);
+        line.paint(&painter, QPalette(), QRectF(QPointF(x, 60), QSizeF(viewport)));
+    };
+    paintAt(100);
+    const int first = font.requests;
+    ASSERT_GT(first, 0);
+    font.requests = 0;
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+        paintAt(100 + step);
+    EXPECT_LE(font.requests, first) << "glyph paints in the viewport's first paint: " << first;
+}
