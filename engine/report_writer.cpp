@@ -186,13 +186,23 @@ void t1_report_writer::font_not_decrypted(std::string_view path, const t1_refuse
     if (refused.table == t1_table::none)
         return;
     text(refused.table == t1_table::subrs ? "+++ Subrs declares " : "+++ CharStrings declares ");
-    number(refused.declared);
+    if (refused.declared == t1_count_missing) {
+        text("no number of entries\n");
+        return;
+    }
+    if (refused.declared == t1_count_beyond_range || refused.declared == -t1_count_beyond_range) {
+        text(refused.declared > 0 ? "a number of entries too large to read"
+                                  : "a negative number of entries too large to read");
+    } else {
+        number(refused.declared);
+        text(" entries");
+    }
     if (refused.declared > 0) {
-        text(" entries, more than the limit of ");
+        text(", more than the limit of ");
         number(t1_max_table_count);
         text("\n");
     } else {
-        text(" entries, fewer than one\n");
+        text(", fewer than one\n");
     }
 }
 

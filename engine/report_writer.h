@@ -44,7 +44,8 @@ public:
     void font_values_differ(bool summary_only);
     void font_value(std::string_view key, t1_font_role font, int32_t value);
     void font_not_read(std::string_view path);
-    // With a table refused for its count, a second line says which table, its count and the limit.
+    // With a table refused for its count, a second line says which table, its count as the font
+    // writes it (or that it has none, or one beyond 64 bits) and the limit.
     void font_not_decrypted(std::string_view path, const t1_refused_table &refused = {});
     void allocation_error();
     void font_matrix_missing();

@@ -17,6 +17,8 @@ namespace {
 constexpr int32_t max_published_count = std::numeric_limits<int16_t>::max();
 // Group entries cleared to -1 at a time: one page of them.
 constexpr int32_t group_clear_step = 1024;
+// Slots of the counter-control argument arrays: the fill indices run below t1_othersubr_fill_start.
+constexpr std::size_t counter_arg_slots = t1_othersubr_fill_start;
 // Operands an operator may clear (the rest of the stack is left as it stands).
 constexpr int cleared_operands = 6;
 static_assert(cleared_operands <= t1_operand_capacity, "the cleared operands lie in the stack");
@@ -40,6 +42,8 @@ enum : int32_t {
     op_hmoveto = 22,
     op_vhcurveto = 30,
     op_hvcurveto = 31,
+    op_vstem3 = 32 + 1,
+    op_hstem3 = 32 + 2,
     op_seac = 32 + 6,
     op_sbw = 32 + 7,
     op_div = 32 + 12,
@@ -279,9 +283,10 @@ void set_width(t1_char_header &header, int16_t width)
 void side_bearing_and_width(t1_decoder &d, double sbx, double sby, int16_t width)
 {
     if (!d.composite_running) {
+        // The calls that led here stay: a Subr holding "hsbw return" goes back to the charstring
+        // that called it, which then draws (a reset return stack left that return without a caller).
         d.x = sbx;
         d.y = sby;
-        d.depth = 0;
         d.point_count = 0;
         d.contour_count = 0;
         d.contour_points = 0;
@@ -421,8 +426,9 @@ void fill_range(zeroed_array<int32_t> &array, int32_t from, int32_t to, int32_t 
 }
 
 // Clears the group arrays to -1 up to index needed (exclusive), at least a page ahead: a run makes
-// room for 10,000 groups per font, and clearing them all at once touched 40 pages that most fonts
-// never reach. Kept out of line: inlined into the operator switch, it made every operator dearer.
+// room for t1_hint_capacity groups per font, and clearing them all at once touched 256 pages per
+// character that most fonts never reach. Kept out of line: inlined into the operator switch, it
+// made every operator dearer.
 [[gnu::noinline]] void clear_group_pages(t1_hint_output &hints, int32_t needed)
 {
     const auto size = static_cast<int32_t>(std::min<std::size_t>(
@@ -474,12 +480,14 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
         int16_t status = next_hint_group(d);
         if (status != 0) return status;
         if (a0 < 0 || a0 >= static_cast<int32_t>(stems.size())) {
-            std::fputs("ERROR: helparray[0] > ssi->num_of_subroutines\n", stdout);
+            if (!d.said_stem_slot) std::fputs("ERROR: helparray[0] > ssi->num_of_subroutines\n", stdout);
+            d.said_stem_slot = true;
             return 0;
         }
         const t1_subr_stems &entry = stems[static_cast<std::size_t>(a0)];
         if (entry.number != a0) {
-            std::fputs("ERROR: pss->subroutine_number != helparray[0]\n", stdout);
+            if (!d.said_stem_number) std::fputs("ERROR: pss->subroutine_number != helparray[0]\n", stdout);
+            d.said_stem_number = true;
             return 0;
         }
         for (const auto &stem : entry.hstems)
@@ -499,6 +507,12 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     return 0;
 }
 
+// What the bytes of a seac's base or accent earn inside the composite.
+int64_t part_credit(const t1_charstring_entry &part)
+{
+    return part.data != nullptr ? int64_t{t1_work_per_byte} * std::max(part.length, 0) : 0;
+}
+
 [[nodiscard, gnu::noinline]] int16_t seac(t1_decoder &d)
 {
     // The base and accent run inside the composite; a second seac there has no place to go.
@@ -515,14 +529,16 @@ void prepare_groups(t1_hint_output &hints, int32_t needed)
     d.cursor = t1_cursor{base->data, 1, base->data != nullptr ? base->length : 0};
     d.accent = t1_cursor{accent->data, 1, accent->data != nullptr ? accent->length : 0};
     d.accent_pending = true;
+    // The parts run inside the composite as they run alone, and earn for their bytes there too.
+    d.part_credit = part_credit(*base) + part_credit(*accent);
     // The accent is placed at adx from the composite's current point; its own asb is not used.
     d.accent_x = wrap16_exact(adx + d.x);
     d.accent_y = ady;
     return 0;
 }
 
-// endchar ends the character wherever it stands, also in a Subr whose caller an hsbw dropped (a
-// character held whole in a Subr); only the base of a seac hands on to the accent, and the
+// endchar ends the character wherever it stands, also in a Subr (a character held whole in a Subr)
+// whatever calls are left behind it; only the base of a seac hands on to the accent, and the
 // accent's endchar ends the composite, which a seac finishes in the format.
 void endchar(t1_decoder &d)
 {
@@ -566,9 +582,9 @@ void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
 {
     const std::size_t smallest =
         std::min({hints.type.size(), hints.group.size(), hints.position.size(), hints.width.size(),
-                  hints.group_first.size(), hints.group_last.size(), hints.othersubr12.size(),
-                  hints.othersubr13.size()});
-    if (smallest != hints.prepared_size) {
+                  hints.group_first.size(), hints.group_last.size()});
+    const std::size_t counter_slots = std::min(hints.othersubr12.size(), hints.othersubr13.size());
+    if (smallest != hints.prepared_size || counter_slots != hints.prepared_counter_slots) {
         std::fill(hints.type.begin(), hints.type.end(), 0);
         std::fill(hints.group.begin(), hints.group.end(), 0);
         std::fill(hints.position.begin(), hints.position.end(), 0);
@@ -577,6 +593,7 @@ void clear_hints(t1_hint_output &hints, int32_t hint_capacity)
         std::fill(hints.othersubr12.begin(), hints.othersubr12.end(), 0);
         std::fill(hints.othersubr13.begin(), hints.othersubr13.end(), 0);
         hints.prepared_size = smallest;
+        hints.prepared_counter_slots = counter_slots;
     } else {
         // Only what the previous decoding wrote needs clearing; the rest is still clear.
         fill_range(hints.type, 0, hints.dirty_hints, 0);
@@ -646,19 +663,28 @@ inline int16_t run_operator(t1_decoder &d, int32_t op)
     case op_seac: return seac(d);
     case op_div: return divide(d);
     case op_callothersubr: return callothersubr(d);
+    case op_vstem3:
+    case op_hstem3:
+        // Three stems each, passed over as hints but counted in the outline's credit.
+        d.passed_stems += 3;
+        return 0;
     default:
         if ((op >= op_first_unknown && op <= op_last_unknown) || op > op_setcurrentpoint)
             return t1_status_unknown_op;
-        // dotsection, vstem3, hstem3, pop, setcurrentpoint and the reserved codes draw nothing.
+        // dotsection, pop, setcurrentpoint and the reserved codes draw nothing.
         return 0;
     }
 }
 
-// The bound the character's tokens may reach now, from its credit for bytes and outline.
+// The bound the character's tokens may reach now, from its credit for its own bytes, for its
+// outline (the points it has held at most, its hints, the stems of its hstem3 and vstem3 and its
+// hint groups) and for its seac's parts.
 int64_t work_allowed(const t1_decoder &d)
 {
+    const int64_t outputs = int64_t{d.most_points} + int64_t{std::max(d.hints.count, 0)} + d.passed_stems +
+                            int64_t{std::max(d.hints.group_counter, 0)};
     return t1_work_base + d.byte_credit +
-           int64_t{t1_work_per_output} * (int64_t{d.most_points} + int64_t{std::max(d.hints.count, 0)});
+           std::min(d.part_credit + int64_t{t1_work_per_output} * outputs, t1_work_outline_cap);
 }
 
 // Reads numbers and runs operators from the decoder's cursor until the character ends (endchar, or
@@ -671,8 +697,8 @@ int64_t work_allowed(const t1_decoder &d)
             // A Subr that runs off its end goes back to its caller as if it ended in return:
             // ending the whole character there lost its outline without a word. The character's
             // own charstring, and the base or accent of a composite, end the decoding by ending.
-            // What the cursor runs decides, not the depth: hsbw in a Subr empties the return
-            // stack, and the end of that Subr is then a return without a caller.
+            // What the cursor runs decides, not the depth: the base or accent of a seac held in a
+            // Subr runs with that Subr's call still on the return stack.
             if (!d.cursor.subr) break;
             status = return_to_caller(d);
             continue;
@@ -713,14 +739,19 @@ int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity)
     const auto size = static_cast<std::size_t>(std::max(capacity, 0)) + 1;
     try {
         for (auto *array : {&hints.type, &hints.group, &hints.position, &hints.width, &hints.group_first,
-                            &hints.group_last, &hints.othersubr12, &hints.othersubr13})
+                            &hints.group_last})
             *array = zeroed_array<int32_t>(size);
+        // The counter-control arguments fill downward from t1_othersubr_fill_start, whatever the
+        // capacity: arrays of the capacity's size only cost the run their mapping.
+        for (auto *array : {&hints.othersubr12, &hints.othersubr13})
+            *array = zeroed_array<int32_t>(counter_arg_slots);
     } catch (const std::exception &) {
         return t1_status_hint_alloc;
     }
     // In their cleared state already (the group arrays as far as prepared): nothing is left for a
     // decoding to clear.
     hints.prepared_size = size;
+    hints.prepared_counter_slots = counter_arg_slots;
     hints.prepared_groups = 0;
     hints.dirty_hints = 0;
     hints.dirty_groups = 0;

@@ -23,27 +23,50 @@ struct t1_char_header {
 
 // Point store size the run allocates per font (the comparison arrays hold the same number of points).
 constexpr int32_t t1_point_store_size = 30000;
-// Hints per character the run makes room for; its arrays hold one entry more.
-constexpr int32_t t1_hint_capacity = 10000;
+// Hints and hint groups per character the run makes room for; its arrays hold one entry more. The
+// costliest drawing of a full point store the format has must fit: hint replacement before every
+// segment (othersubr 3 through Subr 4 and again through Subr 0, two groups a point) with stem sets
+// of up to four stems, as fonts hold them (1 to 12 stems, five sets in six of 1 to 4), takes 60,000
+// groups and 120,000 hints; flexes filling it take 45,000 groups (9 othersubr calls for 6 points).
+// The arrays are mapped once per run and cleared only as far as characters reach them.
+constexpr int32_t t1_hint_capacity = 131072;
 // Numbers pushed before one operator; deeper stacks are not produced by any font tool.
 constexpr int t1_operand_capacity = 256;
 // Nested Subrs calls; the format allows 10, some fonts use a few more.
 constexpr int t1_return_stack_size = 20;
 // The work of decoding one character is bounded by what it reads and what it produces, so that
-// decoding a whole font costs time linear in the font's bytes plus the outlines it yields: a
-// character may run t1_work_base tokens, and t1_work_per_byte more for every byte of its own
-// charstring and t1_work_per_output more for every point of its outline (the most it has held at
-// once) and every hint it states. Drawing takes at most three tokens a point (rlineto) or a hint
-// (hstem), so code that draws what it runs never reaches the bound, however often it calls a Subr
-// or however large the Subr is; the calls, flexes and hint replacements of a charstring cost fewer
-// tokens than four per byte of it. What is left is code that runs without drawing: a Subr that a
-// character calls over and over, or that calls thousands of others, ends within t1_work_base
-// tokens. A budget per character rather than per font keeps each character's decoding the same
-// whatever else of the font was decoded before it. The most any character of 236 installed fonts
-// runs beyond its credit for bytes and outline is 447 tokens.
+// decoding a whole font costs time linear in its bytes plus its characters times what one character
+// may produce. A character may run t1_work_base tokens and t1_work_per_byte more for every byte of
+// its own charstring; beyond that its outline earns t1_work_per_output for every point (the most it
+// has held at once), every hint it states (and every stem of an hstem3 or vstem3, which it passes
+// over) and every hint group it starts, and the base and accent of its seac, which run inside the
+// composite as they run alone, earn t1_work_per_byte for each of their bytes, the two together up
+// to t1_work_outline_cap. The credit per output covers the costliest way the format has of
+// producing it, with every coordinate and stem a quotient of div: a call and return per segment
+// costs at most 10 tokens a point, a flex in a Subr of its own (its seven moves through othersubr
+// 2, the opening othersubr 1 and the closing othersubr 0) 116 tokens for 6 points and 9 hint
+// groups, hint replacement through othersubr 3 and two stems before every segment 43 tokens for a
+// point, two groups and two hints (7 tokens more for each more stem, which earns 16, and 19 for an
+// hstem3 or vstem3, which earns 48); so a glyph that draws what it runs never reaches the bound, up
+// to the point store's size. What is left is code that runs without drawing: a Subr that a
+// character calls over and over, or that calls thousands of others, ends within t1_work_base tokens
+// of its credit. A budget per character rather than per font keeps each character's decoding the
+// same whatever else of the font was decoded before it. Every character of 198 installed fonts runs
+// within its credit for bytes and outline alone, without t1_work_base.
 constexpr int32_t t1_work_base = 16384;
 constexpr int32_t t1_work_per_byte = 4;
-constexpr int32_t t1_work_per_output = 4;
+constexpr int32_t t1_work_per_output = 16;
+// Tokens a point may take in the costliest drawing that fills the point store: hint replacement
+// before every segment, its stems and coordinates quotients of div and a call and return per
+// segment, runs 29 tokens a point and 7 more for each stem (19 for an hstem3 or vstem3): 80 covers
+// the four stems a point that the hint arrays hold at the full store, or an hstem3 and a vstem3
+// before every segment.
+constexpr int32_t t1_work_per_point_at_most = 80;
+// The most an outline and a seac's parts earn together, so that no character runs more than
+// t1_work_base, this and its own bytes' credit (a font of thousands of composites over one long
+// base would otherwise cost its composites times the base): what the costliest drawing of a full
+// point store needs, well below what a character filling the hint arrays would earn.
+constexpr int64_t t1_work_outline_cap = int64_t{t1_work_per_point_at_most} * int64_t{t1_point_store_size};
 // First fill index of the counter-control argument arrays; the arrays fill downward from it.
 constexpr int32_t t1_othersubr_fill_start = 1000;
 
@@ -76,10 +99,13 @@ struct t1_hint_output {
     int32_t dirty_fill12 = t1_othersubr_fill_start;
     int32_t dirty_fill13 = t1_othersubr_fill_start;
     std::size_t prepared_size = 0;
+    std::size_t prepared_counter_slots = 0;
     int32_t prepared_groups = 0;
 };
 
-// Makes room for capacity hints (arrays of capacity + 1) in their cleared state.
+// Makes room for capacity hints and hint groups (arrays of capacity + 1; the counter-control
+// arrays hold the t1_othersubr_fill_start entries below their first fill index) in their cleared
+// state.
 // Returns 0, or t1_status_hint_alloc when memory runs out.
 [[nodiscard]] int16_t t1_allocate_hints(t1_hint_output &hints, int32_t capacity);
 
@@ -142,12 +168,20 @@ struct t1_decoder {
     // endchar has ended the character (wherever it stood: in its charstring, in a Subr, in the
     // accent of a seac).
     bool ended = false;
+    // The two complaints of hint replacement about the stem table, each said once per character:
+    // a Subr tree that runs callothersubr over and over repeated them by the million.
+    bool said_stem_slot = false;
+    bool said_stem_number = false;
     // Work: tokens run, the bound they may reach before the credit is counted again, the credit of
-    // the character's own charstring bytes, and the most points its outline has held.
+    // the bytes of the character's own charstring and of its seac's parts, and the most points its
+    // outline has held.
     int64_t tokens = 0;
     int64_t work_limit = 0;
     int64_t byte_credit = 0;
+    int64_t part_credit = 0;
     int32_t most_points = 0;
+    // Stems of hstem3 and vstem3, which state no hints here but earn as hints do.
+    int64_t passed_stems = 0;
 
     // The current point, exact: quotients of div keep their fractions until a point is stored.
     double x = 0;

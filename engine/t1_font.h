@@ -33,7 +33,8 @@ struct t1_point {
     int32_t code = 0;  // RWB_START, RWB_ANCHOR after a line, RWB_CONTROL, RWB_SOFT_ANCHOR after a curve
 };
 
-// A table whose declared count the parser refused (out of 1 to its limit): which one, and the count.
+// A table whose declared count the parser refused (outside 1 to its limit, unreadable or missing): which
+// one, and the count as declared (t1_count_missing and t1_count_beyond_range for what no number says).
 enum class t1_table { none, subrs, charstrings };
 struct t1_refused_table {
     t1_table table = t1_table::none;

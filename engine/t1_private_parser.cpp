@@ -90,6 +90,7 @@ private:
     uint8_t decrypt(size_t index, decryptor &eexec);
     void decrypt_body(size_t from, size_t count, decryptor &eexec, decryptor &charstring);
     [[nodiscard]] int16_t read_len_iv(size_t until);
+    [[nodiscard]] int64_t declared_count(size_t from, size_t to) const;
 
     byte_cursor bytes_;
     bool hires_decided_ = false;
@@ -116,6 +117,28 @@ private:
     int32_t charstrings_redefined_ = 0;
     t1_refused_table refused_;
 };
+
+// The count written between from and to (blanks, a sign and digits, as read_decimal took them),
+// whole: read_decimal stops at the 32-bit limit, and a report that says 2147483647 for a count of
+// 2^32 says what the font does not. From 2^63 - 1 on it is t1_count_beyond_range, or its negative.
+int64_t private_parser::declared_count(size_t from, size_t to) const
+{
+    size_t p = from;
+    while (p < to && is_blank(bytes_.at_or(p, 0)))
+        ++p;
+    bool negative = false;
+    if (p < to && (bytes_.at_or(p, 0) == '-' || bytes_.at_or(p, 0) == '+'))
+        negative = bytes_.at_or(p++, 0) == '-';
+    int64_t value = 0;
+    for (; p < to && is_digit(bytes_.at_or(p, 0)); ++p) {
+        const int digit = bytes_.at_or(p, 0) - '0';
+        // The stand-in itself counts as beyond, so that no count the font writes reads as it.
+        if (value > (t1_count_beyond_range - 1 - digit) / 10)
+            return negative ? -t1_count_beyond_range : t1_count_beyond_range;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
 
 uint8_t private_parser::decrypt(size_t index, decryptor &eexec)
 {
@@ -312,15 +335,17 @@ int16_t private_parser::subrs_entry(size_t token, size_t end, size_t line_start,
 
     if (subrs_state_ == table_state::not_met || (subrs_state_ == table_state::passing && subrs_to_pass_ <= 0)) {
         decide_hires();
-        size_t at = bytes_.rfind(line_start, key);
-        if (at == byte_cursor::npos)
-            return t1_parse_no_subrs;
-        size_t p = at + key.size();
+        const size_t at = bytes_.rfind(line_start, key);
         int64_t count = 0;
-        if (!bytes_.read_decimal(p, bytes_.size(), count))
+        // Where the count's text lies, for the report's line on a refused count.
+        const size_t count_start = at != byte_cursor::npos ? at + key.size() : 0;
+        size_t p = count_start;
+        if (at == byte_cursor::npos || !bytes_.read_decimal(p, bytes_.size(), count)) {
+            refused_ = t1_refused_table{t1_table::subrs, t1_count_missing};
             return t1_parse_no_subrs;
+        }
         if (count <= 0 || count > t1_max_table_count) {
-            refused_ = t1_refused_table{t1_table::subrs, count};
+            refused_ = t1_refused_table{t1_table::subrs, declared_count(count_start, p)};
             return t1_parse_subrs_count;
         }
         // A hires font holds a second Subrs table; the first one is only counted off.
@@ -367,29 +392,42 @@ int16_t private_parser::charstrings_entry(size_t token, size_t end, size_t line_
         (charstrings_state_ == table_state::passing && charstrings_to_pass_ <= 0)) {
         decide_hires();
         int64_t count = 0;
+        // Where the count's text lies, for the report's line on a refused count.
+        size_t count_start = 0;
+        size_t count_end = 0;
+        const t1_refused_table missing{t1_table::charstrings, t1_count_missing};
         if (!hires_) {
             size_t at = bytes_.rfind(line_start, key);
-            if (at == byte_cursor::npos)
+            if (at == byte_cursor::npos) {
+                refused_ = missing;
                 return t1_parse_no_charstrings;
-            size_t p = at + key.size();
-            if (!bytes_.read_decimal(p, bytes_.size(), count))
+            }
+            count_start = count_end = at + key.size();
+            if (!bytes_.read_decimal(count_end, bytes_.size(), count)) {
+                refused_ = missing;
                 return t1_parse_no_charstrings;
+            }
         } else {
             // "... 229 dict dup begin": the whole number in front of dict.
             size_t at = bytes_.rfind(line_start, "dict");
-            if (at == byte_cursor::npos)
+            if (at == byte_cursor::npos) {
+                refused_ = missing;
                 return t1_parse_no_charstrings;
+            }
             size_t digits_end = at;
             while (digits_end > 0 && bytes_.at_or(digits_end - 1, 0) == ' ')
                 --digits_end;
             size_t digits = digits_end;
             while (digits > 0 && is_digit(bytes_.at_or(digits - 1, 0)))
                 --digits;
-            if (digits == digits_end || !bytes_.read_decimal(digits, digits_end, count))
+            count_start = count_end = digits;
+            if (digits == digits_end || !bytes_.read_decimal(count_end, digits_end, count)) {
+                refused_ = missing;
                 return t1_parse_no_charstrings;
+            }
         }
         if (count <= 0 || count > t1_max_table_count) {
-            refused_ = t1_refused_table{t1_table::charstrings, count};
+            refused_ = t1_refused_table{t1_table::charstrings, declared_count(count_start, count_end)};
             return t1_parse_charstrings_count;
         }
         // A hires font holds a second CharStrings dictionary; the first one is only passed over.

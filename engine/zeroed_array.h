@@ -1,5 +1,5 @@
 // Fixed-size arrays for the run's large per-font stores, whose memory comes zeroed from the system.
-// A run makes room for 30,000 points and 10,000 hints per font but a character touches a few
+// A run makes room for 30,000 points and 131,072 hints per font but a character touches a few
 // hundred entries: writing zeros into every element took longer than comparing a small font. Large
 // blocks are mapped straight from the system, whose fresh pages are zero and cost nothing until
 // touched (calloc often takes them from the heap and clears every page, a page fault each). The

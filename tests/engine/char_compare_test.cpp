@@ -3,6 +3,7 @@
 // files and their names, and fonts built to hurt.
 #include "engine/char_compare.h"
 #include "engine/plot_writer.h"
+#include "engine/t1_charstring.h"
 #include "engine/t1diff.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/support/output_checks.h"
@@ -812,7 +813,7 @@ TEST(CharCompare, TooManyPointsOrHintsFailOnlyThatCharacter)
         many_points += "\t1 1 1 1 1 1 rrcurveto\n";
     many_points += "\tclosepath\n\tendchar\n\t}ND\n";
     std::string many_hints = "/stems {\n\t0 500 hsbw\n";
-    for (int i = 0; i < 10001; ++i)
+    for (int i = 0; i <= t1_hint_capacity; ++i)
         many_hints += "\t" + std::to_string(i) + " 20 hstem\n";
     many_hints += "\t0 0 rmoveto\n\t100 hlineto\n\t100 vlineto\n\tclosepath\n\tendchar\n\t}ND\n";
     size_t at = text.find("/acute {");

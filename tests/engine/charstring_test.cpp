@@ -621,28 +621,31 @@ TEST_F(decoder, SubrEndingWithoutReturnGoesBackToItsCaller)
     }
 }
 
-// hsbw empties the return stack, so a Subr that holds it has no caller to go back to: with or
-// without return that is a decoding error. Before, the end of such a Subr was taken for the end of
-// the character, which came out empty with status 0.
-TEST_F(decoder, HsbwInASubrLeavesItWithoutACaller)
+// hsbw in a Subr keeps the calls that led to it: the Subr goes back to its caller, with return or
+// at its end, and the caller draws. Before, hsbw emptied the return stack, and the Subr's return
+// had no caller: the square was refused with 1012.
+TEST_F(decoder, HsbwInASubrKeepsItsCaller)
 {
-    subr(4, "10 0 rlineto");
-    subr(6, "0 500 hsbw");
-    subr(7, "0 500 hsbw return");
-    subr(8, "0 500 hsbw 4 callsubr");
+    subr(4, "");
+    subr(5, "20 600 hsbw return");
+    subr(6, "20 600 hsbw");
+    subr(7, "20 600 hsbw 4 callsubr");
+    subr(8, "5 callsubr return");
     const std::string outline = " 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar";
-    for (const char *call : {"6 callsubr", "7 callsubr", "8 callsubr"}) {
+    for (const char *call : {"5 callsubr", "6 callsubr", "7 callsubr", "8 callsubr", "0 0 hsbw 5 callsubr"}) {
         SCOPED_TRACE(call);
         glyphs_.clear();
-        EXPECT_EQ(run(glyph("g", -1, call + outline)), t1_status_return_underflow);
+        ASSERT_EQ(run(glyph("g", -1, call + outline)), 0);
+        EXPECT_EQ(points(), (std::vector<pt>{{20, 0, 12}, {120, 0, 13}, {120, 100, 13}, {20, 0, 13}}));
+        EXPECT_EQ(width(), 600);
     }
 }
 
 // endchar ends the character wherever it stands: a character held wholly or partly in Subrs draws,
 // whether the Subr holding endchar (or the seac that ends the character) has a return behind it or
-// not, and whatever the caller would have run next. Before, endchar in a Subr whose caller hsbw had
-// dropped ran on into a return without a caller (1012). Only a Subr that runs out after its hsbw
-// dropped the caller, with no endchar met, stays that error.
+// not, and whatever the caller would have run next. A Subr that runs out or returns after its
+// hsbw goes back to its caller, as any Subr does (it was refused with 1012 while hsbw emptied the
+// return stack).
 TEST_F(decoder, CharactersHeldInSubrs)
 {
     const std::string square = "0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath";
@@ -689,9 +692,9 @@ TEST_F(decoder, CharactersHeldInSubrs)
         {"seac in a Subr", "15 650 hsbw 13 callsubr 99 callsubr", 0, composed, 600},
         {"seac in a Subr called from a Subr", "15 650 hsbw 20 callsubr 99 callsubr", 0, composed, 600},
         {"the base's endchar in its Subr", "15 650 hsbw 30 100 80 66 194 seac", 0, composed, 600},
-        {"hsbw in a Subr without endchar", "16 callsubr " + square + " endchar", t1_status_return_underflow, {}, 0},
-        {"hsbw in a Subr that returns", "17 callsubr " + square + " endchar", t1_status_return_underflow, {}, 0},
-        {"a Subr that draws after its hsbw and runs out", "18 callsubr", t1_status_return_underflow, {}, 0},
+        {"hsbw in a Subr without endchar", "16 callsubr " + square + " endchar", 0, drawn, 500},
+        {"hsbw in a Subr that returns", "17 callsubr " + square + " endchar", 0, drawn, 500},
+        {"a Subr that draws after its hsbw and runs out", "18 callsubr", 0, {{50, 0, 12}, {150, 0, 13}}, 500},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -769,8 +772,8 @@ protected:
 };
 
 // Every operator run inside a Subr does what it does inline, whether the Subr ends in return or
-// runs off its end; only hsbw and sbw (which empty the return stack) and return (which has no
-// caller inline) differ, and then both Subrs the same way.
+// runs off its end; only return (which has no caller inline) differs, and then both Subrs the same
+// way. hsbw and sbw keep the Subr's caller, as every operator but return does.
 TEST_F(decoder_in_subrs, EveryOperatorInASubrWithAndWithoutReturn)
 {
     struct code_case {
@@ -797,8 +800,8 @@ TEST_F(decoder_in_subrs, EveryOperatorInASubrWithAndWithoutReturn)
         {"callsubr", "3 callsubr", -1},
         {"nested callsubr without return", "22 callsubr", -1},
         {"return", "return", 0},
-        {"hsbw", "30 700 hsbw", t1_status_return_underflow},
-        {"sbw", "30 5 700 0 sbw", t1_status_return_underflow},
+        {"hsbw", "30 700 hsbw", -1},
+        {"sbw", "30 5 700 0 sbw", -1},
         {"endchar", "endchar", -1},
         {"seac", "30 100 80 65 194 seac", -1},
         {"dotsection", "dotsection", -1},
@@ -825,16 +828,17 @@ TEST_F(decoder_in_subrs, EveryOperatorInASubrWithAndWithoutReturn)
     }
 }
 
-// The same operators as the first thing a character runs, before its hsbw: a Subr that starts the
-// character, with or without return.
+// hsbw as the first thing a character runs: a Subr that starts the character, with or without
+// return, goes back to the charstring, which draws as it does with hsbw inline.
 TEST_F(decoder_in_subrs, CharacterStartedInASubr)
 {
     const auto [inline_code, with_return, without_return] =
         three_ways("0 500 hsbw", "", "0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar");
     EXPECT_EQ(inline_code.status, 0);
     EXPECT_EQ(inline_code.points, (std::vector<pt>{{0, 0, 12}, {100, 0, 13}, {100, 100, 13}, {0, 0, 13}}));
-    EXPECT_EQ(with_return.status, t1_status_return_underflow);
-    EXPECT_EQ(without_return.status, t1_status_return_underflow);
+    EXPECT_EQ(inline_code.width, 500);
+    EXPECT_EQ(with_return, inline_code);
+    EXPECT_EQ(without_return, inline_code);
 }
 
 // An outline of n points: a moveto and n - 1 lines.
@@ -898,8 +902,8 @@ TEST_F(decoder_in_subrs, SubrsAndSeacPartsOfEverySize)
 }
 
 // Code that runs again may run as long as it draws: an outline drawn by one Subr called five times
-// decodes, a Subr call tree (each calling the next twice) that draws a line for every seven tokens
-// still ends soon.
+// decodes, and a Subr call tree (each calling the next twice) that draws a line for every seven
+// tokens draws until the point store is full.
 TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
 {
     subrs_.resize(4);
@@ -914,7 +918,8 @@ TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
     for (int n = 30; n < 46; ++n) subr(n, std::to_string(n + 1) + " callsubr " + std::to_string(n + 1) + " callsubr");
     subr(46, "1 0 rlineto");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(outcome(glyph("tree", -1, "0 500 hsbw 0 0 rmoveto 30 callsubr endchar")).status, t1_status_work_budget);
+    EXPECT_EQ(outcome(glyph("tree", -1, "0 500 hsbw 0 0 rmoveto 30 callsubr endchar")).status,
+              t1_status_point_overflow);
     // The same tree with a seac as its leaf: the first composite ends the character, whatever
     // calls are left.
     subrs_.pop_back();
@@ -926,10 +931,184 @@ TEST_F(decoder_in_subrs, RepeatedSubrsWithinTheirBudget)
     // A tree whose leaves run without drawing ends within the work a character may run at most.
     subrs_.pop_back();
     subr(46, "1 2 3 4 5 6 7 8 9 dotsection");
+    const int32_t idle = glyph("idle", -1, "0 500 hsbw 30 callsubr endchar");
+    build();  // a build starts the font's token count anew
     const int64_t tokens_before = font_.tokens_run;
-    EXPECT_EQ(outcome(glyph("idle", -1, "0 500 hsbw 30 callsubr endchar")).status, t1_status_work_budget);
+    EXPECT_EQ(outcome(idle).status, t1_status_work_budget);
     EXPECT_LE(font_.tokens_run - tokens_before, t1_work_base + 40 * t1_work_per_byte + 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// text repeated count times, blank-separated.
+std::string repeated(const std::string &text, int32_t count)
+{
+    std::string out;
+    out.reserve((text.size() + 1) * static_cast<std::size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i) out += " " + text;
+    return out;
+}
+
+// The Subrs a font made the usual way holds (flex 0-2, an empty hint set 3, hint replacement 4),
+// with their stem entries, and the costliest ways of drawing a point through them: every
+// coordinate and stem a quotient of div, a call and return per segment, a flex in a Subr of its
+// own, hint replacement through othersubr 3 before every segment, with its stems in the
+// charstring, taken from a stem Subr as fonts' hint sets are, or stated by hstem3 and vstem3.
+class costly_drawing : public decoder_in_subrs {
+protected:
+    struct path {
+        const char *name;
+        std::string code;  // one step, run from the character
+        int32_t points;    // points one step adds
+        int32_t groups;    // hint groups one step starts
+        int32_t hints;     // hints one step states
+    };
+    void SetUp() override
+    {
+        subr(0, "3 0 callothersubr pop pop setcurrentpoint return");
+        subr(1, "0 1 callothersubr return");
+        subr(2, "0 2 callothersubr return");
+        subr(3, "return");
+        subr(4, "3 1 3 callothersubr pop callsubr return");
+        for (int32_t n = 0; n < 5; ++n) stems(n, {}, {});
+        subr(10, "3 2 div 1 2 div rlineto return");
+        subr(12, "1 2 div 3 2 div 5 2 div 7 2 div 9 2 div 11 2 div rrcurveto return");
+        subr(13, "1 callsubr" + repeated("21 2 div 1 2 div rmoveto 2 callsubr", 7) +
+                     " 50 21 2 div 1 2 div 0 callsubr return");
+        subr(14, "4 callsubr 1 2 div 41 2 div hstem 5 2 div 81 2 div vstem 10 callsubr return");
+        // A hint set of four stems in a Subr of its own, named to othersubr 3 as fonts do.
+        subr(15, "16 1 3 callothersubr pop callsubr 10 callsubr return");
+        subr(16, "20 30 hstem 200 30 hstem 40 50 vstem 300 50 vstem return");
+        stems(16, {{20, 30}, {200, 30}}, {{40, 50}, {300, 50}});
+        // Hint replacement with an hstem3 and a vstem3, whose stems the decoder passes over.
+        subr(17, "4 callsubr" + repeated("1 2 div", 6) + " hstem3" + repeated("3 2 div", 6) +
+                     " vstem3 10 callsubr return");
+    }
+    const std::vector<path> paths = {
+        {"a call and return per line", "10 callsubr", 1, 0, 0},
+        {"a call and return per curve", "12 callsubr", 3, 0, 0},
+        {"a flex in a Subr of its own", "13 callsubr", 6, 9, 0},
+        {"hint replacement before every line", "14 callsubr", 1, 2, 2},
+        {"a hint set of four stems before every line", "15 callsubr", 1, 2, 4},
+        {"an hstem3 and a vstem3 before every line", "17 callsubr", 1, 2, 0},
+    };
+    // A closed contour of exactly points points drawn through p, the points a step of p does not
+    // fill by calls per line.
+    static std::string contour(const path &p, int32_t points)
+    {
+        const int32_t steps = (points - 2) / p.points;
+        return "0 0 rmoveto" + repeated(p.code, steps) + repeated("10 callsubr", points - 2 - steps * p.points) +
+               " closepath";
+    }
+};
+
+// Every glyph that fits the point store decodes, however costly the way it draws: in its own
+// charstring, held whole in a Subr, and as the base or the accent of a seac. Before, a Subr calling
+// 9,000 one-line Subrs was refused with 1015 at 8,211 points, a glyph held in a Subr at 300
+// flexes, and a seac whose base drew 300 flexes; a glyph of more than 1,111 flexes, or of hint
+// replacement before more than 4,999 segments, ran out of hint groups (1014).
+TEST_F(costly_drawing, EveryPathUpToThePointStoreDecodes)
+{
+    const std::string small = "0 0 rmoveto 0 50 rlineto 50 0 rlineto closepath";
+    const std::size_t fixed_subrs = subrs_.size();
+    for (const path &p : paths) {
+        SCOPED_TRACE(p.name);
+        subrs_.resize(fixed_subrs);
+        glyphs_.clear();
+        subr(20, "0 500 hsbw " + contour(p, t1_point_store_size) + " endchar");
+        const decoded own = outcome(glyph("own", -1, "0 500 hsbw " + contour(p, t1_point_store_size) + " endchar"));
+        EXPECT_EQ(own.status, 0);
+        if (own.status != 0) continue;
+        EXPECT_EQ(own.points.size(), static_cast<std::size_t>(t1_point_store_size));
+        const int32_t steps = (t1_point_store_size - 2) / p.points;
+        EXPECT_EQ(own.groups, steps * p.groups);
+        EXPECT_EQ(own.hints.size(), static_cast<std::size_t>(steps * p.hints));
+        EXPECT_EQ(outcome(glyph("held", -1, "20 callsubr")), own);
+        // A base or accent filling the store with the other part.
+        const std::string part = contour(p, t1_point_store_size - 4);
+        glyph("A", 65, "20 600 hsbw " + part + " endchar");
+        glyph("acute", 194, "0 300 hsbw " + small + " endchar");
+        glyph("B", 66, "20 600 hsbw " + small + " endchar");
+        glyph("ring", 202, "0 300 hsbw " + part + " endchar");
+        for (const char *composite : {"0 650 hsbw 30 100 80 65 194 seac", "0 650 hsbw 30 100 80 66 202 seac"}) {
+            SCOPED_TRACE(composite);
+            const decoded whole = outcome(glyph("composite", -1, composite));
+            EXPECT_EQ(whole.status, 0);
+            EXPECT_EQ(whole.points.size(), static_cast<std::size_t>(t1_point_store_size));
+        }
+    }
+}
+
+// The credit follows what a character draws, not what it runs: a character that draws cheaply and
+// then runs a Subr tree without drawing ends within t1_work_base tokens beyond the credit of its
+// outline, at any size of outline; its hint groups earn no more than their share.
+TEST_F(costly_drawing, CodeThatDrawsNothingEndsWithinItsCredit)
+{
+    // A tree of 2^19 leaves that run without drawing: more than any credit.
+    for (int n = 30; n < 49; ++n) subr(n, std::to_string(n + 1) + " callsubr " + std::to_string(n + 1) + " callsubr");
+    subr(49, "1 2 3 4 5 6 7 8 9 dotsection");
+    for (const int32_t points : {0, 1, 1000, t1_point_store_size / 2, t1_point_store_size - 1}) {
+        for (const int32_t groups : {0, 100, t1_hint_capacity - 1}) {
+            SCOPED_TRACE(std::to_string(points) + " points, " + std::to_string(groups) + " groups");
+            glyphs_.clear();
+            // Bare operators: one token a point, one a hint group.
+            const std::string text = "0 500 hsbw" + std::string(points > 0 ? " rmoveto" : "") +
+                                     repeated("rlineto", points - 1) + repeated("callothersubr", groups) +
+                                     " 30 callsubr endchar";
+            const int32_t g = glyph("g", -1, text);
+            build();
+            const int64_t before = font_.tokens_run;
+            EXPECT_EQ(outcome(g).status, t1_status_work_budget);
+            const int64_t credit = t1_work_base + int64_t{t1_work_per_byte} * glyphs_[g].bytes.size() +
+                                   std::min(int64_t{t1_work_per_output} * (points + groups), t1_work_outline_cap);
+            EXPECT_LE(font_.tokens_run - before, credit + 1);
+            EXPECT_GT(font_.tokens_run - before, credit - 50);
+        }
+    }
+}
+
+// A seac's base and accent earn for their bytes inside the composite as they do alone, so a part
+// that runs more than it draws (numbers and dotsections, which the decoder passes over) decodes in
+// the composite as it does alone; before, the composite was refused with 1015. The parts and the
+// outline earn t1_work_outline_cap at most: a composite over a long part that runs on without
+// drawing ends there.
+TEST_F(decoder_in_subrs, SeacPartsEarnForTheirBytes)
+{
+    const std::string square = "0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar";
+    const std::string passed_over = repeated("1 2 3 4 5 6 dotsection", 10000);
+    glyphs_.clear();
+    const int32_t base = glyph("A", 65, "20 600 hsbw" + passed_over + " " + square);
+    const int32_t accent = glyph("acute", 194, "0 300 hsbw" + passed_over + " " + square);
+    glyph("B", 66, "20 600 hsbw " + square);
+    glyph("ring", 202, "0 300 hsbw " + square);
+    ASSERT_EQ(outcome(base).status, 0);
+    ASSERT_EQ(outcome(accent).status, 0);
+    for (const char *composite : {"0 650 hsbw 30 100 80 65 202 seac", "0 650 hsbw 30 100 80 66 194 seac",
+                                  "0 650 hsbw 30 100 80 65 194 seac"}) {
+        SCOPED_TRACE(composite);
+        const decoded whole = outcome(glyph("composite", -1, composite));
+        EXPECT_EQ(whole.status, 0);
+        EXPECT_EQ(whole.points.size(), 8u);
+    }
+    // A base of 640,000 bytes, which earn more than the cap, that then runs a Subr tree of 2^19
+    // leaves without drawing: alone it ends at the credit of its bytes, in the composite at the cap.
+    for (int n = 30; n < 49; ++n) subr(n, std::to_string(n + 1) + " callsubr " + std::to_string(n + 1) + " callsubr");
+    subr(49, "1 2 3 4 5 6 7 8 9 dotsection");
+    glyphs_.clear();
+    const int32_t long_base = glyph("A", 65, "20 600 hsbw" + repeated("1 2 3 4 5 6 dotsection", 80000) + " 30 callsubr");
+    glyph("ring", 202, "0 300 hsbw " + square);
+    const int32_t composite = glyph("composite", -1, "0 650 hsbw 30 100 80 65 202 seac");
+    build();
+    const auto tokens_of = [this](int32_t index) {
+        const int64_t before = font_.tokens_run;
+        EXPECT_EQ(outcome(index).status, t1_status_work_budget);
+        return font_.tokens_run - before;
+    };
+    const int64_t base_bytes = static_cast<int64_t>(glyphs_[long_base].bytes.size());
+    ASSERT_GT(t1_work_per_byte * base_bytes, t1_work_outline_cap);
+    EXPECT_EQ(tokens_of(long_base), t1_work_base + t1_work_per_byte * base_bytes + 1);
+    EXPECT_EQ(tokens_of(composite),
+              t1_work_base + t1_work_per_byte * static_cast<int64_t>(glyphs_[composite].bytes.size()) +
+                  t1_work_outline_cap + 1);
 }
 
 // A seac's accent origin comes from its operands as any coordinate does: a NaN, an infinity or a
@@ -1002,12 +1181,31 @@ TEST_F(decoder, HintReplacementWithAStemEntryOfAnotherNumberAddsNothing)
     const int32_t g = glyph("g", -1, "0 0 hsbw 1 1 3 callothersubr 9 1 3 callothersubr -1 1 3 callothersubr endchar");
     testing::internal::CaptureStdout();
     ASSERT_EQ(run(g), 0);
+    // Each complaint once in the character, however often it applies.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR: pss->subroutine_number != helparray[0]\n"
-              "ERROR: helparray[0] > ssi->num_of_subroutines\n"
               "ERROR: helparray[0] > ssi->num_of_subroutines\n");
     EXPECT_EQ(hints_.count, 0);
     EXPECT_EQ(hints_.group_counter, 3);
+}
+
+// Hint replacement says each complaint about the stem table once per character: a Subr tree that
+// ran callothersubr on a Subr without stems wrote the line up to the work bound, 151 MB for a font
+// of 41 KB compared with itself. The next character says it again.
+TEST_F(decoder, EachStemComplaintOncePerCharacter)
+{
+    stems(1, {{20, 30}}, {});
+    stem_table_[1].number = 4;
+    for (int n = 20; n < 34; ++n) subr(n, std::to_string(n + 1) + " callsubr " + std::to_string(n + 1) + " callsubr");
+    subr(34, "9999 1 3 callothersubr 1 1 3 callothersubr");
+    const int32_t g = glyph("g", -1, "0 0 hsbw 20 callsubr endchar");
+    for (int decoding = 0; decoding < 2; ++decoding) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(g), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ERROR: helparray[0] > ssi->num_of_subroutines\n"
+                  "ERROR: pss->subroutine_number != helparray[0]\n");
+    }
 }
 
 TEST_F(decoder, MoreHintsThanTheCapacityFail)
@@ -1037,7 +1235,10 @@ TEST_F(decoder, EachDecodingStartsFromClearedHints)
 }
 
 // The group arrays are cleared a page at a time as groups are reached: characters with more groups
-// than one page holds, one with none between them and one with more groups again.
+// than one page holds, one with none between them, one with a group for every point of the point
+// store (three times what the arrays once held), and one with none again. Each decoding clears
+// what the one before it wrote and the pages it reaches, not the arrays' capacity: a run of small
+// characters keeps to the first page.
 TEST_F(decoder, HintGroupsBeyondTheFirstPageStartCleared)
 {
     stems(0, {}, {});
@@ -1046,10 +1247,16 @@ TEST_F(decoder, HintGroupsBeyondTheFirstPageStartCleared)
         for (int g = 0; g < groups; ++g) text += " 0 1 3 callothersubr 1 0 rlineto";
         return glyph(name, -1, text + " endchar");
     };
+    constexpr int most = t1_point_store_size - 2;
     const int32_t some = grouped("some", 1500);
     const int32_t none = glyph("none", -1, "0 0 hsbw 0 0 rmoveto 1 0 rlineto endchar");
     const int32_t more = grouped("more", 2500);
-    for (const auto &[index, groups] : std::vector<std::pair<int32_t, int>>{{some, 1500}, {none, 0}, {more, 2500}}) {
+    const int32_t full = grouped("full", most);
+    for (int decoding = 0; decoding < 100; ++decoding) ASSERT_EQ(run(none), 0);
+    EXPECT_LE(hints_.prepared_groups, 2048);
+    int reached = 1;  // the groups that the characters so far have written
+    for (const auto &[index, groups] :
+         std::vector<std::pair<int32_t, int>>{{some, 1500}, {none, 0}, {more, 2500}, {full, most}, {none, 0}}) {
         ASSERT_EQ(run(index), 0) << groups << " groups";
         ASSERT_EQ(hints_.group_counter, groups);
         // Group g starts at the point of its rlineto and ends where the next one starts.
@@ -1058,10 +1265,11 @@ TEST_F(decoder, HintGroupsBeyondTheFirstPageStartCleared)
             ASSERT_EQ(hints_.group_last[g], groups == 0 ? 1 : g) << "group " << g << " of " << groups;
         }
         // Nothing of a character with more groups is left behind.
-        for (int g = groups + 1; g <= 1501; ++g) {
+        for (int g = groups + 1; g <= reached; ++g) {
             ASSERT_EQ(hints_.group_first[g], -1) << "group " << g << " after " << groups;
             ASSERT_EQ(hints_.group_last[g], -1) << "group " << g << " after " << groups;
         }
+        reached = std::max(reached, groups + 1);
     }
 }
 
@@ -1259,16 +1467,57 @@ TEST(real_fonts, NimbusSansFillsExactlyItsFontBBox)
     EXPECT_EQ(std::vector<int32_t>(box.begin(), box.end()), f.bbox);
 }
 
+// A font drawing through the costliest ways the format has, as a font tool writes it: every
+// character decodes as the same outline drawn inline does, in PFB and PFA.
+TEST(real_fonts, CostlyPathsFixtureDecodes)
+{
+    for (const char *file : {"zen_costly_paths.pfb", "zen_costly_paths.pfa"}) {
+        SCOPED_TRACE(file);
+        real_font f(zen_test::built_font(file));
+        ASSERT_EQ(f.font.stored_count, 7);
+        testing::internal::CaptureStdout();
+        for (int32_t i = 0; i < f.font.stored_count; ++i) EXPECT_EQ(f.decode(i), 0) << f.font.charstrings[i].name;
+        testing::internal::GetCapturedStdout();
+        const auto outline = [&f](const char *name) {
+            EXPECT_EQ(f.decode(f.index_of(name)), 0) << name;
+            std::vector<pt> out;
+            for (int k = 0; k < f.font.point_count; ++k)
+                out.emplace_back(f.points[k].x, f.points[k].y, f.points[k].code);
+            return out;
+        };
+        // hsbw in a Subr that returns: the square from the side bearing.
+        EXPECT_EQ(outline("square"), (std::vector<pt>{{20, 0, 12}, {120, 0, 13}, {120, 100, 13}, {20, 0, 13}}));
+        EXPECT_EQ(f.header.values[t1_header_width], 600);
+        EXPECT_EQ(outline("lines").size(), 21u);
+        // Three flexes of two curves each between the lines.
+        const std::vector<pt> flexes = outline("flexes");
+        EXPECT_EQ(flexes.size(), 2u + 18u + 2u);
+        EXPECT_EQ(std::count_if(flexes.begin(), flexes.end(), [](const pt &p) { return std::get<2>(p) == 15; }), 6);
+        EXPECT_EQ(outline("hints").size(), 9u);
+        EXPECT_EQ(f.hints.group_counter, 12);
+        // The base and accent held in Subrs, composed: the accent at adx 100 from the composite's
+        // side bearing 20, and ady 80 up.
+        std::vector<pt> composed = outline("A");
+        for (const pt &p : outline("acute"))
+            composed.emplace_back(std::get<0>(p) + 120, std::get<1>(p) + 80, std::get<2>(p));
+        EXPECT_EQ(outline("Aacute"), composed);
+    }
+}
+
 }  // namespace
 
 // Decoding a whole font costs work linear in its bytes plus the outlines it yields. Each character
-// of these fonts runs every Subr of the font (five times, or once) to draw a small square: before,
-// each one ran them all, so four times the font cost sixteen times the work (9.1 s at 477 KB). Now
-// each character ends within its own bound, and the work grows with the font.
+// of these fonts runs every Subr of the font (five times, or once, or through the base and accent
+// of a seac) to draw a small square: before, each one ran them all, so four times the font cost
+// sixteen times the work (9.1 s at 477 KB). Now each character ends within its own bound, and the
+// work grows with the font; a composite's parts earn for their bytes, not for what they run.
 TEST(DecodingCost, CallTreesOverEverySubrCostWorkLinearInTheFont)
 {
-    for (const zen_test::hostile_calls calls : {zen_test::hostile_calls::five_times, zen_test::hostile_calls::once}) {
-        SCOPED_TRACE(calls == zen_test::hostile_calls::five_times ? "five calls" : "one call");
+    using zen_test::hostile_calls;
+    for (const hostile_calls calls : {hostile_calls::five_times, hostile_calls::once, hostile_calls::through_seac}) {
+        SCOPED_TRACE(calls == hostile_calls::five_times ? "five calls"
+                     : calls == hostile_calls::once     ? "one call"
+                                                        : "through seac");
         double bytes[2] = {};
         double work[2] = {};
         for (const int scale : {1, 4}) {

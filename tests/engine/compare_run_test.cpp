@@ -1,6 +1,8 @@
 // Whole comparison runs: the report frame (banner, font-wide values, counts, one block per selected
 // character, second-font-only list, end line) and every way a run can end early.
 #include "tests/engine/engine_test_support.h"
+#include "tests/engine/hostile_type1_fonts.h"
+#include "tests/support/charstring_assembler.h"
 
 #include "engine/char_compare.h"
 #include "engine/plot_writer.h"
@@ -62,6 +64,22 @@ std::string mini_font_with_len_iv(const std::string &value)
 {
     const std::string anchor = "/NP {noaccess put} executeonly def\n";
     return mini_font_text(anchor, anchor, anchor + "/lenIV " + value + " def\n");
+}
+
+// A font of one Subr and one character whose tables declare the counts written as given, also
+// as no assembler takes them (signs, no number at all).
+std::string font_declaring(const std::string &subrs_count, const std::string &charstrings_count)
+{
+    const std::string clear = "%!PS-AdobeFont-1.0: ZenCounts 001\n/FontName /ZenCounts def\n"
+                              "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n/FontBBox {0 0 600 600} readonly def\n";
+    const std::string glyph = cs_number(0) + cs_number(600) + cs_op(13) + cs_op(14);
+    const std::string head = "dup /Private 8 dict dup begin\n"
+                             "/RD{string currentfile exch readstring pop}executeonly def\n"
+                             "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n";
+    return binary_pfa(clear, head + "/Subrs " + subrs_count + " array\n" + rd_entry("dup 0 ", cs_op(11), " NP\n") +
+                                 "ND\n2 index /CharStrings " + charstrings_count + " dict dup begin\n" +
+                                 rd_entry("/A ", glyph, " ND\n") +
+                                 "end\nend\nreadonly put\nnoaccess put\nmark currentfile closefile\n");
 }
 
 }  // namespace
@@ -273,6 +291,24 @@ TEST(CompareRun, GlyphsSharingOneLargeSubrAllDecode)
     std::string report = run_report(font, font, dir);
     expect_identical_self_report(report, "shared Subr");
     EXPECT_EQ(split_report(report).blocks.size(), static_cast<size_t>(glyph_count));
+}
+
+// Hint replacement's complaint about a Subr without stems comes once per character and font on
+// the standard output: a Subr tree that asked thousands of times wrote it thousands of times (a
+// font of 41 KB compared with itself wrote 151 MB).
+TEST(CompareRun, StemComplaintsOncePerCharacterOnTheStandardOutput)
+{
+    constexpr int characters = 100;
+    TempDir dir;
+    const std::string font = dir.file("complaints.pfa");
+    ASSERT_TRUE(write_file(font, hostile_stem_complaint_font(characters)));
+    testing::internal::CaptureStdout();
+    const std::string report = run_report(font, font, dir);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string expected;
+    for (int i = 0; i < 2 * characters; ++i) expected += "ERROR: helparray[0] > ssi->num_of_subroutines\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(split_report(report).blocks.size(), static_cast<size_t>(characters));
 }
 
 // Fonts of a family that every TeX installation carries write /lenIV 0; -1 leaves the charstrings
@@ -540,6 +576,10 @@ TEST(CompareRun, FailuresEndTheReport)
         changed.replace(at, from.size(), to);
         return t1asm_font(changed, name, dir);
     };
+    auto declared = [&](const std::string &subrs, const std::string &charstrings, const std::string &name) {
+        EXPECT_TRUE(write_file(dir.file(name), font_declaring(subrs, charstrings)));
+        return dir.file(name);
+    };
     std::string no_end = dir.file("no_end.pfb");
     std::string pfb = read_file(good);
     ASSERT_TRUE(write_file(no_end, pfb.substr(0, pfb.size() - 2)));
@@ -579,6 +619,44 @@ TEST(CompareRun, FailuresEndTheReport)
         {"CharStrings 49382", variant("/CharStrings 8 dict", "/CharStrings 49382 dict", "cs_many.pfb"), good,
          "+++ error decrypting type1-font " + dir.file("cs_many.pfb") +
              "\n+++ CharStrings declares 49382 entries, more than the limit of 20000\n",
+         false, CompareFirstFontNotDecrypted},
+        // The count as the font writes it: the reader's 32-bit clamp said 2147483647 for each.
+        {"Subrs 2^31", declared("2147483648", "1", "subrs_2_31.pfa"), good,
+         "+++ error decrypting type1-font " + dir.file("subrs_2_31.pfa") +
+             "\n+++ Subrs declares 2147483648 entries, more than the limit of 20000\n",
+         false, CompareFirstFontNotDecrypted},
+        {"Subrs 2^32", good, declared("+004294967296", "1", "subrs_2_32.pfa"),
+         "+++ error decrypting type1-font " + dir.file("subrs_2_32.pfa") +
+             "\n+++ Subrs declares 4294967296 entries, more than the limit of 20000\n",
+         false, CompareSecondFontNotDecrypted},
+        {"Subrs 2^63 - 2", declared("9223372036854775806", "1", "subrs_2_63.pfa"), good,
+         "+++ error decrypting type1-font " + dir.file("subrs_2_63.pfa") +
+             "\n+++ Subrs declares 9223372036854775806 entries, more than the limit of 20000\n",
+         false, CompareFirstFontNotDecrypted},
+        {"Subrs -2^32", declared("-4294967296", "1", "subrs_minus.pfa"), good,
+         "+++ error decrypting type1-font " + dir.file("subrs_minus.pfa") +
+             "\n+++ Subrs declares -4294967296 entries, fewer than one\n",
+         false, CompareFirstFontNotDecrypted},
+        {"CharStrings of twenty digits", good, declared("1", "99999999999999999999", "cs_20_digits.pfa"),
+         "+++ error decrypting type1-font " + dir.file("cs_20_digits.pfa") +
+             "\n+++ CharStrings declares a number of entries too large to read, more than the limit of 20000\n",
+         false, CompareSecondFontNotDecrypted},
+        {"Subrs of minus twenty digits", declared("-99999999999999999999", "1", "subrs_m20.pfa"), good,
+         "+++ error decrypting type1-font " + dir.file("subrs_m20.pfa") +
+             "\n+++ Subrs declares a negative number of entries too large to read, fewer than one\n",
+         false, CompareFirstFontNotDecrypted},
+        // No count at all: before, the decrypting line stood alone.
+        {"Subrs abc", declared("abc", "1", "subrs_abc.pfa"), good,
+         "+++ error decrypting type1-font " + dir.file("subrs_abc.pfa") +
+             "\n+++ Subrs declares no number of entries\n",
+         false, CompareFirstFontNotDecrypted},
+        {"Subrs without a count", good, declared("", "1", "subrs_none.pfa"),
+         "+++ error decrypting type1-font " + dir.file("subrs_none.pfa") +
+             "\n+++ Subrs declares no number of entries\n",
+         false, CompareSecondFontNotDecrypted},
+        {"CharStrings abc", declared("1", "abc", "cs_abc.pfa"), good,
+         "+++ error decrypting type1-font " + dir.file("cs_abc.pfa") +
+             "\n+++ CharStrings declares no number of entries\n",
          false, CompareFirstFontNotDecrypted},
         {"no FontMatrix", good, variant("/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n", "", "nomatrix.pfb"),
          "+++ error finding FontMatrix\n", true, CompareFontMatrixMissing},

@@ -368,34 +368,63 @@ TEST(PrivateParser, LengthDigitsRunningBackToTheSectionStart)
 TEST(PrivateParser, DeclaredCounts)
 {
     std::string entries = rd_entry("/A ", glyph, " ND\n") + "end\n";
+    const std::string one_subr = rd_entry("dup 0 ", ret, " NP\n");
+    const auto subrs_as = [&](const std::string &count) { return "/Subrs " + count + " array\n" + one_subr; };
+    // A hires font (so named in its clear text) takes the number in front of "dict".
+    const auto hires_dict = [&](const std::string &count) {
+        return subrs(3, 3) + "2 index " + count + " dict dup begin\n" + entries;
+    };
     struct Case {
         const char *what;
         std::string subrs_text;
         std::string charstrings_text;
         int16_t status;
+        t1_table table;   // the table refused, for the report to name
+        int64_t declared; // and its count
+        bool hires = false;
     } cases[] = {
-        {"CharStrings 0", subrs(3, 3), charstrings(0, entries), t1_parse_charstrings_count},
-        {"CharStrings 20001", subrs(3, 3), charstrings(20001, entries), t1_parse_charstrings_count},
-        {"CharStrings 20000", subrs(3, 3), charstrings(20000, entries), 0},
-        {"CharStrings without a count", subrs(3, 3), "/CharStrings dict\n" + entries, t1_parse_no_charstrings},
-        {"Subrs 20001", subrs(20001, 3), charstrings(1, entries), t1_parse_subrs_count},
-        {"Subrs 0", subrs(0, 3), charstrings(1, entries), t1_parse_subrs_count},
-        {"Subrs -1", subrs(-1, 3), charstrings(1, entries), t1_parse_subrs_count},
-        {"Subrs without a count", "/Subrs array\n" + rd_entry("dup 0 ", ret, " NP\n"), charstrings(1, entries),
-         t1_parse_no_subrs},
+        {"CharStrings 0", subrs(3, 3), charstrings(0, entries), t1_parse_charstrings_count, t1_table::charstrings, 0},
+        {"CharStrings 20001", subrs(3, 3), charstrings(20001, entries), t1_parse_charstrings_count,
+         t1_table::charstrings, 20001},
+        {"CharStrings 20000", subrs(3, 3), charstrings(20000, entries), 0, t1_table::none, 0},
+        {"CharStrings without a count", subrs(3, 3), "/CharStrings dict\n" + entries, t1_parse_no_charstrings,
+         t1_table::charstrings, t1_count_missing},
+        {"Subrs 20001", subrs(20001, 3), charstrings(1, entries), t1_parse_subrs_count, t1_table::subrs, 20001},
+        {"Subrs 0", subrs(0, 3), charstrings(1, entries), t1_parse_subrs_count, t1_table::subrs, 0},
+        {"Subrs -1", subrs(-1, 3), charstrings(1, entries), t1_parse_subrs_count, t1_table::subrs, -1},
+        {"Subrs without a count", subrs_as(""), charstrings(1, entries), t1_parse_no_subrs, t1_table::subrs,
+         t1_count_missing},
+        {"Subrs abc", subrs_as("abc"), charstrings(1, entries), t1_parse_no_subrs, t1_table::subrs, t1_count_missing},
+        {"no Subrs key", one_subr, charstrings(1, entries), t1_parse_no_subrs, t1_table::subrs, t1_count_missing},
+        // Whole counts beyond the 32 bits the number reader stops at.
+        {"Subrs 2^31", subrs_as("2147483648"), charstrings(1, entries), t1_parse_subrs_count, t1_table::subrs,
+         int64_t{1} << 31},
+        {"Subrs 2^32 with a sign and zeros", subrs_as("+0004294967296"), charstrings(1, entries),
+         t1_parse_subrs_count, t1_table::subrs, int64_t{1} << 32},
+        {"Subrs -2^32", subrs_as("-4294967296"), charstrings(1, entries), t1_parse_subrs_count, t1_table::subrs,
+         -(int64_t{1} << 32)},
+        {"Subrs 2^63 - 2", subrs_as("9223372036854775806"), charstrings(1, entries), t1_parse_subrs_count,
+         t1_table::subrs, 9223372036854775806},
+        {"Subrs 2^63 - 1", subrs_as("9223372036854775807"), charstrings(1, entries), t1_parse_subrs_count,
+         t1_table::subrs, t1_count_beyond_range},
+        {"Subrs of twenty digits", subrs_as("99999999999999999999"), charstrings(1, entries), t1_parse_subrs_count,
+         t1_table::subrs, t1_count_beyond_range},
+        {"Subrs of minus twenty digits", subrs_as("-99999999999999999999"), charstrings(1, entries),
+         t1_parse_subrs_count, t1_table::subrs, -t1_count_beyond_range},
+        {"hires CharStrings 4294967296", "", hires_dict("4294967296"), t1_parse_charstrings_count,
+         t1_table::charstrings, int64_t{1} << 32, true},
+        {"hires CharStrings without a count", "", hires_dict(""), t1_parse_no_charstrings, t1_table::charstrings,
+         t1_count_missing, true},
     };
     for (const Case &c : cases) {
-        auto parsed = parse_bytes(hand_font(c.subrs_text, c.charstrings_text));
+        auto parsed = parse_bytes(c.hires ? binary_pfa(clear_text + "/FontName /ZenHand-hires def\n",
+                                                       private_head + c.subrs_text + c.charstrings_text + private_tail)
+                                          : hand_font(c.subrs_text, c.charstrings_text));
         EXPECT_EQ(parsed->status, c.status) << c.what;
-        // The table refused for its count, and the count, for the report to name.
         const t1_refused_table &refused = parsed->font.refused_table;
-        if (c.status == t1_parse_subrs_count || c.status == t1_parse_charstrings_count) {
-            EXPECT_EQ(refused.table, c.status == t1_parse_subrs_count ? t1_table::subrs : t1_table::charstrings)
-                << c.what;
-            EXPECT_EQ(std::to_string(refused.declared), std::string(c.what).substr(std::string(c.what).find(' ') + 1))
-                << c.what;
-        } else {
-            EXPECT_EQ(refused.table, t1_table::none) << c.what;
+        EXPECT_EQ(refused.table, c.table) << c.what;
+        if (c.table != t1_table::none) {
+            EXPECT_EQ(refused.declared, c.declared) << c.what;
         }
     }
 }
