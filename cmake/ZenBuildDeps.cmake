@@ -37,27 +37,12 @@ if(NOT ZEN_ROOT OR NOT ZEN_BUILD OR NOT ZEN_LAYERS)
   message(FATAL_ERROR "ZenBuildDeps: ZEN_ROOT, ZEN_BUILD and ZEN_LAYERS are needed")
 endif()
 include(${ZEN_LAYERS})
+include(${CMAKE_CURRENT_LIST_DIR}/ZenIncludeResolve.cmake)
 
 file(REAL_PATH "${ZEN_ROOT}" root)
 file(REAL_PATH "${ZEN_BUILD}" build)
 set(header_suffix "_headers")
 
-# The library whose folder holds a project-relative path (the longest folder), or "" for a path
-# outside every library folder (tests/, fuzz/, bench/, resources/).
-function(zen_layer_owner path out)
-  set(longest -1)
-  set(found "")
-  foreach(library ${ZEN_LAYER_LIBRARIES})
-    set(dir ${ZEN_LAYER_DIR_${library}})
-    string(LENGTH "${dir}/" length)
-    string(SUBSTRING "${path}" 0 ${length} head)
-    if(head STREQUAL "${dir}/" AND length GREATER longest)
-      set(longest ${length})
-      set(found ${library})
-    endif()
-  endforeach()
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
 
 # The library a target's objects count for: the library itself, or the one whose headers the target
 # compiles on their own; "" for any other target.
@@ -165,7 +150,6 @@ endforeach()
 
 # A listed file of a kind that is included but never compiled alone (an .inl part, a .def table) has
 # its includes read from its text, so that one included only from above cannot carry a read across.
-include(${CMAKE_CURRENT_LIST_DIR}/ZenIncludeResolve.cmake)
 set(library_dirs)
 foreach(library ${ZEN_LAYER_LIBRARIES})
   list(APPEND library_dirs ${ZEN_LAYER_DIR_${library}})

@@ -19,6 +19,24 @@ set(ZEN_INCLUDE_CHECK_KINDS *.h *.hh *.hpp *.hxx *.inl *.ipp *.def *.c *.cc *.cp
 # are their self-tests'. Build trees of any other name are found by their cache (zen_tree_files).
 set(ZEN_INCLUDE_CHECK_SKIPPED "^(build[^/]*|\\.git|tests/data/include_plants)/")
 
+# The library whose folder holds a project-relative path (the longest folder), or "" for a path
+# outside every library folder (tests/, fuzz/, bench/, resources/).
+# It reads the layer map (ZEN_LAYER_LIBRARIES, ZEN_LAYER_DIR_<library>) of the including script.
+function(zen_layer_owner path out)
+  set(longest -1)
+  set(found "")
+  foreach(library ${ZEN_LAYER_LIBRARIES})
+    set(dir ${ZEN_LAYER_DIR_${library}})
+    string(LENGTH "${dir}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${dir}/" AND length GREATER longest)
+      set(longest ${length})
+      set(found ${library})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Every C++ file and form of the tree at root, as paths relative to it, sorted, but those of
 # ZEN_INCLUDE_CHECK_SKIPPED and those of a build tree: a folder below the root that holds a
 # CMakeCache.txt, whatever its name ("b", "out", "app/obj"), and each folder of the further
