@@ -2,11 +2,15 @@
 // memory, with the handles' memory size (the font moves to the file on the way) and on the file
 // throughout: new characters into a new font, and into a font whose every other character was just
 // deleted, longer ones that fit none of the gaps left; 1,000 and 8,000 characters show how the time
-// grows with the font (eight times the characters should take at most ten times the time).
+// grows with the font (eight times the characters should take at most ten times the time). And
+// characters moved from another font through the record model, each with typed fields naming pairs
+// of its own, which the target's FORT and FOGL tables take on.
 #include "bench/bench_glyph.h"
 #include "glyphlib/buffer/char_buffer.h"
 #include "glyphlib/chunkfile/chunk_char_access.h"
 #include "glyphlib/chunkfile/chunk_font_file.h"
+#include "glyphlib/chunkfile/chunk_header.h"
+#include "glyphlib/chunkfile/chunk_record_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,8 +153,97 @@ void all_arguments(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// The source font's tables: three FORT pairs and two FOGL lines for each character.
+chunk_pair_tables source_pairs(int count)
+{
+    chunk_pair_tables t;
+    uint16_t index = 0;
+    for (uint16_t i = 0; i < FOGL_FIXED_LINES; ++i)
+        (void)pair_table_find_or_add(t.fogl, static_cast<int16_t>(-1 - i), 0, index);
+    for (int n = 0; n < count; ++n) {
+        for (int16_t i = 0; i < 3; ++i)
+            (void)pair_table_find_or_add(t.fort, static_cast<int16_t>(n), i, index);
+        for (int16_t i = 0; i < 2; ++i)
+            (void)pair_table_find_or_add(t.fogl, static_cast<int16_t>(n), static_cast<int16_t>(i + 1), index);
+    }
+    return t;
+}
+
+// Character n of the source: a triangle whose typed fields name its pairs (types 4, 3 and 15).
+void fill_model(char_record_model &m, int n)
+{
+    m.number = n + 1;
+    m.twidth = 600;
+    m.xmax = 400;
+    m.ymax = 600;
+    m.codes = {RWB_START, RWB_ANCHOR, RWB_ANCHOR};
+    m.x = {0, 400, 0};
+    m.y = {0, 0, 600};
+    m.contour_last = {2};
+    m.direction = {1};
+    m.order = {0};
+    m.color = {0};
+    const auto fort = static_cast<uint16_t>(3 * n);
+    const auto fogl = static_cast<uint16_t>(FOGL_FIXED_LINES + 2 * n);
+    const auto set = [&m](int type, std::vector<uint16_t> words) {
+        typed_field &f = (*m.fields)[static_cast<size_t>(type - 1)];
+        f.type = static_cast<uint16_t>(type);
+        f.width = typed_field_width(type);
+        f.count = static_cast<uint16_t>(words.size() * 2 / f.width);
+        f.words = std::move(words);
+    };
+    set(4, {1, 2, fort, 3, 4, static_cast<uint16_t>(fort + 1)});
+    set(3, {5, fogl, 6, static_cast<uint16_t>(fogl + 1)});
+    set(15, {1, 2, static_cast<uint16_t>(fort + 2), fogl});
+}
+
+// Arguments: characters. Into a new font held in memory, then flushed.
+void BM_TransferTypedFields(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const chunk_pair_tables source = source_pairs(count);
+    std::string dir_pattern = (fs::temp_directory_path() / "zen-chunk-bench-XXXXXX").string();
+    if (mkdtemp(dir_pattern.data()) == nullptr) {
+        state.SkipWithError("cannot make a scratch directory");
+        return;
+    }
+    const fs::path work = dir_pattern;
+    const std::string path = (work / "bench.ii").string();
+    std::unique_ptr<char_record_model> model = char_record_model_new(1, 3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(path);
+        state.ResumeTiming();
+        std::unique_ptr<chunk_font> font;
+        if (model == nullptr || dispatch(2, font, path, whole_memory) != 0) {
+            state.SkipWithError("cannot open the font");
+            break;
+        }
+        int failed = 0;
+        for (int n = 0; n < count; ++n) {
+            fill_model(*model, n);
+            model->pairs = &source;
+            uint32_t number = static_cast<uint32_t>(n) + 1;
+            failed += chunk_char_transfer(3, *font, *model, number) != 0;
+        }
+        failed += dispatch(3, font, "", whole_memory) != 0;
+        dispatch(6, font, "", whole_memory);
+        if (failed != 0) {
+            state.SkipWithError("a transfer failed");
+            break;
+        }
+    }
+    state.counters["chars"] = count;
+    state.counters["per_char"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    std::error_code error;
+    fs::remove_all(work, error);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WriteCharacters)->Apply(all_arguments);
+// 8,000 characters add 24,000 FORT pairs and 16,000 FOGL lines, within the 65,535 a table holds.
+BENCHMARK(BM_TransferTypedFields)->Arg(1000)->Arg(8000)->ArgName("chars")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glyphlib/byte_cursor.h"
@@ -85,12 +87,28 @@ struct record_parts {
     std::array<std::vector<uint8_t>, 4> part;
 };
 
-// A FORT or FOGL table of 16-bit value pairs.
+// The entries of a pair table as (both values as one key, index), ordered by key and then by index:
+// the first element of a key is the entry a scan from the start finds, so a lookup costs the
+// logarithm of the table whatever the values (a hash would let chosen values share a slot). It
+// costs a tree node per entry (a few MB for two full tables) and a build at each load; without it,
+// writing characters whose typed fields add pairs scans the whole table per reference, the square
+// of the characters for the font.
+struct pair_table_index {
+    std::set<std::pair<uint32_t, uint16_t>> by_pair;
+    // Table entries looked at or indexed since the table was made: what a lookup costs, which tests
+    // bound with it.
+    uint64_t visits = 0;
+};
+
+// A FORT or FOGL table of 16-bit value pairs. Its entries change only through load_pair_table,
+// set_pair and pair_table_find_or_add (or a whole new table), which keep the index in step; a
+// lookup that finds the index not counting the entries builds it anew.
 struct pair_table {
     uint16_t capacity = 0;
     uint16_t count = 0;
     std::vector<int16_t> first;
     std::vector<int16_t> second;
+    pair_table_index index;
 };
 
 struct chunk_pair_tables {

@@ -76,6 +76,57 @@ size_t padded_entry(size_t length)
     return 4 + (length + 3) / 4 * 4;
 }
 
+// The entries a pair table holds: its count, unless a vector is shorter.
+size_t pairs_held(const pair_table &table)
+{
+    return std::min<size_t>({table.count, table.first.size(), table.second.size()});
+}
+
+uint32_t pair_key(int16_t first, int16_t second)
+{
+    return uint32_t{static_cast<uint16_t>(first)} << 16 | static_cast<uint16_t>(second);
+}
+
+// The index of every entry held, made anew: at a load, and when a lookup finds it out of step (a
+// table not made through the functions here); never on a save of a table kept through them.
+void pair_index_build(pair_table &table)
+{
+    pair_table_index &index = table.index;
+    index.by_pair.clear();
+    const size_t held = pairs_held(table);
+    for (size_t i = 0; i < held; ++i)
+        index.by_pair.emplace(pair_key(table.first[i], table.second[i]), static_cast<uint16_t>(i));
+    index.visits += held;
+}
+
+// An index that counts every entry held is in step: the functions here change the entries and the
+// index together, and a change they could not finish (memory short) leaves the counts apart.
+bool pair_index_in_step(const pair_table &table)
+{
+    return table.index.by_pair.size() == pairs_held(table);
+}
+
+// The first entry holding the pair, by the index; checked against the entry, so that an index a
+// table changed behind its back is built anew rather than believed.
+[[nodiscard]] bool pair_index_find(pair_table &table, int16_t first, int16_t second, uint16_t &index)
+{
+    const uint32_t key = pair_key(first, second);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || !pair_index_in_step(table))
+            pair_index_build(table);
+        ++table.index.visits;
+        const auto found = table.index.by_pair.lower_bound({key, 0});
+        if (found == table.index.by_pair.end() || found->first != key)
+            return false;
+        const uint16_t i = found->second;
+        if (i < pairs_held(table) && table.first[i] == first && table.second[i] == second) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 [[nodiscard]] int load_pair_table(chunk_font &font, chunk_index k, pair_table &table)
 {
     chunk_desc &c = font.chunks[k];
@@ -94,6 +145,7 @@ size_t padded_entry(size_t length)
         table.first[i] = load_signed16(font, c.image, size_t{4} * i);
         table.second[i] = load_signed16(font, c.image, size_t{4} * i + 2);
     }
+    pair_index_build(table);
     return CHUNK_OK;
 }
 
@@ -112,16 +164,29 @@ size_t padded_entry(size_t length)
     return CHUNK_OK;
 }
 
+// Overwrites or adds entry index; entries the count passes on the way are held from then on.
 void set_pair(pair_table &table, uint16_t index, int16_t first, int16_t second)
 {
-    if (table.first.size() <= index) {
-        table.first.resize(size_t{index} + 1, 0);
-        table.second.resize(size_t{index} + 1, 0);
+    const size_t held_before = pairs_held(table);
+    const bool in_step = pair_index_in_step(table);
+    if (in_step && index < held_before)
+        table.index.by_pair.erase({pair_key(table.first[index], table.second[index]), index});
+    if (table.first.size() <= index || table.second.size() <= index) {
+        table.first.resize(std::max<size_t>(table.first.size(), size_t{index} + 1), 0);
+        table.second.resize(std::max<size_t>(table.second.size(), size_t{index} + 1), 0);
     }
     table.first[index] = first;
     table.second[index] = second;
     table.capacity = std::max<uint16_t>(table.capacity, static_cast<uint16_t>(table.first.size()));
     table.count = std::max<uint16_t>(table.count, static_cast<uint16_t>(index + 1));
+    if (!in_step)
+        return; // the next lookup builds the index
+    const size_t held_after = pairs_held(table);
+    if (index < held_before)
+        table.index.by_pair.emplace(pair_key(first, second), index);
+    for (size_t i = held_before; i < held_after; ++i)
+        table.index.by_pair.emplace(pair_key(table.first[i], table.second[i]), static_cast<uint16_t>(i));
+    table.index.visits += 1 + (held_after - held_before);
 }
 
 // The FINF chunk the table makes: its entries in type order, each padded to a multiple of 4 (a
@@ -373,13 +438,9 @@ int chunk_pairs_build(chunk_font &font)
 
 int pair_table_find_or_add(pair_table &table, int16_t first, int16_t second, uint16_t &index)
 {
-    const size_t count = std::min<size_t>({table.count, table.first.size(), table.second.size()});
-    for (size_t i = 0; i < count; ++i) {
-        if (table.first[i] == first && table.second[i] == second) {
-            index = static_cast<uint16_t>(i);
-            return CHUNK_OK;
-        }
-    }
+    if (pair_index_find(table, first, second, index))
+        return CHUNK_OK;
+    const size_t count = pairs_held(table);
     if (count >= PAIR_TABLE_MAX)
         return CHUNK_NO_MEMORY;
     if (table.count >= table.capacity) {
@@ -392,6 +453,7 @@ int pair_table_find_or_add(pair_table &table, int16_t first, int16_t second, uin
     table.second[count] = second;
     table.count = static_cast<uint16_t>(count + 1);
     index = static_cast<uint16_t>(count);
+    table.index.by_pair.emplace(pair_key(first, second), index);
     return CHUNK_OK;
 }
 

@@ -35,6 +35,7 @@ int finf_kind(int type);
 [[nodiscard]] int chunk_pairs_load(chunk_font &font);
 [[nodiscard]] int chunk_pairs_build(chunk_font &font);
 // Index of the first entry holding both values; appended when missing (17 when there is no room).
+// Found through the table's index, in the logarithm of the table whatever the values.
 [[nodiscard]] int pair_table_find_or_add(pair_table &table, int16_t first, int16_t second, uint16_t &index);
 
 // Exchange with CHUNK_BLOCK_WORDS block-style header words; FontName is FOHD bytes 0-79 in words

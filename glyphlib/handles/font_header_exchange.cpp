@@ -18,8 +18,8 @@ namespace {
 
 using namespace glyphlib::header;
 
-// The header words the exchange touches.
-constexpr long long header_words = word_medium_width + 1;
+// The header words the exchange touches: sections 1 and 2, which end behind MediumWidth.
+constexpr long long header_words = header::word_section2_end;
 // ItalicAngle is kept in tenths of a degree.
 constexpr double angle_scale = 10.0;
 
