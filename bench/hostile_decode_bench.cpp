@@ -22,6 +22,47 @@ using zen_test::hostile_calls;
 // Units of the 1x font (about 120 KB).
 constexpr int units_at_1x = 250;
 
+// Decodes every character of a generated font once per iteration of state, with the hint arrays
+// of a run. Returns false (and has said why) when the font does not read, memory for the hints is
+// missing, or, with every_one_draws, a character is refused. tokens and characters are the last
+// iteration's.
+bool decode_every_character(benchmark::State &state, const std::string &bytes, int flex, bool every_one_draws,
+                            int64_t &tokens, int32_t &characters)
+{
+    t1_hint_output hints;
+    if (t1_allocate_hints(hints, t1_hint_capacity) != 0) {
+        state.SkipWithError("no memory for the hints");
+        return false;
+    }
+    for (auto _ : state) {
+        t1_source source;
+        source.path = "";
+        source.length = static_cast<uint32_t>(bytes.size());
+        source.data = reinterpret_cast<const uint8_t *>(bytes.data());
+        t1_comparison_font read;
+        if (t1_read_font(source, read) != t1_read_result::read) {
+            state.SkipWithError("the generated font does not read");
+            return false;
+        }
+        t1_char_header header;
+        for (int32_t i = 0; i < read.font.stored_count; ++i) {
+            t1_init_char_header(header);
+            const int16_t status =
+                t1_run_charstring(i, header, read.font, flex, t1_hint_replacement, read.stems, hints, t1_hint_capacity);
+            benchmark::DoNotOptimize(status);
+            if (every_one_draws && status != 0) {
+                state.SkipWithError("a drawing character was refused");
+                return false;
+            }
+        }
+        tokens = read.font.tokens_run;
+        characters = read.font.stored_count;
+    }
+    state.counters["font_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+    state.counters["tokens"] = static_cast<double>(tokens);
+    return true;
+}
+
 // Arguments: size factor, then 5 or 1 calls of the Subr that calls every other, or 0 for
 // characters that are seacs of a base calling it five times and an accent calling it once.
 void BM_DecodeHostileFont(benchmark::State &state)
@@ -31,32 +72,10 @@ void BM_DecodeHostileFont(benchmark::State &state)
                                 : state.range(1) == 1 ? hostile_calls::once
                                                       : hostile_calls::through_seac;
     const std::string bytes = zen_test::hostile_call_tree_font(units_at_1x * factor, calls);
-    t1_hint_output hints;
-    if (t1_allocate_hints(hints, t1_hint_capacity) != 0) {
-        state.SkipWithError("no memory for the hints");
-        return;
-    }
     int64_t tokens = 0;
-    for (auto _ : state) {
-        t1_source source;
-        source.path = "";
-        source.length = static_cast<uint32_t>(bytes.size());
-        source.data = reinterpret_cast<const uint8_t *>(bytes.data());
-        t1_comparison_font read;
-        if (t1_read_font(source, read) != t1_read_result::read) {
-            state.SkipWithError("the generated font does not read");
-            return;
-        }
-        t1_char_header header;
-        for (int32_t i = 0; i < read.font.stored_count; ++i) {
-            t1_init_char_header(header);
-            benchmark::DoNotOptimize(t1_run_charstring(i, header, read.font, t1_flex_off, t1_hint_replacement,
-                                                       read.stems, hints, t1_hint_capacity));
-        }
-        tokens = read.font.tokens_run;
-    }
-    state.counters["font_kb"] = static_cast<double>(bytes.size()) / 1024.0;
-    state.counters["tokens"] = static_cast<double>(tokens);
+    int32_t characters = 0;
+    if (!decode_every_character(state, bytes, t1_flex_off, false, tokens, characters))
+        return;
 }
 BENCHMARK(BM_DecodeHostileFont)
     ->ArgsProduct({{1, 4, 16}, {5, 1, 0}})
@@ -72,34 +91,10 @@ void BM_DecodeCompositesAtTheirCap(benchmark::State &state)
     constexpr int base_bytes = static_cast<int>(t1_work_outline_cap / t1_work_per_byte);
     const std::string bytes =
         zen_test::hostile_composite_font(composites_at_1x * static_cast<int>(state.range(0)), base_bytes);
-    t1_hint_output hints;
-    if (t1_allocate_hints(hints, t1_hint_capacity) != 0) {
-        state.SkipWithError("no memory for the hints");
-        return;
-    }
     int64_t tokens = 0;
     int32_t characters = 0;
-    for (auto _ : state) {
-        t1_source source;
-        source.path = "";
-        source.length = static_cast<uint32_t>(bytes.size());
-        source.data = reinterpret_cast<const uint8_t *>(bytes.data());
-        t1_comparison_font read;
-        if (t1_read_font(source, read) != t1_read_result::read) {
-            state.SkipWithError("the generated font does not read");
-            return;
-        }
-        t1_char_header header;
-        for (int32_t i = 0; i < read.font.stored_count; ++i) {
-            t1_init_char_header(header);
-            benchmark::DoNotOptimize(t1_run_charstring(i, header, read.font, t1_flex_off, t1_hint_replacement,
-                                                       read.stems, hints, t1_hint_capacity));
-        }
-        tokens = read.font.tokens_run;
-        characters = read.font.stored_count;
-    }
-    state.counters["font_kb"] = static_cast<double>(bytes.size()) / 1024.0;
-    state.counters["tokens"] = static_cast<double>(tokens);
+    if (!decode_every_character(state, bytes, t1_flex_off, false, tokens, characters))
+        return;
     state.counters["tokens_per_char"] = static_cast<double>(tokens) / std::max(characters, 1);
 }
 BENCHMARK(BM_DecodeCompositesAtTheirCap)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
@@ -113,37 +108,10 @@ void BM_DecodeCostliestDrawing(benchmark::State &state)
     constexpr int characters_at_1x = 16;
     const std::string bytes =
         zen_test::hostile_costly_drawing_font(characters_at_1x * static_cast<int>(state.range(0)));
-    t1_hint_output hints;
-    if (t1_allocate_hints(hints, t1_hint_capacity) != 0) {
-        state.SkipWithError("no memory for the hints");
-        return;
-    }
     int64_t tokens = 0;
     int32_t characters = 0;
-    for (auto _ : state) {
-        t1_source source;
-        source.path = "";
-        source.length = static_cast<uint32_t>(bytes.size());
-        source.data = reinterpret_cast<const uint8_t *>(bytes.data());
-        t1_comparison_font read;
-        if (t1_read_font(source, read) != t1_read_result::read) {
-            state.SkipWithError("the generated font does not read");
-            return;
-        }
-        t1_char_header header;
-        for (int32_t i = 0; i < read.font.stored_count; ++i) {
-            t1_init_char_header(header);
-            if (t1_run_charstring(i, header, read.font, t1_flex_on, t1_hint_replacement, read.stems, hints,
-                                  t1_hint_capacity) != 0) {
-                state.SkipWithError("a drawing character was refused");
-                return;
-            }
-        }
-        tokens = read.font.tokens_run;
-        characters = read.font.stored_count;
-    }
-    state.counters["font_kb"] = static_cast<double>(bytes.size()) / 1024.0;
-    state.counters["tokens"] = static_cast<double>(tokens);
+    if (!decode_every_character(state, bytes, t1_flex_on, true, tokens, characters))
+        return;
     state.counters["tokens_per_char"] = static_cast<double>(tokens) / std::max(characters, 1);
 }
 BENCHMARK(BM_DecodeCostliestDrawing)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
